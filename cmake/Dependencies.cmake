@@ -1,0 +1,15 @@
+# Outside libraries, found once and exposed as imported targets.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+
+find_library(LUA_CJSON_LIB NAMES liblua5.1-cjson.a lua5.1-cjson REQUIRED)
+add_library(Tessel::cjson STATIC IMPORTED GLOBAL)
+set_target_properties(Tessel::cjson PROPERTIES IMPORTED_LOCATION ${LUA_CJSON_LIB})
+
+find_package(Threads REQUIRED)
+if(TESSEL_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TESSEL_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
