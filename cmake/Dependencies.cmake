@@ -13,3 +13,7 @@ endif()
 if(TESSEL_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Digests and ciphers (libssl-dev), compression (zlib1g-dev); RapidJSON is header-only in /usr/include.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(ZLIB REQUIRED)
