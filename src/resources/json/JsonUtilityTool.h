@@ -1,0 +1,263 @@
+// JSON text to typed records and back, by member name (JsonField.h).
+//
+// Reading keeps a field's default when its member is missing, null or of
+// another kind; unknown members are ignored. Empty or malformed text, or a
+// text that is not a JSON object, gives no record. Writing follows the
+// record's field order and pretty-prints (one member per line, four-space
+// indent); floats are written in their shortest round-trip form.
+#pragma once
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "resources/json/JsonField.h"
+
+namespace TesselFrameWork {
+
+namespace JsonDetail {
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class V, class C, class A>
+struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Compact JSON text of a value (for JsonText members).
+std::string CompactText(const rapidjson::Value& value);
+// Shortest text that reads back as the same float.
+std::string FloatText(float value);
+
+template <class T>
+bool Read(const rapidjson::Value& json, T& out);
+
+template <class T>
+bool ReadRecord(const rapidjson::Value& json, T& out) {
+    if (!json.IsObject()) {
+        return false;
+    }
+    std::apply(
+        [&](const auto&... field) {
+            (
+                [&] {
+                    auto it = json.FindMember(field.name);
+                    if (it != json.MemberEnd()) {
+                        auto value = out.*(field.member);
+                        if (Read(it->value, value)) {
+                            out.*(field.member) = std::move(value);
+                        }
+                    }
+                }(),
+                ...);
+        },
+        T::JsonFields());
+    return true;
+}
+
+template <class T>
+bool Read(const rapidjson::Value& json, T& out) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!json.IsBool()) {
+            return false;
+        }
+        out = json.GetBool();
+        return true;
+    } else if constexpr (std::is_integral_v<T>) {
+        if (json.IsInt64()) {
+            const int64_t v = json.GetInt64();
+            if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+                (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
+                return false;
+            }
+            out = static_cast<T>(v);
+            return true;
+        }
+        if (json.IsUint64() && std::is_unsigned_v<T> && json.GetUint64() <= std::numeric_limits<T>::max()) {
+            out = static_cast<T>(json.GetUint64());
+            return true;
+        }
+        return false;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!json.IsNumber()) {
+            return false;
+        }
+        out = static_cast<T>(json.GetDouble());
+        return true;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!json.IsString()) {
+            return false;
+        }
+        out.assign(json.GetString(), json.GetStringLength());
+        return true;
+    } else if constexpr (std::is_same_v<T, JsonText>) {
+        out.json = json.IsNull() ? std::string() : CompactText(json);
+        return true;
+    } else if constexpr (IsOptional<T>::value) {
+        if (json.IsNull()) {
+            out.reset();
+            return true;
+        }
+        typename T::value_type value{};
+        if (!Read(json, value)) {
+            return false;
+        }
+        out = std::move(value);
+        return true;
+    } else if constexpr (IsVector<T>::value) {
+        if (!json.IsArray()) {
+            return false;
+        }
+        T items;
+        items.reserve(json.Size());
+        for (const auto& element : json.GetArray()) {
+            typename T::value_type item{};
+            // An element of the wrong kind stays at its default, as a missing member does.
+            Read(element, item);
+            items.push_back(std::move(item));
+        }
+        out = std::move(items);
+        return true;
+    } else if constexpr (IsStringMap<T>::value) {
+        if (!json.IsObject()) {
+            return false;
+        }
+        T items;
+        for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it) {
+            typename T::mapped_type item{};
+            Read(it->value, item);
+            items[std::string(it->name.GetString(), it->name.GetStringLength())] = std::move(item);
+        }
+        out = std::move(items);
+        return true;
+    } else {
+        static_assert(JsonRecord<T>, "member type has no JSON form");
+        T record{};
+        if (!ReadRecord(json, record)) {
+            return false;
+        }
+        out = std::move(record);
+        return true;
+    }
+}
+
+template <class Writer, class T>
+void Write(Writer& writer, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        writer.Bool(value);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        writer.Int64(static_cast<int64_t>(value));
+    } else if constexpr (std::is_integral_v<T>) {
+        writer.Uint64(static_cast<uint64_t>(value));
+    } else if constexpr (std::is_same_v<T, float>) {
+        const std::string text = FloatText(value);
+        writer.RawValue(text.c_str(), text.size(), rapidjson::kNumberType);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        writer.Double(static_cast<double>(value));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+    } else if constexpr (std::is_same_v<T, JsonText>) {
+        rapidjson::Document doc;
+        doc.Parse(value.json.c_str(), value.json.size());
+        if (value.json.empty() || doc.HasParseError()) {
+            writer.Null();
+        } else {
+            doc.Accept(writer);
+        }
+    } else if constexpr (IsOptional<T>::value) {
+        if (value) {
+            Write(writer, *value);
+        } else {
+            writer.Null();
+        }
+    } else if constexpr (IsVector<T>::value) {
+        writer.StartArray();
+        for (const auto& item : value) {
+            Write(writer, item);
+        }
+        writer.EndArray();
+    } else if constexpr (IsStringMap<T>::value) {
+        writer.StartObject();
+        for (const auto& [key, item] : value) {
+            writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+            Write(writer, item);
+        }
+        writer.EndObject();
+    } else {
+        static_assert(JsonRecord<T>, "member type has no JSON form");
+        writer.StartObject();
+        std::apply(
+            [&](const auto&... field) {
+                ((writer.Key(field.name), Write(writer, value.*(field.member))), ...);
+            },
+            T::JsonFields());
+        writer.EndObject();
+    }
+}
+
+}  // namespace JsonDetail
+
+class JsonUtilityTool {
+  public:
+    JsonUtilityTool() = default;
+
+    // Despite its name, parses: the record read from `json`, or none.
+    template <JsonRecord T>
+    static std::optional<T> ToJson(std::string_view json) {
+        if (json.empty()) {
+            return std::nullopt;
+        }
+        rapidjson::Document doc;
+        doc.Parse(json.data(), json.size());
+        if (doc.HasParseError()) {
+            return std::nullopt;
+        }
+        T record{};
+        if (!JsonDetail::ReadRecord(doc, record)) {
+            return std::nullopt;
+        }
+        return record;
+    }
+
+    // Pretty-printed JSON of the record; "" for none.
+    template <JsonRecord T>
+    static std::string ToStr(const T* value) {
+        return value == nullptr ? std::string() : ToStr(*value);
+    }
+    template <JsonRecord T>
+    static std::string ToStr(const T& value) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+        JsonDetail::Write(writer, value);
+        return std::string(buffer.GetString(), buffer.GetSize());
+    }
+
+    // Compact JSON of the record, for bodies sent to servers.
+    template <JsonRecord T>
+    static std::string ToCompactStr(const T& value) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        JsonDetail::Write(writer, value);
+        return std::string(buffer.GetString(), buffer.GetSize());
+    }
+};
+
+}  // namespace TesselFrameWork
