@@ -1,0 +1,111 @@
+// How the script host pushes the arguments of a call by name and reads its
+// first result. Numbers, booleans and texts travel as Lua values; other kinds
+// join through overloads of LuaArgs::Push / LuaArgs::Read<R> next to their type.
+// Every Push leaves exactly one value on the stack.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <lua.hpp>
+
+#include "platform/lua/LuaState.h"
+
+namespace TesselFrameWork::LuaArgs {
+
+inline void Push(lua_State* L, std::nullptr_t) {
+    lua_pushnil(L);
+}
+inline void Push(lua_State* L, bool value) {
+    lua_pushboolean(L, value ? 1 : 0);
+}
+inline void Push(lua_State* L, const char* value) {
+    if (value)
+        lua_pushstring(L, value);
+    else
+        lua_pushnil(L);
+}
+inline void Push(lua_State* L, std::string_view value) {
+    lua_pushlstring(L, value.data(), value.size());
+}
+inline void Push(lua_State* L, const std::string& value) {
+    lua_pushlstring(L, value.data(), value.size());
+}
+inline void Push(lua_State* L, const std::optional<std::string>& value) {
+    if (value)
+        Push(L, *value);
+    else
+        lua_pushnil(L);
+}
+template <typename T>
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void Push(lua_State* L, T value) {
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+}
+
+// Reading the first result of InvokeFunction. nil gives the default of R; a
+// value of another kind is an error (thrown as Engine::LuaError).
+template <typename R>
+struct Reader;
+
+template <>
+struct Reader<bool> {
+    static bool Read(lua_State* L, int index) {
+        if (lua_isnil(L, index))
+            return false;
+        if (!lua_isboolean(L, index))
+            throw Engine::LuaError(std::string("boolean expected, got ") + luaL_typename(L, index));
+        return lua_toboolean(L, index) != 0;
+    }
+};
+
+// Integers: truncated toward zero, saturated at the limits of the type, NaN gives 0.
+template <typename T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Reader<T> {
+    static T Read(lua_State* L, int index) {
+        if (lua_isnil(L, index))
+            return T{};
+        if (lua_type(L, index) != LUA_TNUMBER)
+            throw Engine::LuaError(std::string("number expected, got ") + luaL_typename(L, index));
+        const double v = std::trunc(lua_tonumber(L, index));
+        if (std::isnan(v))
+            return T{};
+        if (v <= static_cast<double>(std::numeric_limits<T>::min()))
+            return std::numeric_limits<T>::min();
+        if (v >= static_cast<double>(std::numeric_limits<T>::max()))
+            return std::numeric_limits<T>::max();
+        return static_cast<T>(v);
+    }
+};
+
+template <typename T>
+requires std::is_floating_point_v<T>
+struct Reader<T> {
+    static T Read(lua_State* L, int index) {
+        if (lua_isnil(L, index))
+            return T{};
+        if (lua_type(L, index) != LUA_TNUMBER)
+            throw Engine::LuaError(std::string("number expected, got ") + luaL_typename(L, index));
+        return static_cast<T>(lua_tonumber(L, index));
+    }
+};
+
+template <>
+struct Reader<std::string> {
+    static std::string Read(lua_State* L, int index) {
+        if (lua_isnil(L, index))
+            return {};
+        const int type = lua_type(L, index);
+        if (type != LUA_TSTRING && type != LUA_TNUMBER)
+            throw Engine::LuaError(std::string("string expected, got ") + luaL_typename(L, index));
+        size_t size = 0;
+        const char* text = lua_tolstring(L, index, &size);
+        return std::string(text, size);
+    }
+};
+
+}  // namespace TesselFrameWork::LuaArgs

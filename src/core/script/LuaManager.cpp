@@ -1,0 +1,398 @@
+#include "core/script/LuaManager.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/paths/SafePath.h"
+#include "core/script/LuaChunkKey.h"
+#include "core/script/ViewManager.h"
+#include "platform/log/Logger.h"
+
+extern "C" {
+int luaopen_cjson(lua_State* L);
+int luaopen_cjson_safe(lua_State* L);
+}
+
+namespace TesselFrameWork {
+
+// ---------------------------------------------------------------- table refs
+
+struct LuaTableRef::Handle {
+    lua_State* L = nullptr;
+    int ref = LUA_NOREF;
+    std::weak_ptr<void> alive;  // expires when the state closes
+    ~Handle() {
+        if (!alive.expired() && ref != LUA_NOREF && ref != LUA_REFNIL)
+            luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    }
+};
+
+bool LuaTableRef::IsValid() const {
+    return handle_ && !handle_->alive.expired();
+}
+
+void LuaTableRef::Push(lua_State* L) const {
+    if (IsValid())
+        lua_rawgeti(L, LUA_REGISTRYINDEX, handle_->ref);
+    else
+        lua_pushnil(L);
+}
+
+int LuaTableRef::Ref() const {
+    return IsValid() ? handle_->ref : LUA_NOREF;
+}
+
+namespace {
+
+LuaManager::Registry& RegistrySlot() {
+    static LuaManager::Registry registry;
+    return registry;
+}
+
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+void LuaManager::InstallRegistry(Registry registry) {
+    RegistrySlot() = std::move(registry);
+}
+const LuaManager::Registry& LuaManager::InstalledRegistry() {
+    return RegistrySlot();
+}
+
+LuaManager::LuaManager() = default;
+
+LuaManager::~LuaManager() {
+    if (lua_) {
+        if (RegistrySlot().close)
+            RegistrySlot().close(*lua_);
+        stateToken_.reset();
+        lua_.reset();
+    }
+}
+
+// ---------------------------------------------------------------- opening
+
+void LuaManager::OpenLuaVM(bool start, bool callLua, std::function<void()> callback) {
+    if (lua_) {
+        if (callLua) {
+            if (start)
+                AppStart();
+            else
+                AppEntrance();
+        }
+        if (callback)
+            callback();
+        return;
+    }
+    const uint64_t generation = ++generation_;
+    CreateState();
+    RunStep(generation, [this, generation, start, callLua, callback]() {
+        if (RegistrySlot().bind)
+            RegistrySlot().bind(*lua_);
+        RunStep(generation, [this, generation, start, callLua, callback]() {
+            if (RegistrySlot().initCallbacks)
+                RegistrySlot().initCallbacks(*lua_);
+            RunStep(generation, [this, start, callLua, callback]() {
+                if (RegistrySlot().start)
+                    RegistrySlot().start(*lua_);
+                FinishOpening(start, callLua, callback);
+            });
+        });
+    });
+}
+
+void LuaManager::RunStep(uint64_t generation, std::function<void()> step) {
+    auto guarded = [this, generation, step = std::move(step)]() {
+        // A disposal or a newer opening in between makes this step stale.
+        if (generation == generation_ && lua_)
+            step();
+    };
+    if (frameRunner_)
+        frameRunner_(std::move(guarded));
+    else
+        guarded();
+}
+
+void LuaManager::CreateState() {
+    lua_ = std::make_unique<Engine::LuaState>();
+    stateToken_ = std::make_shared<int>(0);
+    lua_State* L = lua_->L();
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    luaopen_cjson(L);
+    lua_setfield(L, -2, "cjson");
+    luaopen_cjson_safe(L);
+    lua_setfield(L, -2, "cjson.safe");
+    lua_settop(L, 0);
+    InstallChunkLoader();
+}
+
+void LuaManager::FinishOpening(bool start, bool callLua, const std::function<void()>& callback) {
+    if (callLua) {
+        if (start)
+            AppStart();
+        else
+            AppEntrance();
+    }
+    // Every opening ends here, also the start-up flow's without an entry, so a
+    // language pack that arrived while the state was opening is loaded now.
+    openLuaVM = true;
+    if (onOpenFunc) {
+        auto pending = std::move(onOpenFunc);
+        onOpenFunc = nullptr;
+        pending();
+    }
+    if (callback)
+        callback();
+}
+
+void LuaManager::AppStart() {
+    if (!lua_)
+        return;
+    DoFile("Start/AppMain");
+    if (!PushFunction("AppMain.Entrance"))
+        RaiseScriptError("AppMain.Entrance is missing: Start/AppMain defines no entry function");
+    Call(0, 0);
+}
+
+void LuaManager::AppEntrance() {
+    if (!lua_)
+        return;
+    DoFile("Start/EditorMain");
+    if (!PushFunction("EditorMain.Entrance"))
+        RaiseScriptError("EditorMain.Entrance is missing: Start/EditorMain defines no entry function");
+    Call(0, 0);
+}
+
+std::string LuaManager::Version() {
+    if (!lua_)
+        return "";
+    DoFile("Start/Config");
+    lua_State* L = lua_->L();
+    lua_->PushPath("Config.Version");
+    std::string version = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return version;
+}
+
+void LuaManager::Dispose() {
+    openLuaVM = false;
+    ++generation_;  // pending opening steps become stale
+    if (lua_) {
+        if (RegistrySlot().close)
+            RegistrySlot().close(*lua_);
+        stateToken_.reset();
+        lua_.reset();
+        if (source_)
+            source_->DisposeLuaArchives();
+    }
+}
+
+int64_t LuaManager::Memory() const {
+    if (!lua_)
+        return 0;
+    return static_cast<int64_t>(lua_gc(lua_->L(), LUA_GCCOUNT, 0)) * 1024;
+}
+
+// ---------------------------------------------------------------- chunks
+
+std::optional<std::string> LuaManager::ReadChunk(std::string_view chunkName) {
+    if (!source_)
+        return std::nullopt;
+    auto chunk = source_->ReadLua(LuaChunkKey(chunkName));
+    if (!chunk)
+        return std::nullopt;
+    if (chunk->packed && decipher_)
+        decipher_(chunk->bytes);
+    return std::move(chunk->bytes);
+}
+
+void LuaManager::RunChunkBytes(const char* data, size_t size, const std::string& chunkName) {
+    if (auto status = lua_->DoBuffer(data, size, "@" + chunkName); !status)
+        RaiseScriptError(status.message);
+}
+
+void LuaManager::DoFile(const std::string& file) {
+    if (!lua_)
+        return;
+    auto bytes = ReadChunk(file);
+    if (!bytes)
+        RaiseScriptError("cannot open " + file + ": No such file or directory\n\tno chunk '" +
+                         LuaChunkKey(file) + "'");
+    RunChunkBytes(bytes->data(), bytes->size(), file);
+}
+
+void LuaManager::RunBytes(const std::string& bytes, const std::string& chunkName) {
+    if (!lua_)
+        return;
+    RunChunkBytes(bytes.data(), bytes.size(), chunkName);
+}
+
+// require: the module name's dots become "/" and the chunk comes from the chunk
+// reader. The preload table stays first; no file or native-library searcher is left.
+void LuaManager::InstallChunkLoader() {
+    lua_State* L = lua_->L();
+    lua_getglobal(L, "package");
+    lua_pushstring(L, "");
+    lua_setfield(L, -2, "path");
+    lua_pushstring(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_getfield(L, -1, "loaders");
+    lua_rawgeti(L, -1, 1);  // the preload searcher
+    lua_newtable(L);
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, 1);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &LuaManager::ChunkLoader, 1);
+    lua_rawseti(L, -2, 2);
+    lua_setfield(L, -4, "loaders");
+    lua_settop(L, 0);
+}
+
+int LuaManager::ChunkLoader(lua_State* L) {
+    auto* self = static_cast<LuaManager*>(lua_touserdata(L, lua_upvalueindex(1)));
+    std::string name = luaL_checkstring(L, 1);
+    for (char& c : name)
+        if (c == '.')
+            c = '/';
+    std::optional<std::string> bytes;
+    std::string failure;
+    try {
+        bytes = self->ReadChunk(name);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure.empty())
+        return luaL_error(L, "%s", failure.c_str());
+    if (!bytes) {
+        const std::string detail = "\n\tno chunk '" + LuaChunkKey(name) + "'";
+        lua_pushlstring(L, detail.data(), detail.size());
+        return 1;
+    }
+    const std::string chunkName = "@" + name;
+    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0)
+        return lua_error(L);
+    return 1;
+}
+
+// ---------------------------------------------------------------- language files
+
+void LuaManager::RequireLanguage(const std::string& fileName, std::function<void()> callback) {
+    if (RunLanguageFile(appAssetPath_, fileName)) {
+        if (callback)
+            callback();
+        return;
+    }
+    // The packaged copy is read on a later frame, as a web read would be.
+    const uint64_t generation = generation_;
+    auto readPackaged = [this, generation, fileName, callback]() {
+        if (generation == generation_)
+            RunLanguageFile(streamingAssetsPath_, fileName);
+        if (callback)
+            callback();
+    };
+    if (frameRunner_)
+        frameRunner_(std::move(readPackaged));
+    else
+        readPackaged();
+}
+
+// Downloaded language scripts run only from files that resolve under the
+// root's "Language" folder; anything else is refused and logged.
+bool LuaManager::RunLanguageFile(const std::filesystem::path& root, const std::string& fileName) {
+    if (root.empty())
+        return false;
+    const RelativePath relative = SafePath::NormalizeRelative(fileName);
+    constexpr std::string_view folder = "Language/";
+    if (!relative || relative.text.compare(0, folder.size(), folder) != 0 ||
+        relative.text.size() == folder.size()) {
+        Engine::Logger::Instance().Error("language file refused: " + fileName +
+                                         (relative
+                                              ? " (not under the Language folder)"
+                                              : std::string(" (") + PathErrorText(relative.error) + ")"));
+        return false;
+    }
+    const auto resolved = SafePath::ResolveUnder(root / "Language", relative.text.substr(folder.size()));
+    if (!resolved) {
+        Engine::Logger::Instance().Error("language file refused: " + fileName + " (" +
+                                         PathErrorText(resolved.error) + ")");
+        return false;
+    }
+    auto bytes = ReadRegularFile(resolved.path);
+    if (!bytes)
+        return false;
+    if (lua_)
+        RunChunkBytes(bytes->data(), bytes->size(), fileName);
+    return true;
+}
+
+// ---------------------------------------------------------------- calls
+
+bool LuaManager::PushFunction(std::string_view funcName) {
+    lua_State* L = lua_->L();
+    lua_->PushPath(funcName);
+    if (lua_isfunction(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+void LuaManager::Call(int nargs, int nresults) {
+    if (auto status = lua_->PCall(nargs, nresults); !status)
+        RaiseScriptError(status.message);
+}
+
+LuaTableRef LuaManager::GetTable(const std::string& file) {
+    LuaTableRef table;
+    if (!lua_)
+        return table;
+    lua_State* L = lua_->L();
+    lua_->PushPath(file);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return table;
+    }
+    auto handle = std::make_shared<LuaTableRef::Handle>();
+    handle->L = L;
+    handle->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    handle->alive = stateToken_;
+    table.handle_ = std::move(handle);
+    return table;
+}
+
+void LuaManager::LuaGC() {
+    if (!lua_)
+        return;
+    if (RegistrySlot().collect)
+        RegistrySlot().collect(*lua_);
+    lua_gc(lua_->L(), LUA_GCCOLLECT, 0);
+}
+
+std::string LuaManager::GetStack() {
+    if (!lua_)
+        return "";
+    lua_State* L = lua_->L();
+    if (auto status = lua_->DoBuffer("return debug.traceback()", 24, "=GetStack", 1); !status)
+        RaiseScriptError(status.message);
+    std::string stack = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return stack;
+}
+
+void LuaManager::RaiseScriptError(const std::string& message) {
+    ViewManager& route = viewManager_ ? *viewManager_ : ViewManager::Shared();
+    route.PopErrorViewAndReportServer(message, ClientExceptionType::CODE_EXCEPTION, CrashType::EXCEPTION,
+                                      true, "", {}, "", {});
+    throw Engine::LuaError(message);
+}
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,183 @@
+// The script host: owns the process's one Lua state and is the only road from
+// framework code into the scripts. Main thread only.
+//
+// Opening runs in four steps, each on its own frame when a frame runner is set
+// (all at once otherwise):
+//   1. the state, with "cjson" and "cjson.safe" stored in the loaded modules;
+//   2. the registry's Bind (every script-visible class and module);
+//   3. the registry's callback types, then the script wait functions;
+//   4. the start: the looper is attached, the entry runs when asked, and the
+//      pending open action (the language pack) runs.
+// A disposed or re-opened host drops the steps of an earlier opening.
+//
+// Every chunk read by name (DoFile, require, the entries) goes through the
+// chunk reader: name -> resource key (LuaChunkKey) -> LuaChunkSource ->
+// decipher when configured -> run under the chunk name. No search paths exist.
+//
+// Script errors (loading, running, calling) are routed to the view manager as a
+// code exception and raised to the framework caller as Engine::LuaError; the
+// host catches none of them. A missing function is not an error: CallFunction
+// does nothing and InvokeFunction returns the default of its result type.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/script/LuaArgs.h"
+#include "core/script/LuaChunkSource.h"
+#include "platform/lua/LuaState.h"
+
+namespace TesselFrameWork {
+
+class ViewManager;
+
+// A reference to a script table held on the native side. Empty when the table
+// was missing; released with the last copy, and inert once its state is closed.
+class LuaTableRef {
+  public:
+    LuaTableRef() = default;
+    bool IsValid() const;
+    explicit operator bool() const { return IsValid(); }
+    // Pushes the table (or nil when it is gone); the state must be the one it came from.
+    void Push(lua_State* L) const;
+    int Ref() const;
+
+  private:
+    friend class LuaManager;
+    struct Handle;
+    std::shared_ptr<Handle> handle_;
+};
+
+class LuaManager {
+  public:
+    // Runs an action on the next frame (the scheduler, or the routine runner of the host's object).
+    using FrameRunner = std::function<void(std::function<void()>)>;
+    // Deciphers a packed chunk in place; set when the configuration says chunks are enciphered.
+    using Decipher = std::function<void(std::string& bytes)>;
+    using StateStep = std::function<void(Engine::LuaState& state)>;
+
+    // What the binding registry adds to every new state. Installed once by the
+    // scripting layer; empty steps are skipped.
+    struct Registry {
+        StateStep bind;           // step 2: LuaBinder.Bind
+        StateStep initCallbacks;  // step 3: DelegateFactory.Init and the wait functions
+        StateStep start;          // step 4: the runtime's start
+        StateStep collect;        // the collection step: releases the references queued for release
+        StateStep close;          // before the state closes: references and callbacks go inert
+    };
+    static void InstallRegistry(Registry registry);
+    static const Registry& InstalledRegistry();
+
+    LuaManager();
+    ~LuaManager();
+    LuaManager(const LuaManager&) = delete;
+    LuaManager& operator=(const LuaManager&) = delete;
+
+    // --- configuration (set by the root object before opening) ---
+    void SetChunkSource(std::shared_ptr<LuaChunkSource> source) { source_ = std::move(source); }
+    LuaChunkSource* ChunkSource() const { return source_.get(); }
+    void SetDecipher(Decipher decipher) { decipher_ = std::move(decipher); }
+    void SetFrameRunner(FrameRunner runner) { frameRunner_ = std::move(runner); }
+    // The writable data root (language files) and the packaged content root.
+    void SetAppAssetPath(std::filesystem::path path) { appAssetPath_ = std::move(path); }
+    void SetStreamingAssetsPath(std::filesystem::path path) { streamingAssetsPath_ = std::move(path); }
+    // Where script errors are routed; the shared least-form view manager by default.
+    void SetViewManager(ViewManager* viewManager) { viewManager_ = viewManager; }
+
+    // --- state and lifecycle ---
+    void OpenLuaVM(bool start = true, bool callLua = true, std::function<void()> callback = {});
+    bool isOpenLuaVM() const { return lua_ != nullptr; }
+    void AppStart();
+    std::string Version();
+    void Dispose();
+
+    // The state, or null without one.
+    Engine::LuaState* Lua() const { return lua_.get(); }
+    // Kilobytes in use times 1024; 0 without a state.
+    int64_t Memory() const;
+
+    // --- running chunks ---
+    void DoFile(const std::string& file);
+    // Runs given bytes under a chunk name, not through the chunk reader (language files).
+    void RunBytes(const std::string& bytes, const std::string& chunkName);
+    // Loads one language file from the data root, else from the packaged copy;
+    // only files under a "Language" folder run. The callback runs in every case.
+    void RequireLanguage(const std::string& fileName, std::function<void()> callback = {});
+    // The chunk reader: the bytes of a chunk name, deciphered; nothing when missing.
+    std::optional<std::string> ReadChunk(std::string_view chunkName);
+
+    // --- calls by dotted name ---
+    LuaTableRef GetTable(const std::string& file);
+    template <typename... Args>
+    void CallFunction(std::string_view funcName, const Args&... args);
+    template <typename R, typename... Args>
+    R InvokeFunction(std::string_view funcName, const Args&... args);
+
+    void LuaGC();
+    std::string GetStack();
+
+    // Routes a script error and raises it to the caller.
+    [[noreturn]] void RaiseScriptError(const std::string& message);
+
+    bool openLuaVM = false;
+    // One pending action for the end of an opening; run once and cleared.
+    std::function<void()> onOpenFunc;
+
+  private:
+    void CreateState();
+    void RunStep(uint64_t generation, std::function<void()> step);
+    void FinishOpening(bool start, bool callLua, const std::function<void()>& callback);
+    void AppEntrance();
+    void InstallChunkLoader();
+    void RunChunkBytes(const char* data, size_t size, const std::string& chunkName);
+    // Pushes the function of a dotted name; false (stack unchanged) when it is missing.
+    bool PushFunction(std::string_view funcName);
+    // Calls the function below nargs arguments; routes and raises on failure.
+    void Call(int nargs, int nresults);
+    bool RunLanguageFile(const std::filesystem::path& root, const std::string& fileName);
+    static int ChunkLoader(lua_State* L);
+
+    std::unique_ptr<Engine::LuaState> lua_;
+    std::shared_ptr<void> stateToken_;  // table references hold it weakly; reset when the state closes
+    uint64_t generation_ = 0;           // bumped by every opening and disposal
+    std::shared_ptr<LuaChunkSource> source_;
+    Decipher decipher_;
+    FrameRunner frameRunner_;
+    std::filesystem::path appAssetPath_;
+    std::filesystem::path streamingAssetsPath_;
+    ViewManager* viewManager_ = nullptr;
+};
+
+template <typename... Args>
+void LuaManager::CallFunction(std::string_view funcName, const Args&... args) {
+    if (!lua_ || !PushFunction(funcName))
+        return;
+    [[maybe_unused]] lua_State* L = lua_->L();
+    (LuaArgs::Push(L, args), ...);
+    Call(static_cast<int>(sizeof...(Args)), 0);
+}
+
+template <typename R, typename... Args>
+R LuaManager::InvokeFunction(std::string_view funcName, const Args&... args) {
+    if (!lua_ || !PushFunction(funcName))
+        return R{};
+    lua_State* L = lua_->L();
+    (LuaArgs::Push(L, args), ...);
+    Call(static_cast<int>(sizeof...(Args)), 1);
+    try {
+        R result = LuaArgs::Reader<R>::Read(L, -1);
+        lua_pop(L, 1);
+        return result;
+    } catch (const Engine::LuaError& error) {
+        lua_pop(L, 1);
+        RaiseScriptError(error.what());
+    }
+}
+
+}  // namespace TesselFrameWork
