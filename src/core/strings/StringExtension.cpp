@@ -1,8 +1,10 @@
 #include "core/strings/StringExtension.h"
 
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/strings/StringBuilderExtension.h"
@@ -24,9 +26,16 @@ SharedBuilder& Shared() {
     return shared;
 }
 
+// Looks texts up by view, so a cached key costs no copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using SplitMap = std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>>;
+
 // Source text -> its pieces; never trimmed. Main thread only.
-std::unordered_map<std::string, std::vector<std::string>>& SplitCache() {
-    static std::unordered_map<std::string, std::vector<std::string>> arrStrSplits;
+SplitMap& SplitCache() {
+    static SplitMap arrStrSplits;
     return arrStrSplits;
 }
 
@@ -164,7 +173,7 @@ std::vector<std::string>& StringExtension::StrSplit(TextRef source, TextRef valu
         pieces.emplace_back(text.substr(start, position - start));
         start = position + static_cast<std::size_t>(len);
     }
-    return cache.emplace(std::move(key), std::move(pieces)).first->second;
+    return cache.emplace(std::string(text), std::move(pieces)).first->second;
 }
 
 }  // namespace TesselFrameWork
