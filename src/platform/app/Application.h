@@ -1,0 +1,56 @@
+// Facts about the running app: where its persistent data and packaged content
+// live (both set by the client's flags), the platform, the app version, the
+// target frame rate, and quitting. Main thread, except IsQuitting.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace Engine {
+
+enum class RuntimePlatform { Linux = 0, Android = 1, IPhone = 2, Windows = 3, OSX = 4 };
+
+class Application {
+  public:
+    // The app's persistent data directory (created on first write by its users).
+    static const std::filesystem::path& DataPath();
+    static void SetDataPath(std::filesystem::path path);
+    // The directory of the content the app ships with (read only).
+    static const std::filesystem::path& PackagePath();
+    static void SetPackagePath(std::filesystem::path path);
+
+    static RuntimePlatform Platform();
+    static void SetPlatform(RuntimePlatform platform);
+    // "Linux", "Android", "IPhone", "Windows" or "OSX".
+    static const char* PlatformName();
+    static bool IsMobilePlatform();
+
+    // The app's version text, three numbers joined by dots.
+    static const std::string& Version();
+    static void SetVersion(std::string version);
+
+    // Frames per second the real-time clock paces to; 0 or less: the platform default (30).
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+    static int EffectiveFrameRate();
+
+    // Asks the running player to stop after the current frame: components then
+    // get OnApplicationQuit and the scene is torn down. Quitting starts at once.
+    static void Quit();
+    // Set from Quit() on (or once the player shuts down); never cleared in a run. Any thread.
+    static bool IsQuitting();
+    static bool IsQuitRequested();
+    // True while a player runs the app.
+    static bool IsPlaying();
+    static void SetPlaying(bool playing);
+
+    static bool IsPaused();
+    static bool IsFocused();
+    static void SetPausedState(bool paused);
+    static void SetFocusedState(bool focused);
+
+    // Back to the facts of a fresh process (tests).
+    static void Reset();
+};
+
+}  // namespace Engine

@@ -1,0 +1,37 @@
+#include "support/PlayerFixture.h"
+
+#include "platform/app/Application.h"
+#include "platform/routine/RoutineRunner.h"
+#include "platform/scene/World.h"
+#include "platform/settings/Settings.h"
+#include "platform/time/ClockState.h"
+
+namespace TesselTest {
+
+void ResetEngine() {
+    Engine::World::Get().Reset();
+    Engine::RoutineRunner::Get().Clear();
+    Engine::Settings::DiscardShared();
+    Engine::ClockState::Get().Reset();
+    Engine::Application::Reset();
+}
+
+void PlayerFixture::SetUp() {
+    ResetEngine();
+    Engine::Application::SetDataPath(dataDir_.Path());
+    auto clock = std::make_unique<Engine::SteppedClock>(kStep);
+    clock_ = clock.get();
+    player_ = std::make_unique<Engine::Player>(std::move(clock));
+}
+
+void PlayerFixture::TearDown() {
+    player_.reset();
+    ResetEngine();
+}
+
+void PlayerFixture::Step(int frames) {
+    for (int i = 0; i < frames; ++i)
+        player_->RunFrame();
+}
+
+}  // namespace TesselTest
