@@ -42,6 +42,12 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// Deepest nesting accepted; deeper texts are refused before parsing so that no
+// walk over the document can exhaust the stack.
+inline constexpr int kMaxDepth = 256;
+// Whether the text nests objects and lists deeper than `maxDepth`.
+bool ExceedsDepth(std::string_view json, int maxDepth = kMaxDepth);
+
 // Compact JSON text of a value (for JsonText members).
 std::string CompactText(const rapidjson::Value& value);
 // Shortest text that reads back as the same float.
@@ -176,8 +182,10 @@ void Write(Writer& writer, const T& value) {
         writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
     } else if constexpr (std::is_same_v<T, JsonText>) {
         rapidjson::Document doc;
-        doc.Parse(value.json.c_str(), value.json.size());
-        if (value.json.empty() || doc.HasParseError()) {
+        if (!value.json.empty() && !ExceedsDepth(value.json)) {
+            doc.Parse<rapidjson::kParseIterativeFlag>(value.json.c_str(), value.json.size());
+        }
+        if (value.json.empty() || doc.HasParseError() || ExceedsDepth(value.json)) {
             writer.Null();
         } else {
             doc.Accept(writer);
@@ -222,11 +230,11 @@ class JsonUtilityTool {
     // Despite its name, parses: the record read from `json`, or none.
     template <JsonRecord T>
     static std::optional<T> ToJson(std::string_view json) {
-        if (json.empty()) {
+        if (json.empty() || JsonDetail::ExceedsDepth(json)) {
             return std::nullopt;
         }
         rapidjson::Document doc;
-        doc.Parse(json.data(), json.size());
+        doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
         if (doc.HasParseError()) {
             return std::nullopt;
         }

@@ -147,3 +147,14 @@ TEST(DataExtensionTest, SplitIntoChunks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonUtilityToolTest, DeeplyNestedTextIsRefusedWithoutExhaustingTheStack) {
+    const std::string deep = "{\"extra\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
+    EXPECT_FALSE(TesselFrameWork::JsonUtilityTool::ToJson<Record>(deep).has_value());
+    const std::string fine = "{\"extra\": " + std::string(50, '[') + std::string(50, ']') + "}";
+    EXPECT_TRUE(TesselFrameWork::JsonUtilityTool::ToJson<Record>(fine).has_value());
+}
+
+}  // namespace
