@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/app/Application.h"
+
 namespace TesselFrameWork {
 
 namespace {
@@ -55,8 +57,9 @@ std::filesystem::path KeyStore::ResolveFileLocked() const {
     if (const char* env = std::getenv(kEnvVariable); env != nullptr && *env != '\0') {
         return std::filesystem::path(env);
     }
-    if (!packageDir_.empty()) {
-        return packageDir_ / kPackagedFile;
+    const std::filesystem::path& dir = packageDir_.empty() ? Engine::Application::PackagePath() : packageDir_;
+    if (!dir.empty()) {
+        return dir / kPackagedFile;
     }
     return {};
 }
@@ -92,7 +95,7 @@ std::string KeyStore::EnsureLoadedLocked() {
     const std::string text = content.str();
 
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError()) {
         loadError_ = "key file is not valid JSON (" +
                      std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +

@@ -5,7 +5,8 @@
 // The file is a flat JSON object of text values. It is looked up in this order:
 // the file given on the command line (SetOverrideFile), the file named by the
 // environment variable TESSEL_KEYS_FILE, then "config/keys.json" under the
-// packaged content folder (SetPackageDir). It is read once, on first use.
+// packaged content folder (SetPackageDir, by default the engine's package
+// path). It is read once, on first use.
 //
 // Key values are never logged or put into error texts; errors name the key and
 // the file only. Thread-safe.
@@ -56,6 +57,7 @@ class KeyStore {
     KeyStore& operator=(const KeyStore&) = delete;
 
     // Packaged content folder; its "config/keys.json" is the default file.
+    // Unset: Engine::Application::PackagePath().
     void SetPackageDir(const std::filesystem::path& dir);
     // A file named on the command line; wins over the environment and the packaged file.
     // An empty path removes the override.

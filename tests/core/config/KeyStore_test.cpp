@@ -76,8 +76,9 @@ TEST_F(KeyStoreTest, ErrorsNameTheKeyAndNeverCarryValues) {
 }
 
 TEST_F(KeyStoreTest, MissingOrMalformedFileIsAClearError) {
-    KeyStore unconfigured;
-    EXPECT_NE(unconfigured.GetText(KeyNames::kRc5Key).error.find("no key file"), std::string::npos);
+    KeyStore unconfigured;  // the engine's package path, which has no key file here
+    unconfigured.SetPackageDir(dir_.Path() / "no-package");
+    EXPECT_NE(unconfigured.GetText(KeyNames::kRc5Key).error.find("cannot be read"), std::string::npos);
 
     KeyStore absent;
     absent.SetOverrideFile(dir_.Path() / "nope.json");

@@ -1,0 +1,26 @@
+#include "resources/loading/SharedLoadingState.h"
+
+#include "core/config/AppConfig.h"
+
+namespace TesselFrameWork {
+
+namespace {
+// The map manager AppConfig reads; the most recently made one.
+const MapManagerFields* gCurrent = nullptr;
+}  // namespace
+
+MapManagerFields::MapManagerFields() {
+    gCurrent = this;
+    AppConfig::SetSceneSource([] {
+        return gCurrent ? AppConfig::SceneFacts{gCurrent->mapName, gCurrent->isLoading}
+                        : AppConfig::SceneFacts{SceneNames::kEntrance, false};
+    });
+}
+
+MapManagerFields::~MapManagerFields() {
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+    }
+}
+
+}  // namespace TesselFrameWork

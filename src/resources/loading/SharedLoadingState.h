@@ -1,0 +1,80 @@
+// Fields of four owners that the content and communication layer reads and
+// writes everywhere: the scene switcher's current scene and loading flag, the
+// web cache's pause switch, the HTTP tool's traffic switch, and the resource
+// manager's memory estimate and clear counter. Each owner derives from its
+// fields struct, so readers can be built before the owner is complete.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace TesselFrameWork {
+
+// Scene names with behaviour of their own.
+namespace SceneNames {
+inline constexpr const char* kEntrance =
+    "Entrance";  // start scene; a switch to a key containing it is a restart
+inline constexpr const char* kHall = "Hall";
+inline constexpr const char* kChapter = "Chapter";
+}  // namespace SceneNames
+
+// `MapManager`. The most recently made one is the root's map manager: it
+// answers AppConfig.IsEnterHall / IsEnterChapter while it lives.
+class MapManagerFields {
+  public:
+    MapManagerFields();
+    ~MapManagerFields();
+    MapManagerFields(const MapManagerFields&) = delete;
+    MapManagerFields& operator=(const MapManagerFields&) = delete;
+
+    // The asset part of the current scene's resource key.
+    std::string mapName = SceneNames::kEntrance;
+    // The previous mapName; empty until the first switch.
+    std::string lastMapName;
+    // A switch that shows a loading view is in progress.
+    bool isLoading = false;
+
+    // The scene switcher's bookkeeping when a scene's archive reports loaded.
+    void EnterScene(const std::string& sceneName) {
+        lastMapName = mapName;
+        mapName = sceneName;
+    }
+    // A restart without a loading view.
+    void ResetToEntrance() {
+        lastMapName = SceneNames::kEntrance;
+        mapName = SceneNames::kEntrance;
+    }
+};
+
+// `WebTextrueMgr`: while set, the web cache queues requests and its tick does nothing.
+struct WebTextrueMgrFields {
+    bool parseLoad = false;
+};
+
+// `HttpTool` (static): while false, entry points return at once and late replies are dropped.
+struct HttpToolFields {
+    static inline bool open = true;
+};
+
+// `ResManager`.
+struct ResManagerFields {
+    static constexpr int32_t CLEAR_INTERVAL = 300;
+    // Estimated MB held by archives, assets and instances loaded through the manager.
+    float memoryUsed = 0.0f;
+    // Ticks since the last periodic web cache unload.
+    int32_t lastClearTime = 0;
+
+    // One tick of the counter: true when the periodic unload is due (the
+    // counter is then reset to 0).
+    bool TickClearCounter() {
+        if (lastClearTime >= CLEAR_INTERVAL) {
+            lastClearTime = 0;
+            return true;
+        }
+        ++lastClearTime;
+        return false;
+    }
+};
+
+}  // namespace TesselFrameWork
