@@ -1,0 +1,29 @@
+// What the device facts and utilities ask of the native platform bridge. The
+// bridge (SdkSingleton, in src/native, above the core) installs itself here
+// when the app starts; until then, and in programs without it, the answers
+// are those of a bridge that is switched off: no processor figures (-1), the
+// engine's memory size and device identifier, no native texts.
+#pragma once
+
+#include <string>
+
+namespace TesselFrameWork {
+
+class DeviceBridge {
+  public:
+    virtual ~DeviceBridge() = default;
+
+    virtual int GetDeviceMemory();
+    virtual int GetCPUMaxFreqMHz();
+    virtual int GetNumberOfCPUCores();
+    virtual std::string GetLoginUUID();
+    virtual std::string getStaticReturnString(const std::string& classname, const std::string& funname);
+
+    // The installed bridge, or the switched-off one.
+    static DeviceBridge& Current();
+    // Main thread, at start. Null puts the switched-off bridge back. The
+    // bridge must outlive its installation.
+    static void Install(DeviceBridge* bridge);
+};
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,368 @@
+#include "core/util/UtilTool.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "core/device/DeceviceInfoManager.h"
+#include "core/device/RuntimePlatform.h"
+#include "core/strings/StringExtension.h"
+#include "platform/app/Application.h"
+#include "platform/device/DeviceFacts.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+std::unordered_map<std::string, std::string>& RemoveVersionCache() {
+    static std::unordered_map<std::string, std::string> cache;
+    return cache;
+}
+
+std::string WithSuffix(const std::string& path, const std::string& suffix) {
+    return UtilTool::CheckSuffix(path, suffix);
+}
+
+// D + "/" + folder + "/" + ("Android/" unless output) + f.
+std::string UnderData(const char* folder, const std::string& file, bool output) {
+    std::string path = UtilTool::AppAssetPath() + "/" + folder + "/";
+    if (!output)
+        path += UtilTool::AppPlatform() + "/";
+    return path + file;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// floor(scale × value) in single precision, as the servers' sizes expect.
+int32_t Scaled(float scale, int32_t value) {
+    const float product = scale * static_cast<float>(value);
+    return static_cast<int32_t>(std::floor(product));
+}
+
+float DownloadScale() {
+    return DeceviceInfoManager::Instance()->GetImageScale();
+}
+
+bool IsHighDevice() {
+    return DeceviceInfoManager::Instance()->GetDecevieTpye() == DeceviceInfoManager::DecviceType::HIGH;
+}
+
+}  // namespace
+
+std::string& UtilTool::UrlImgStr() {
+    static std::string prefix = "?x-oss-process=image/resize";
+    return prefix;
+}
+
+std::string UtilTool::AppAssetPath() {
+    return Engine::Application::DataPath().string();
+}
+
+std::string UtilTool::AppStreamingAssetsPath() {
+    const std::string p = Engine::Application::PackagePath().string();
+    switch (Engine::Application::Platform()) {
+        case Engine::RuntimePlatform::Android:
+            return "jar:file://" + p + "!/assets/";
+        case Engine::RuntimePlatform::IPhone:
+            return p + "/Raw/";
+        default:
+            return p + "/";
+    }
+}
+
+std::string UtilTool::AppWWWPath() {
+    const std::string p = Engine::Application::PackagePath().string();
+    switch (Engine::Application::Platform()) {
+        case Engine::RuntimePlatform::Android:
+            return "jar:file://" + p + "!/assets";
+        case Engine::RuntimePlatform::IPhone:
+            return p + "/Raw";
+        default:
+            return "file://" + p;
+    }
+}
+
+std::string UtilTool::CheckSuffix(const std::string& str, const std::string& suffix) {
+    if (suffix.empty() || StringExtension::StrEndsWith(str, suffix))
+        return str;
+    return str + suffix;
+}
+
+std::string UtilTool::GetLocalPath(const std::string& filePath, const std::string& suffix, bool output,
+                                   bool) {
+    return UnderData("GameAsset", WithSuffix(filePath, suffix), output);
+}
+
+std::string UtilTool::GetTempLocalPath(const std::string& filePath, const std::string& suffix, bool output,
+                                       bool) {
+    return UnderData("Bundle_Temp", WithSuffix(filePath, suffix), output);
+}
+
+std::string UtilTool::GetWebABPath(const std::string& filePath, const std::string& suffix, bool output) {
+    return UnderData("WebAb", WithSuffix(filePath, suffix), output);
+}
+
+std::string UtilTool::GetLocalABPath(const std::string& groupName, const std::string& abName,
+                                     const std::string& suffix) {
+    return GetLocalPath(abName.empty() ? groupName : groupName + "/" + abName, suffix, false, false);
+}
+
+std::string UtilTool::GetTempLocalABPath(const std::string& groupName, const std::string& abName,
+                                         const std::string& suffix) {
+    return GetTempLocalPath(abName.empty() ? groupName : groupName + "/" + abName, suffix, false, false);
+}
+
+std::string UtilTool::getRecordPath() {
+    return AppAssetPath() + "/Recordings";
+}
+
+std::string UtilTool::GetSaveErrorLogFilePath() {
+    std::string dir = AppAssetPath() + "/Log";
+    for (char& c : dir) {
+        if (c == '\\')
+            c = '/';
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H", &local);
+    return dir + "/log" + stamp + ".txt";
+}
+
+std::string UtilTool::AppExePath() {
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+
+std::string UtilTool::ConfigFilePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = (xdg && *xdg) ? xdg : std::string(home ? home : ".") + "/.local/share";
+    return base + "/TesselTools/Config";
+}
+
+std::string UtilTool::RemoveVersion(const std::string& str) {
+    const int32_t i = StringExtension::StrLastIndexOf(str, "-ver");
+    if (i < 0)
+        return str;
+    auto& cache = RemoveVersionCache();
+    if (cache.size() > REMOVE_VERSION_CACHE_LIMIT)
+        cache.clear();
+    if (auto it = cache.find(str); it != cache.end())
+        return it->second;
+    std::string result = str.substr(0, static_cast<std::size_t>(i));
+    if (auto dot = str.rfind('.'); dot != std::string::npos)
+        result += str.substr(dot);
+    cache.emplace(str, result);
+    return result;
+}
+
+std::size_t UtilTool::RemoveVersionCacheSize() {
+    return RemoveVersionCache().size();
+}
+
+std::string UtilTool::GetFileName(std::string_view path) {
+    auto slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return std::string(name.substr(0, name.find('?')));
+}
+
+std::string UtilTool::GetExtension(std::string_view path) {
+    auto dot = path.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));
+}
+
+std::string UtilTool::GetFileNameWithoutExtension(std::string_view path) {
+    auto slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return std::string(name.substr(0, name.find('.')));
+}
+
+std::string UtilTool::GetDirectoryName(std::string_view path) {
+    if (path.empty())
+        return "";
+    std::string text(path);
+    auto slash = text.rfind('/');
+    if (slash == std::string::npos)
+        return "";
+    if (slash == 0)
+        return text.size() == 1 ? "" : "/";
+    // Repeated separators before the name belong to no part.
+    std::size_t end = slash;
+    while (end > 1 && text[end - 1] == '/')
+        --end;
+    return text.substr(0, end);
+}
+
+std::string UtilTool::GetUnescapeStr(const std::string& str) {
+    if (str.empty())
+        return str;
+    std::string out;
+    out.reserve(str.size());
+    for (std::size_t i = 0; i < str.size(); ++i) {
+        char c = str[i];
+        if (c != '\\' || i + 1 == str.size()) {
+            out += c;
+            continue;
+        }
+        char e = str[++i];
+        switch (e) {
+            case 'a':
+                out += '\a';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'v':
+                out += '\v';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'e':
+                out += '\x1b';
+                break;
+            case 'x':
+            case 'u': {
+                const std::size_t digits = e == 'x' ? 2 : 4;
+                uint32_t code = 0;
+                std::size_t k = 0;
+                for (; k < digits && i + 1 + k < str.size() && HexValue(str[i + 1 + k]) >= 0; ++k) {
+                    code = code * 16 + static_cast<uint32_t>(HexValue(str[i + 1 + k]));
+                }
+                if (k < digits) {  // not an escape after all: kept as written
+                    out += e;
+                    break;
+                }
+                AppendUtf8(out, code);
+                i += digits;
+                break;
+            }
+            case 'c':
+                if (i + 1 < str.size() && std::isalpha(static_cast<unsigned char>(str[i + 1]))) {
+                    out += static_cast<char>(std::toupper(static_cast<unsigned char>(str[++i])) - '@');
+                } else {
+                    out += e;
+                }
+                break;
+            default:
+                if (e >= '0' && e <= '7') {
+                    uint32_t code = static_cast<uint32_t>(e - '0');
+                    for (int k = 0; k < 2 && i + 1 < str.size() && str[i + 1] >= '0' && str[i + 1] <= '7';
+                         ++k) {
+                        code = code * 8 + static_cast<uint32_t>(str[++i] - '0');
+                    }
+                    AppendUtf8(out, code & 0xFF);
+                } else {
+                    out += e;
+                }
+        }
+    }
+    return out;
+}
+
+bool UtilTool::StringContains(std::string_view self, std::string_view target) {
+    return self.find(target) != std::string_view::npos;
+}
+
+bool UtilTool::StringStartsWith(std::string_view self, std::string_view target) {
+    return StringExtension::StrStartsWith(std::string(self), std::string(target));
+}
+
+bool UtilTool::isIos() {
+    switch (CurrentRuntimePlatform()) {
+        case RuntimePlatform::IPhonePlayer:
+        case RuntimePlatform::OSXEditor:
+        case RuntimePlatform::OSXPlayer:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool UtilTool::netWorkReachable() {
+    return Engine::Network::Reachability() != Engine::NetworkReachability::NotReachable;
+}
+
+bool UtilTool::isWifi() {
+    return Engine::Network::Reachability() == Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+int32_t UtilTool::GetNetworkState() {
+    switch (Engine::Network::Reachability()) {
+        case Engine::NetworkReachability::NotReachable:
+            return 0;
+        case Engine::NetworkReachability::ReachableViaLocalAreaNetwork:
+            return 1;
+        default:
+            return 204;
+    }
+}
+
+std::string UtilTool::GetScaleUrl(const std::string& url) {
+    if (IsHighDevice())
+        return url;
+    return url + UrlImgStr() + ",p_" + std::to_string(Scaled(DownloadScale(), 100));
+}
+
+std::string UtilTool::GetScaleUrlWidth(const std::string& url, int32_t width) {
+    if (IsHighDevice())
+        return url;
+    return url + UrlImgStr() + ",w_" + std::to_string(Scaled(DownloadScale(), width));
+}
+
+std::string UtilTool::GetScaleUrlHeight(const std::string& url, int32_t height) {
+    if (IsHighDevice())
+        return url;
+    return url + UrlImgStr() + ",h_" + std::to_string(Scaled(DownloadScale(), height));
+}
+
+std::string UtilTool::GetScaleUrlWidthHeight(const std::string& url, int32_t width, int32_t height) {
+    if (IsHighDevice())
+        return url;
+    const float s = DownloadScale();
+    return url + UrlImgStr() + ",w_" + std::to_string(Scaled(s, width)) + ",h_" +
+           std::to_string(Scaled(s, height));
+}
+
+int32_t UtilTool::GetImageScale() {
+    const float thousandths = DownloadScale() * 1000.0f;
+    return static_cast<int32_t>(thousandths);
+}
+
+}  // namespace TesselFrameWork
