@@ -70,14 +70,8 @@ void TimeTool::SetResponseTime(TextRef timestr) {
     const std::optional<DateTime> parsed = DateTime::Parse(timestr.View());
     if (!parsed)
         return;
-    int64_t seconds;
-    try {
-        seconds = GetTimeStamp(*parsed);
-    } catch (const std::out_of_range&) {
-        return;
-    }
     _responseDateTime = parsed;
-    SetResponseTime(seconds);
+    SetResponseTime(GetTimeStamp(*parsed));
 }
 
 int64_t TimeTool::GetTimeStamp(const DateTime& date) {
