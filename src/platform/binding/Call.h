@@ -1,0 +1,150 @@
+// Calls from C++ into script functions.
+//
+// CallFrame is one protected call: it records the stack height, pushes the
+// function, takes the arguments, runs, lets the results be read, and restores
+// the height when it ends (whatever happened). A script error surfaces as
+// ScriptException (message with its stack trace), never as a crash; nested
+// frames are fine. Once the state is closed a frame does nothing: the function
+// does not run and results read as their zero value.
+//
+// CallbackResult<R> reads a callback's first result: bool strictly ("boolean"
+// in the error), integers through the number check, truncated toward zero and
+// saturated at their limits (NaN 0), char16_t the low 16 bits of that, float
+// narrowed, objects of the declared class or a derived one, or nil.
+#pragma once
+
+#include <string>
+#include <type_traits>
+
+#include <lua.hpp>
+
+#include "platform/binding/Convert.h"
+#include "platform/binding/Reference.h"
+#include "platform/binding/Runtime.h"
+
+namespace Engine::Binding {
+
+class CallFrame {
+  public:
+    // Pushes the function (nothing happens, and Active() is false, when the
+    // reference is empty or its state closed).
+    explicit CallFrame(const ScriptRef& function, bool report = false);
+    // Calls the value at stack index idx in L.
+    CallFrame(lua_State* L, int idx, bool report = false);
+    ~CallFrame();
+    CallFrame(const CallFrame&) = delete;
+    CallFrame& operator=(const CallFrame&) = delete;
+
+    bool Active() const { return L_ != nullptr; }
+    lua_State* State() const { return L_; }
+
+    template <class T>
+    CallFrame& Arg(const T& value) {
+        if (L_) {
+            Push(L_, value);
+            ++nargs_;
+        }
+        return *this;
+    }
+    CallFrame& Arg(const char* value) {
+        if (L_) {
+            Convert<const char*>::Push(L_, value);
+            ++nargs_;
+        }
+        return *this;
+    }
+    // Pushes nil (the self slot of a call without a self table, for instance).
+    CallFrame& Nil();
+    // Pushes the value of a reference (nil when empty).
+    CallFrame& Ref(const ScriptRef& ref);
+    // Lets the caller push arguments itself; counts them.
+    CallFrame& Pushed(int n) {
+        nargs_ += n;
+        return *this;
+    }
+
+    // Runs the call with every argument pushed; throws ScriptException on a
+    // script error (the stack is restored first). Returns the results' count.
+    int Run(int nresults = LUA_MULTRET);
+    // Stack index of result i (1-based); 0 when there is no such result.
+    int Result(int i) const;
+
+  private:
+    lua_State* L_ = nullptr;
+    int base_ = 0;  // stack height before the frame
+    int nargs_ = 0;
+    int nresults_ = 0;
+    bool report_ = false;
+    bool ran_ = false;
+};
+
+// ---- Callback results ------------------------------------------------------------
+template <class R, class Enable = void>
+struct CallbackResult {
+    static R Read(lua_State* L, int idx) { return ConvertOf<R>::Check(L, idx); }
+};
+template <>
+struct CallbackResult<bool> {
+    static bool Read(lua_State* L, int idx);  // boolean only
+};
+double CheckNumberResult(lua_State* L, int idx);  // the number check ("number expected")
+template <class R>
+struct CallbackResult<
+    R, std::enable_if_t<std::is_integral_v<R> && !std::is_same_v<R, bool> && !std::is_same_v<R, char16_t>>> {
+    static R Read(lua_State* L, int idx) { return Numeric::TruncateSaturate<R>(CheckNumberResult(L, idx)); }
+};
+template <>
+struct CallbackResult<char16_t> {
+    static char16_t Read(lua_State* L, int idx) {
+        return static_cast<char16_t>(
+            static_cast<uint32_t>(Numeric::TruncateSaturate<int32_t>(CheckNumberResult(L, idx))) & 0xFFFFu);
+    }
+};
+template <class R>
+struct CallbackResult<R, std::enable_if_t<std::is_floating_point_v<R>>> {
+    static R Read(lua_State* L, int idx) {
+        const double v = CheckNumberResult(L, idx);
+        if constexpr (std::is_same_v<R, float>)
+            return Numeric::NarrowToFloat(v);
+        else
+            return static_cast<R>(v);
+    }
+};
+
+template <class T>
+struct CallbackResult<T*, std::enable_if_t<std::is_class_v<T>>> {
+    static T* Read(lua_State* L, int idx) {
+        bool ok = false;
+        T* p = ReadObject<std::remove_cv_t<T>>(L, idx, ok);
+        if (!ok)
+            throw ScriptError(ExpectedName(L, typeid(std::remove_cv_t<T>)) + " expected, got " +
+                              TypeNameAt(L, idx));
+        return p;
+    }
+};
+
+// Calls `function` with args and returns its first result read as R (the zero
+// value of R when the state is closed). Throws ScriptException.
+template <class R = void, class... A>
+R CallFunction(const ScriptRef& function, const A&... args) {
+    CallFrame frame(function);
+    if (!frame.Active()) {
+        if constexpr (!std::is_void_v<R>)
+            return R{};
+        else
+            return;
+    }
+    (frame.Arg(args), ...);
+    if constexpr (std::is_void_v<R>) {
+        frame.Run(0);
+    } else {
+        frame.Run(1);
+        try {
+            return CallbackResult<R>::Read(frame.State(), frame.Result(1));
+        } catch (const ScriptError& e) {
+            throw ScriptException(e.what());
+        }
+    }
+}
+
+}  // namespace Engine::Binding

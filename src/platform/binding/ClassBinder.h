@@ -1,0 +1,232 @@
+// Declarative registration: a binding reads like the member table of its class.
+//
+//   ClassBinder<Foo, FooBase>(L, "Foo")
+//       .Function<&Foo::Bar>("Bar")                       // one form: exact count
+//       .Overloads("Baz", Form<&BazA>(), Form<&BazB>(0))  // count, then tests in order
+//       .Constructor<std::string>()                       // "New"
+//       .Var<&Foo::GetSize, &Foo::SetSize>("Size")        // property
+//       .Var<&Foo::count>("count")                        // field (read-only if const)
+//       .ReadOnly<&Foo::GetName>("Name")
+//       .WriteOnly<&Foo::SetFlag>("Flag")
+//       .Const("MAX", 5);
+//
+// Each call registers into the class table at once, in the module that is
+// open (Runtime::BeginModule). A class may name a base that registers later:
+// the base's record is made empty now and filled by its own registration.
+// Hand-written glue joins through Glue/Getter/Setter where no rule decides.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <lua.hpp>
+
+#include "platform/binding/ClassInfo.h"
+#include "platform/binding/Convert.h"
+#include "platform/binding/Glue.h"
+#include "platform/binding/Runtime.h"
+
+namespace Engine::Binding {
+
+// The untyped half of every binder (Registry.cpp).
+class BinderBase {
+  public:
+    lua_State* State() const { return L_; }
+    ClassInfo& Info() const { return *info_; }
+
+  protected:
+    // Opens the record of `type` as a registered class of `kind` named `name`
+    // in the current module; `fullName` defaults to module path + "." + name.
+    BinderBase(lua_State* L, const std::type_info& type, ClassKind kind, std::string_view name,
+               std::string_view fullName);
+    void SetBase(const std::type_info& base, void* (*toBase)(void*));
+    void AddFunction(const char* name, lua_CFunction f);
+    void AddOverloads(const char* name, std::unique_ptr<OverloadSet> set);
+    void AddVariable(const char* name, lua_CFunction getter, lua_CFunction setter);
+    void AddConstant(const char* name, double value);
+    void AddEngineEquality();
+
+    lua_State* L_;
+    Runtime* runtime_;
+    ClassInfo* info_;
+};
+
+template <class T, class Base = void>
+class ClassBinder : public BinderBase {
+  public:
+    ClassBinder(lua_State* L, std::string_view name, std::string_view fullName = {})
+        : BinderBase(L, typeid(T), IsValueType<T>::value ? ClassKind::Value : ClassKind::Class, name,
+                     fullName) {
+        info_->engineObject = ObjectLifetime<T>::kEngineObject;
+        info_->throwAs = [](void* p) { throw static_cast<T*>(p); };
+        if constexpr (requires(T & t) { std::string(t.ToString()); })
+            info_->toText = [](void* p) { return std::string(static_cast<T*>(p)->ToString()); };
+        if constexpr (!std::is_void_v<Base>)
+            SetBase(typeid(Base), [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); });
+        if constexpr (ObjectLifetime<T>::kEngineObject)
+            AddEngineEquality();
+    }
+
+    // A member with one form (instance member pointer, or a free function; a
+    // free function whose first parameter is the object serves as a method).
+    template <auto F, unsigned OutMask = 0>
+    ClassBinder& Function(const char* name) {
+        AddFunction(name, &FunctionGlue<F, OutMask>);
+        return *this;
+    }
+    // A member with optional arguments or several forms, tested in the order given.
+    template <class... Forms>
+    ClassBinder& Overloads(const char* name, Forms... forms) {
+        auto set = std::make_unique<OverloadSet>();
+        (set->forms.push_back(std::move(forms)), ...);
+        set->errorText = Messages::InvalidArguments(info_->fullName, name);
+        AddOverloads(name, std::move(set));
+        return *this;
+    }
+    // "New" with one constructor form.
+    template <class... A>
+    ClassBinder& Constructor() {
+        return Constructors(Form<kMakeShared<T, A...>>());
+    }
+    // "New" with forms made by Form<&Factory>(defaults...); a factory returns a
+    // shared_ptr<T> (kMakeShared<T, A...>) or a T* that the framework owns.
+    template <class... Forms>
+    ClassBinder& Constructors(Forms... forms) {
+        auto set = std::make_unique<OverloadSet>();
+        (set->forms.push_back(std::move(forms)), ...);
+        set->errorText = Messages::InvalidCtorArguments(info_->fullName);
+        AddOverloads("New", std::move(set));
+        return *this;
+    }
+    // "New" of a value type: a fresh zeroed value; arguments are ignored.
+    ClassBinder& ValueConstructor() {
+        AddFunction("New", [](lua_State* L) {
+            return Protect(L, [L] {
+                PushValue(L, T{});
+                return 1;
+            });
+        });
+        return *this;
+    }
+
+    // A variable: a field (writable unless const), a static variable, or a
+    // getter with an optional setter.
+    template <auto Get, auto Set = nullptr>
+    ClassBinder& Var(const char* name) {
+        if constexpr (std::is_null_pointer_v<decltype(Set)>)
+            AddVariable(name, GetterOf<Get>(), kWritable<Get> ? SetterOf<Get>() : nullptr);
+        else
+            AddVariable(name, GetterOf<Get>(), SetterOf<Set>());
+        return *this;
+    }
+    template <auto Get>
+    ClassBinder& ReadOnly(const char* name) {
+        AddVariable(name, GetterOf<Get>(), nullptr);
+        return *this;
+    }
+    template <auto Set>
+    ClassBinder& WriteOnly(const char* name) {
+        AddVariable(name, nullptr, SetterOf<Set>());
+        return *this;
+    }
+    ClassBinder& Const(const char* name, double value) {
+        AddConstant(name, value);
+        return *this;
+    }
+
+    // Hand-written glue: a function, or variable glue with the getter/setter
+    // stack protocol of Glue.h.
+    ClassBinder& Glue(const char* name, lua_CFunction f) {
+        AddFunction(name, f);
+        return *this;
+    }
+    ClassBinder& VarGlue(const char* name, lua_CFunction getter, lua_CFunction setter) {
+        AddVariable(name, getter, setter);
+        return *this;
+    }
+};
+
+// A static class: functions and static variables only.
+class StaticLibraryBinder : public BinderBase {
+  public:
+    struct Tag {};
+    StaticLibraryBinder(lua_State* L, const std::type_info& type, std::string_view name,
+                        std::string_view fullName = {})
+        : BinderBase(L, type, ClassKind::StaticLibrary, name, fullName) {}
+
+    template <auto F, unsigned OutMask = 0>
+    StaticLibraryBinder& Function(const char* name) {
+        AddFunction(name, &FunctionGlue<F, OutMask>);
+        return *this;
+    }
+    template <class... Forms>
+    StaticLibraryBinder& Overloads(const char* name, Forms... forms) {
+        auto set = std::make_unique<OverloadSet>();
+        (set->forms.push_back(std::move(forms)), ...);
+        set->errorText = Messages::InvalidArguments(info_->fullName, name);
+        AddOverloads(name, std::move(set));
+        return *this;
+    }
+    template <auto Get, auto Set = nullptr>
+    StaticLibraryBinder& Var(const char* name) {
+        if constexpr (std::is_null_pointer_v<decltype(Set)>)
+            AddVariable(name, GetterOf<Get>(), kWritable<Get> ? SetterOf<Get>() : nullptr);
+        else
+            AddVariable(name, GetterOf<Get>(), SetterOf<Set>());
+        return *this;
+    }
+    template <auto Get>
+    StaticLibraryBinder& ReadOnly(const char* name) {
+        AddVariable(name, GetterOf<Get>(), nullptr);
+        return *this;
+    }
+    template <auto Set>
+    StaticLibraryBinder& WriteOnly(const char* name) {
+        AddVariable(name, nullptr, SetterOf<Set>());
+        return *this;
+    }
+    StaticLibraryBinder& Const(const char* name, double value) {
+        AddConstant(name, value);
+        return *this;
+    }
+    StaticLibraryBinder& Glue(const char* name, lua_CFunction f) {
+        AddFunction(name, f);
+        return *this;
+    }
+};
+
+// An enumeration: one read-only variable per named value, and "IntToEnum".
+// Afterwards Convert<E> tests and pushes its values.
+class EnumBinderBase : public BinderBase {
+  protected:
+    EnumBinderBase(lua_State* L, const std::type_info& type, std::string_view name,
+                   std::string_view fullName);
+    void AddValue(const char* name, int64_t value);
+};
+
+template <class E>
+class EnumBinder : public EnumBinderBase {
+  public:
+    EnumBinder(lua_State* L, std::string_view name, std::string_view fullName = {})
+        : EnumBinderBase(L, typeid(E), name, fullName) {}
+    EnumBinder& Value(const char* name, E value) {
+        AddValue(name, static_cast<int64_t>(value));
+        return *this;
+    }
+};
+
+// RAII form of Runtime::BeginModule / EndModule.
+class ModuleScope {
+  public:
+    ModuleScope(lua_State* L, const char* name) : runtime_(Runtime::Get(L)) { runtime_.BeginModule(name); }
+    ~ModuleScope() { runtime_.EndModule(); }
+    ModuleScope(const ModuleScope&) = delete;
+    ModuleScope& operator=(const ModuleScope&) = delete;
+
+  private:
+    Runtime& runtime_;
+};
+
+}  // namespace Engine::Binding

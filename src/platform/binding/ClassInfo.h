@@ -1,0 +1,62 @@
+// What the runtime knows of one bound type in one script state: its tables,
+// its registered base and how a pointer of it becomes a pointer of that base.
+//
+// A class registered before its base gets a placeholder record for the base
+// (tables made empty, `registered` false) that the base's own registration
+// fills later; lookups walk the base chain at call time, so nothing is copied.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include <lua.hpp>
+
+namespace Engine::Binding {
+
+enum class ClassKind : uint8_t { Class, Value, Enum, StaticLibrary };
+
+// One key per C++ type, the same in every state: its type_info's address
+// (the program is linked statically, so each type has one). typeid of a
+// polymorphic object gives the key of its actual class.
+template <class T>
+const void* KeyOf() {
+    return &typeid(T);
+}
+inline const void* KeyOf(const std::type_info& type) {
+    return &type;
+}
+
+struct ClassInfo {
+    const void* key = nullptr;
+    const std::type_info* type = nullptr;
+    ClassKind kind = ClassKind::Class;
+    bool registered = false;
+    // Derives from the engine's object base: handles compare with the engine's
+    // equality and destroyed objects read as gone.
+    bool engineObject = false;
+    std::string name;      // script name in its module
+    std::string fullName;  // namespace-qualified name, used in messages
+
+    ClassInfo* base = nullptr;
+    // Pointer of this class -> pointer of `base`.
+    void* (*toBase)(void*) = nullptr;
+    // Throws the pointer as this class's pointer type (reads as an unrelated
+    // registered base, such as an interface, catch it).
+    void (*throwAs)(void*) = nullptr;
+    // Text form of an object of this class.
+    std::string (*toText)(void*) = nullptr;
+
+    // Registry references of the script-side tables.
+    int classTable = LUA_NOREF;                              // methods, "New", nested modules
+    int metatable = LUA_NOREF;                               // metatable of handles of this class
+    int getters = LUA_NOREF;                                 // name -> getter glue
+    int setters = LUA_NOREF;                                 // name -> setter glue
+    int constants = LUA_NOREF;                               // name -> number
+    int enumValues = LUA_NOREF;                              // enumerations: integer -> interned value (weak)
+    std::vector<std::pair<int64_t, std::string>> enumNames;  // enumerations: named values
+};
+
+}  // namespace Engine::Binding

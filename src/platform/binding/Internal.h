@@ -1,0 +1,19 @@
+// Shared between the runtime's own source files; not for bindings.
+#pragma once
+
+#include <lua.hpp>
+
+#include "platform/binding/ClassInfo.h"
+
+namespace Engine::Binding::Internal {
+
+// Metamethods of handles; upvalues as Runtime::ClassFor sets them.
+int InstanceIndex(lua_State* L);     // upvalues: class table, getters, ClassInfo*
+int InstanceNewIndex(lua_State* L);  // upvalues: setters, ClassInfo*
+int StaticIndex(lua_State* L);       // upvalues: getters, ClassInfo*
+int StaticNewIndex(lua_State* L);    // upvalues: setters, ClassInfo*
+int HandleGc(lua_State* L);
+int HandleToString(lua_State* L);  // the shared "__tostring"
+int EngineEq(lua_State* L);        // the shared "__eq" of engine objects
+
+}  // namespace Engine::Binding::Internal

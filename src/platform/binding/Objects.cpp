@@ -1,0 +1,348 @@
+// Handles: pushing, casting, collection, and the metamethods that reach a
+// class's members through its tables and its base chain.
+#include <cstring>
+#include <new>
+
+#include "platform/binding/Convert.h"
+#include "platform/binding/Internal.h"
+#include "platform/binding/Runtime.h"
+
+namespace Engine::Binding {
+
+void* CastHandle(const Handle* h, const void* key, CatchFn catchAs) {
+    void* p = h->ptr;
+    for (const ClassInfo* c = h->cls; c; c = c->base) {
+        if (c->key == key)
+            return p;
+        if (!c->toBase)
+            break;
+        p = c->toBase(p);
+    }
+    if (catchAs && h->cls->throwAs && h->kind == HandleKind::Object)
+        return catchAs(h->cls->throwAs, h->ptr);
+    return nullptr;
+}
+
+namespace {
+Handle* NewHandle(lua_State* L, size_t extra) {
+    void* mem = lua_newuserdata(L, sizeof(Handle) + extra);
+    return new (mem) Handle();
+}
+void SetClassMetatable(lua_State* L, const ClassInfo* cls) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatable);
+    lua_setmetatable(L, -2);
+}
+}  // namespace
+
+void PushObjectHandle(lua_State* L, ObjectPush& push) {
+    Runtime& rt = Runtime::Get(L);
+    ClassInfo* cls = nullptr;
+    void* ptr = push.staticPtr;
+    if (push.dynamicType != push.staticType) {
+        ClassInfo* dyn = rt.FindClass(KeyOf(*push.dynamicType));
+        if (dyn && dyn->registered) {
+            cls = dyn;
+            ptr = push.completePtr;
+        }
+    }
+    if (!cls)
+        cls = &rt.ClassFor(*push.staticType);
+
+    lua_pushlightuserdata(L, const_cast<char*>(&RegistryKeys::kHandles));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const int handles = lua_gettop(L);
+    lua_pushlightuserdata(L, push.completePtr);
+    lua_rawget(L, handles);
+    if (Handle* h = ToHandle(L, -1); h && h->ptr && h->cls == cls) {
+        if (!h->owner && push.owner)
+            h->owner = std::move(push.owner);
+        lua_remove(L, handles);
+        return;
+    }
+    lua_pop(L, 1);
+
+    Handle* h = NewHandle(L, 0);
+    h->cls = cls;
+    h->ptr = ptr;
+    h->identity = push.completePtr;
+    h->alive = push.alive;
+    h->aliveArg = push.staticPtr;
+    h->owner = std::move(push.owner);
+    h->kind = HandleKind::Object;
+    SetClassMetatable(L, cls);
+    lua_pushlightuserdata(L, push.completePtr);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, handles);
+    lua_remove(L, handles);
+}
+
+void* NewValueHandle(lua_State* L, const std::type_info& type, size_t size, size_t align,
+                     void (*destroy)(void*)) {
+    ClassInfo& cls = Runtime::Get(L).ClassFor(type);
+    Handle* h = NewHandle(L, size + align);
+    auto raw = reinterpret_cast<uintptr_t>(h + 1);
+    raw = (raw + align - 1) / align * align;
+    h->cls = &cls;
+    h->ptr = reinterpret_cast<void*>(raw);
+    h->identity = h->ptr;
+    h->kind = HandleKind::Value;
+    // The value is constructed by the caller right after; destroy runs at collection.
+    h->destroyValue = destroy;
+    SetClassMetatable(L, &cls);
+    return h->ptr;
+}
+
+void PushEnumValue(lua_State* L, const std::type_info& type, int64_t value) {
+    ClassInfo* cls = Runtime::LookupClass(L, KeyOf(type));
+    if (!cls)
+        cls = &Runtime::Get(L).ClassFor(type);
+    if (cls->enumValues == LUA_NOREF) {
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        lua_pushstring(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        cls->enumValues = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->enumValues);
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1)) {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);
+    Handle* h = NewHandle(L, 0);
+    h->cls = cls;
+    h->kind = HandleKind::Enum;
+    h->enumValue = value;
+    SetClassMetatable(L, cls);
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+    lua_remove(L, -2);
+}
+
+std::string ExpectedName(lua_State* L, const std::type_info& type) {
+    if (ClassInfo* cls = Runtime::LookupClass(L, KeyOf(type)); cls && cls->registered)
+        return cls->fullName;
+    return type.name();
+}
+
+namespace Detail {
+std::string NumberText(lua_State* L, int idx) {
+    lua_pushvalue(L, idx);
+    size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    std::string text(s, n);
+    lua_pop(L, 1);
+    return text;
+}
+}  // namespace Detail
+
+namespace Internal {
+
+namespace {
+// Looks `key` (at 2) up in the class's own table, getters and constants, then
+// along its bases. Pushes the value, or calls the getter (the stack then holds
+// exactly (object, key)); returns the results' count, -1 when not found.
+int Lookup(lua_State* L, const ClassInfo* cls, bool skipOwnTables) {
+    for (const ClassInfo* c = cls; c; c = c->base) {
+        if (!(skipOwnTables && c == cls)) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable);
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1)) {
+                lua_remove(L, -2);
+                return 1;
+            }
+            lua_pop(L, 2);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, c->getters);
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_tocfunction(L, -1)) {
+                lua_CFunction getter = lua_tocfunction(L, -1);
+                lua_settop(L, 2);
+                return getter(L);
+            }
+            lua_pop(L, 2);
+        }
+        lua_rawgeti(L, LUA_REGISTRYINDEX, c->constants);
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1)) {
+            lua_remove(L, -2);
+            return 1;
+        }
+        lua_pop(L, 2);
+    }
+    return -1;
+}
+
+// Whether the chain of cls has `key` (at 2) in the table `which` of a class.
+bool ChainHas(lua_State* L, const ClassInfo* cls, int ClassInfo::*which) {
+    for (const ClassInfo* c = cls; c; c = c->base) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, c->*which);
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        const bool found = !lua_isnil(L, -1);
+        lua_pop(L, 2);
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+// Pushes a message; the text's storage is gone when the caller then raises.
+void PushText(lua_State* L, const std::string& message) {
+    lua_pushlstring(L, message.data(), message.size());
+}
+
+// After a missed read: a write-only variable is an error; anything else is nil.
+int MissedRead(lua_State* L, const ClassInfo* cls) {
+    if (lua_type(L, 2) == LUA_TSTRING && ChainHas(L, cls, &ClassInfo::setters)) {
+        const char* name = lua_tostring(L, 2);
+        PushText(L, Messages::WriteOnly(cls->fullName, name));
+        return RaiseTopWithTrace(L);
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+// Finds the setter of `key` (at 2) along the chain and calls it with (object,
+// value, key); returns false when there is none.
+bool CallSetter(lua_State* L, const ClassInfo* cls, int setterUpvalue) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, setterUpvalue);
+    lua_CFunction setter = lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+    for (const ClassInfo* c = cls->base; !setter && c; c = c->base) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, c->setters);
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        setter = lua_tocfunction(L, -1);
+        lua_pop(L, 2);
+    }
+    if (!setter)
+        return false;
+    lua_settop(L, 3);
+    lua_pushvalue(L, 2);
+    lua_remove(L, 2);  // (object, value, key)
+    setter(L);
+    return true;
+}
+}  // namespace
+
+int InstanceIndex(lua_State* L) {
+    // Hot path: the class's own functions, then its own getters.
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (!lua_isnil(L, -1))
+        return 1;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    if (lua_CFunction getter = lua_tocfunction(L, -1)) {
+        lua_settop(L, 2);
+        return getter(L);
+    }
+    lua_pop(L, 1);
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+    const int n = Lookup(L, cls, true);
+    return n >= 0 ? n : MissedRead(L, cls);
+}
+
+int InstanceNewIndex(lua_State* L) {
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (CallSetter(L, cls, lua_upvalueindex(1)))
+        return 0;
+    const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?";
+    if (ChainHas(L, cls, &ClassInfo::getters) || ChainHas(L, cls, &ClassInfo::constants)) {
+        PushText(L, Messages::ReadOnly(cls->fullName, name));
+        return RaiseTopWithTrace(L);
+    }
+    PushText(L, Messages::UnknownMember(cls->fullName, name));
+    return RaiseTopWithTrace(L);
+}
+
+int StaticIndex(lua_State* L) {
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_CFunction getter = lua_tocfunction(L, -1)) {
+        lua_settop(L, 2);
+        return getter(L);
+    }
+    lua_pop(L, 1);
+    const int n = Lookup(L, cls, true);
+    return n >= 0 ? n : MissedRead(L, cls);
+}
+
+int StaticNewIndex(lua_State* L) {
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (CallSetter(L, cls, lua_upvalueindex(1)))
+        return 0;
+    if (ChainHas(L, cls, &ClassInfo::getters) || ChainHas(L, cls, &ClassInfo::constants)) {
+        const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?";
+        PushText(L, Messages::ReadOnly(cls->fullName, name));
+        return RaiseTopWithTrace(L);
+    }
+    lua_settop(L, 3);
+    lua_rawset(L, 1);  // a new entry of the class table
+    return 0;
+}
+
+int HandleGc(lua_State* L) {
+    auto* h = static_cast<Handle*>(lua_touserdata(L, 1));
+    if (!h || h->magic != Handle::kMagic)
+        return 0;
+    if (h->destroyValue && h->ptr)
+        h->destroyValue(h->ptr);
+    h->destroyValue = nullptr;
+    h->ptr = nullptr;
+    h->alive = nullptr;
+    h->owner.reset();
+    return 0;
+}
+
+int HandleToString(lua_State* L) {
+    const Handle* h = ToHandle(L, 1);
+    if (!h) {
+        lua_pushnil(L);
+        return 1;
+    }
+    std::string text;
+    if (h->kind == HandleKind::Enum) {
+        for (const auto& [value, name] : h->cls->enumNames)
+            if (value == h->enumValue)
+                text = name;
+        if (text.empty())
+            text = std::to_string(h->enumValue);
+    } else if (h->ptr && h->cls->toText) {
+        try {
+            text = h->cls->toText(h->ptr);
+        } catch (const std::exception& e) {
+            text = e.what();
+        }
+    } else {
+        text = h->cls->fullName;
+    }
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int EngineEq(lua_State* L) {
+    if (lua_gettop(L) != 2) {
+        PushText(L, Messages::CountError(lua_gettop(L)));
+        return RaiseTopWithTrace(L);
+    }
+    const Handle* a = ToHandle(L, 1);
+    const Handle* b = ToHandle(L, 2);
+    const void* pa = a && a->kind == HandleKind::Object && IsLive(a) ? a->identity : nullptr;
+    const void* pb = b && b->kind == HandleKind::Object && IsLive(b) ? b->identity : nullptr;
+    lua_pushboolean(L, pa == pb ? 1 : 0);
+    return 1;
+}
+
+}  // namespace Internal
+}  // namespace Engine::Binding

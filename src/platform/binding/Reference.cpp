@@ -1,0 +1,188 @@
+#include "platform/binding/Reference.h"
+
+#include "platform/binding/Runtime.h"
+
+namespace Engine::Binding {
+
+int RefCore::Acquire(lua_State* Ls, int idx) {
+    const int t = lua_type(Ls, idx);
+    if (t != LUA_TFUNCTION && t != LUA_TTABLE)
+        return LUA_NOREF;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!L)
+        return LUA_NOREF;
+    const int abs = idx > 0 ? idx : lua_gettop(Ls) + idx + 1;
+    lua_rawgeti(Ls, LUA_REGISTRYINDEX, byValue);
+    lua_pushvalue(Ls, abs);
+    lua_rawget(Ls, -2);
+    if (lua_type(Ls, -1) == LUA_TNUMBER) {
+        const int ref = static_cast<int>(lua_tointeger(Ls, -1));
+        lua_pop(Ls, 2);
+        ++counts[ref];
+        return ref;
+    }
+    lua_pop(Ls, 1);
+    lua_pushvalue(Ls, abs);
+    const int ref = luaL_ref(Ls, LUA_REGISTRYINDEX);
+    lua_pushvalue(Ls, abs);
+    lua_pushinteger(Ls, ref);
+    lua_rawset(Ls, -3);
+    lua_pop(Ls, 1);
+    counts[ref] = 1;
+    return ref;
+}
+
+void RefCore::AddCount(int ref) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (L && ref != LUA_NOREF)
+        ++counts[ref];
+}
+
+int RefCore::Count(int ref) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = counts.find(ref);
+    return it == counts.end() ? 0 : it->second;
+}
+
+void RefCore::Drop(int ref, bool now) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!L || ref == LUA_NOREF)
+        return;
+    auto it = counts.find(ref);
+    if (it == counts.end() || it->second <= 0)
+        return;
+    if (--it->second > 0)
+        return;
+    if (now && std::this_thread::get_id() == owner)
+        ReleaseLocked(ref);
+    else
+        pending.push_back(ref);
+}
+
+void RefCore::ReleaseLocked(int ref) {
+    auto it = counts.find(ref);
+    if (it == counts.end() || it->second > 0)
+        return;  // converted again since
+    counts.erase(it);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, byValue);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
+void RefCore::CollectPending() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!L)
+        return;
+    std::vector<int> batch;
+    batch.swap(pending);
+    for (int ref : batch)
+        ReleaseLocked(ref);
+}
+
+void RefCore::Close() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!L)
+        return;
+    for (const auto& [ref, count] : counts)
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    counts.clear();
+    pending.clear();
+    luaL_unref(L, LUA_REGISTRYINDEX, byValue);
+    byValue = LUA_NOREF;
+    L = nullptr;
+}
+
+// ---- ScriptRef -----------------------------------------------------------------------
+ScriptRef::ScriptRef(const ScriptRef& other) : core_(other.core_), ref_(other.ref_) {
+    if (core_)
+        core_->AddCount(ref_);
+}
+
+ScriptRef::ScriptRef(ScriptRef&& other) noexcept : core_(std::move(other.core_)), ref_(other.ref_) {
+    other.ref_ = LUA_NOREF;
+}
+
+ScriptRef& ScriptRef::operator=(const ScriptRef& other) {
+    if (this != &other) {
+        ScriptRef copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ScriptRef& ScriptRef::operator=(ScriptRef&& other) noexcept {
+    if (this != &other) {
+        ReleaseLater();
+        core_ = std::move(other.core_);
+        ref_ = other.ref_;
+        other.ref_ = LUA_NOREF;
+    }
+    return *this;
+}
+
+ScriptRef ScriptRef::FromStack(lua_State* L, int idx) {
+    Runtime* rt = Runtime::Of(L);
+    if (!rt || rt->IsClosed())
+        return {};
+    const int ref = rt->Refs()->Acquire(L, idx);
+    if (ref == LUA_NOREF)
+        return {};
+    return ScriptRef(rt->Refs(), ref);
+}
+
+void ScriptRef::Push(lua_State* L) const {
+    if (!IsAlive()) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+}
+
+void ScriptRef::Release() {
+    if (core_)
+        core_->Drop(ref_, true);
+    core_.reset();
+    ref_ = LUA_NOREF;
+}
+
+void ScriptRef::ReleaseLater() {
+    if (core_)
+        core_->Drop(ref_, false);
+    core_.reset();
+    ref_ = LUA_NOREF;
+}
+
+bool ScriptRef::IsAlive() const {
+    if (!core_ || ref_ == LUA_NOREF)
+        return false;
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    return core_->L != nullptr;
+}
+
+lua_State* ScriptRef::State() const {
+    if (!core_)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    return core_->L;
+}
+
+int ScriptRef::Count() const {
+    return core_ && ref_ != LUA_NOREF ? core_->Count(ref_) : 0;
+}
+
+ScriptFunction ScriptFunction::FromStack(lua_State* L, int idx) {
+    if (!lua_isfunction(L, idx))
+        return {};
+    return ScriptFunction(ScriptRef::FromStack(L, idx));
+}
+
+ScriptTable ScriptTable::FromStack(lua_State* L, int idx) {
+    if (!lua_istable(L, idx))
+        return {};
+    return ScriptTable(ScriptRef::FromStack(L, idx));
+}
+
+}  // namespace Engine::Binding

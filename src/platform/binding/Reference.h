@@ -1,0 +1,105 @@
+// Counted references to script functions and tables.
+//
+// Converting the same script value twice gives one registry reference with a
+// count of two; every ScriptRef object holds one count, copies add one. When the
+// last count goes, the reference is released at once (Release on the main
+// thread) or put in the pending batch (destruction, ReleaseLater, or any
+// release from another thread) that Runtime::CollectPending empties each frame,
+// on CollectGarbage and at close. A value converted again before its batch is
+// collected keeps its reference. Once the runtime is closed every operation
+// does nothing: Push gives nil and calls are inert.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <lua.hpp>
+
+namespace Engine::Binding {
+
+// Shared by the runtime and its references; lives as long as any of them.
+struct RefCore {
+    std::mutex mutex;
+    lua_State* L = nullptr;               // null once the runtime has closed
+    std::thread::id owner;                // the state's thread
+    std::unordered_map<int, int> counts;  // registry ref -> counts held
+    std::vector<int> pending;             // refs whose count reached 0, not yet released
+    int byValue = LUA_NOREF;              // registry table: script value -> ref
+
+    // Adds a count for the value at idx (a function or table), making the
+    // reference on first use. Main thread. Returns LUA_NOREF for other values.
+    int Acquire(lua_State* L, int idx);
+    void AddCount(int ref);
+    // Drops a count; at zero releases at once when `now` and on the owner
+    // thread, else queues.
+    void Drop(int ref, bool now);
+    int Count(int ref);
+    // Releases the queued refs whose count is still zero. Main thread.
+    void CollectPending();
+    // Releases everything and detaches. Main thread.
+    void Close();
+
+  private:
+    void ReleaseLocked(int ref);
+};
+
+class ScriptRef {
+  public:
+    ScriptRef() = default;
+    ScriptRef(const ScriptRef& other);
+    ScriptRef(ScriptRef&& other) noexcept;
+    ScriptRef& operator=(const ScriptRef& other);
+    ScriptRef& operator=(ScriptRef&& other) noexcept;
+    ~ScriptRef() { ReleaseLater(); }
+
+    // The function or table at idx (other values give an empty reference).
+    static ScriptRef FromStack(lua_State* L, int idx);
+
+    // Pushes the value; nil for an empty or released reference or a closed state.
+    void Push(lua_State* L) const;
+    // Lets go of this object's count: at once on the main thread, else delayed.
+    void Release();
+    // Lets go of this object's count through the pending batch.
+    void ReleaseLater();
+
+    bool Empty() const { return ref_ == LUA_NOREF; }
+    explicit operator bool() const { return IsAlive(); }
+    // Holds a reference into a state that is still open.
+    bool IsAlive() const;
+    // The state, or null once closed.
+    lua_State* State() const;
+    int Id() const { return ref_; }
+    // Counts held on the reference (all objects together); 0 when empty.
+    int Count() const;
+
+    friend bool operator==(const ScriptRef& a, const ScriptRef& b) {
+        return a.core_ == b.core_ && a.ref_ == b.ref_;
+    }
+
+  protected:
+    ScriptRef(std::shared_ptr<RefCore> core, int ref) : core_(std::move(core)), ref_(ref) {}
+
+    std::shared_ptr<RefCore> core_;
+    int ref_ = LUA_NOREF;
+};
+
+// A reference to a script function. Calling it: Call.h.
+class ScriptFunction : public ScriptRef {
+  public:
+    ScriptFunction() = default;
+    explicit ScriptFunction(ScriptRef ref) : ScriptRef(std::move(ref)) {}
+    static ScriptFunction FromStack(lua_State* L, int idx);
+};
+
+// A reference to a script table.
+class ScriptTable : public ScriptRef {
+  public:
+    ScriptTable() = default;
+    explicit ScriptTable(ScriptRef ref) : ScriptRef(std::move(ref)) {}
+    static ScriptTable FromStack(lua_State* L, int idx);
+};
+
+}  // namespace Engine::Binding

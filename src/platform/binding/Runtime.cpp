@@ -1,0 +1,308 @@
+#include "platform/binding/Runtime.h"
+
+#include <cstring>
+
+#include "platform/binding/Internal.h"
+#include "platform/binding/Reference.h"
+#include "platform/binding/Values.h"
+
+namespace Engine::Binding {
+
+namespace RegistryKeys {
+const char kRuntime = 0;
+const char kHandles = 0;
+const char kInt64Meta = 0;
+const char kVectorMeta[5] = {};
+}  // namespace RegistryKeys
+
+namespace {
+int NewRef(lua_State* L) {
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+void PushRef(lua_State* L, int ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+// A new table with a metatable whose __mode is `mode`.
+void NewWeakTable(lua_State* L, const char* mode) {
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, mode);
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+}
+}  // namespace
+
+Runtime::Runtime(lua_State* L, RuntimeOptions options)
+    : L_(L), options_(std::move(options)), refs_(std::make_shared<RefCore>()) {
+    const int top = lua_gettop(L_);
+    lua_pushlightuserdata(L_, const_cast<char*>(&RegistryKeys::kRuntime));
+    lua_pushlightuserdata(L_, this);
+    lua_rawset(L_, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L_, const_cast<char*>(&RegistryKeys::kHandles));
+    NewWeakTable(L_, "v");
+    lua_rawset(L_, LUA_REGISTRYINDEX);
+
+    refs_->L = L_;
+    refs_->owner = std::this_thread::get_id();
+    lua_newtable(L_);
+    refs_->byValue = NewRef(L_);
+
+    modules_.push_back({LUA_NOREF, ""});
+    lua_pushvalue(L_, LUA_GLOBALSINDEX);
+    modules_.back().ref = NewRef(L_);
+
+    lua_pushcfunction(L_, &Internal::EngineEq);
+    sharedEq_ = NewRef(L_);
+
+    OpenBaseLibrary();
+    lua_settop(L_, top);
+}
+
+Runtime::~Runtime() {
+    Close();
+}
+
+void Runtime::Close() {
+    if (!L_)
+        return;
+    refs_->Close();
+    lua_pushlightuserdata(L_, const_cast<char*>(&RegistryKeys::kRuntime));
+    lua_pushnil(L_);
+    lua_rawset(L_, LUA_REGISTRYINDEX);
+    L_ = nullptr;
+}
+
+Runtime* Runtime::Of(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&RegistryKeys::kRuntime));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* rt = static_cast<Runtime*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return rt;
+}
+
+Runtime& Runtime::Get(lua_State* L) {
+    Runtime* rt = Of(L);
+    if (!rt)
+        throw ScriptError("the script state has no binding runtime");
+    return *rt;
+}
+
+void Runtime::OpenBaseLibrary() {
+    BeginModule(nullptr);
+    BeginModule("System");
+    EndModule();
+    BeginModule(options_.engineModule.c_str());
+    PushRef(L_, CurrentModule());
+    OpenValues(L_, lua_gettop(L_));
+    lua_pop(L_, 1);
+    EndModule();
+    EndModule();
+}
+
+void Runtime::Report(const std::string& message) const {
+    if (reporter_)
+        reporter_(message);
+}
+
+// ---- Protected calls ------------------------------------------------------------------
+int Runtime::MessageHandler(lua_State* L) {
+    const char* msg = lua_tostring(L, 1);
+    if (!msg) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+            msg = lua_tostring(L, -1);
+        else
+            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    if (std::strstr(msg, "\nstack traceback:")) {
+        lua_pushstring(L, msg);
+        return 1;
+    }
+    luaL_traceback(L, L, msg, 1);
+    return 1;
+}
+
+CallStatus Runtime::PCall(int nargs, int nresults, bool report) {
+    const int base = lua_gettop(L_) - nargs;  // the function's index
+    lua_pushcfunction(L_, &Runtime::MessageHandler);
+    lua_insert(L_, base);
+    const int rc = lua_pcall(L_, nargs, nresults, base);
+    lua_remove(L_, base);
+    if (rc == 0)
+        return {};
+    CallStatus status{false, lua_isstring(L_, -1) ? lua_tostring(L_, -1) : "unknown script error"};
+    lua_settop(L_, base - 1);
+    if (report)
+        Report(status.message);
+    return status;
+}
+
+void Runtime::Call(int nargs, int nresults, bool report) {
+    CallStatus status = PCall(nargs, nresults, report);
+    if (!status)
+        throw ScriptException(status.message);
+}
+
+CallStatus Runtime::DoBuffer(std::string_view code, std::string_view chunkName, bool report) {
+    const std::string name(chunkName);
+    const int top = lua_gettop(L_);
+    if (luaL_loadbuffer(L_, code.data(), code.size(), name.c_str()) != 0) {
+        CallStatus status{false, lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "cannot load chunk"};
+        lua_settop(L_, top);
+        if (report)
+            Report(status.message);
+        return status;
+    }
+    CallStatus status = PCall(0, 0, report);
+    lua_settop(L_, top);
+    return status;
+}
+
+// ---- Modules ------------------------------------------------------------------------
+void Runtime::BeginModule(const char* name) {
+    if (!name || !*name) {
+        if (modules_.size() == 1) {
+            modules_.push_back(modules_.front());
+            lua_rawgeti(L_, LUA_REGISTRYINDEX, modules_.front().ref);
+            modules_.back().ref = NewRef(L_);
+            return;
+        }
+        throw ScriptException("a module without a name opens only the global table");
+    }
+    const ModuleFrame& parent = modules_.back();
+    std::string path = parent.path.empty() ? name : parent.path + "." + name;
+    PushRef(L_, parent.ref);
+    lua_pushstring(L_, name);
+    lua_rawget(L_, -2);
+    if (lua_isnil(L_, -1)) {
+        lua_pop(L_, 1);
+        lua_newtable(L_);
+        lua_pushstring(L_, name);
+        lua_pushvalue(L_, -2);
+        lua_rawset(L_, -4);
+    } else if (!lua_istable(L_, -1)) {
+        lua_pop(L_, 2);
+        const std::string message = Messages::CreateTableFail(path);
+        Report(message);
+        throw ScriptException(message);
+    }
+    const int ref = NewRef(L_);
+    lua_pop(L_, 1);
+    modules_.push_back({ref, std::move(path)});
+}
+
+void Runtime::EndModule() {
+    if (modules_.size() <= 1)
+        return;
+    luaL_unref(L_, LUA_REGISTRYINDEX, modules_.back().ref);
+    modules_.pop_back();
+}
+
+int Runtime::CurrentModule() const {
+    return modules_.back().ref;
+}
+
+const std::string& Runtime::CurrentModulePath() const {
+    return modules_.back().path;
+}
+
+// ---- Classes ------------------------------------------------------------------------
+ClassInfo* Runtime::FindClass(const void* key) const {
+    auto it = classes_.find(key);
+    return it == classes_.end() ? nullptr : it->second.get();
+}
+
+ClassInfo* Runtime::LookupClass(lua_State* L, const void* key) {
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* info = static_cast<ClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return info;
+}
+
+ClassInfo& Runtime::ClassFor(const std::type_info& type) {
+    const void* key = KeyOf(type);
+    if (ClassInfo* found = FindClass(key))
+        return *found;
+    auto owned = std::make_unique<ClassInfo>();
+    ClassInfo* info = owned.get();
+    classes_.emplace(key, std::move(owned));
+    info->key = key;
+    info->type = &type;
+    info->name = type.name();
+    info->fullName = type.name();
+
+    const int top = lua_gettop(L_);
+    lua_newtable(L_);  // getters
+    const int getters = lua_gettop(L_);
+    lua_newtable(L_);  // setters
+    const int setters = lua_gettop(L_);
+    lua_newtable(L_);  // class table
+    const int cls = lua_gettop(L_);
+
+    // Class table's metatable: static variables and the base chain.
+    lua_createtable(L_, 0, 2);
+    lua_pushvalue(L_, getters);
+    lua_pushlightuserdata(L_, info);
+    lua_pushcclosure(L_, &Internal::StaticIndex, 2);
+    lua_setfield(L_, -2, "__index");
+    lua_pushvalue(L_, setters);
+    lua_pushlightuserdata(L_, info);
+    lua_pushcclosure(L_, &Internal::StaticNewIndex, 2);
+    lua_setfield(L_, -2, "__newindex");
+    lua_setmetatable(L_, cls);
+
+    // Metatable of handles.
+    lua_createtable(L_, 0, 6);
+    lua_pushvalue(L_, cls);
+    lua_pushvalue(L_, getters);
+    lua_pushlightuserdata(L_, info);
+    lua_pushcclosure(L_, &Internal::InstanceIndex, 3);
+    lua_setfield(L_, -2, "__index");
+    lua_pushvalue(L_, setters);
+    lua_pushlightuserdata(L_, info);
+    lua_pushcclosure(L_, &Internal::InstanceNewIndex, 2);
+    lua_setfield(L_, -2, "__newindex");
+    lua_pushcfunction(L_, &Internal::HandleGc);
+    lua_setfield(L_, -2, "__gc");
+    lua_pushcfunction(L_, &Internal::HandleToString);
+    lua_setfield(L_, -2, "__tostring");
+    info->metatable = NewRef(L_);
+
+    lua_pushvalue(L_, cls);
+    info->classTable = NewRef(L_);
+    lua_pushvalue(L_, getters);
+    info->getters = NewRef(L_);
+    lua_pushvalue(L_, setters);
+    info->setters = NewRef(L_);
+    lua_newtable(L_);
+    info->constants = NewRef(L_);
+    lua_settop(L_, top);
+
+    lua_pushlightuserdata(L_, const_cast<void*>(key));
+    lua_pushlightuserdata(L_, info);
+    lua_rawset(L_, LUA_REGISTRYINDEX);
+    return *info;
+}
+
+void Runtime::PushSharedEq() {
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, sharedEq_);
+}
+
+// ---- Collection ---------------------------------------------------------------------
+void Runtime::CollectPending() {
+    refs_->CollectPending();
+}
+
+void Runtime::CollectGarbage() {
+    if (!L_)
+        return;
+    CollectPending();
+    lua_gc(L_, LUA_GCCOLLECT, 0);
+}
+
+int Runtime::MemoryKB() const {
+    return L_ ? lua_gc(L_, LUA_GCCOUNT, 0) : 0;
+}
+
+}  // namespace Engine::Binding

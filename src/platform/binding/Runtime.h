@@ -1,0 +1,140 @@
+// The binding runtime of one script state: the classes registered into it, the
+// module being filled, the counted references to script values, the protected
+// calls from C++ into Lua and the hook every script error is reported through.
+//
+// Create it right after the state and destroy (or Close) it before the state
+// is closed. Main thread only, except ScriptRef releases (Reference.h), which
+// may come from any thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "platform/binding/ClassInfo.h"
+#include "platform/binding/Errors.h"
+
+namespace Engine::Binding {
+
+struct RefCore;
+
+struct RuntimeOptions {
+    // Name of the engine's root module, created at start beside "System".
+    std::string engineModule = "Engine";
+};
+
+// Outcome of a protected call; on failure the message carries the stack trace.
+struct CallStatus {
+    bool ok = true;
+    std::string message;
+    explicit operator bool() const { return ok; }
+};
+
+class Runtime {
+  public:
+    explicit Runtime(lua_State* L, RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime installed in L's state (any thread of it), or null.
+    static Runtime* Of(lua_State* L);
+    // The same, throwing ScriptError when there is none.
+    static Runtime& Get(lua_State* L);
+
+    lua_State* L() const { return L_; }
+    const RuntimeOptions& Options() const { return options_; }
+
+    // Releases every reference and the pending batch and detaches from the
+    // state; later reference operations do nothing. Idempotent.
+    void Close();
+    bool IsClosed() const { return L_ == nullptr; }
+
+    // ---- Error reporting -------------------------------------------------
+    // Called with the message (stack trace included) of every script error
+    // that the runtime surfaces to C++: failed protected calls (unless asked
+    // not to report), chunks that do not load, modules that cannot be opened.
+    using ErrorReporter = std::function<void(const std::string& message)>;
+    void SetErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
+    void Report(const std::string& message) const;
+
+    // ---- Protected calls ----------------------------------------------------
+    // Calls the function below nargs arguments in a protected frame. On success
+    // the function and arguments are replaced by nresults results; on failure
+    // the stack is back to its height below the function, and the message
+    // (with the stack trace) is reported when `report` is set.
+    CallStatus PCall(int nargs, int nresults, bool report = true);
+    // Loads and runs a chunk (results dropped); the stack top is unchanged.
+    CallStatus DoBuffer(std::string_view code, std::string_view chunkName, bool report = true);
+    // As PCall, throwing ScriptException on failure.
+    void Call(int nargs, int nresults, bool report = true);
+    // The message handler of every protected call: appends the stack trace
+    // unless the message carries one already.
+    static int MessageHandler(lua_State* L);
+
+    // ---- Modules ------------------------------------------------------------
+    // Opens the module `name` inside the current one (the global table when
+    // `name` is null or empty and no module is open), reusing a table already
+    // there and creating it otherwise. A non-table value under that name is
+    // reported and thrown as ScriptException "create table {name} fail".
+    void BeginModule(const char* name);
+    void EndModule();
+    // The registry reference of the current module's table (globals when none).
+    int CurrentModule() const;
+    // Dotted path of the current module ("" for the global table).
+    const std::string& CurrentModulePath() const;
+
+    // ---- Classes ------------------------------------------------------------
+    // The record of a type, made (as a placeholder with empty tables) on first
+    // use. Registering fills it.
+    ClassInfo& ClassFor(const std::type_info& type);
+    ClassInfo* FindClass(const void* key) const;
+    // Fast lookup from glue: the record with `key` in L's state, or null.
+    static ClassInfo* LookupClass(lua_State* L, const void* key);
+
+    // The shared "__eq" of engine-object classes (one function, so handles of
+    // different classes compare through it).
+    void PushSharedEq();
+
+    // ---- References and collection -------------------------------------------
+    const std::shared_ptr<RefCore>& Refs() const { return refs_; }
+    // Releases the references whose release is pending (called each frame after
+    // the scripts' update, and by CollectGarbage).
+    void CollectPending();
+    // Pending releases, then a full collection of the state.
+    void CollectGarbage();
+    // Kilobytes in use by the state.
+    int MemoryKB() const;
+
+  private:
+    void OpenBaseLibrary();
+
+    struct ModuleFrame {
+        int ref;
+        std::string path;
+    };
+
+    lua_State* L_;
+    RuntimeOptions options_;
+    ErrorReporter reporter_;
+    std::shared_ptr<RefCore> refs_;
+    std::vector<ModuleFrame> modules_;
+    std::unordered_map<const void*, std::unique_ptr<ClassInfo>> classes_;
+    int sharedEq_ = LUA_NOREF;
+};
+
+// Registry keys of the runtime's shared tables (lightuserdata addresses).
+namespace RegistryKeys {
+extern const char kRuntime;
+extern const char kHandles;  // weak-valued: object identity -> handle
+extern const char kInt64Meta;
+extern const char kVectorMeta[5];
+}  // namespace RegistryKeys
+
+}  // namespace Engine::Binding
