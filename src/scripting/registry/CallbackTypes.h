@@ -1,0 +1,33 @@
+// The callback types scripts may pass, in registration order: the module that
+// declares each, its script name and its C++ signature. Types of the same shape
+// (System.Action and the engine's parameterless actions) stay distinct types:
+// the check hook of one refuses a callback of the other.
+//
+// The list grows with the classes that take callbacks; everything else
+// (creators, hooks, constructors, empty callbacks) is made from it by one template.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace TesselFrameWork {
+
+// X(Id, module, script name, signature)
+#define TESSEL_CALLBACK_TYPES(X)                                                                  \
+    X(System_Action, "System", "Action", void())                                                  \
+    X(System_Predicate_int, "System", "Predicate_int", bool(int32_t))                             \
+    X(System_Action_int, "System", "Action_int", void(int32_t))                                   \
+    X(System_Action_int_int, "System", "Action_int_int", void(int32_t, int32_t))                  \
+    X(System_Comparison_int, "System", "Comparison_int", int32_t(int32_t, int32_t))               \
+    X(System_Func_int_int, "System", "Func_int_int", int32_t(int32_t))                            \
+    X(System_Action_bool, "System", "Action_bool", void(bool))                                    \
+    X(System_Func_bool, "System", "Func_bool", bool())                                            \
+    X(System_Action_int_string, "System", "Action_int_string", void(int32_t, const std::string&)) \
+    X(System_Action_string, "System", "Action_string", void(const std::string&))                  \
+    X(System_Action_float, "System", "Action_float", void(float))                                 \
+    X(System_Action_string_string, "System", "Action_string_string",                              \
+      void(const std::string&, const std::string&))                                               \
+    X(System_Func_float_bool, "System", "Func_float_bool", bool(float))
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,151 @@
+#include "scripting/registry/DelegateFactory.h"
+
+#include <cstdio>
+#include <set>
+#include <thread>
+
+#include "platform/log/Logger.h"
+
+namespace TesselFrameWork {
+
+namespace CallbackTypeIds {
+#define TESSEL_DEFINE_CALLBACK_TYPE(Id, Module, Name, Sig) const CallbackType Id{Module, Name, &typeid(Sig)};
+TESSEL_CALLBACK_TYPES(TESSEL_DEFINE_CALLBACK_TYPE)
+#undef TESSEL_DEFINE_CALLBACK_TYPE
+}  // namespace CallbackTypeIds
+
+namespace {
+
+std::set<const CallbackType*>& Table() {
+    static std::set<const CallbackType*> table;
+    return table;
+}
+
+std::thread::id& MainThread() {
+    static std::thread::id id = std::this_thread::get_id();
+    return id;
+}
+
+const char kCallbackMeta = 0;
+
+int BoxGc(lua_State* L) {
+    if (CallbackBox* box = ToCallbackBox(L, 1); box && box->callback) {
+        box->destroy(box->callback);
+        box->callback = nullptr;
+        box->magic = 0;
+    }
+    return 0;
+}
+
+// Two handles are equal when they hold one script delegate with one entry (or
+// are the same handle).
+int BoxEq(lua_State* L) {
+    const CallbackBox* a = ToCallbackBox(L, 1);
+    const CallbackBox* b = ToCallbackBox(L, 2);
+    lua_pushboolean(
+        L, a && b && (a == b || (a->target && a->target == b->target && a->withSelf == b->withSelf)));
+    return 1;
+}
+
+int BoxToString(lua_State* L) {
+    const CallbackBox* box = ToCallbackBox(L, 1);
+    if (!box) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const std::string text = box->type->FullName();
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+void PushCallbackMetatable(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kCallbackMeta));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 4);
+    lua_pushcfunction(L, &BoxGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcfunction(L, &BoxEq);
+    lua_setfield(L, -2, "__eq");
+    lua_pushcfunction(L, &BoxToString);
+    lua_setfield(L, -2, "__tostring");
+    lua_pushstring(L, "callback");
+    lua_setfield(L, -2, "__metatable");
+    lua_pushlightuserdata(L, const_cast<char*>(&kCallbackMeta));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+CallbackBox* ToCallbackBox(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(CallbackBox))
+        return nullptr;
+    auto* box = static_cast<CallbackBox*>(lua_touserdata(L, idx));
+    return box->magic == CallbackBox::kMagic && box->callback ? box : nullptr;
+}
+
+bool OnScriptThread() {
+    if (std::this_thread::get_id() == MainThread())
+        return true;
+    Engine::Logger::Instance().Error("a script callback was fired off the main thread and did not run");
+    return false;
+}
+
+void DelegateFactory::Register() {
+    MainThread() = std::this_thread::get_id();
+    auto& table = Table();
+    table.clear();
+#define TESSEL_REGISTER_CALLBACK_TYPE(Id, Module, Name, Sig) table.insert(&CallbackTypeIds::Id);
+    TESSEL_CALLBACK_TYPES(TESSEL_REGISTER_CALLBACK_TYPE)
+#undef TESSEL_REGISTER_CALLBACK_TYPE
+    // Delegates of closed states and dead ones leave the record.
+    auto& records = Records();
+    for (auto it = records.begin(); it != records.end();) {
+        auto target = it->second.lock();
+        it = target && target->IsLive() ? std::next(it) : records.erase(it);
+    }
+}
+
+bool DelegateFactory::IsRegistered(const CallbackType& type) {
+    return Table().count(&type) != 0;
+}
+size_t DelegateFactory::RegisteredCount() {
+    return Table().size();
+}
+
+void DelegateFactory::ThrowNotRegistered(const CallbackType& type) {
+    throw Engine::Binding::ScriptError("Delegate " + type.FullName() + " not register");
+}
+
+std::map<DelegateFactory::RecordKey, std::weak_ptr<ScriptDelegateBase>>& DelegateFactory::Records() {
+    static std::map<RecordKey, std::weak_ptr<ScriptDelegateBase>> records;
+    return records;
+}
+
+size_t DelegateFactory::RecordedCount() {
+    size_t live = 0;
+    for (const auto& [key, weak] : Records()) {
+        auto target = weak.lock();
+        live += target && target->IsLive() ? 1 : 0;
+    }
+    return live;
+}
+
+bool DelegateFactory::Check(lua_State* L, int idx, const CallbackType& type) {
+    if (lua_isnil(L, idx))
+        return true;
+    const CallbackBox* box = ToCallbackBox(L, idx);
+    return box && box->type == &type;
+}
+
+void DelegateFactory::PushBox(lua_State* L, CallbackBox&& box) {
+    void* storage = lua_newuserdata(L, sizeof(CallbackBox));
+    new (storage) CallbackBox(std::move(box));
+    PushCallbackMetatable(L);
+    lua_setmetatable(L, -2);
+}
+
+}  // namespace TesselFrameWork

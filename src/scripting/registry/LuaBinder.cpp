@@ -1,0 +1,70 @@
+#include "scripting/registry/LuaBinder.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/binding/ClassBinder.h"
+#include "platform/binding/Runtime.h"
+#include "scripting/registry/DelegateFactory.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+const BindingModule* gTree = nullptr;
+
+struct ConstructorEntry {
+    const CallbackType* type;
+    lua_CFunction create;
+};
+
+// The constructor of every callback type, in registration order.
+const ConstructorEntry kConstructors[] = {
+#define TESSEL_CALLBACK_CONSTRUCTOR(Id, Module, Name, Sig) \
+    {&CallbackTypeIds::Id, &DelegateFactory::Constructor<Sig>},
+    TESSEL_CALLBACK_TYPES(TESSEL_CALLBACK_CONSTRUCTOR)
+#undef TESSEL_CALLBACK_CONSTRUCTOR
+};
+
+void RegisterConstructors(lua_State* L, Engine::Binding::Runtime& runtime) {
+    const std::string& path = runtime.CurrentModulePath();
+    for (const auto& entry : kConstructors) {
+        if (path != entry.type->module)
+            continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, runtime.CurrentModule());
+        lua_pushlightuserdata(L, const_cast<CallbackType*>(entry.type));
+        lua_pushcclosure(L, entry.create, 1);
+        lua_setfield(L, -2, entry.type->name);
+        lua_pop(L, 1);
+    }
+}
+
+void BindModule(lua_State* L, Engine::Binding::Runtime& runtime, const BindingModule& module) {
+    Engine::Binding::ModuleScope scope(L, module.name);
+    for (auto* registerBinding : module.bindings)
+        registerBinding(L);
+    for (const auto& child : module.modules)
+        BindModule(L, runtime, child);
+    RegisterConstructors(L, runtime);
+}
+
+}  // namespace
+
+void LuaBinder::Bind(lua_State* L, const BindingModule& root) {
+    const int top = lua_gettop(L);
+    auto& runtime = Engine::Binding::Runtime::Get(L);
+    BindModule(L, runtime, root);
+    // The preload section stays empty: every binding is registered eagerly.
+    lua_settop(L, top);
+}
+
+void LuaBinder::Bind(lua_State* L) {
+    static const BindingModule empty{nullptr, {}, {BindingModule{"System", {}, {}}}};
+    Bind(L, gTree ? *gTree : empty);
+}
+
+void LuaBinder::SetTree(const BindingModule* root) {
+    gTree = root;
+}
+
+}  // namespace TesselFrameWork

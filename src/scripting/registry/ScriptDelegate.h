@@ -1,0 +1,125 @@
+// The script-backed target of a typed callback: a script function, optionally a
+// self table passed first, and the two entry methods Call and CallWithSelf with
+// exactly the callback's parameters and result. One template serves every
+// callback type; only the argument pushes and the result reading differ, and
+// those are chosen from the parameter and result types by the runtime.
+//
+// Firing runs the function in a protected frame on the state that owns it: the
+// stack is back at its height afterwards, whatever happens. A script error, a
+// failed push or a result of the wrong kind reaches the firing code as
+// Engine::Binding::ScriptException. Once that state is closed (the scripts were
+// restarted) firing does nothing and returns the zero value of the result, and
+// so does a firing off the main thread (logged), which must not enter the state.
+// Arguments take the runtime's pushes (a float widens exactly); results the
+// runtime's callback-result reading (bool strictly, integers saturated).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <lua.hpp>
+
+#include "platform/binding/Call.h"
+#include "platform/binding/Errors.h"
+#include "platform/binding/Reference.h"
+#include "platform/binding/Runtime.h"
+
+namespace TesselFrameWork {
+
+using Engine::Binding::ScriptFunction;
+using Engine::Binding::ScriptTable;
+
+// Holds the function and the self table; equal when both are the same.
+class ScriptDelegateBase {
+  public:
+    ScriptDelegateBase(ScriptFunction func, ScriptTable self, bool withSelf)
+        : func_(std::move(func)), self_(std::move(self)), withSelf_(withSelf) {}
+    virtual ~ScriptDelegateBase() = default;
+
+    const ScriptFunction& Function() const { return func_; }
+    const ScriptTable& Self() const { return self_; }
+    bool WithSelf() const { return withSelf_; }
+    // The function can still run: its state is open and the reference is held.
+    bool IsLive() const { return func_.IsAlive(); }
+    // Gives back this object's counts through the delayed release.
+    void ReleaseLater() {
+        func_.ReleaseLater();
+        self_.ReleaseLater();
+    }
+
+    friend bool operator==(const ScriptDelegateBase& a, const ScriptDelegateBase& b) {
+        return &a == &b || (a.func_ == b.func_ && a.self_ == b.self_);
+    }
+
+  protected:
+  private:
+    ScriptFunction func_;
+    ScriptTable self_;
+    bool withSelf_;
+};
+
+template <class Sig>
+class ScriptDelegate;
+
+// The value a callback returns when it cannot run.
+template <class R>
+R ZeroOf() {
+    if constexpr (!std::is_void_v<R>)
+        return R{};
+}
+
+// Whether the calling thread may enter the script state (the main thread's).
+bool OnScriptThread();
+
+template <class R, class... Args>
+class ScriptDelegate<R(Args...)> : public ScriptDelegateBase {
+  public:
+    using ScriptDelegateBase::ScriptDelegateBase;
+
+    R Call(Args... args) const { return Run(false, args...); }
+    R CallWithSelf(Args... args) const { return Run(true, args...); }
+
+  private:
+    // Begin, push, run, read the first result, end: the frame restores the
+    // stack height whatever happens, before any exception leaves.
+    R Run(bool withSelf, const std::remove_cvref_t<Args>&... args) const {
+        if (!OnScriptThread())
+            return ZeroOf<R>();
+        Engine::Binding::CallFrame frame(Function());
+        if (!frame.Active())
+            return ZeroOf<R>();
+        if (withSelf)
+            frame.Ref(Self());
+        (frame.Arg(args), ...);
+        if constexpr (std::is_void_v<R>) {
+            frame.Run(0);
+        } else {
+            frame.Run(1);
+            try {
+                return Engine::Binding::CallbackResult<R>::Read(frame.State(), frame.Result(1));
+            } catch (const Engine::Binding::ScriptError& error) {
+                throw Engine::Binding::ScriptException(error.what());
+            }
+        }
+    }
+};
+
+// The callable a typed callback holds: a shared script delegate and the entry
+// method it is bound to. Callbacks with the same target and entry are equal.
+template <class Sig>
+struct ScriptCallback;
+
+template <class R, class... Args>
+struct ScriptCallback<R(Args...)> {
+    std::shared_ptr<ScriptDelegate<R(Args...)>> target;
+    bool withSelf = false;
+
+    R operator()(Args... args) const {
+        return withSelf ? target->CallWithSelf(std::forward<Args>(args)...)
+                        : target->Call(std::forward<Args>(args)...);
+    }
+};
+
+}  // namespace TesselFrameWork
