@@ -150,7 +150,7 @@ HashResult MD5Tool::ComputeMD5(const fs::path& filePath, int64_t& size) {
 HashResult MD5Tool::getMD5ByHashAlgorithm(const fs::path& path) {
     HashResult result;
     if (IsMissing(path)) {
-        result.error = "<" + path.string() + ">, 不存在";
+        result.error.append("<").append(path.string()).append(">, 不存在");
         return result;
     }
     std::array<uint8_t, 16> digest{};
@@ -196,12 +196,12 @@ HashResult MD5Tool::md5file(const fs::path& file) {
     std::array<uint8_t, 16> digest{};
     int64_t size = 0;
     if (IsMissing(file)) {
-        cause = "Could not find file '" + file.string() + "'";
+        cause.append("Could not find file '").append(file.string()).append("'");
     } else {
         cause = StreamDigest(file, digest, size);
     }
     if (!cause.empty()) {
-        result.error = "md5file() fail, error:" + cause;
+        result.error.append("md5file() fail, error:").append(cause);
         return result;
     }
     result.value = ToHex(digest, false);

@@ -1,0 +1,131 @@
+// MD5 of a 64 MB file: the framework's streamed digest (2048-byte blocks)
+// against the system's md5sum on the same file, both timed in the same run.
+// Counters: md5tool_ms and md5sum_ms per iteration, and their ratio
+// (md5tool / md5sum; below 1 means the framework is faster).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "resources/crypto/MD5Tool.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kFileBytes = 64u * 1024u * 1024u;
+
+class BenchFile {
+  public:
+    BenchFile() {
+        std::string pattern = (fs::temp_directory_path() / "tessel-md5-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        dir_ = pattern;
+        path_ = dir_ / "payload.bin";
+        std::mt19937_64 rng(20221227);
+        std::vector<uint64_t> chunk(1024 * 1024 / sizeof(uint64_t));
+        std::ofstream out(path_, std::ios::binary);
+        for (size_t written = 0; written < kFileBytes; written += chunk.size() * sizeof(uint64_t)) {
+            for (auto& word : chunk) {
+                word = rng();
+            }
+            out.write(reinterpret_cast<const char*>(chunk.data()),
+                      static_cast<std::streamsize>(chunk.size() * sizeof(uint64_t)));
+        }
+    }
+    ~BenchFile() {
+        std::error_code ec;
+        if (!dir_.empty()) {
+            fs::remove_all(dir_, ec);
+        }
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path dir_;
+    fs::path path_;
+};
+
+// Runs md5sum on the file (no shell) and returns its digest text, "" on failure.
+std::string RunMd5sum(const fs::path& file) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string program = "md5sum";
+    std::string arg = file.string();
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "md5sum", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    if (rc == 0) {
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0) {
+            output.append(buffer, static_cast<size_t>(n));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            output.clear();
+        }
+    }
+    close(pipeFds[0]);
+    return output.substr(0, output.find(' '));
+}
+
+double MillisecondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_MD5File64MB_AgainstMd5sum(benchmark::State& state) {
+    static BenchFile file;
+    if (file.path().empty()) {
+        state.SkipWithError("cannot create the temporary file");
+        return;
+    }
+    // Both read from the page cache: warm it once.
+    TesselFrameWork::MD5Tool::md5file(file.path());
+
+    double toolMs = 0;
+    double sumMs = 0;
+    for (auto _ : state) {
+        TesselFrameWork::HashResult ours;
+        std::string theirs;
+        toolMs += MillisecondsOf([&] { ours = TesselFrameWork::MD5Tool::md5file(file.path()); });
+        sumMs += MillisecondsOf([&] { theirs = RunMd5sum(file.path()); });
+        if (!ours.ok() || theirs.empty() || ours.value != theirs) {
+            state.SkipWithError("digests differ or md5sum failed");
+            return;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["md5tool_ms"] = toolMs / n;
+    state.counters["md5sum_ms"] = sumMs / n;
+    state.counters["ratio"] = sumMs > 0 ? toolMs / sumMs : 0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileBytes));
+}
+BENCHMARK(BM_MD5File64MB_AgainstMd5sum)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
