@@ -1,0 +1,527 @@
+#include "resources/files/FileTool.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "core/paths/SafePath.h"
+#include "core/strings/StringExtension.h"
+#include "core/threads/LoomSingleton.h"
+#include "core/util/AtomicFile.h"
+#include "core/util/UtilTool.h"
+#include "platform/log/Logger.h"
+#include "resources/crypto/MD5Tool.h"
+
+namespace TesselFrameWork {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void LogError(std::string_view text) {
+    Engine::Logger::Instance().Error(text);
+}
+void LogInfo(std::string_view text) {
+    Engine::Logger::Instance().Info(text);
+}
+
+void Call(const FileTool::ErrorCallback& error) {
+    if (error)
+        error();
+}
+
+bool ParseInt64(std::string_view text, int64_t& out) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// A path spelled without trailing separators or "." segments, so that two
+// spellings of one folder compare equal.
+fs::path Normal(const std::string& path) {
+    fs::path p = fs::path(path).lexically_normal();
+    if (p.has_relative_path() && !p.has_filename())
+        p = p.parent_path();
+    return p;
+}
+
+// Runs `ask` on the main thread and waits for its answer. A main thread that
+// can no longer answer (its queue is gone) counts as `fallback`.
+template <typename R>
+R AskMainThread(std::function<R()> ask, R fallback) {
+    auto promise = std::make_shared<std::promise<R>>();
+    std::future<R> answer = promise->get_future();
+    LoomSingleton::_QueueOnMainThread([promise, ask = std::move(ask)]() {
+        try {
+            promise->set_value(ask());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        return fallback;  // dropped with the queue
+    }
+}
+
+struct MoveFolderEntry {
+    std::string src;
+    std::string dst;
+    FileTool::MoveProgress progress;
+    FileTool::MoveError error;
+    std::vector<std::string> ignoreFiles;
+};
+
+// On the mover's own thread.
+void MoveFolder(const MoveFolderEntry& job) {
+    auto report = [&job](int stage, float fraction) -> bool {
+        if (!job.progress)
+            return false;
+        return AskMainThread<bool>([&job, stage, fraction] { return job.progress(stage, fraction); }, false);
+    };
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    try {
+        const fs::path src = Normal(job.src);
+        const fs::path dst = Normal(job.dst);
+        if (!fs::is_directory(src))
+            return;
+        fs::create_directories(dst);
+        report(0, 0);
+
+        // src itself, then every sub-folder depth first; worked last to first.
+        std::vector<fs::path> folders{fs::path()};
+        for (auto it = fs::recursive_directory_iterator(src); it != fs::recursive_directory_iterator();
+             ++it) {
+            if (it->is_directory() && !it->is_symlink())
+                folders.push_back(it->path().lexically_relative(src));
+        }
+        pause();
+        report(1, 0);
+
+        bool stopped = false;
+        int done = 0;
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+            const fs::path from = folder->empty() ? src : src / *folder;
+            const fs::path to = folder->empty() ? dst : dst / *folder;
+            fs::create_directories(to);
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::directory_iterator(from)) {
+                if (entry.is_regular_file())
+                    files.push_back(entry.path());
+            }
+            for (const fs::path& file : files) {
+                const std::string text = file.string();
+                bool ignored = false;
+                for (const std::string& suffix : job.ignoreFiles) {
+                    if (StringExtension::StrEndsWith(text, suffix))
+                        ignored = true;
+                }
+                if (ignored)
+                    continue;
+                fs::copy_file(file, to / file.filename(), fs::copy_options::overwrite_existing);
+                fs::remove(file);
+            }
+            if (job.progress) {
+                ++done;
+                if (report(1, static_cast<float>(done) / static_cast<float>(folders.size()))) {
+                    pause();
+                    stopped = true;
+                    break;
+                }
+            }
+        }
+        if (!stopped) {
+            report(1, 1);
+            pause();
+            bool anyFile = false;
+            for (const auto& entry : fs::recursive_directory_iterator(src)) {
+                if (entry.is_regular_file() || entry.is_symlink())
+                    anyFile = true;
+            }
+            if (!anyFile)
+                fs::remove_all(src);
+        }
+        report(2, 0);
+    } catch (const std::exception& e) {
+        std::string message = e.what();
+        if (job.error) {
+            AskMainThread<bool>(
+                [&job, message] {
+                    job.error(message);
+                    return true;
+                },
+                true);
+        }
+    }
+}
+
+void DepthCopy(const fs::path& source, const fs::path& target) {
+    fs::create_directories(target);
+    // Entries are matched by name, so the spelling of the target path given
+    // by the caller can never make a just-copied entry look unmatched.
+    std::map<std::string, fs::path> left;
+    for (const auto& entry : fs::directory_iterator(target))
+        left[entry.path().filename().string()] = entry.path();
+    for (const auto& entry : fs::directory_iterator(source)) {
+        const std::string name = entry.path().filename().string();
+        const fs::path dest = target / name;
+        if (entry.is_directory()) {
+            fs::create_directories(dest);
+            DepthCopy(entry.path(), dest);
+        } else {
+            fs::copy_file(entry.path(), dest, fs::copy_options::overwrite_existing);
+        }
+        left.erase(name);
+    }
+    for (const auto& [name, path] : left) {
+        LogInfo(path.string());
+        if (fs::is_directory(path)) {
+            FileTool::DeleteFolder(path.string());
+        } else {
+            FileTool::DeleteFile(path.string());
+        }
+    }
+}
+
+// Resolves a script's folder/file names under the data root; "" when refused.
+std::string UnderDataRoot(const std::string& relative) {
+    const std::string root = UtilTool::AppAssetPath();
+    RelativePath normal = SafePath::NormalizeRelative(relative);
+    if (!normal) {
+        LogError(relative + ": " + PathErrorText(normal.error));
+        return "";
+    }
+    ResolvedPath resolved = SafePath::ResolveUnder(root, normal.text);
+    if (!resolved) {
+        LogError(relative + ": " + PathErrorText(resolved.error));
+        return "";
+    }
+    return normal.text.empty() ? root : root + "/" + normal.text;
+}
+
+}  // namespace
+
+std::map<std::string, DirData>& FileTool::dirSizeInfos() {
+    static std::map<std::string, DirData> infos;
+    return infos;
+}
+
+void FileTool::WriteStr(std::string_view text, const std::string& path, const ErrorCallback& error) {
+    if (text.empty())
+        return;
+    std::string why;
+    if (!AtomicFile::Write(path, text, false, &why)) {
+        LogError(path);
+        LogError(why);
+        Call(error);
+    }
+}
+
+void FileTool::WriteLineStr(std::string_view text, const std::string& path, const ErrorCallback& error) {
+    if (text.empty())
+        return;
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (out)
+        out.write(text.data(), static_cast<std::streamsize>(text.size())) << '\n';
+    if (!out) {
+        LogError(path);
+        LogError("cannot append to \"" + path + "\"");
+        Call(error);
+    }
+}
+
+std::string FileTool::ReadStr(const std::string& path, const ErrorCallback& error) {
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return "";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    if (in)
+        buffer << in.rdbuf();
+    if (!in || fs::is_directory(path, ec)) {
+        LogError(path);
+        LogError("cannot read \"" + path + "\"");
+        Call(error);
+        return "";
+    }
+    std::string text = buffer.str();
+    // A leading byte-order mark is not part of the text.
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    return text;
+}
+
+std::vector<uint8_t> FileTool::ReadBytes(const std::string& path) {
+    const auto size = fs::file_size(path);  // throws for a missing file
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open \"" + path + "\"");
+    std::vector<uint8_t> bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (static_cast<uintmax_t>(in.gcount()) != size)
+        throw std::runtime_error("cannot read \"" + path + "\"");
+    return bytes;
+}
+
+bool FileTool::WriteFile(std::string_view bytes, const std::string& path) {
+    if (bytes.empty())
+        return false;
+    std::string why;
+    if (!AtomicFile::Write(path, bytes, true, &why)) {
+        LogError(why);
+        return false;
+    }
+    return true;
+}
+
+int64_t FileTool::GetFileSize(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return 0;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || fs::is_directory(path, ec)) {
+        LogError("cannot open \"" + path + "\"");
+        return 0;
+    }
+    return static_cast<int64_t>(in.tellg());
+}
+
+int64_t FileTool::OnlyReadFileSize(const std::string& path) {
+    if (!fs::exists(path))
+        return 0;
+    return static_cast<int64_t>(fs::file_size(path));
+}
+
+void FileTool::CheckDir(const std::string& dirPath) {
+    std::error_code ec;
+    fs::create_directories(dirPath, ec);
+}
+
+bool FileTool::IsPathRooted(std::string_view path) {
+    if (path.empty())
+        return false;
+    // The platform's separator "/" and alternative separator "/"; its volume
+    // separator is "/" too.
+    return path[0] == '/' || (path.size() > 1 && path[1] == '/');
+}
+
+std::string FileTool::GetTxtPath(const std::string& folderName, const std::string& txtName) {
+    const std::string folder = UnderDataRoot(folderName);
+    if (folder.empty())
+        return "";
+    CheckDir(folder);
+    const std::string file = UnderDataRoot(folderName + "/" + UtilTool::CheckSuffix(txtName, ".txt"));
+    return file;
+}
+
+std::string FileTool::GetFolderPath(const std::string& folderName) {
+    return UnderDataRoot(folderName);
+}
+
+void FileTool::CopyDirectory(const std::string& sourcePath, const std::string& destinationPath) {
+    try {
+        fs::create_directories(destinationPath);
+        for (const auto& entry : fs::directory_iterator(sourcePath)) {
+            const fs::path dest = fs::path(destinationPath) / entry.path().filename();
+            if (entry.is_directory()) {
+                CopyDirectory(entry.path().string(), dest.string());
+            } else {
+                fs::copy_file(entry.path(), dest, fs::copy_options::overwrite_existing);
+            }
+        }
+    } catch (const std::exception& e) {
+        LogInfo(e.what());
+    }
+}
+
+void FileTool::CopyFileToDirectory(const std::string& sourcePath, const std::string& destinationPath) {
+    try {
+        fs::create_directories(destinationPath);
+        fs::copy_file(sourcePath, fs::path(destinationPath) / fs::path(sourcePath).filename(),
+                      fs::copy_options::overwrite_existing);
+    } catch (const std::exception& e) {
+        LogInfo(e.what());
+    }
+}
+
+void FileTool::DepthCopyDirectory(const std::string& sourcePath, const std::string& targetPath) {
+    DepthCopy(Normal(sourcePath), Normal(targetPath));
+}
+
+bool FileTool::DeleteFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec)) && !fs::is_symlink(fs::symlink_status(path, ec)))
+        return false;
+    return fs::remove(path, ec) && !ec;
+}
+
+void FileTool::DeleteFolder(const std::string& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        return;
+    fs::remove_all(dir, ec);
+    if (ec)
+        LogError(dir + ": " + ec.message());
+}
+
+void FileTool::DeleteFolders(const std::string& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        return;
+    try {
+        std::vector<fs::path> subs;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.is_directory())
+                subs.push_back(entry.path());
+        }
+        for (const fs::path& sub : subs) {
+            if (fs::exists(sub))
+                fs::remove_all(sub);
+        }
+        fs::remove_all(dir);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+    }
+}
+
+bool FileTool::IsExsitFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool FileTool::IsExsitDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+std::string FileTool::FileInfoPath(const std::string& path) {
+    return UtilTool::AppAssetPath() + "/" + FILE_INFO_FOLDER + "/" + fs::path(path).filename().string() +
+           ".info";
+}
+
+void FileTool::CreateFileInfo(const std::string& path) {
+    if (!IsExsitFile(path))
+        return;
+    try {
+        HashResult md5 = MD5Tool::md5file(path);
+        if (!md5.ok())
+            throw std::runtime_error(md5.error);
+        const int64_t length = static_cast<int64_t>(fs::file_size(path));
+        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        const std::string record =
+            path + "\n" + md5.value + "\n" + std::to_string(length) + "\n" + std::to_string(now) + "\n";
+        const std::string infoPath = FileInfoPath(path);
+        // The folder is made first, so the record is always written.
+        CheckDir(fs::path(infoPath).parent_path().string());
+        DeleteFile(infoPath);
+        WriteStr(record, infoPath);
+    } catch (const std::exception& e) {
+        LogError(path);
+        LogError(e.what());
+    }
+}
+
+bool FileTool::ReadFileInfo(const std::string& infoPath, std::string& md5, int64_t& size,
+                            int64_t& updateTime) {
+    md5.clear();
+    size = 0;
+    updateTime = 0;
+    if (!IsExsitFile(infoPath))
+        return false;
+    const std::string text = ReadStr(infoPath);
+    std::vector<std::string_view> lines;
+    std::string_view rest(text);
+    while (true) {
+        auto end = rest.find('\n');
+        lines.push_back(rest.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    auto fail = [&infoPath](const char* why) {
+        LogError(infoPath + ": " + why);
+        return false;
+    };
+    if (lines.size() < 2)
+        return fail("record too short");
+    md5.assign(lines[1]);
+    if (lines.size() < 3 || !ParseInt64(lines[2], size))
+        return fail("no length");
+    if (lines.size() < 4 || !ParseInt64(lines[3], updateTime))
+        return fail("no time");
+    return true;
+}
+
+void FileTool::GetDirectorSize(const std::string& dir, SizeCallback sizeFunc) {
+    auto answer = [sizeFunc](float size, const std::string& time) {
+        if (sizeFunc)
+            sizeFunc(size, time);
+    };
+    if (!IsExsitDirectory(dir))
+        return answer(0, "");
+    auto& cache = dirSizeInfos();
+    if (auto it = cache.find(dir); it != cache.end())
+        return answer(it->second.size, it->second.dateTime);
+
+    LoomSingleton::RunAsync([dir, answer] {
+        try {
+            struct stat info {};
+            if (::stat(dir.c_str(), &info) != 0)
+                throw std::runtime_error(dir + ": cannot read its times");
+            uintmax_t total = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+                if (entry.is_regular_file())
+                    total += entry.file_size();
+            }
+            const float size = static_cast<float>(total / 1048576u);
+            const std::string time = size >= 1 ? std::to_string(static_cast<int64_t>(info.st_atime)) : "";
+            // The cache is filled on the main thread, where it is read; two
+            // requests for one folder both answer with the real size.
+            LoomSingleton::_QueueOnMainThread([dir, size, time, answer] {
+                dirSizeInfos()[dir] = DirData{time, size};
+                answer(size, time);
+            });
+        } catch (const std::exception& e) {
+            LogError(e.what());
+            LoomSingleton::_QueueOnMainThread([answer] { answer(0, ""); });
+        }
+    });
+}
+
+void FileTool::GetBookSize(int32_t bookId, SizeCallback sizeFunc) {
+    const std::string root = UtilTool::AppAssetPath();
+    const std::string id = std::to_string(bookId);
+    const std::string web = root + "/WebRes/" + UtilTool::AppPlatform() + "/map/" + id;
+    const std::string archives = root + "/WebAb/" + UtilTool::AppPlatform() + "/map/" + id;
+    GetDirectorSize(web, [archives, sizeFunc](float a, const std::string& ta) {
+        GetDirectorSize(archives, [a, ta, sizeFunc](float b, const std::string& tb) {
+            if (sizeFunc)
+                sizeFunc(a + b, ta.empty() ? tb : ta);
+        });
+    });
+}
+
+void FileTool::AsynMoveFolder(const std::string& src, const std::string& dst, MoveProgress progress,
+                              MoveError error, std::vector<std::string> ignoreFiles) {
+    auto job = std::make_shared<MoveFolderEntry>(
+        MoveFolderEntry{src, dst, std::move(progress), std::move(error), std::move(ignoreFiles)});
+    std::thread([job] { MoveFolder(*job); }).detach();
+}
+
+}  // namespace TesselFrameWork

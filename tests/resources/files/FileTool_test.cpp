@@ -1,0 +1,349 @@
+#include "resources/files/FileTool.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/threads/LoomSingleton.h"
+#include "platform/app/Application.h"
+#include "platform/log/Logger.h"
+#include "support/TempDir.h"
+
+namespace TesselFrameWork {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Get(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs frames of the main-thread queue until `done` holds.
+template <typename Done>
+void PumpUntil(Done done) {
+    for (int frame = 0; frame < 20000 && !done(); ++frame) {
+        LoomSingleton::Worker().Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+class FileToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Engine::Application::SetDataPath(data_.Path());
+        FileTool::dirSizeInfos().clear();
+    }
+    void TearDown() override {
+        FileTool::dirSizeInfos().clear();
+        Engine::Application::Reset();
+    }
+    fs::path operator/(const std::string& name) const { return data_ / name; }
+    std::string P(const std::string& name) const { return (data_ / name).string(); }
+    TesselTest::TempDir data_;
+};
+
+TEST_F(FileToolTest, WriteStrReplacesWholeFilesAndIgnoresEmptyText) {
+    const std::string path = P("marker.txt");
+    FileTool::WriteStr("first version", path);
+    EXPECT_EQ(Get(path), "first version");
+    FileTool::WriteStr("2nd", path);
+    EXPECT_EQ(Get(path), "2nd");  // replaced, not overwritten in place
+    FileTool::WriteStr("", path);
+    EXPECT_EQ(Get(path), "2nd");
+    // Nothing but the file itself is left in the folder.
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(data_.Path()))
+        entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1);
+
+    bool failed = false;
+    FileTool::WriteStr("x", P("missing/dir/file.txt"), [&] { failed = true; });
+    EXPECT_TRUE(failed);
+}
+
+TEST_F(FileToolTest, WriteFileCutsToTheNewLengthAndMakesItsFolder) {
+    const std::string path = P("deep/er/blob.bin");
+    EXPECT_TRUE(FileTool::WriteFile(std::string(100, 'a'), path));
+    EXPECT_TRUE(FileTool::WriteFile(std::string(10, 'b'), path));
+    EXPECT_EQ(Get(path), std::string(10, 'b'));
+    EXPECT_EQ(FileTool::GetFileSize(path), 10);
+    EXPECT_EQ(FileTool::OnlyReadFileSize(path), 10);
+    EXPECT_FALSE(FileTool::WriteFile("", path));
+    EXPECT_EQ(FileTool::GetFileSize(P("none")), 0);
+    EXPECT_EQ(FileTool::ReadBytes(path).size(), 10u);
+    EXPECT_THROW(FileTool::ReadBytes(P("none")), std::exception);
+}
+
+TEST_F(FileToolTest, ReadAndAppend) {
+    bool called = false;
+    EXPECT_EQ(FileTool::ReadStr(P("none.txt"), [&] { called = true; }), "");
+    EXPECT_FALSE(called);
+    EXPECT_EQ(FileTool::ReadStr(data_.Path().string(), [&] { called = true; }), "");
+    EXPECT_TRUE(called);
+
+    const std::string log = P("lines.txt");
+    FileTool::WriteLineStr("one", log);
+    FileTool::WriteLineStr("", log);
+    FileTool::WriteLineStr("two", log);
+    EXPECT_EQ(FileTool::ReadStr(log), "one\ntwo\n");
+}
+
+TEST_F(FileToolTest, DeleteAndExistence) {
+    EXPECT_FALSE(FileTool::DeleteFile(P("none")));
+    Put(*this / "f.txt", "x");
+    EXPECT_TRUE(FileTool::IsExsitFile(P("f.txt")));
+    EXPECT_TRUE(FileTool::DeleteFile(P("f.txt")));
+    EXPECT_FALSE(FileTool::IsExsitFile(P("f.txt")));
+
+    Put(*this / "top/a/1.txt", "1");
+    Put(*this / "top/b/2.txt", "2");
+    Put(*this / "top/3.txt", "3");
+    FileTool::DeleteFolders(P("top"));
+    EXPECT_FALSE(fs::exists(*this / "top"));
+    Put(*this / "one/x/y.txt", "y");
+    FileTool::DeleteFolder(P("one"));
+    EXPECT_FALSE(FileTool::IsExsitDirectory(P("one")));
+}
+
+TEST_F(FileToolTest, PathHelpersStayUnderTheDataRoot) {
+    const std::string txt = FileTool::GetTxtPath("Language", "LanguageSeting");
+    EXPECT_EQ(txt, P("Language") + "/LanguageSeting.txt");
+    EXPECT_TRUE(fs::is_directory(*this / "Language"));
+    EXPECT_EQ(FileTool::GetTxtPath("Lang\\.\\sub", "x.txt"), P("Lang") + "/sub/x.txt");
+    EXPECT_EQ(FileTool::GetFolderPath("GameAsset"), P("GameAsset"));
+
+    for (auto [folder, name] : {std::pair{"../outside", "a"}, {"ok", "../../b"}, {"/etc", "passwd"}}) {
+        EXPECT_EQ(FileTool::GetTxtPath(folder, name), "") << folder << " " << name;
+    }
+    EXPECT_EQ(FileTool::GetFolderPath("../up"), "");
+    EXPECT_FALSE(fs::exists(data_.Path().parent_path() / "outside"));
+
+    EXPECT_TRUE(FileTool::IsPathRooted("/data/x"));
+    EXPECT_FALSE(FileTool::IsPathRooted("data/x"));
+    EXPECT_FALSE(FileTool::IsPathRooted(""));
+}
+
+TEST_F(FileToolTest, FileInfoRecordsRoundTripAndMakeTheirFolder) {
+    const std::string file = P("GameAsset/Android/ui.ab");
+    Put(file, "hello");  // md5 5d41402abc4b2a76b9719d911017c592
+    ASSERT_FALSE(fs::exists(*this / "FileInfo"));
+    FileTool::CreateFileInfo(file);
+    const std::string record = FileTool::FileInfoPath(file);
+    EXPECT_EQ(record, P("FileInfo/ui.ab.info"));
+    ASSERT_TRUE(fs::exists(record));
+
+    std::string md5;
+    int64_t size = -1, time = -1;
+    ASSERT_TRUE(FileTool::ReadFileInfo(record, md5, size, time));
+    EXPECT_EQ(md5, "5d41402abc4b2a76b9719d911017c592");
+    EXPECT_EQ(size, 5);
+    EXPECT_GT(time, 1600000000);
+    EXPECT_EQ(Get(record).rfind(file + "\n" + md5 + "\n5\n", 0), 0u);
+
+    FileTool::CreateFileInfo(P("GameAsset/none.ab"));
+    EXPECT_FALSE(fs::exists(*this / "FileInfo/none.ab.info"));
+}
+
+TEST_F(FileToolTest, BrokenFileInfoRecordsReadAsFalse) {
+    struct Case {
+        const char* content;
+        const char* md5After;
+    };
+    const Case cases[] = {{"", ""},
+                          {"path", ""},
+                          {"path\nabc\n", "abc"},
+                          {"path\nabc\n12x\n5\n", "abc"},
+                          {"path\nabc\n12\n", "abc"}};
+    for (const Case& c : cases) {
+        Put(*this / "FileInfo/bad.info", c.content);
+        std::string md5 = "old";
+        int64_t size = 7, time = 7;
+        EXPECT_FALSE(FileTool::ReadFileInfo(P("FileInfo/bad.info"), md5, size, time)) << c.content;
+        EXPECT_EQ(md5, c.md5After) << c.content;
+    }
+    std::string md5;
+    int64_t size, time;
+    EXPECT_FALSE(FileTool::ReadFileInfo(P("FileInfo/none.info"), md5, size, time));
+}
+
+TEST_F(FileToolTest, DirectorySizesInWholeMegabytes) {
+    Put(*this / "small/a.bin", std::string(1048575, 'x'));
+    Put(*this / "big/a.bin", std::string(3 * 1048576, 'x'));
+    Put(*this / "big/sub/b.bin", std::string(1048576 / 2, 'x'));
+
+    std::vector<std::pair<float, std::string>> small, big;
+    FileTool::GetDirectorSize(P("small"), [&](float mb, const std::string& t) { small.emplace_back(mb, t); });
+    FileTool::GetDirectorSize(P("big"), [&](float mb, const std::string& t) { big.emplace_back(mb, t); });
+    PumpUntil([&] { return !small.empty() && !big.empty(); });
+    ASSERT_EQ(small.size(), 1u);
+    EXPECT_EQ(small[0].first, 0.0f);
+    EXPECT_EQ(small[0].second, "");
+    ASSERT_EQ(big.size(), 1u);
+    EXPECT_EQ(big[0].first, 3.0f);
+    EXPECT_FALSE(big[0].second.empty());
+
+    // From the cache at once, even though the folder has changed since.
+    Put(*this / "big/c.bin", std::string(2 * 1048576, 'x'));
+    FileTool::GetDirectorSize(P("big"), [&](float mb, const std::string& t) { big.emplace_back(mb, t); });
+    ASSERT_EQ(big.size(), 2u);
+    EXPECT_EQ(big[1].first, 3.0f);
+
+    float missing = -1;
+    FileTool::GetDirectorSize(P("none"), [&](float mb, const std::string&) { missing = mb; });
+    EXPECT_EQ(missing, 0.0f);
+}
+
+TEST_F(FileToolTest, TwoRequestsForOneFolderBothGetTheRealSize) {
+    Put(*this / "book/a.bin", std::string(2 * 1048576, 'x'));
+    std::vector<float> answers;
+    for (int i = 0; i < 2; ++i) {
+        FileTool::GetDirectorSize(P("book"), [&](float mb, const std::string&) { answers.push_back(mb); });
+    }
+    // The worker posts both results; the cache is filled only when the main
+    // thread takes them.
+    LoomWorker& loom = LoomSingleton::Worker();
+    if (!loom.IsSetupCalled())
+        loom.Update();  // starts the worker, runs nothing else
+    for (int i = 0; i < 20000 && loom.MainQueueCount() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(loom.MainQueueCount(), 2u);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(FileTool::dirSizeInfos().empty());
+    PumpUntil([&] { return answers.size() == 2; });
+    EXPECT_EQ(answers, (std::vector<float>{2.0f, 2.0f}));
+    EXPECT_EQ(FileTool::dirSizeInfos().count(P("book")), 1u);
+}
+
+TEST_F(FileToolTest, BookSizeAddsItsTwoFolders) {
+    Put(*this / "WebAb/Android/map/42/x.ab", std::string(5 * 1048576, 'x'));
+    float size = -1;
+    std::string time = "unset";
+    FileTool::GetBookSize(42, [&](float mb, const std::string& t) {
+        size = mb;
+        time = t;
+    });
+    PumpUntil([&] { return size >= 0; });
+    EXPECT_EQ(size, 5.0f);
+    EXPECT_EQ(time, FileTool::dirSizeInfos()[P("WebAb/Android/map/42")].dateTime);
+    EXPECT_FALSE(time.empty());
+}
+
+TEST_F(FileToolTest, DepthCopyMirrorsTheSource) {
+    Put(*this / "src/keep.txt", "new");
+    Put(*this / "src/sub/deep.txt", "deep");
+    Put(*this / "dst/keep.txt", "old");
+    Put(*this / "dst/stale.txt", "stale");
+    Put(*this / "dst/stale_dir/x.txt", "x");
+    FileTool::DepthCopyDirectory(P("src"), P("dst"));
+    EXPECT_EQ(Get(*this / "dst/keep.txt"), "new");
+    EXPECT_EQ(Get(*this / "dst/sub/deep.txt"), "deep");
+    EXPECT_FALSE(fs::exists(*this / "dst/stale.txt"));
+    EXPECT_FALSE(fs::exists(*this / "dst/stale_dir"));
+    EXPECT_THROW(FileTool::DepthCopyDirectory(P("nosuch"), P("dst2")), std::exception);
+}
+
+TEST_F(FileToolTest, DepthCopyToADifferentlySpelledTargetKeepsWhatItCopied) {
+    Put(*this / "src/a.txt", "a");
+    Put(*this / "src/sub/b.txt", "b");
+    for (const std::string& target : {P("t1") + "/", P("t2") + "//", P("t3") + "/."}) {
+        FileTool::DepthCopyDirectory(P("src") + "/", target);
+        fs::path base = fs::path(target).lexically_normal();
+        EXPECT_EQ(Get(base / "a.txt"), "a") << target;
+        EXPECT_EQ(Get(base / "sub/b.txt"), "b") << target;
+    }
+}
+
+TEST_F(FileToolTest, CopyDirectoryAndFileToDirectory) {
+    Put(*this / "src/a.txt", "a");
+    Put(*this / "src/sub/b.txt", "b");
+    FileTool::CopyDirectory(P("src"), P("copy"));
+    EXPECT_EQ(Get(*this / "copy/sub/b.txt"), "b");
+    FileTool::CopyFileToDirectory(P("src/a.txt"), P("into/here"));
+    EXPECT_EQ(Get(*this / "into/here/a.txt"), "a");
+}
+
+struct MoveLog {
+    std::vector<std::pair<int, float>> progress;
+    std::vector<std::string> errors;
+    bool offMain = false;
+    bool Done() const { return !errors.empty() || (!progress.empty() && progress.back().first == 2); }
+};
+
+TEST_F(FileToolTest, MoveFolderReportsOnTheMainThreadAndRemovesTheSource) {
+    Put(*this / "from/a.txt", "a");
+    Put(*this / "from/x/b.txt", "b");
+    Put(*this / "from/x/y/c.txt", "c");
+    Put(*this / "from/skip.tmp", "t");
+    MoveLog log;
+    const auto mainId = std::this_thread::get_id();
+    FileTool::AsynMoveFolder(
+        P("from") + "/", P("to"),
+        [&](int stage, float fraction) {
+            log.offMain |= std::this_thread::get_id() != mainId;
+            log.progress.emplace_back(stage, fraction);
+            return false;
+        },
+        [&](const std::string& e) { log.errors.push_back(e); }, {".tmp"});
+    PumpUntil([&] { return log.Done(); });
+    EXPECT_FALSE(log.offMain);
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_EQ(Get(*this / "to/a.txt"), "a");
+    EXPECT_EQ(Get(*this / "to/x/b.txt"), "b");
+    EXPECT_EQ(Get(*this / "to/x/y/c.txt"), "c");
+    EXPECT_FALSE(fs::exists(*this / "to/skip.tmp"));
+    // The ignored file stays, so the source is kept.
+    EXPECT_TRUE(fs::exists(*this / "from/skip.tmp"));
+    const std::vector<std::pair<int, float>> expected = {{0, 0.f}, {1, 0.f}, {1, 1.f / 3}, {1, 2.f / 3},
+                                                         {1, 1.f}, {1, 1.f}, {2, 0.f}};
+    EXPECT_EQ(log.progress, expected);
+}
+
+TEST_F(FileToolTest, MoveFolderStopsAfterTheFolderWhoseProgressAnsweredTrue) {
+    Put(*this / "from/a.txt", "a");
+    Put(*this / "from/x/b.txt", "b");
+    MoveLog log;
+    FileTool::AsynMoveFolder(
+        P("from"), P("to"),
+        [&](int stage, float fraction) {
+            log.progress.emplace_back(stage, fraction);
+            return stage == 1 && fraction > 0;
+        },
+        [&](const std::string& e) { log.errors.push_back(e); });
+    PumpUntil([&] { return log.Done(); });
+    // The deeper folder went first; the top folder stays in place.
+    EXPECT_EQ(Get(*this / "to/x/b.txt"), "b");
+    EXPECT_TRUE(fs::exists(*this / "from/a.txt"));
+    EXPECT_FALSE(fs::exists(*this / "to/a.txt"));
+    ASSERT_FALSE(log.progress.empty());
+    EXPECT_EQ(log.progress.back().first, 2);
+}
+
+TEST_F(FileToolTest, MoveFolderErrorsReachTheMainThread) {
+    Put(*this / "from/a.txt", "a");
+    Put(*this / "blocker", "a file where the target folder should be");
+    MoveLog log;
+    const auto mainId = std::this_thread::get_id();
+    FileTool::AsynMoveFolder(P("from"), P("blocker/to"), nullptr, [&](const std::string& e) {
+        log.offMain |= std::this_thread::get_id() != mainId;
+        log.errors.push_back(e);
+    });
+    PumpUntil([&] { return log.Done(); });
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_FALSE(log.offMain);
+    EXPECT_TRUE(fs::exists(*this / "from/a.txt"));
+}
+
+}  // namespace
+}  // namespace TesselFrameWork
