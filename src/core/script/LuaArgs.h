@@ -14,7 +14,7 @@
 
 #include <lua.hpp>
 
-#include "platform/lua/LuaState.h"
+#include "platform/binding/Errors.h"
 
 namespace TesselFrameWork::LuaArgs {
 
@@ -48,7 +48,7 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void Push(lua_Stat
 }
 
 // Reading the first result of InvokeFunction. nil gives the default of R; a
-// value of another kind is an error (thrown as Engine::LuaError).
+// value of another kind is an error (thrown as Engine::Binding::ScriptError).
 template <typename R>
 struct Reader;
 
@@ -58,7 +58,8 @@ struct Reader<bool> {
         if (lua_isnil(L, index))
             return false;
         if (!lua_isboolean(L, index))
-            throw Engine::LuaError(std::string("boolean expected, got ") + luaL_typename(L, index));
+            throw Engine::Binding::ScriptError(std::string("boolean expected, got ") +
+                                               luaL_typename(L, index));
         return lua_toboolean(L, index) != 0;
     }
 };
@@ -70,7 +71,8 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Reader<T> {
         if (lua_isnil(L, index))
             return T{};
         if (lua_type(L, index) != LUA_TNUMBER)
-            throw Engine::LuaError(std::string("number expected, got ") + luaL_typename(L, index));
+            throw Engine::Binding::ScriptError(std::string("number expected, got ") +
+                                               luaL_typename(L, index));
         const double v = std::trunc(lua_tonumber(L, index));
         if (std::isnan(v))
             return T{};
@@ -89,7 +91,8 @@ struct Reader<T> {
         if (lua_isnil(L, index))
             return T{};
         if (lua_type(L, index) != LUA_TNUMBER)
-            throw Engine::LuaError(std::string("number expected, got ") + luaL_typename(L, index));
+            throw Engine::Binding::ScriptError(std::string("number expected, got ") +
+                                               luaL_typename(L, index));
         return static_cast<T>(lua_tonumber(L, index));
     }
 };
@@ -101,7 +104,8 @@ struct Reader<std::string> {
             return {};
         const int type = lua_type(L, index);
         if (type != LUA_TSTRING && type != LUA_TNUMBER)
-            throw Engine::LuaError(std::string("string expected, got ") + luaL_typename(L, index));
+            throw Engine::Binding::ScriptError(std::string("string expected, got ") +
+                                               luaL_typename(L, index));
         size_t size = 0;
         const char* text = lua_tolstring(L, index, &size);
         return std::string(text, size);

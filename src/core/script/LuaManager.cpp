@@ -72,12 +72,22 @@ const LuaManager::Registry& LuaManager::InstalledRegistry() {
 LuaManager::LuaManager() = default;
 
 LuaManager::~LuaManager() {
-    if (lua_) {
-        if (RegistrySlot().close)
-            RegistrySlot().close(*lua_);
-        stateToken_.reset();
-        lua_.reset();
-    }
+    CloseState();
+}
+
+void LuaManager::CloseState() {
+    if (!lua_)
+        return;
+    stateToken_.reset();
+    if (runtime_)
+        runtime_->Close();  // every reference goes; callbacks of this state turn inert
+    runtime_.reset();
+    lua_.reset();
+}
+
+void LuaManager::LooperUpdate() {
+    if (runtime_)
+        runtime_->CollectPending();
 }
 
 // ---------------------------------------------------------------- opening
@@ -127,6 +137,9 @@ void LuaManager::CreateState() {
     lua_ = std::make_unique<Engine::LuaState>();
     stateToken_ = std::make_shared<int>(0);
     lua_State* L = lua_->L();
+    runtime_ = std::make_unique<Engine::Binding::Runtime>(L);
+    // Errors the runtime surfaces itself (modules that cannot be opened) take the host's route.
+    runtime_->SetErrorReporter([this](const std::string& message) { RouteScriptError(message); });
     lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
     luaopen_cjson(L);
     lua_setfield(L, -2, "cjson");
@@ -188,10 +201,7 @@ void LuaManager::Dispose() {
     openLuaVM = false;
     ++generation_;  // pending opening steps become stale
     if (lua_) {
-        if (RegistrySlot().close)
-            RegistrySlot().close(*lua_);
-        stateToken_.reset();
-        lua_.reset();
+        CloseState();
         if (source_)
             source_->DisposeLuaArchives();
     }
@@ -200,7 +210,7 @@ void LuaManager::Dispose() {
 int64_t LuaManager::Memory() const {
     if (!lua_)
         return 0;
-    return static_cast<int64_t>(lua_gc(lua_->L(), LUA_GCCOUNT, 0)) * 1024;
+    return static_cast<int64_t>(runtime_->MemoryKB()) * 1024;
 }
 
 // ---------------------------------------------------------------- chunks
@@ -217,7 +227,7 @@ std::optional<std::string> LuaManager::ReadChunk(std::string_view chunkName) {
 }
 
 void LuaManager::RunChunkBytes(const char* data, size_t size, const std::string& chunkName) {
-    if (auto status = lua_->DoBuffer(data, size, "@" + chunkName); !status)
+    if (auto status = runtime_->DoBuffer(std::string_view(data, size), "@" + chunkName, false); !status)
         RaiseScriptError(status.message);
 }
 
@@ -347,7 +357,7 @@ bool LuaManager::PushFunction(std::string_view funcName) {
 }
 
 void LuaManager::Call(int nargs, int nresults) {
-    if (auto status = lua_->PCall(nargs, nresults); !status)
+    if (auto status = runtime_->PCall(nargs, nresults, false); !status)
         RaiseScriptError(status.message);
 }
 
@@ -372,27 +382,35 @@ LuaTableRef LuaManager::GetTable(const std::string& file) {
 void LuaManager::LuaGC() {
     if (!lua_)
         return;
-    if (RegistrySlot().collect)
-        RegistrySlot().collect(*lua_);
-    lua_gc(lua_->L(), LUA_GCCOLLECT, 0);
+    runtime_->CollectGarbage();
 }
 
 std::string LuaManager::GetStack() {
     if (!lua_)
         return "";
     lua_State* L = lua_->L();
-    if (auto status = lua_->DoBuffer("return debug.traceback()", 24, "=GetStack", 1); !status)
+    static constexpr std::string_view kChunk = "return debug.traceback()";
+    if (luaL_loadbuffer(L, kChunk.data(), kChunk.size(), "=GetStack") != 0) {
+        const std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        RaiseScriptError(message);
+    }
+    if (auto status = runtime_->PCall(0, 1, false); !status)
         RaiseScriptError(status.message);
     std::string stack = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
     lua_pop(L, 1);
     return stack;
 }
 
-void LuaManager::RaiseScriptError(const std::string& message) {
+void LuaManager::RouteScriptError(const std::string& message) {
     ViewManager& route = viewManager_ ? *viewManager_ : ViewManager::Shared();
     route.PopErrorViewAndReportServer(message, ClientExceptionType::CODE_EXCEPTION, CrashType::EXCEPTION,
                                       true, "", {}, "", {});
-    throw Engine::LuaError(message);
+}
+
+void LuaManager::RaiseScriptError(const std::string& message) {
+    RouteScriptError(message);
+    throw Engine::Binding::ScriptException(message);
 }
 
 }  // namespace TesselFrameWork

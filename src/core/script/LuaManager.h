@@ -14,9 +14,11 @@
 // chunk reader: name -> resource key (LuaChunkKey) -> LuaChunkSource ->
 // decipher when configured -> run under the chunk name. No search paths exist.
 //
-// Script errors (loading, running, calling) are routed to the view manager as a
-// code exception and raised to the framework caller as Engine::LuaError; the
-// host catches none of them. A missing function is not an error: CallFunction
+// Script errors (loading, running, calling, and those the binding runtime
+// reports) are routed to the view manager as a code exception and raised to the
+// framework caller as Engine::Binding::ScriptException; the host catches none
+// of them. The engine's dispatch of frame callbacks catches what reaches it, so
+// the frame goes on. A missing function is not an error: CallFunction
 // does nothing and InvokeFunction returns the default of its result type.
 #pragma once
 
@@ -31,6 +33,8 @@
 
 #include "core/script/LuaArgs.h"
 #include "core/script/LuaChunkSource.h"
+#include "platform/binding/Errors.h"
+#include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
 
 namespace TesselFrameWork {
@@ -68,8 +72,6 @@ class LuaManager {
         StateStep bind;           // step 2: LuaBinder.Bind
         StateStep initCallbacks;  // step 3: DelegateFactory.Init and the wait functions
         StateStep start;          // step 4: the runtime's start
-        StateStep collect;        // the collection step: releases the references queued for release
-        StateStep close;          // before the state closes: references and callbacks go inert
     };
     static void InstallRegistry(Registry registry);
     static const Registry& InstalledRegistry();
@@ -99,6 +101,11 @@ class LuaManager {
 
     // The state, or null without one.
     Engine::LuaState* Lua() const { return lua_.get(); }
+    // The binding runtime of the state, or null without one.
+    Engine::Binding::Runtime* Runtime() const { return runtime_.get(); }
+    // The looper's per-frame step, after the scripts' update: releases the
+    // references queued for delayed release.
+    void LooperUpdate();
     // Kilobytes in use times 1024; 0 without a state.
     int64_t Memory() const;
 
@@ -122,6 +129,8 @@ class LuaManager {
     void LuaGC();
     std::string GetStack();
 
+    // Routes a script error to the view manager as a code exception.
+    void RouteScriptError(const std::string& message);
     // Routes a script error and raises it to the caller.
     [[noreturn]] void RaiseScriptError(const std::string& message);
 
@@ -143,7 +152,10 @@ class LuaManager {
     bool RunLanguageFile(const std::filesystem::path& root, const std::string& fileName);
     static int ChunkLoader(lua_State* L);
 
+    void CloseState();
+
     std::unique_ptr<Engine::LuaState> lua_;
+    std::unique_ptr<Engine::Binding::Runtime> runtime_;
     std::shared_ptr<void> stateToken_;  // table references hold it weakly; reset when the state closes
     uint64_t generation_ = 0;           // bumped by every opening and disposal
     std::shared_ptr<LuaChunkSource> source_;
@@ -174,7 +186,7 @@ R LuaManager::InvokeFunction(std::string_view funcName, const Args&... args) {
         R result = LuaArgs::Reader<R>::Read(L, -1);
         lua_pop(L, 1);
         return result;
-    } catch (const Engine::LuaError& error) {
+    } catch (const std::exception& error) {
         lua_pop(L, 1);
         RaiseScriptError(error.what());
     }

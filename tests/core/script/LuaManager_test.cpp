@@ -46,12 +46,11 @@ struct ManualFrames {
 
 // Installs a registry with only the given steps.
 LuaManager::Registry Steps(LuaManager::StateStep bind, LuaManager::StateStep init = {},
-                           LuaManager::StateStep start = {}, LuaManager::StateStep collect = {}) {
+                           LuaManager::StateStep start = {}) {
     LuaManager::Registry registry;
     registry.bind = std::move(bind);
     registry.initCallbacks = std::move(init);
     registry.start = std::move(start);
-    registry.collect = std::move(collect);
     return registry;
 }
 
@@ -163,11 +162,13 @@ TEST_F(LuaManagerTest, DisposeDropsTheRemainingOpeningSteps) {
 }
 
 TEST_F(LuaManagerTest, AFailingStepStopsTheOpening) {
-    LuaManager::InstallRegistry(
-        Steps([&](Engine::LuaState&) { throw Engine::LuaError("create table TesselFrameWork fail"); },
-              [&](Engine::LuaState&) { FAIL() << "ran after a failed bind"; }));
+    LuaManager::InstallRegistry(Steps(
+        [&](Engine::LuaState&) {
+            throw Engine::Binding::ScriptException("create table TesselFrameWork fail");
+        },
+        [&](Engine::LuaState&) { FAIL() << "ran after a failed bind"; }));
     bool called = false;
-    EXPECT_THROW(host.OpenLuaVM(true, false, [&] { called = true; }), Engine::LuaError);
+    EXPECT_THROW(host.OpenLuaVM(true, false, [&] { called = true; }), Engine::Binding::ScriptException);
     EXPECT_FALSE(called);
     EXPECT_FALSE(host.openLuaVM);
 }
@@ -192,7 +193,7 @@ TEST_F(LuaManagerTest, ScriptErrorsAreRoutedRaisedAndLeaveTheStackAlone) {
     try {
         host.DoFile("Start/Broken");
         FAIL() << "no error";
-    } catch (const Engine::LuaError& error) {
+    } catch (const Engine::Binding::ScriptException& error) {
         EXPECT_NE(std::string(error.what()).find("broken on purpose"), std::string::npos);
         EXPECT_NE(std::string(error.what()).find("stack traceback"), std::string::npos);
     }
@@ -201,15 +202,15 @@ TEST_F(LuaManagerTest, ScriptErrorsAreRoutedRaisedAndLeaveTheStackAlone) {
     EXPECT_EQ(Top(), top);
 
     host.DoFile("Start/Mod");
-    EXPECT_THROW(host.CallFunction("Mod.Fail"), Engine::LuaError);
-    EXPECT_THROW(host.InvokeFunction<int>("Mod.Fail", 1), Engine::LuaError);
+    EXPECT_THROW(host.CallFunction("Mod.Fail"), Engine::Binding::ScriptException);
+    EXPECT_THROW(host.InvokeFunction<int>("Mod.Fail", 1), Engine::Binding::ScriptException);
     EXPECT_EQ(views.messages.size(), 3u);
     EXPECT_EQ(Top(), top);
 
     try {
         host.DoFile("Start/Missing");
         FAIL() << "no error";
-    } catch (const Engine::LuaError& error) {
+    } catch (const Engine::Binding::ScriptException& error) {
         EXPECT_EQ(std::string(error.what()).rfind("cannot open Start/Missing: No such file or directory", 0),
                   0u);
     }
@@ -298,10 +299,7 @@ TEST_F(LuaManagerTest, MemoryVersionAndStack) {
     EXPECT_EQ(memory % 1024, 0);
     EXPECT_EQ(host.Version(), "1.181.1");
     EXPECT_EQ(host.GetStack().rfind("stack traceback", 0), 0u);
-    int collects = 0;
-    LuaManager::InstallRegistry(Steps({}, {}, {}, [&](Engine::LuaState&) { ++collects; }));
-    host.LuaGC();
-    EXPECT_EQ(collects, 1);
+    EXPECT_NO_THROW(host.LuaGC());
 }
 
 TEST_F(LuaManagerTest, LanguageFilesRunOnlyFromTheLanguageFolder) {
@@ -331,7 +329,8 @@ TEST_F(LuaManagerTest, AFailingLanguageFileRaisesToTheCaller) {
     WriteFile(data / "Language/bad.lua", "error('bad pack')");
     OpenNow();
     bool called = false;
-    EXPECT_THROW(host.RequireLanguage("Language/bad.lua", [&] { called = true; }), Engine::LuaError);
+    EXPECT_THROW(host.RequireLanguage("Language/bad.lua", [&] { called = true; }),
+                 Engine::Binding::ScriptException);
     EXPECT_FALSE(called);
     EXPECT_EQ(views.messages.size(), 1u);
 }
