@@ -30,6 +30,7 @@ inline constexpr const char* kHttpPubKey = "HTTP_PUB_KEY";         // 8 hexadeci
 inline constexpr const char* kHttpSpmPubKey = "HTTP_SPM_PUB_KEY";  // 32 letters and digits
 inline constexpr const char* kTapjoyKey = "TAPJOY_KEY";            // 60 characters
 inline constexpr const char* kLocalArchiveKey = "CHA20_KEY";       // 32 characters (AES-256 key bytes)
+inline constexpr const char* kStatSignKey = "STAT_SKEY";           // 21 characters, statistics signing
 }  // namespace KeyNames
 
 struct KeyText {

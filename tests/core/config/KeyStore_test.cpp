@@ -136,6 +136,7 @@ TEST_F(KeyStoreTest, PackagedKeyFileHoldsEveryFrameworkKey) {
     EXPECT_EQ(tapjoy.value.size(), 60u);
     EXPECT_TRUE(AllOf(tapjoy.value, isalnum, "_"));
     EXPECT_EQ(store.GetText(KeyNames::kLocalArchiveKey).value.size(), 32u);
+    EXPECT_EQ(store.GetText(KeyNames::kStatSignKey).value.size(), 21u);
 }
 
 }  // namespace
