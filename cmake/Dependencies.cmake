@@ -17,3 +17,6 @@ endif()
 # Digests and ciphers (libssl-dev), compression (zlib1g-dev); RapidJSON is header-only in /usr/include.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(ZLIB REQUIRED)
+
+# XML for the scripts' file helpers (libpugixml-dev).
+find_package(pugixml REQUIRED)
