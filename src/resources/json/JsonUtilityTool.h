@@ -181,11 +181,13 @@ void Write(Writer& writer, const T& value) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
     } else if constexpr (std::is_same_v<T, JsonText>) {
+        // Only well-formed JSON of bounded depth is copied in; anything else is written as null.
+        const bool usable = !value.json.empty() && !ExceedsDepth(value.json);
         rapidjson::Document doc;
-        if (!value.json.empty() && !ExceedsDepth(value.json)) {
+        if (usable) {
             doc.Parse<rapidjson::kParseIterativeFlag>(value.json.c_str(), value.json.size());
         }
-        if (value.json.empty() || doc.HasParseError() || ExceedsDepth(value.json)) {
+        if (!usable || doc.HasParseError()) {
             writer.Null();
         } else {
             doc.Accept(writer);

@@ -158,3 +158,15 @@ TEST(JsonUtilityToolTest, DeeplyNestedTextIsRefusedWithoutExhaustingTheStack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonUtilityToolTest, BrokenHeldJsonIsWrittenAsNull) {
+    Record r;
+    r.extra.json = "{not json";
+    auto back = TesselFrameWork::JsonUtilityTool::ToJson<Record>(TesselFrameWork::JsonUtilityTool::ToStr(r));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->extra.json, "");
+}
+
+}  // namespace
