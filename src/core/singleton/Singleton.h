@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 namespace TesselFrameWork {
 
@@ -19,11 +20,13 @@ class Singleton {
     // cleared it while keeping the created flag.
     static T* Instance() { return Initialize(); }
 
-    // When the created flag is clear: sets it and makes a T. Returns the stored instance.
+    // When the created flag is clear: sets it and makes a T (a T without a
+    // parameterless constructor is only ever installed). Returns the stored instance.
     static T* Initialize() {
         if (!initialized) {
             initialized = true;
-            Install(std::make_shared<T>());
+            if constexpr (std::is_default_constructible_v<T>)
+                Install(std::make_shared<T>());
         }
         return instance.get();
     }

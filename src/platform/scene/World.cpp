@@ -1,6 +1,9 @@
 #include "platform/scene/World.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <typeinfo>
 
@@ -17,6 +20,14 @@ constexpr int kMaxDestroyRounds = 64;
 void LogHookError(const Component& component, const char* what) {
     Logger::Instance().Write(LogType::Exception,
                              std::string(what) + " (component of \"" + component.Name() + "\")");
+}
+
+std::string TypeName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    return name;
 }
 
 // Pre-order list of an object and its descendants, holding them alive.
@@ -550,7 +561,7 @@ GameObject* World::CloneTree(const GameObject& source, GameObject* parentCopy, b
         }
         if (!clone) {
             Logger::Instance().Warning("Instantiate: a component of \"" + source.Name() + "\" (" +
-                                       typeid(*c).name() + ") cannot be copied and is left out");
+                                       TypeName(typeid(*c)) + ") cannot be copied and is left out");
             continue;
         }
         clone->cloner_ = c->cloner_;

@@ -1,0 +1,198 @@
+#include "Client.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+
+#include "platform/app/Application.h"
+#include "platform/log/Logger.h"
+#include "platform/lua/LuaState.h"
+#include "platform/player/FrameClock.h"
+#include "platform/player/Player.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+
+namespace TesselClient {
+
+namespace {
+
+// Every engine message, from any thread, appended to a file while it is open.
+class LogFile {
+  public:
+    bool Open(const std::string& path) {
+        out_.open(path, std::ios::app);
+        if (!out_)
+            return false;
+        id_ = Engine::Logger::Instance().Subscribe(
+            [this](const std::string& message, const std::string& trace, Engine::LogType type) {
+                std::lock_guard lock(mutex_);
+                out_ << '[' << Engine::LogTypeName(type) << "] " << message;
+                if (!trace.empty())
+                    out_ << '\n' << trace;
+                out_ << '\n';
+                out_.flush();
+            });
+        return true;
+    }
+    ~LogFile() {
+        if (id_)
+            Engine::Logger::Instance().Unsubscribe(id_);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::ofstream out_;
+    int id_ = 0;
+};
+
+// The root object of the start scene, kept by the root itself across loads.
+void BuildStartScene() {
+    Engine::GameObject* root = Engine::GameObject::Create(kRootName);
+    // >>> The root component (GameCenter) is attached here:
+    //     root->AddComponent<TesselFrameWork::GameCenter>();
+    (void)root;
+}
+
+// Lets `require` find modules beside the start script's folder.
+void AddPackageToLuaPath(Engine::LuaState& lua, const std::filesystem::path& packageDir) {
+    lua_State* L = lua.L();
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getfield(L, -1, "path");
+    const char* old = lua_tostring(L, -1);
+    const std::string dir = packageDir.string();
+    std::string path = dir + "/?.lua;" + dir + "/?/init.lua";
+    if (old)
+        path += std::string(";") + old;
+    lua_pop(L, 1);
+    lua_pushlstring(L, path.data(), path.size());
+    lua_setfield(L, -2, "path");
+    lua_pop(L, 1);
+}
+
+bool ParseNumber(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(out);
+}
+
+}  // namespace
+
+void PrintHelp() {
+    std::puts(
+        "usage: tessel [options]\n"
+        "  --data DIR      persistent data directory (default ./tessel-data)\n"
+        "  --package DIR   packaged content directory (default: the bundled demo content)\n"
+        "  --frames N      stop after N frames\n"
+        "  --seconds S     stop after S seconds of game time\n"
+        "  --step S        fixed frame step in seconds (default: real time at the target frame rate)\n"
+        "  --log FILE      also write the engine log to FILE\n"
+        "  --help          show this text\n"
+        "Without --frames or --seconds the client runs until the scripts quit.");
+}
+
+ParseResult ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+            return ParseResult::Help;
+        const bool takesValue = arg == "--data" || arg == "--package" || arg == "--frames" ||
+                                arg == "--seconds" || arg == "--step" || arg == "--log";
+        if (!takesValue) {
+            std::fprintf(stderr, "tessel: unknown option %s (try --help)\n", argv[i]);
+            return ParseResult::Error;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "tessel: %s needs a value\n", argv[i]);
+            return ParseResult::Error;
+        }
+        const char* value = argv[++i];
+        if (arg == "--data") {
+            options.dataDir = value;
+        } else if (arg == "--package") {
+            options.packageDir = value;
+        } else if (arg == "--log") {
+            options.logFile = value;
+        } else {
+            double number = 0;
+            const bool ok = ParseNumber(value, number) && number >= 0 &&
+                            (arg != "--frames" || (number == std::floor(number) && number <= 1e15));
+            if (!ok) {
+                std::fprintf(stderr, "tessel: %s: not a valid %s: %s\n", argv[i - 1],
+                             arg == "--frames" ? "frame count" : "number of seconds", value);
+                return ParseResult::Error;
+            }
+            if (arg == "--frames") {
+                options.frames = static_cast<long>(number);
+            } else if (arg == "--seconds") {
+                options.seconds = number;
+            } else {
+                options.step = number;
+            }
+        }
+    }
+    return ParseResult::Run;
+}
+
+int Run(const Options& options) {
+    Engine::Application::SetDataPath(options.dataDir);
+    Engine::Application::SetPackagePath(options.packageDir);
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "tessel: cannot create the data directory %s: %s\n",
+                     options.dataDir.string().c_str(), ec.message().c_str());
+        return 1;
+    }
+    LogFile logFile;
+    if (!options.logFile.empty() && !logFile.Open(options.logFile)) {
+        std::fprintf(stderr, "tessel: cannot open the log file %s\n", options.logFile.c_str());
+        return 1;
+    }
+
+    const auto script = options.packageDir / "Start" / "AppMain.lua";
+    if (!std::filesystem::is_regular_file(script)) {
+        std::fprintf(stderr, "tessel: start script not found: %s\n", script.string().c_str());
+        return 1;
+    }
+
+    std::unique_ptr<Engine::FrameClock> clock;
+    if (options.step > 0) {
+        clock = std::make_unique<Engine::SteppedClock>(options.step);
+    } else {
+        clock = std::make_unique<Engine::RealTimeClock>();
+    }
+    Engine::Player player(std::move(clock));
+    Engine::SceneManager::Register(kStartScene, BuildStartScene);
+    Engine::SceneManager::LoadSceneNow(kStartScene);
+
+    Engine::LuaState lua;
+    AddPackageToLuaPath(lua, options.packageDir);
+    if (auto status = lua.DoFile(script); !status) {
+        std::fprintf(stderr, "tessel: start script failed: %s\n", status.message.c_str());
+        return 1;
+    }
+    lua.PushPath("AppMain.Entrance");
+    if (!lua_isfunction(lua.L(), -1)) {
+        lua_pop(lua.L(), 1);
+        std::fprintf(stderr, "tessel: AppMain.Entrance is missing in %s\n", script.string().c_str());
+        return 1;
+    }
+    if (auto status = lua.PCall(0, 0); !status) {
+        std::fprintf(stderr, "tessel: AppMain.Entrance failed: %s\n", status.message.c_str());
+        return 1;
+    }
+
+    player.Run(options.frames, options.seconds);
+    return 0;
+}
+
+}  // namespace TesselClient

@@ -1,0 +1,35 @@
+// The client's start-up, apart from main() so that tests can run it: options,
+// the app facts, the engine log file, the player with its root object, the
+// Lua state and the start script.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace TesselClient {
+
+// The start scene; loading it makes the root object.
+inline constexpr const char* kStartScene = "Art.Scenes.Entrance";
+inline constexpr const char* kRootName = "GameCenter";
+
+struct Options {
+    std::filesystem::path dataDir = "tessel-data";
+    std::filesystem::path packageDir;
+    long frames = -1;     // negative: no frame limit
+    double seconds = -1;  // game time; negative: no limit
+    double step = 0;      // fixed frame step in seconds; 0: real time at the target frame rate
+    std::string logFile;  // empty: no log file
+};
+
+enum class ParseResult { Run, Help, Error };
+
+// Reads argv into `options` (which holds the defaults). Errors go to standard error.
+ParseResult ParseOptions(int argc, char** argv, Options& options);
+void PrintHelp();
+
+// Runs the client to its end and returns the process exit code: 0 when the
+// frames ran, 1 when start-up failed (missing or failing start script, a log
+// file that cannot be opened). Messages go to standard error.
+int Run(const Options& options);
+
+}  // namespace TesselClient
