@@ -115,8 +115,10 @@ class ClassBinder : public BinderBase {
     // getter with an optional setter.
     template <auto Get, auto Set = nullptr>
     ClassBinder& Var(const char* name) {
-        if constexpr (std::is_null_pointer_v<decltype(Set)>)
-            AddVariable(name, GetterOf<Get>(), kWritable<Get> ? SetterOf<Get>() : nullptr);
+        if constexpr (std::is_null_pointer_v<decltype(Set)> && kWritable<Get>)
+            AddVariable(name, GetterOf<Get>(), SetterOf<Get>());
+        else if constexpr (std::is_null_pointer_v<decltype(Set)>)
+            AddVariable(name, GetterOf<Get>(), nullptr);
         else
             AddVariable(name, GetterOf<Get>(), SetterOf<Set>());
         return *this;
@@ -171,8 +173,10 @@ class StaticLibraryBinder : public BinderBase {
     }
     template <auto Get, auto Set = nullptr>
     StaticLibraryBinder& Var(const char* name) {
-        if constexpr (std::is_null_pointer_v<decltype(Set)>)
-            AddVariable(name, GetterOf<Get>(), kWritable<Get> ? SetterOf<Get>() : nullptr);
+        if constexpr (std::is_null_pointer_v<decltype(Set)> && kWritable<Get>)
+            AddVariable(name, GetterOf<Get>(), SetterOf<Get>());
+        else if constexpr (std::is_null_pointer_v<decltype(Set)>)
+            AddVariable(name, GetterOf<Get>(), nullptr);
         else
             AddVariable(name, GetterOf<Get>(), SetterOf<Set>());
         return *this;

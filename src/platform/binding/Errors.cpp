@@ -95,7 +95,8 @@ void ThrowCountError(int given) {
 
 int RaiseTopWithTrace(lua_State* L) {
     const char* msg = lua_tostring(L, -1);
-    luaL_traceback(L, L, msg ? msg : "error", 1);
+    if (!msg || !std::strstr(msg, "\nstack traceback:"))
+        luaL_traceback(L, L, msg ? msg : "error", 1);
     return lua_error(L);
 }
 

@@ -44,6 +44,15 @@ struct ParamArray {
     int first = 0;
     int count = 0;
     int IndexOf(int i) const { return first + i; }
+    // Every value converted with T's conversion (AnyValue: as the root object type).
+    template <class T>
+    std::vector<T> As() const {
+        std::vector<T> out;
+        out.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            out.push_back(ConvertOf<T>::Check(L, first + i));
+        return out;
+    }
 };
 
 // Names the function in argument errors raised while a setter converts its

@@ -6,7 +6,7 @@ namespace Engine::Binding {
 
 int RefCore::Acquire(lua_State* Ls, int idx) {
     const int t = lua_type(Ls, idx);
-    if (t != LUA_TFUNCTION && t != LUA_TTABLE)
+    if (t != LUA_TFUNCTION && t != LUA_TTABLE && t != LUA_TUSERDATA)
         return LUA_NOREF;
     std::lock_guard<std::mutex> lock(mutex);
     if (!L)

@@ -29,7 +29,7 @@ struct RefCore {
     std::vector<int> pending;             // refs whose count reached 0, not yet released
     int byValue = LUA_NOREF;              // registry table: script value -> ref
 
-    // Adds a count for the value at idx (a function or table), making the
+    // Adds a count for the value at idx (a function, table or userdata), making the
     // reference on first use. Main thread. Returns LUA_NOREF for other values.
     int Acquire(lua_State* L, int idx);
     void AddCount(int ref);
@@ -55,7 +55,7 @@ class ScriptRef {
     ScriptRef& operator=(ScriptRef&& other) noexcept;
     ~ScriptRef() { ReleaseLater(); }
 
-    // The function or table at idx (other values give an empty reference).
+    // The function, table or userdata at idx (other values give an empty reference).
     static ScriptRef FromStack(lua_State* L, int idx);
 
     // Pushes the value; nil for an empty or released reference or a closed state.

@@ -1,0 +1,171 @@
+// Object handles: interning, keeping objects alive, engine objects that are
+// destroyed, the shared equality, modules and class tables.
+#include <gtest/gtest.h>
+
+#include "BindingFixture.h"
+#include "Samples.h"
+
+namespace {
+using namespace Engine::Binding;
+using BindingTest::FirstLine;
+using Samples::FakeComponent;
+using Samples::FakeSceneObject;
+
+class HandlesTest : public BindingTest::BindingFixture {
+  protected:
+    void SetUp() override { Samples::RegisterAll(L()); }
+    template <class T>
+    void SetGlobal(const char* name, T* object) {
+        PushObject(L(), object);
+        lua_setglobal(L(), name);
+    }
+};
+
+TEST_F(HandlesTest, DestroyedEngineObjectsPushNilButSealedOnesPushAHandle) {
+    auto component = std::make_shared<FakeComponent>();
+    auto scene = std::make_shared<FakeSceneObject>();
+    component->alive = false;
+    scene->alive = false;
+    SetGlobal("c", component.get());
+    SetGlobal("g", scene.get());
+    EXPECT_EQ(Eval("return c"), "nil");
+    EXPECT_EQ(Eval("return type(g)"), "userdata");
+}
+
+TEST_F(HandlesTest, EngineEqualityTreatsDestroyedObjectsAsNull) {
+    auto a = std::make_shared<FakeComponent>();
+    auto b = std::make_shared<FakeComponent>();
+    auto s1 = std::make_shared<FakeSceneObject>();
+    auto s2 = std::make_shared<FakeSceneObject>();
+    SetGlobal("a", a.get());
+    SetGlobal("a2", a.get());
+    SetGlobal("b", b.get());
+    SetGlobal("s1", s1.get());
+    SetGlobal("s2", s2.get());
+    struct Row {
+        const char* code;
+        const char* expected;
+    };
+    const Row live[] = {{"return a == a2", "true"},  {"return rawequal(a, a2)", "true"},
+                        {"return a == b", "false"},  {"return s1 == s2", "false"},
+                        {"return a == s1", "false"}, {"return a == nil", "false"}};
+    for (const Row& r : live)
+        EXPECT_EQ(Eval(r.code), r.expected) << r.code;
+    a->alive = false;
+    s1->alive = false;
+    s2->alive = false;
+    const Row destroyed[] = {{"return a == a2", "true"},
+                             {"return s1 == s2", "true"},
+                             {"return a == s1", "true"},
+                             {"return a == b", "false"},
+                             {"return b == s2", "false"}};
+    for (const Row& r : destroyed)
+        EXPECT_EQ(Eval(r.code), r.expected) << r.code;
+}
+
+TEST_F(HandlesTest, MembersOfADestroyedObjectFailInsideTheMember) {
+    auto c = std::make_shared<FakeComponent>();
+    SetGlobal("c", c.get());
+    EXPECT_EQ(Eval("return c:Touch()"), "7");
+    c->alive = false;
+    EXPECT_EQ(FirstLine(Eval("return c:Touch()")), "error: component destroyed");
+    // A property that fails on a destroyed object reads as indexing nil.
+    EXPECT_EQ(FirstLine(Eval("return c.name")), "error: attempt to index name on a nil value");
+}
+
+TEST_F(HandlesTest, AHandleKeepsItsObjectAliveUntilTheScriptDropsIt) {
+    std::weak_ptr<FakeComponent> watch;
+    {
+        auto c = std::make_shared<FakeComponent>();
+        watch = c;
+        SetGlobal("c", c.get());
+    }
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(Eval("return c:Touch()"), "7");
+    ASSERT_EQ(Run("c = nil"), "");
+    Rt().CollectGarbage();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(HandlesTest, ScriptConstructedObjectsLiveAsLongAsTheirHandle) {
+    ASSERT_EQ(Run("keep = TesselFrameWork.FSMManager.New('kept')"), "");
+    Rt().CollectGarbage();
+    EXPECT_EQ(Eval("return keep.name"), "kept");
+    lua_getglobal(L(), "keep");
+    auto fsm = Convert<std::shared_ptr<Samples::FSMManager>>::Check(L(), -1);
+    lua_pop(L(), 1);
+    ASSERT_EQ(Run("keep = nil"), "");
+    Rt().CollectGarbage();
+    EXPECT_EQ(fsm->name, "kept");  // the C++ side shares ownership
+    EXPECT_EQ(fsm.use_count(), 1);
+}
+
+TEST_F(HandlesTest, TextFormOfHandles) {
+    EXPECT_EQ(Eval("return tostring(TesselFrameWork.GameCenter.New())"), "TesselFrameWork.GameCenter");
+    EXPECT_EQ(Eval("return TesselFrameWork.GameCenter.__tostring(5)"), "nil");
+}
+
+TEST_F(HandlesTest, PushingAndReadingFromCxx) {
+    Samples::GameCenter gc;
+    PushObject(L(), &gc);
+    bool ok = false;
+    EXPECT_EQ(ReadObject<Samples::GameCenter>(L(), -1, ok), &gc);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ReadObject<Samples::ResManager>(L(), -1, ok), nullptr);
+    EXPECT_FALSE(ok);
+    lua_pop(L(), 1);
+    PushObject<Samples::GameCenter>(L(), nullptr);
+    EXPECT_TRUE(lua_isnil(L(), -1));
+    lua_pop(L(), 1);
+}
+
+// ---- Modules ------------------------------------------------------------------------
+class ModulesTest : public BindingTest::BindingFixture {};
+
+TEST_F(ModulesTest, ANonTableGlobalCannotBecomeAModule) {
+    ASSERT_EQ(Run("Taken = 5"), "");
+    Rt().BeginModule(nullptr);
+    try {
+        Rt().BeginModule("Taken");
+        FAIL() << "no error";
+    } catch (const ScriptException& e) {
+        EXPECT_STREQ(e.what(), "create table Taken fail");
+    }
+    Rt().EndModule();
+    ASSERT_EQ(reported_.size(), 1u);
+    EXPECT_EQ(reported_[0], "create table Taken fail");
+}
+
+TEST_F(ModulesTest, ModulesNestAndReuseTablesAndClassTables) {
+    ASSERT_EQ(Run("TesselFrameWork = { existing = 1 }"), "");
+    const int top = lua_gettop(L());
+    {
+        ModuleScope global(L(), nullptr);
+        ModuleScope ns(L(), "TesselFrameWork");
+        ClassBinder<Samples::ResManager>(L(), "ViewManager").Constructor<>();
+        ModuleScope vm(L(), "ViewManager");  // the class table itself
+        EnumBinder<Samples::ChangeType>(L(), "ChangeType").Value("Pop", Samples::ChangeType::Pop);
+    }
+    EXPECT_EQ(lua_gettop(L()), top);
+    EXPECT_EQ(Eval("return TesselFrameWork.existing"), "1");
+    EXPECT_EQ(Eval("return type(TesselFrameWork.ViewManager.New())"), "userdata");
+    EXPECT_EQ(Eval("return tostring(TesselFrameWork.ViewManager.ChangeType.Pop)"), "Pop");
+    EXPECT_EQ(Eval("return type(System) .. type(Engine) .. type(Engine.Vector3)"), "tabletabletable");
+}
+
+TEST_F(ModulesTest, AClassRegisteredOverAModuleKeepsTheModulesEntries) {
+    {
+        ModuleScope global(L(), nullptr);
+        ModuleScope ns(L(), "TesselFrameWork");
+        {
+            ModuleScope inner(L(), "CameraRenderFade");
+            EnumBinder<Samples::ChangeType>(L(), "FadeType");
+        }
+        ClassBinder<Samples::ResManager>(L(), "CameraRenderFade").Constructor<>();
+    }
+    EXPECT_EQ(Eval("return type(TesselFrameWork.CameraRenderFade.FadeType) .. "
+                   "type(TesselFrameWork.CameraRenderFade.New)"),
+              "tablefunction");
+}
+
+}  // namespace
