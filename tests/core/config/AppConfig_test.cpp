@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Application.h"
+#include "platform/settings/Settings.h"
+#include "support/TempDir.h"
+
 using TesselFrameWork::AppConfig;
 using Item = TesselFrameWork::system_conf_response::Item;
 
@@ -199,6 +203,23 @@ TEST_F(AppConfigTest, IdentityAndSwitches) {
     EXPECT_TRUE(AppConfig::IsLuaEditorModel());
     AppConfig::SetScriptsFromArchives(true);
     EXPECT_FALSE(AppConfig::IsLuaEditorModel());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppConfigSettingsTest, CurServerDefaultsToOne) {
+    TesselTest::TempDir dir;
+    Engine::Application::SetDataPath(dir.Path());
+    Engine::Settings::CloseShared();
+    EXPECT_EQ(AppConfig::GetCurServer(), 1);
+    AppConfig::SetCurServer(3);
+    EXPECT_EQ(AppConfig::GetCurServer(), 3);
+    AppConfig::SetCurServer(-1);  // stored -1 reads as 1 too
+    EXPECT_EQ(AppConfig::GetCurServer(), 1);
+    Engine::Settings::CloseShared();
+    Engine::Application::Reset();
 }
 
 }  // namespace
