@@ -1,0 +1,46 @@
+// The root object's pools: scheduler messages by kind and scene objects by
+// resource key (idle ones parked under the root on layer 5). Built when the
+// root wakes and kept as long as that root. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/pool/MixPoolMono.h"
+#include "core/pool/RegenerantMono.h"
+#include "core/scheduler/MessagePool.h"
+
+namespace TesselFrameWork {
+
+class PoolManager {
+  public:
+    // Loads a resource key as a scene object under `parent`, asynchronously;
+    // the callback never runs when the key cannot be loaded. Installed by the
+    // resource manager; without it, AddMixPool's factories never deliver.
+    using GameObjectLoader = std::function<void(const std::string& resKey, Engine::Transform* parent,
+                                                std::function<void(Engine::GameObject*)> loaded)>;
+    static inline GameObjectLoader loadGameObject;
+
+    static constexpr uint8_t HIDE_LAYER = kPoolHideLayer;
+    static constexpr uint8_t SHOW_LAYER = kPoolShowLayer;
+
+    // `parent` becomes the idle parent of the scene-object pool.
+    explicit PoolManager(Engine::Transform* parent);
+
+    // Downloaders and network packets join when their types exist.
+    std::shared_ptr<MessagePool> mPoolMessage;
+    std::unique_ptr<MixPoolMono<RegenerantMono>> mMixPoolMono;
+
+    // Registers, once per key, a factory that loads the key and adds a
+    // RegenerantMono to the loaded object.
+    void AddMixPool(const std::string& resKey);
+    // A pooled component of the key under `parent`, or null for a key with
+    // neither factory nor idle object.
+    void Pop(const std::string& resKey, Engine::Transform* parent,
+             std::function<void(RegenerantMono*)> callback);
+    void push(RegenerantMono* mono);
+};
+
+}  // namespace TesselFrameWork

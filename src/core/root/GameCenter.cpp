@@ -1,0 +1,107 @@
+#include "core/root/GameCenter.h"
+
+#include <type_traits>
+
+#include "core/pool/ViewHideRoot.h"
+#include "core/threads/LoomSingleton.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+// At most 5 queued main-thread actions per frame.
+void PumpMainThreadQueue() {
+    if constexpr (std::is_base_of_v<Engine::Component, LoomSingleton>) {
+        if (LoomSingleton* loom = SingletonMono<LoomSingleton>::Instance())
+            loom->update();
+    } else {
+        LoomSingleton().update();
+    }
+}
+
+}  // namespace
+
+// No view manager exists yet, so there is no hidden root to park instances under.
+Engine::Transform* ViewHideRoot() {
+    return nullptr;
+}
+
+void GameCenter::Awake() {
+    if (initialized) {
+        // An older root is alive: the app is restarting.
+        initialized = false;
+        GameCenter* old = instance.Get();
+        if (old && old != this) {
+            old->Dispos();
+            Engine::GameObject* oldObject = old->gameObject();
+            instance = nullptr;
+            if (oldObject)
+                Engine::Object::DestroyImmediate(oldObject);
+        }
+    }
+    isStartLoading = true;
+    SingletonMono<GameCenter>::Awake();  // CreateSingleton
+    if (!initialized) {
+        initialized = true;
+        instance = this;
+    }
+    mPoolManager = std::make_unique<PoolManager>(trans.Get());
+    mMainThread = std::make_unique<MainThread>(mPoolManager->mPoolMessage);
+}
+
+void GameCenter::Update() {
+    MessageHandle* scheduler = Singleton<MessageHandle>::Instance();
+    if (!scheduler)
+        return;
+    scheduler->Update();
+    PumpMainThreadQueue();
+}
+
+void GameCenter::Dispos() {
+    if (mMainThread) {
+        mMainThread->Dispos();
+        mMainThread.reset();
+    }
+}
+
+void GameCenter::OnApplicationQuit() {
+    Dispos();
+}
+
+void GameCenter::OnApplicationPause(bool) {}
+
+void GameCenter::OnApplicationFocus(bool) {}
+
+MessagePtr GameCenter::AddDelay(const std::string& name, float delay, bool isloop, bool frames,
+                                MessageCallback func) {
+    MessageHandle* scheduler = Singleton<MessageHandle>::Instance();
+    if (!scheduler || !mPoolManager)
+        return nullptr;
+    MessagePtr message = mPoolManager->mPoolMessage->PutOut("FrameMessage");
+    if (!message)
+        return nullptr;
+    message->SetMsgData(name, delay, "", "DelayMsg", std::move(func), !isloop, MessageUpdateType::Update,
+                        nullptr, "", "", "", "");
+    message->isFrameOrSecond(frames);
+    scheduler->AddGlobalEventHandle(message);
+    return message;
+}
+
+MessagePtr GameCenter::AddDelayMainEvent(const std::string& name, float frameDelay, bool isloop,
+                                         MessageCallback func) {
+    return AddDelay(name, frameDelay, isloop, false, std::move(func));
+}
+
+MessagePtr GameCenter::AddDelayMainFrameEvent(const std::string& name, int32_t frameDelay, bool isloop,
+                                              MessageCallback func) {
+    return AddDelay(name, static_cast<float>(frameDelay), isloop, true, std::move(func));
+}
+
+void GameCenter::RemoveMainEvent(const std::string& name) {
+    if (name.empty())
+        return;
+    if (MessageHandle* scheduler = Singleton<MessageHandle>::Instance())
+        scheduler->RemoveEvtByName(name);
+}
+
+}  // namespace TesselFrameWork

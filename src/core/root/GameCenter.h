@@ -1,0 +1,79 @@
+// The root of the running client: a component on the start scene's object,
+// kept across scene loads, from which the framework reaches its managers. It
+// sets up the pool manager and the main scheduler when it wakes, pumps the
+// scheduler once per frame (then the main-thread queue) and offers the
+// delayed-call API. A new root disposes an older one (the app's restart).
+//
+// Delayed calls: names are not unique (a second call under a name in use adds
+// a second message; callers that want "replace" remove the name first);
+// RemoveMainEvent removes every message of the name; at most one one-shot call
+// fires per frame; frame delays of 0 and 1 both fire in the first pass; second
+// delays follow scaled time (a time scale of 0 halts them). A one-shot message
+// is out of the list while its callback runs, so the callback may schedule
+// under its own name. Main thread only: other threads go through
+// LoomSingleton::_QueueOnMainThread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/pool/PoolManager.h"
+#include "core/scheduler/IMessage.h"
+#include "core/scheduler/MainThread.h"
+#include "core/singleton/SingletonMono.h"
+#include "platform/scene/Ref.h"
+
+namespace TesselFrameWork {
+
+class LuaManager;
+
+class GameCenter : public SingletonMono<GameCenter> {
+  public:
+    GameCenter() = default;
+
+    // Fields of the root. Managers whose types do not exist yet join with them:
+    // the resource manager, the RC5 cipher object, the start-up flow, the view,
+    // map, audio and skeleton managers, the two HTTP managers, the developer
+    // console, the scene materials and the sign-in component.
+    std::unique_ptr<MainThread> mMainThread;
+    std::unique_ptr<PoolManager> mPoolManager;
+    Engine::Ref<Engine::GameObject> audioSource;
+    // Running average download speed in KB/s.
+    double averageSpeed = 0;
+    // True while the start loading screen is up.
+    bool isStartLoading = false;
+
+    LuaManager* mLuaManager() const { return _luaManager; }
+
+    // One-shot (or, with `isloop`, repeating) call of `func` after `frameDelay`
+    // seconds of scaled game time. Null when there is no main scheduler.
+    MessagePtr AddDelayMainEvent(const std::string& name, float frameDelay, bool isloop,
+                                 MessageCallback func);
+    // The same with the delay counted in frames.
+    MessagePtr AddDelayMainFrameEvent(const std::string& name, int32_t frameDelay, bool isloop,
+                                      MessageCallback func);
+    // Removes every message of the name; nothing without a main scheduler or for an empty name.
+    void RemoveMainEvent(const std::string& name);
+
+    // Releases the main scheduler (pending delayed calls never run) and the
+    // managers the root owns. The pool manager stays.
+    void Dispos() override;
+
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+
+  protected:
+    // Wake-up: disposes an older root, then pool manager and main scheduler.
+    void Awake() override;
+    // The frame pump: one scheduler pass, then the main-thread queue.
+    void Update() override;
+
+  private:
+    void OnApplicationQuit() override;
+    MessagePtr AddDelay(const std::string& name, float delay, bool isloop, bool frames, MessageCallback func);
+
+    LuaManager* _luaManager = nullptr;
+};
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,170 @@
+#include "core/root/GameCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/threads/LoomSingleton.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/time/Time.h"
+#include "support/PlayerFixture.h"
+
+namespace TesselFrameWork {
+namespace {
+
+class GameCenterTest : public TesselTest::PlayerFixture {
+  protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        root = MakeRoot();
+    }
+
+    static GameCenter* MakeRoot() {
+        return Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+    }
+
+    // Records the frame (1-based, counted from the test's first Step) of each firing.
+    MessageCallback Record(const std::string& name) {
+        return [this, name] { fired[name].push_back(Engine::Time::FrameCount()); };
+    }
+
+    GameCenter* root = nullptr;
+    std::map<std::string, std::vector<int>> fired;
+};
+
+struct DelayCase {
+    const char* title;
+    struct Call {
+        const char* name;
+        int frames;
+        bool loop;
+    };
+    std::vector<Call> calls;
+    int frames;
+    std::map<std::string, std::vector<int>> expected;
+};
+
+TEST_F(GameCenterTest, FrameDelaysFollowThePassRules) {
+    const DelayCase cases[] = {
+        {"0 frames alone", {{"a", 0, false}}, 3, {{"a", {1}}}},
+        {"1 frame alone", {{"a", 1, false}}, 3, {{"a", {1}}}},
+        {"0 and 1 together", {{"a", 0, false}, {"b", 1, false}}, 3, {{"a", {1}}, {"b", {2}}}},
+        {"3 frames", {{"a", 3, false}}, 4, {{"a", {3}}}},
+        {"repeating 2 frames", {{"r", 2, true}}, 6, {{"r", {2, 4, 6}}}},
+        {"repeating 3 frames", {{"r", 3, true}}, 9, {{"r", {3, 6, 9}}}},
+        // The second is not counted down in the pass where the first fires.
+        {"same name twice", {{"x", 1, false}, {"x", 2, false}}, 3, {{"x", {1, 3}}}},
+    };
+    for (const DelayCase& c : cases) {
+        fired.clear();
+        const int start = Engine::Time::FrameCount();
+        for (const auto& call : c.calls)
+            root->AddDelayMainFrameEvent(call.name, call.frames, call.loop, Record(call.name));
+        Step(c.frames);
+        for (auto& entry : fired) {
+            for (int& frame : entry.second)
+                frame -= start;
+        }
+        EXPECT_EQ(fired, c.expected) << c.title;
+        for (const auto& call : c.calls)
+            root->RemoveMainEvent(call.name);
+        ASSERT_EQ(Singleton<MessageHandle>::Instance()->GetEvtCount(), 0) << c.title;
+    }
+}
+
+TEST_F(GameCenterTest, SecondDelaysFollowScaledTime) {
+    // Frames last 0.1 s.
+    root->AddDelayMainEvent("half", 0.5f, false, Record("half"));
+    Engine::Time::SetTimeScale(0);
+    Step(10);
+    EXPECT_TRUE(fired.empty());
+    Engine::Time::SetTimeScale(1);
+    Step(4);
+    EXPECT_TRUE(fired.empty());
+    Step(2);
+    EXPECT_EQ(fired["half"].size(), 1u);
+
+    root->AddDelayMainEvent("loop", 0.2f, true, Record("loop"));
+    Step(6);
+    EXPECT_EQ(fired["loop"].size(), 3u);
+}
+
+TEST_F(GameCenterTest, RemoveMainEventCancelsEveryMessageOfTheName) {
+    root->AddDelayMainFrameEvent("x", 2, false, Record("x"));
+    root->AddDelayMainFrameEvent("x", 1, true, Record("x"));
+    root->AddDelayMainEvent("x", 0.3f, false, Record("x"));
+    root->AddDelayMainFrameEvent("keep", 2, false, Record("keep"));
+    root->RemoveMainEvent("");
+    EXPECT_EQ(Singleton<MessageHandle>::Instance()->GetEvtCount(), 4);
+    root->RemoveMainEvent("x");
+    Step(5);
+    EXPECT_EQ(fired.count("x"), 0u);
+    EXPECT_EQ(fired["keep"].size(), 1u);
+    EXPECT_EQ(root->mPoolManager->mPoolMessage->GetRecyclableCount("FrameMessage"), 4);
+}
+
+TEST_F(GameCenterTest, CallbackMayScheduleUnderItsOwnName) {
+    int runs = 0;
+    std::function<void()> again = [&] {
+        ++runs;
+        root->RemoveMainEvent("tick");  // harmless: the running message is out of the list
+        if (runs < 3)
+            root->AddDelayMainFrameEvent("tick", 1, false, again);
+    };
+    root->AddDelayMainFrameEvent("tick", 1, false, again);
+    Step(5);
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_F(GameCenterTest, DelayedCallsMessagesAreTaggedAndCountInTheRightUnit) {
+    MessagePtr seconds = root->AddDelayMainEvent("s", 1200, false, nullptr);
+    MessagePtr frames = root->AddDelayMainFrameEvent("f", 1200, false, nullptr);
+    EXPECT_FALSE(seconds->isFrameOrSecond());
+    EXPECT_TRUE(frames->isFrameOrSecond());
+    EXPECT_EQ(seconds->GetTag(), "DelayMsg");
+    EXPECT_EQ(seconds->GetId(), "");
+    EXPECT_TRUE(seconds->IsAutoDel());
+    EXPECT_FALSE(root->AddDelayMainFrameEvent("l", 1, true, nullptr)->IsAutoDel());
+}
+
+TEST_F(GameCenterTest, DisposStopsThePumpAndDropsPendingCalls) {
+    root->AddDelayMainFrameEvent("late", 2, false, Record("late"));
+    root->Dispos();
+    EXPECT_EQ(Singleton<MessageHandle>::Instance(), nullptr);
+    EXPECT_EQ(root->mMainThread, nullptr);
+    Step(4);
+    EXPECT_TRUE(fired.empty());
+    root->RemoveMainEvent("late");  // no scheduler: nothing happens
+    EXPECT_EQ(root->AddDelayMainFrameEvent("none", 1, false, Record("none")), nullptr);
+    EXPECT_NE(root->mPoolManager, nullptr);  // the pool manager stays
+}
+
+TEST_F(GameCenterTest, ANewRootDisposesTheOldOne) {
+    root->AddDelayMainFrameEvent("old", 2, false, Record("old"));
+    EXPECT_EQ(GameCenter::Instance(), root);
+    GameCenter* second = MakeRoot();
+    EXPECT_EQ(GameCenter::Instance(), second);
+    EXPECT_EQ(Engine::SceneManager::KeptRoots().size(), 1u);
+    second->AddDelayMainFrameEvent("new", 1, false, Record("new"));
+    Step(4);
+    EXPECT_EQ(fired.count("old"), 0u);
+    EXPECT_EQ(fired["new"].size(), 1u);
+}
+
+TEST_F(GameCenterTest, PumpRunsTheSchedulerBeforeTheMainThreadQueue) {
+    // The queues end for the rest of the process once the component has been
+    // disposed (an earlier test in this process may have quit the app).
+    if (LoomSingleton::Worker().QueuesGone())
+        GTEST_SKIP() << "main-thread queue closed in this process";
+    std::vector<std::string> order;
+    root->AddDelayMainFrameEvent("delay", 0, false, [&] { order.push_back("delay"); });
+    LoomSingleton::_QueueOnMainThread([&] { order.push_back("queued"); });
+    Step(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"delay", "queued"}));
+}
+
+}  // namespace
+}  // namespace TesselFrameWork
