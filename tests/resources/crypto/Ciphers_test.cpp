@@ -227,3 +227,23 @@ TEST(AesEcbTest, KnownBlockAndPaddingRoundTrip) {
 }
 
 }  // namespace
+
+#include "platform/log/Logger.h"
+
+namespace {
+
+TEST(CEncryptTest, KeyBytesNeverReachTheLog) {
+    int messages = 0;
+    const int id = Engine::Logger::Instance().Subscribe(
+        [&](const std::string&, const std::string&, Engine::LogType) { ++messages; });
+    const std::vector<uint8_t> key{1, 2, 3, 4};
+    CEncrypt::debugKey(key);
+    CEncrypt cipher;
+    cipher.RC5_32_set_key(4, key, 8);
+    std::vector<uint8_t> block(16, 0);
+    cipher.encdec(block, 16, true);
+    Engine::Logger::Instance().Unsubscribe(id);
+    EXPECT_EQ(messages, 0);
+}
+
+}  // namespace
