@@ -1,0 +1,42 @@
+// The registry's table: the module tree of every binding built so far, in the
+// order the scripts are written against. It grows with every bound class.
+#include "core/script/LuaManager.h"
+#include "scripting/bindings/Wraps.h"
+#include "scripting/registry/LuaBinder.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+const BindingModule& Tree() {
+    static const BindingModule tree{
+        nullptr,
+        {},
+        {
+            BindingModule{"TesselFrameWork",
+                          {
+                              &TesselFrameWork_GameCenterWrap::Register,
+                              &TesselFrameWork_MainThreadWrap::Register,
+                              &TesselFrameWork_MessageHandleWrap::Register,
+                              &TesselFrameWork_SingletonMono_TesselFrameWork_GameCenterWrap::Register,
+                              &TesselFrameWork_Singleton_TesselFrameWork_MessageHandleWrap::Register,
+                              &TesselFrameWork_ThreadHandleWrap::Register,
+                              &TesselFrameWork_Singleton_TesselFrameWork_ThreadHandleWrap::Register,
+                          },
+                          {}},
+            BindingModule{"System", {}, {}},
+        }};
+    return tree;
+}
+
+}  // namespace
+
+void InstallScriptBindings() {
+    LuaBinder::SetTree(&Tree());
+    LuaManager::Registry registry;
+    registry.bind = [](Engine::LuaState& state) { LuaBinder::Bind(state.L()); };
+    registry.initCallbacks = [](Engine::LuaState&) { DelegateFactory::Init(); };
+    LuaManager::InstallRegistry(std::move(registry));
+}
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,36 @@
+// The bindings built so far, one class per bound class, each with the one
+// Register that the binding table (BindingTable.cpp) calls inside its module.
+// Every binding file reads like the member table of its class: the runtime's
+// ClassBinder deduces the glue from the member pointers; hand-written glue
+// appears only where no rule decides.
+#pragma once
+
+#include <lua.hpp>
+
+// Engine objects and math types must look the same to every binding.
+#include "platform/binding/EngineTypes.h"
+#include "scripting/bindings/EngineRef.h"
+#include "scripting/registry/DelegateFactory.h"
+
+namespace TesselFrameWork {
+
+#define TESSEL_WRAP(Name)                   \
+    struct Name {                           \
+        static void Register(lua_State* L); \
+    };
+
+TESSEL_WRAP(TesselFrameWork_GameCenterWrap)
+TESSEL_WRAP(TesselFrameWork_SingletonMono_TesselFrameWork_GameCenterWrap)
+TESSEL_WRAP(TesselFrameWork_ThreadHandleWrap)
+TESSEL_WRAP(TesselFrameWork_MessageHandleWrap)
+TESSEL_WRAP(TesselFrameWork_MainThreadWrap)
+TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_MessageHandleWrap)
+TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_ThreadHandleWrap)
+
+#undef TESSEL_WRAP
+
+// Installs the binding table and the callback factory into the script host, so
+// that every state it opens gets them (once per process, before the first opening).
+void InstallScriptBindings();
+
+}  // namespace TesselFrameWork
