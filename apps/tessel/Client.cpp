@@ -9,13 +9,15 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/script/LuaChunkSource.h"
+#include "core/script/LuaManager.h"
 #include "platform/app/Application.h"
 #include "platform/log/Logger.h"
-#include "platform/lua/LuaState.h"
 #include "platform/player/FrameClock.h"
 #include "platform/player/Player.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "scripting/bindings/Wraps.h"
 
 namespace TesselClient {
 
@@ -56,26 +58,6 @@ void BuildStartScene() {
     // >>> The root component (GameCenter) is attached here:
     //     root->AddComponent<TesselFrameWork::GameCenter>();
     (void)root;
-}
-
-// Lets `require` find modules beside the start script's folder.
-void AddPackageToLuaPath(Engine::LuaState& lua, const std::filesystem::path& packageDir) {
-    lua_State* L = lua.L();
-    lua_getglobal(L, "package");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    lua_getfield(L, -1, "path");
-    const char* old = lua_tostring(L, -1);
-    const std::string dir = packageDir.string();
-    std::string path = dir + "/?.lua;" + dir + "/?/init.lua";
-    if (old)
-        path += std::string(";") + old;
-    lua_pop(L, 1);
-    lua_pushlstring(L, path.data(), path.size());
-    lua_setfield(L, -2, "path");
-    lua_pop(L, 1);
 }
 
 bool ParseNumber(const char* text, double& out) {
@@ -174,24 +156,21 @@ int Run(const Options& options) {
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
 
-    Engine::LuaState lua;
-    AddPackageToLuaPath(lua, options.packageDir);
-    if (auto status = lua.DoFile(script); !status) {
-        std::fprintf(stderr, "tessel: start script failed: %s\n", status.message.c_str());
-        return 1;
-    }
-    lua.PushPath("AppMain.Entrance");
-    if (!lua_isfunction(lua.L(), -1)) {
-        lua_pop(lua.L(), 1);
-        std::fprintf(stderr, "tessel: AppMain.Entrance is missing in %s\n", script.string().c_str());
-        return 1;
-    }
-    if (auto status = lua.PCall(0, 0); !status) {
-        std::fprintf(stderr, "tessel: AppMain.Entrance failed: %s\n", status.message.c_str());
+    // The script host runs the start script through its chunk reader, from the packaged directory.
+    TesselFrameWork::InstallScriptBindings();
+    TesselFrameWork::LuaManager host;
+    host.SetChunkSource(std::make_shared<TesselFrameWork::PackagedLuaSource>(options.packageDir));
+    host.SetAppAssetPath(options.dataDir);
+    host.SetStreamingAssetsPath(options.packageDir);
+    try {
+        host.OpenLuaVM(true, true);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tessel: start script failed: %s\n", error.what());
         return 1;
     }
 
     player.Run(options.frames, options.seconds);
+    host.Dispose();
     return 0;
 }
 
