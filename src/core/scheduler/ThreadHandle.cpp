@@ -80,7 +80,7 @@ void ThreadHandle::DropOwnerAndMessages(const MessageOwner& owner) {
 
 ThreadHandle::ListWalk ThreadHandle::WalkStep(MessageList& list, int32_t& position, MessageUpdateType kind,
                                               const MessageOwner* owner) {
-    const MessagePtr message = list.Item(position);  // keeps it alive through its callback
+    IMessage* message = list.Item(position).get();
     if (!message) {
         list.RemoveAt(position);
         ++mutations_;
@@ -88,23 +88,29 @@ ThreadHandle::ListWalk ThreadHandle::WalkStep(MessageList& list, int32_t& positi
             DropOwner(*owner);
         return ListWalk::End;
     }
+    // A condition runs code that may change the list: hold the message through it.
+    MessagePtr held;
+    if (message->GetMessageType() == MessageType::ConditionUpdate)
+        held = list.Item(position);
     message->FrameDeduct(deductFrameCount);
     if (!message->IsFit() || message->GetMessageType() == MessageType::Event ||
         message->GetUpdateType() != kind) {
         ++position;
         return ListWalk::Continue;
     }
-    if (message->IsAutoDel()) {
+    if (!held)
+        held = list.Item(position);  // keeps it alive through its callback
+    if (held->IsAutoDel()) {
         list.RemoveAt(position);
         ++mutations_;
         if (owner && list.Count() == 0)
             DropOwner(*owner);  // `list` is gone from here on
-        message->DoEvent();
-        Recycle(message);
+        held->DoEvent();
+        Recycle(held);
         return ListWalk::End;
     }
-    message->DoEvent();
-    message->Revert();
+    held->DoEvent();
+    held->Revert();
     ++position;
     return ListWalk::Continue;
 }
