@@ -15,7 +15,7 @@ struct AppState {
     std::string version = "1.181.1";
     int targetFrameRate = -1;
     std::atomic<bool> quitting{false};
-    bool quitRequested = false;
+    std::atomic<bool> quitRequested{false};
     bool playing = false;
     bool paused = false;
     bool focused = true;

@@ -36,6 +36,7 @@ class Application {
 
     // Asks the running player to stop after the current frame: components then
     // get OnApplicationQuit and the scene is torn down. Quitting starts at once.
+    // Any thread.
     static void Quit();
     // Set from Quit() on (or once the player shuts down); never cleared in a run. Any thread.
     static bool IsQuitting();

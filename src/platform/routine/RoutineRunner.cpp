@@ -38,6 +38,12 @@ RoutineRunner& RoutineRunner::Get() {
     return runner;
 }
 
+RoutineRunner::~RoutineRunner() {
+    for (auto& entry : entries_) {
+        if (entry->top && !entry->running) entry->top.destroy();
+    }
+}
+
 RoutineHandle RoutineRunner::Start(Component& owner, Routine routine) {
     if (!routine.Valid())
         return {};

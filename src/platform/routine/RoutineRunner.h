@@ -17,6 +17,7 @@ class Object;
 class RoutineRunner {
   public:
     static RoutineRunner& Get();
+    ~RoutineRunner();
 
     // Runs the first step; keeps the routine when it did not end there.
     RoutineHandle Start(Component& owner, Routine routine);

@@ -46,7 +46,8 @@ class Object : public std::enable_shared_from_this<Object> {
     // placement and every component that can be cloned (Component::Clone).
     // The copy is placed under `parent` (or at the root of the active scene) with
     // the original's local placement; its components wake once the whole copy
-    // is built.
+    // is built. Handles held in copied fields still refer to what the
+    // original's fields referred to.
     static GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
 
     // Keeps a root scene object (with its children) across scene loads. For a
