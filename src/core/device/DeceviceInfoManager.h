@@ -7,34 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#if __has_include("core/singleton/Singleton.h")
 #include "core/singleton/Singleton.h"
-#else
-// Until the singleton bases land: the same face, made on first request.
-namespace TesselFrameWork {
-template <typename T>
-class Singleton {
-  public:
-    virtual ~Singleton() = default;
-    static T* Instance() { return Initialize(); }
-    static T* Initialize() {
-        if (!initialized) {
-            initialized = true;
-            instance = new T();
-        }
-        return instance;
-    }
-    virtual void Dispos() {
-        instance = nullptr;
-        initialized = false;
-    }
-
-  protected:
-    static inline T* instance = nullptr;
-    static inline bool initialized = false;
-};
-}  // namespace TesselFrameWork
-#endif
 
 namespace TesselFrameWork {
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/root/GameCenter.h"
 #include "core/threads/LoomPrompts.h"
 
 namespace TesselFrameWork {
@@ -21,10 +22,21 @@ void ShowWorkerError(const std::string& message, LoomAction retry) {
     LoomPrompts::PopErrorViewAndReportServer(prompt);
 }
 
+// Main thread only: the root object's delayed call.
+MessagePtr DelayMainEvent(float time, const std::string& name, LoomAction action) {
+    GameCenter* root = SingletonMono<GameCenter>::Instance();
+    if (!root)
+        return nullptr;
+    return root->AddDelayMainEvent(name, time, false, std::move(action));
+}
+
 }  // namespace
 
 LoomWorker& LoomSingleton::Worker() {
-    static LoomWorker worker(LoomHooks{ShowWorkerError, {}});
+    static LoomWorker worker(
+        LoomHooks{ShowWorkerError, [](float time, const std::string& name, LoomAction action) {
+                      DelayMainEvent(time, name, std::move(action));
+                  }});
     return worker;
 }
 
@@ -44,11 +56,56 @@ void LoomSingleton::_QueueOnMainThread(float time, const std::string& name, Loom
     Worker().QueueOnMainThread(time, name, std::move(action));
 }
 
+MessagePtr LoomSingleton::QueueOnMainThread(LoomAction action) {
+    return DelayMainEvent(0, LoomWorker::DELAY_EVENT_NAME, std::move(action));
+}
+MessagePtr LoomSingleton::QueueOnMainThread(float time, LoomAction action) {
+    return DelayMainEvent(time, LoomWorker::DELAY_EVENT_NAME, std::move(action));
+}
+MessagePtr LoomSingleton::QueueOnMainThread(float time, const std::string& name, LoomAction action) {
+    return DelayMainEvent(time, name, std::move(action));
+}
+
 void LoomSingleton::update() {
     Worker().Update();
 }
+
+void LoomSingleton::CreateSingleton() {
+    SingletonMono<LoomSingleton>::CreateSingleton();
+    if (!instance.Get()) {
+        instance = this;
+        initialized = true;
+    }
+}
+
 void LoomSingleton::Dispos() {
     Worker().Dispos();
+    SingletonMono<LoomSingleton>::Dispos();
+}
+
+void LoomSingleton::OnDestroy() {
+    if (!instance.Get() || instance.Get() == this) {
+        instance = nullptr;
+        initialized = false;
+    }
+}
+
+template <>
+LoomSingleton* SingletonMono<LoomSingleton>::Initialize() {
+    if (_applicationIsQuitting)
+        return nullptr;
+    if (initialized && !instance.Get())
+        initialized = false;
+    if (!initialized) {
+        initialized = true;
+        Engine::GameObject* object = Engine::GameObject::Create(FullName());
+        instance = object->AddComponent<LoomSingleton>();
+    }
+    return instance.Get();
+}
+
+void LoomSingleton::OnApplicationQuit() {
+    Dispos();
 }
 
 int LoomSingleton::mThreadInterval() {

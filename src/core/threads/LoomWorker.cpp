@@ -122,6 +122,16 @@ void LoomWorker::Dispos() {
     wake_.notify_all();
 }
 
+void LoomWorker::Reset() {
+    Dispos();
+    StopThread();
+    state_ = std::make_shared<State>();
+    taskCount_ = 0;
+    threadInterval_ = DEFAULT_INTERVAL;
+    isRunning_ = false;
+    isSetupCalled_ = false;
+}
+
 int LoomWorker::RunCycle() {
     int taken = 0;
     std::shared_ptr<State> state = state_;

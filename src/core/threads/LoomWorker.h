@@ -65,6 +65,11 @@ class LoomWorker {
     // Stops the worker loop and drops both queues with what they hold.
     void Dispos();
 
+    // Back to the state of a fresh process (tests): stops and waits for the
+    // worker thread, then opens new, empty queues. No other thread may use
+    // the worker meanwhile.
+    void Reset();
+
     // One worker cycle: at most MAX_COUNT actions; the first exception ends
     // it and is reported on the main thread. Returns the actions taken.
     // Called by the worker loop; tests call it on a worker not started.
