@@ -25,6 +25,7 @@
 
 #include "platform/binding/ClassInfo.h"
 #include "platform/binding/Convert.h"
+#include "platform/binding/Events.h"
 #include "platform/binding/Glue.h"
 #include "platform/binding/Runtime.h"
 
@@ -135,6 +136,14 @@ class ClassBinder : public BinderBase {
     }
     ClassBinder& Const(const char* name, double value) {
         AddConstant(name, value);
+        return *this;
+    }
+
+    // An event: Add and Remove take the callback (members, or free functions
+    // taking the object first).
+    template <auto Add, auto Remove>
+    ClassBinder& Event(const char* name) {
+        AddVariable(name, &Detail::EventGetter<Add, Remove>, &Detail::EventSetter<Add, Remove>);
         return *this;
     }
 

@@ -136,6 +136,22 @@ const Case kCases[] = {
     {"ArrayFromTable", "return gc:Sum({1, 2, 3.9})", "6"},
     {"ArrayElementError", "return (gc:Sum({1, 'x'}))",
      "error: bad argument #3 to 'Sum' (number expected, got string)"},
+    // Events: + adds, - removes the same function, plain assignment is refused.
+    {"EventAddRemove",
+     "local e = T.Emitter.New(); local f = function() end; e.OnFire = e.OnFire + f; e.OnFire = e.OnFire + f; "
+     "e.OnFire = e.OnFire - f; return e:HandlerCount()",
+     "1"},
+    {"EventAddRemoveLeavesItAsBefore",
+     "local e = T.Emitter.New(); local f = function() end; e.OnFire = e.OnFire + f; e.OnFire = e.OnFire - f; "
+     "return e:HandlerCount()",
+     "0"},
+    {"EventNoOperation", "local e = T.Emitter.New(); e.OnFire = e.OnFire; return e:HandlerCount()", "0"},
+    {"EventPlainAssignment", "local e = T.Emitter.New(); e.OnFire = function() end",
+     "error: The event 'TesselFrameWork.Emitter.OnFire' can only appear on the left hand side of += or -= "
+     "when "
+     "used outside of the type 'TesselFrameWork.Emitter'"},
+    {"EventTokenRefusesNumber", "local e = T.Emitter.New(); e.OnFire = e.OnFire + 1",
+     "error: bad argument #2 to '__add' (TesselFrameWork.FakeCallback expected, got number)"},
     // Late base and inherited members.
     {"LateBaseMethod", "return T.Derived.New():BaseMethod()", "10"},
     {"LateBaseField", "return T.Derived.New().baseField", "12"},

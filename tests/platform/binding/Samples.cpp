@@ -78,6 +78,10 @@ void RegisterAll(lua_State* L) {
     lua_pushcfunction(L, &MakeCallback);
     lua_setfield(L, -2, "Action");
     lua_pop(L, 1);
+    ClassBinder<Emitter>(L, "Emitter")
+        .Constructor<>()
+        .Function<&Emitter::HandlerCount>("HandlerCount")
+        .Event<&Emitter::AddHandler, &Emitter::RemoveHandler>("OnFire");
     // Derived before its base.
     ClassBinder<Derived, Base>(L, "Derived")
         .Constructor<>()

@@ -146,6 +146,21 @@ class HotUpdate {
     std::string B(const std::string& v, FakeCallback) { return "B:" + v; }
 };
 
+// An event of callbacks: + adds, - removes the first made for the same function.
+class Emitter {
+  public:
+    std::vector<FakeCallback> handlers;
+    void AddHandler(FakeCallback cb) { handlers.push_back(std::move(cb)); }
+    void RemoveHandler(FakeCallback cb) {
+        for (auto it = handlers.begin(); it != handlers.end(); ++it)
+            if (it->function == cb.function) {
+                handlers.erase(it);
+                return;
+            }
+    }
+    int HandlerCount() const { return static_cast<int>(handlers.size()); }
+};
+
 // ---- A base registered after its derived class; actual classes. ---------------
 class Base {
   public:
