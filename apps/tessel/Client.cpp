@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/root/GameCenter.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
 #include "platform/app/Application.h"
@@ -55,9 +56,7 @@ class LogFile {
 // The root object of the start scene, kept by the root itself across loads.
 void BuildStartScene() {
     Engine::GameObject* root = Engine::GameObject::Create(kRootName);
-    // >>> The root component (GameCenter) is attached here:
-    //     root->AddComponent<TesselFrameWork::GameCenter>();
-    (void)root;
+    root->AddComponent<TesselFrameWork::GameCenter>();
 }
 
 bool ParseNumber(const char* text, double& out) {
