@@ -16,6 +16,11 @@
 // locals are destroyed, nothing after the wait runs). An exception that leaves
 // a routine ends it and is logged as an Exception; one that leaves a nested
 // routine is raised in its caller at the co_await.
+//
+// A routine's frame lives until it ends or is stopped, so what it refers to
+// must live as long: take parameters by value (or hold Ref<T> handles), and
+// keep a capturing lambda alive for the routine's whole life (a member
+// function of the owning component is the usual form).
 #pragma once
 
 #include <coroutine>
