@@ -4,13 +4,17 @@
 
 namespace Engine::Binding {
 
+// Lua is touched on the state's thread only and never while the mutex is held:
+// an allocation may run a finalizer that drops another reference.
 int RefCore::Acquire(lua_State* Ls, int idx) {
     const int t = lua_type(Ls, idx);
     if (t != LUA_TFUNCTION && t != LUA_TTABLE && t != LUA_TUSERDATA)
         return LUA_NOREF;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!L)
-        return LUA_NOREF;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!L)
+            return LUA_NOREF;
+    }
     const int abs = idx > 0 ? idx : lua_gettop(Ls) + idx + 1;
     lua_rawgeti(Ls, LUA_REGISTRYINDEX, byValue);
     lua_pushvalue(Ls, abs);
@@ -18,7 +22,8 @@ int RefCore::Acquire(lua_State* Ls, int idx) {
     if (lua_type(Ls, -1) == LUA_TNUMBER) {
         const int ref = static_cast<int>(lua_tointeger(Ls, -1));
         lua_pop(Ls, 2);
-        ++counts[ref];
+        std::lock_guard<std::mutex> lock(mutex);
+        ++counts[ref];  // a pending release of it is skipped at collection
         return ref;
     }
     lua_pop(Ls, 1);
@@ -28,6 +33,7 @@ int RefCore::Acquire(lua_State* Ls, int idx) {
     lua_pushinteger(Ls, ref);
     lua_rawset(Ls, -3);
     lua_pop(Ls, 1);
+    std::lock_guard<std::mutex> lock(mutex);
     counts[ref] = 1;
     return ref;
 }
@@ -45,25 +51,25 @@ int RefCore::Count(int ref) {
 }
 
 void RefCore::Drop(int ref, bool now) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!L || ref == LUA_NOREF)
-        return;
-    auto it = counts.find(ref);
-    if (it == counts.end() || it->second <= 0)
-        return;
-    if (--it->second > 0)
-        return;
-    if (now && std::this_thread::get_id() == owner)
-        ReleaseLocked(ref);
-    else
-        pending.push_back(ref);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!L || ref == LUA_NOREF)
+            return;
+        auto it = counts.find(ref);
+        if (it == counts.end() || it->second <= 0)
+            return;
+        if (--it->second > 0)
+            return;
+        if (!now || std::this_thread::get_id() != owner) {
+            pending.push_back(ref);
+            return;
+        }
+        counts.erase(it);
+    }
+    Unref(ref);
 }
 
-void RefCore::ReleaseLocked(int ref) {
-    auto it = counts.find(ref);
-    if (it == counts.end() || it->second > 0)
-        return;  // converted again since
-    counts.erase(it);
+void RefCore::Unref(int ref) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, byValue);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_pushnil(L);
@@ -73,26 +79,40 @@ void RefCore::ReleaseLocked(int ref) {
 }
 
 void RefCore::CollectPending() {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!L)
-        return;
     std::vector<int> batch;
-    batch.swap(pending);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!L)
+            return;
+        for (int ref : pending) {
+            auto it = counts.find(ref);
+            if (it != counts.end() && it->second == 0) {  // not converted again since
+                counts.erase(it);
+                batch.push_back(ref);
+            }
+        }
+        pending.clear();
+    }
     for (int ref : batch)
-        ReleaseLocked(ref);
+        Unref(ref);
 }
 
 void RefCore::Close() {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!L)
-        return;
-    for (const auto& [ref, count] : counts)
-        luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    counts.clear();
-    pending.clear();
-    luaL_unref(L, LUA_REGISTRYINDEX, byValue);
+    lua_State* state = nullptr;
+    std::unordered_map<int, int> all;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!L)
+            return;
+        state = L;
+        all.swap(counts);
+        pending.clear();
+        L = nullptr;
+    }
+    for (const auto& [ref, count] : all)
+        luaL_unref(state, LUA_REGISTRYINDEX, ref);
+    luaL_unref(state, LUA_REGISTRYINDEX, byValue);
     byValue = LUA_NOREF;
-    L = nullptr;
 }
 
 // ---- ScriptRef -----------------------------------------------------------------------

@@ -43,7 +43,7 @@ struct RefCore {
     void Close();
 
   private:
-    void ReleaseLocked(int ref);
+    void Unref(int ref);  // main thread, mutex not held
 };
 
 class ScriptRef {

@@ -44,6 +44,8 @@ const Case kCases[] = {
      "error: bad argument #1 to 'isHasDownload' (TesselFrameWork.GameCenter expected, got "
      "TesselFrameWork.NodeState)"},
     {"MemberFailure", "return gc:Fail()", "error: member failed"},
+    {"MemberFailureWithLiveArguments", "return gc:FailWith(string.rep('long text ', 20), {1, 2, 3})",
+     "error: failed with long 3"},
     // Forms told apart by count.
     {"OneFormByCount", "return T.AppConfig.CompareApkVersion('1.0')", "one:1.0"},
     {"TwoFormsByCount", "return T.AppConfig.CompareApkVersion('1.0', '2.0')", "two:1.0,2.0"},

@@ -205,3 +205,26 @@ TEST_F(ReferencesTest, AnErrorInsideNestedCallsUnwindsEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+struct Holder {
+    Engine::Binding::ScriptFunction function;
+};
+
+TEST_F(ReferencesTest, AReferenceHeldByACollectedObjectGoesWithTheNextBatch) {
+    {
+        Engine::Binding::ModuleScope global(L(), nullptr);
+        Engine::Binding::ClassBinder<Holder>(L(), "Holder")
+            .Constructor<>()
+            .Var<&Holder::function>("function");
+    }
+    ASSERT_EQ(Run("function f() end; local h = Holder.New(); h['function'] = f; h = nil"), "");
+    lua_getglobal(L(), "f");
+    const int count = Engine::Binding::ScriptFunction::FromStack(L(), -1).Count();
+    lua_pop(L(), 1);
+    EXPECT_EQ(count, 2);    // the holder's and the probe's (released again, delayed)
+    Rt().CollectGarbage();  // the holder's handle is finalised; its count joins the batch
+    Rt().CollectPending();
+    EXPECT_TRUE(Rt().Refs()->counts.empty());
+}
+}  // namespace

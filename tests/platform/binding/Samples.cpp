@@ -42,6 +42,7 @@ void RegisterAll(lua_State* L) {
         .Function<&GameCenter::Sum>("Sum")
         .Function<&GameCenter::Count>("Count")
         .Function<&GameCenter::Fail>("Fail")
+        .Function<&GameCenter::FailWith>("FailWith")
         .Constructor<>()
         .Var<&GameCenter::mResManager>("mResManager")
         .Var<&GameCenter::kind>("kind")

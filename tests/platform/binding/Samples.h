@@ -119,6 +119,11 @@ class GameCenter {
         return out;
     }
     std::string Fail() { throw std::runtime_error("member failed"); }
+    // Fails with its argument's copies alive: they must be destroyed before the
+    // script error is raised (the leak checker sees it otherwise).
+    void FailWith(std::string text, std::vector<int> numbers) {
+        throw std::runtime_error("failed with " + text.substr(0, 4) + " " + std::to_string(numbers.size()));
+    }
 };
 
 class FSMManager {
