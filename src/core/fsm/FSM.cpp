@@ -71,8 +71,10 @@ void FSM::BindValue(const std::string& name, const FSMCondition& val, FSMCallbac
 void FSM::BindValue(EumFSMConditionType type, FSMCallback callback) {
     FSMCondition value(type);
     std::string name = value.s_name;
-    if (d_bindValues.Contains(name))
-        name += " " + std::to_string(GetBindTypeCount(type) - 1);
+    if (d_bindValues.Contains(name)) {
+        name += ' ';
+        name += std::to_string(GetBindTypeCount(type) - 1);
+    }
     d_bindValues.Set(name, value);
     Run(std::move(callback));
 }

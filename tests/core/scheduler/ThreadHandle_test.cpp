@@ -8,7 +8,9 @@
 
 #include "core/scheduler/EventMessage.h"
 #include "core/scheduler/FrameMessage.h"
+#include "core/scheduler/MainThread.h"
 #include "core/scheduler/MessageHandle.h"
+#include "core/scheduler/ServerMessage.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/time/ClockState.h"
@@ -346,6 +348,78 @@ TEST_F(SchedulerTest, DestroyedOwnerListIsDroppedUnfired) {
     EXPECT_EQ(handle.GetOwnerCount(), 1);
     EXPECT_FALSE(once->IsUsed());  // both went back to the pool
     EXPECT_FALSE(loop->IsUsed());
+}
+
+TEST_F(SchedulerTest, PassKindsFilterFiringButEveryPassCountsDown) {
+    int fixedRuns = 0, conditionAsks = 0;
+    MessagePtr fixed = pool->PutOut("FrameMessage");
+    fixed->SetMsgData(
+        "fixed", 2, "", "", [&] { ++fixedRuns; }, false, MessageUpdateType::FixedUpdate, nullptr, "", "", "",
+        "");
+    handle.AddGlobalEventHandle(fixed);
+    MessagePtr late = pool->PutOut("ConditionMessage");
+    late->SetMsgData(
+        "late", 0, "", "", nullptr, false, MessageUpdateType::LateUpdate,
+        [&] {
+            ++conditionAsks;
+            return false;
+        },
+        "", "", "", "");
+    handle.AddGlobalEventHandle(late);
+    handle.Update();
+    handle.Update();
+    EXPECT_EQ(fixedRuns, 0);      // due, but of another kind
+    EXPECT_EQ(conditionAsks, 2);  // asked in passes of another kind too
+    handle.FixedUpdate();
+    EXPECT_EQ(fixedRuns, 1);
+}
+
+TEST_F(SchedulerTest, SessionDispatchAndRemoval) {
+    ServerMessage::gServerSessionId = 255;
+    int received = 0;
+    MessagePtr server = pool->PutOut("ServerMessage");
+    server->SetMsgData("ServerMessage", 0, "", "", nullptr, true, MessageUpdateType::Update, nullptr, "", "",
+                       "", "");
+    server->SetDoFunc([&](const NetPacketPtr&) { ++received; });
+    handle.AddGlobalEventHandle(server);
+    handle.Update();
+    EXPECT_EQ(received, 0);  // an event: never fired by a pass
+    EXPECT_FALSE(handle.DispatchGlobalEvent(server->GetInstanceId() + 1, nullptr));
+    EXPECT_TRUE(handle.DispatchGlobalEvent(server->GetInstanceId(), nullptr));
+    EXPECT_EQ(received, 1);
+    EXPECT_EQ(handle.GetEvtCount(), 0);  // one-shot: left and pooled
+    EXPECT_FALSE(server->IsUsed());
+    EXPECT_FALSE(handle.RemoveGlobalEventBySessionId(256));
+
+    const MessageOwner owner = Engine::GameObject::Create("socket");
+    MessagePtr perOwner = pool->PutOut("ServerMessage");
+    perOwner->SetMsgData("s", 0, "", "", nullptr, false, MessageUpdateType::Update, nullptr, "", "", "", "");
+    perOwner->SetDoFunc(nullptr);
+    handle.AddEventHandle(owner, perOwner);
+    EXPECT_TRUE(handle.DispatchEvent(owner, perOwner->GetInstanceId(), 7, {1, 2}));
+    EXPECT_TRUE(handle.RemoveEventBySessionId(owner, perOwner->GetInstanceId()));
+    EXPECT_EQ(handle.GetOwnerCount(), 0);
+    ServerMessage::gServerSessionId = 255;
+}
+
+TEST_F(SchedulerTest, MainThreadDisposDetachesAndPausesTheScheduler) {
+    auto owner = std::make_unique<MainThread>(pool);
+    MessageHandle* main = Singleton<MessageHandle>::Instance();
+    ASSERT_NE(main, nullptr);
+    int runs = 0;
+    MessagePtr m = pool->PutOut("FrameMessage");
+    m->SetMsgData(
+        "x", 0, "", "", [&] { ++runs; }, true, MessageUpdateType::Update, nullptr, "", "", "", "");
+    main->AddGlobalEventHandle(m);
+    owner->Dispos();
+    EXPECT_EQ(Singleton<MessageHandle>::Instance(), nullptr);
+    EXPECT_TRUE(main->parse);
+    main->Update();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(m->IsUsed());  // still listed messages are not returned
+    auto next = std::make_unique<MainThread>(pool);
+    EXPECT_NE(Singleton<MessageHandle>::Instance(), nullptr);
+    next->Dispos();
 }
 
 TEST_F(SchedulerTest, DefaultSchedulerHasNoPoolAndEmptyPasses) {
