@@ -14,6 +14,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/app/Application.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
@@ -90,8 +91,8 @@ class SingletonMono : public Engine::Component {
     Engine::Ref<Engine::Transform> trans;
 
   protected:
-    SingletonMono() = default;
-    SingletonMono(const SingletonMono&) = default;
+    SingletonMono() { RegisterReset(); }
+    SingletonMono(const SingletonMono& other) : Engine::Component(other) {}
 
     // The wake-up hook.
     void Awake() override { CreateSingleton(); }
@@ -106,7 +107,21 @@ class SingletonMono : public Engine::Component {
     // replaces this one, and its quitting flag then stays clear.
     void OnApplicationQuit() override { _applicationIsQuitting = true; }
 
+    // A test's fresh engine (Engine::Application::Reset) is a fresh process for
+    // this closed type too: not quitting, nothing created.
+    static void RegisterReset() {
+        if (resetRegistered)
+            return;
+        resetRegistered = true;
+        Engine::Application::AddResetHook([] {
+            _applicationIsQuitting = false;
+            initialized = false;
+            instance = nullptr;
+        });
+    }
+
     static inline bool _applicationIsQuitting = false;
+    static inline bool resetRegistered = false;
 };
 
 }  // namespace TesselFrameWork

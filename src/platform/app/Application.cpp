@@ -1,6 +1,7 @@
 #include "platform/app/Application.h"
 
 #include <atomic>
+#include <vector>
 
 namespace Engine {
 
@@ -24,6 +25,11 @@ struct AppState {
 AppState& State() {
     static AppState state;
     return state;
+}
+
+std::vector<void (*)()>& ResetHooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
 }
 
 }  // namespace
@@ -128,6 +134,13 @@ void Application::Reset() {
     s.playing = false;
     s.paused = false;
     s.focused = true;
+    for (auto hook : ResetHooks())
+        hook();
+}
+
+void Application::AddResetHook(void (*hook)()) {
+    if (hook)
+        ResetHooks().push_back(hook);
 }
 
 }  // namespace Engine

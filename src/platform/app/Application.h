@@ -50,8 +50,11 @@ class Application {
     static void SetPausedState(bool paused);
     static void SetFocusedState(bool focused);
 
-    // Back to the facts of a fresh process (tests).
+    // Back to the facts of a fresh process (tests); runs the reset hooks.
     static void Reset();
+    // Registers a hook that Reset runs: process-wide state kept outside the
+    // engine (per-type singleton flags) goes back to its start with it.
+    static void AddResetHook(void (*hook)());
 };
 
 }  // namespace Engine

@@ -158,3 +158,15 @@ TEST_F(SingletonMonoTest, QuittingRules) {
     EXPECT_TRUE(own == seen.own);
     EXPECT_EQ(MonoQuitting::Instance(), nullptr);
 }
+
+namespace TesselFrameWork {
+class MonoAcrossTests : public SingletonMono<MonoAcrossTests> {};
+}  // namespace TesselFrameWork
+
+TEST_F(SingletonMonoTest, FreshEngineIsAFreshProcessForComponentSingletons) {
+    ASSERT_NE(MonoAcrossTests::Instance(), nullptr);
+    player().Shutdown();  // quits: the base handler marks the type quitting
+    EXPECT_EQ(MonoAcrossTests::Instance(), nullptr);
+    TesselTest::ResetEngine();
+    EXPECT_NE(MonoAcrossTests::Instance(), nullptr) << "a test's fresh engine starts the type over";
+}
