@@ -127,7 +127,7 @@ class MixPoolMono {
     void PutIn(T* instance, Callback callback, bool /*web*/ = false) {
         if (!IsValid(instance) || !instance->IsUsed())
             return;
-        Park(instance, false);
+        Park(instance, false, !IsListedIdle(instance));
         if (callback)
             callback(instance);
     }
@@ -138,9 +138,10 @@ class MixPoolMono {
     void PutInSpine(T* instance, Callback callback) {
         if (!IsValid(instance))
             return;
-        if (!instance->IsUsed() && IsListedIdle(instance))
+        const bool listed = IsListedIdle(instance);
+        if (listed && !instance->IsUsed())
             return;
-        Park(instance, true);
+        Park(instance, true, !listed);
         if (callback)
             callback(instance);
     }
@@ -228,7 +229,7 @@ class MixPoolMono {
         return false;
     }
 
-    void Park(T* instance, bool deactivate) {
+    void Park(T* instance, bool deactivate, bool append) {
         const std::string id = instance->GetRegId().value_or(std::string());
         if (deactivate) {
             if (Engine::GameObject* object = instance->getGo())
@@ -236,7 +237,8 @@ class MixPoolMono {
         }
         instance->Hide(true);
         instance->Revert(mPoolMonoParent.Get(), kPoolHideLayer);
-        dicRecyclables[id].push_back(Engine::Ref<T>(instance));
+        if (append)
+            dicRecyclables[id].push_back(Engine::Ref<T>(instance));
     }
 
     void Register(const std::string& id, T* instance) {
