@@ -8,26 +8,23 @@ namespace TesselFrameWork {
 
 namespace {
 
-struct Hooks {
-    LoomPrompts::ErrorViewHandler errorView;
+struct Records {
     LoomPrompts::LoadMapHandler loadMap;
     std::vector<ErrorViewPrompt> shown;
     std::vector<std::string> loaded;
 };
 
-Hooks& State() {
-    static Hooks hooks;
-    return hooks;
+Records& State() {
+    static Records records;
+    return records;
 }
 
 }  // namespace
 
 void LoomPrompts::PopErrorViewAndReportServer(const ErrorViewPrompt& prompt) {
-    if (State().errorView) {
-        State().errorView(prompt);
-        return;
-    }
-    Engine::Logger::Instance().Error("PopErrorViewAndReportServer: " + prompt.message);
+    ViewManager::Shared().PopErrorViewAndReportServer(
+        prompt.message, prompt.kind, prompt.crashType, prompt.reportServer, prompt.first.text,
+        prompt.first.callback, prompt.second.text, prompt.second.callback);
     State().shown.push_back(prompt);
 }
 
@@ -40,9 +37,6 @@ void LoomPrompts::LoadMap(const std::string& sceneName) {
     State().loaded.push_back(sceneName);
 }
 
-void LoomPrompts::SetErrorViewHandler(ErrorViewHandler handler) {
-    State().errorView = std::move(handler);
-}
 void LoomPrompts::SetLoadMapHandler(LoadMapHandler handler) {
     State().loadMap = std::move(handler);
 }

@@ -1,21 +1,20 @@
-// The two calls the worker's error prompt makes into subsystems built later:
-// the view manager's error prompt and the scene switcher's LoadMap. Each is a
-// hook under the real operation's name; the view framework and the scene
-// switcher install their handlers when they exist. Until then the default
-// handler logs the call and keeps it, so the prompt's buttons can still be
-// pressed (by tests, or the developer console). Main thread only.
+// The worker's error prompt on its way to the view manager, and the scene
+// switch its "Cancel" button asks for. The prompt goes to the view manager
+// the framework routes errors to (ViewManager::Shared until the view
+// framework owns one); the view manager's least form shows nothing and drops
+// the buttons, so the prompt is also kept here, where the buttons can still
+// be pressed (by tests, or the developer console). LoadMap is a hook under
+// the scene switcher's name until the scene switcher exists: by default it
+// logs the request and keeps it. Main thread only.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace TesselFrameWork {
+#include "core/script/ViewManager.h"
 
-// Kinds the view manager tells its prompts apart by.
-enum class ErrorViewKind : int { NETWORK_TIMEOUT = 1 };
-enum class ErrorCrashType : int { EXCEPTION = 3 };
+namespace TesselFrameWork {
 
 struct PromptButton {
     std::string text;
@@ -29,8 +28,8 @@ struct PromptButton {
 
 struct ErrorViewPrompt {
     std::string message;
-    ErrorViewKind kind = ErrorViewKind::NETWORK_TIMEOUT;
-    ErrorCrashType crashType = ErrorCrashType::EXCEPTION;
+    ClientExceptionType kind = ClientExceptionType::NETWORK_TIMEOUT;
+    CrashType crashType = CrashType::EXCEPTION;
     bool reportServer = true;
     PromptButton first;
     PromptButton second;
@@ -38,21 +37,18 @@ struct ErrorViewPrompt {
 
 class LoomPrompts {
   public:
-    using ErrorViewHandler = std::function<void(const ErrorViewPrompt&)>;
     using LoadMapHandler = std::function<void(const std::string& sceneName)>;
 
     static constexpr const char* START_SCENE = "Art.Scenes.Entrance";
 
-    // ViewManager.PopErrorViewAndReportServer.
+    // ViewManager.PopErrorViewAndReportServer with the prompt's fields.
     static void PopErrorViewAndReportServer(const ErrorViewPrompt& prompt);
     // MapManager.LoadMap with no progress view, no callbacks and no tag.
     static void LoadMap(const std::string& sceneName);
-
     // An empty handler restores the default (log and keep).
-    static void SetErrorViewHandler(ErrorViewHandler handler);
     static void SetLoadMapHandler(LoadMapHandler handler);
 
-    // What the default handlers kept, oldest first.
+    // Prompts shown and scene loads asked for by the default handler, oldest first.
     static const std::vector<ErrorViewPrompt>& ShownPrompts();
     static const std::vector<std::string>& LoadedMaps();
     static void ClearRecords();

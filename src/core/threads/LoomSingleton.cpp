@@ -14,8 +14,8 @@ namespace {
 void ShowWorkerError(const std::string& message, LoomAction retry) {
     ErrorViewPrompt prompt;
     prompt.message = std::string(LoomSingleton::ERROR_PREFIX) + message;
-    prompt.kind = ErrorViewKind::NETWORK_TIMEOUT;
-    prompt.crashType = ErrorCrashType::EXCEPTION;
+    prompt.kind = ClientExceptionType::NETWORK_TIMEOUT;
+    prompt.crashType = CrashType::EXCEPTION;
     prompt.reportServer = true;
     prompt.first = {LoomSingleton::RETRY_TEXT, std::move(retry)};
     prompt.second = {LoomSingleton::CANCEL_TEXT, [] { LoomPrompts::LoadMap(LoomPrompts::START_SCENE); }};

@@ -105,8 +105,8 @@ TEST_F(LoomSingletonTest, AFailedWorkerActionOffersRetryAndCancel) {
     ASSERT_EQ(LoomPrompts::ShownPrompts().size(), 1u);
     const ErrorViewPrompt prompt = LoomPrompts::ShownPrompts()[0];
     EXPECT_EQ(prompt.message, "多线程抓取异常:boom");
-    EXPECT_EQ(prompt.kind, ErrorViewKind::NETWORK_TIMEOUT);
-    EXPECT_EQ(prompt.crashType, ErrorCrashType::EXCEPTION);
+    EXPECT_EQ(prompt.kind, ClientExceptionType::NETWORK_TIMEOUT);
+    EXPECT_EQ(prompt.crashType, CrashType::EXCEPTION);
     EXPECT_TRUE(prompt.reportServer);
     EXPECT_EQ(prompt.first.text, "Retry");
     EXPECT_EQ(prompt.second.text, "Cancel");
