@@ -4,6 +4,7 @@
 #include "core/scheduler/ThreadHandle.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/scene/GameObject.h"
+#include "scripting/bindings/MemberHandle.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -86,35 +87,6 @@ bool RemoveEventBySessionId(Self* s, GameObject* go, int32_t id) {
     return s->RemoveEventBySessionId(MessageOwner(go), id);
 }
 
-// The global list travels as a handle that keeps its scheduler alive.
-int GetGlobalMessages(lua_State* L) {
-    using namespace Engine::Binding;
-    return Protect(L, [L] {
-        const Handle* h = nullptr;
-        Self* s = Detail::LenientSelf<Self>(L, h);
-        if (!s)
-            throw ScriptError(Messages::NilIndex("lisGlobalMsgs"));
-        PushObject(L, &s->lisGlobalMsgs, h->owner);
-        return 1;
-    });
-}
-int SetGlobalMessages(lua_State* L) {
-    using namespace Engine::Binding;
-    return Protect(L, [L] {
-        const Handle* h = nullptr;
-        Self* s = Detail::LenientSelf<Self>(L, h);
-        if (!s)
-            throw ScriptError(Messages::NilIndex("lisGlobalMsgs"));
-        ArgNameScope name("lisGlobalMsgs");
-        // A scheduler without its global list would fail at its next pass: nil is refused.
-        auto* list = Convert<ThreadHandle::MessageList*>::Check(L, 2);
-        if (!list)
-            ThrowArgError(L, 2, ExpectedName(L, typeid(ThreadHandle::MessageList)));
-        s->lisGlobalMsgs = *list;
-        return 0;
-    });
-}
-
 }  // namespace
 
 void TesselFrameWork_ThreadHandleWrap::Register(lua_State* L) {
@@ -141,7 +113,8 @@ void TesselFrameWork_ThreadHandleWrap::Register(lua_State* L) {
         .Var<&Self::mPoolMessage>("mPoolMessage")
         .Const("deductFrameCount", Self::deductFrameCount)
         .Var<&Self::parse>("parse")
-        .VarGlue("lisGlobalMsgs", &GetGlobalMessages, &SetGlobalMessages);
+        .VarGlue("lisGlobalMsgs", &MemberHandleGetter<&Self::lisGlobalMsgs>,
+                 &MemberHandleSetter<&Self::lisGlobalMsgs>);
 }
 
 }  // namespace TesselFrameWork

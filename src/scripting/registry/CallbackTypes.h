@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "core/fsm/NodeState.h"
+#include "core/fsm/State.h"
+
 namespace TesselFrameWork {
 
 // X(Id, module, script name, signature)
@@ -24,10 +27,14 @@ namespace TesselFrameWork {
     X(System_Action_bool, "System", "Action_bool", void(bool))                                    \
     X(System_Func_bool, "System", "Func_bool", bool())                                            \
     X(System_Action_int_string, "System", "Action_int_string", void(int32_t, const std::string&)) \
+    X(System_Action_TesselFrameWork_State, "System", "Action_TesselFrameWork_State",              \
+      void(const std::shared_ptr<State>&))                                                        \
     X(System_Action_string, "System", "Action_string", void(const std::string&))                  \
     X(System_Action_float, "System", "Action_float", void(float))                                 \
     X(System_Action_string_string, "System", "Action_string_string",                              \
       void(const std::string&, const std::string&))                                               \
+    X(System_Action_TesselFrameWork_NodeState, "System", "Action_TesselFrameWork_NodeState",      \
+      void(const std::shared_ptr<NodeState>&))                                                    \
     X(System_Func_float_bool, "System", "Func_float_bool", bool(float))
 
 }  // namespace TesselFrameWork
