@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "platform/log/Logger.h"
 #include "platform/routine/RoutineRunner.h"
@@ -330,9 +331,14 @@ void World::DestroyTree(GameObject& root) {
     // Objects attached to the dying tree by the hooks go with it.
     std::vector<std::shared_ptr<GameObject>> final;
     CollectTree(root, final);
-    for (auto& o : final) {
-        if (std::find(tree.begin(), tree.end(), o) == tree.end())
-            tree.push_back(o);
+    if (final.size() != tree.size() || !std::equal(final.begin(), final.end(), tree.begin())) {
+        std::unordered_set<GameObject*> known;
+        for (auto& o : tree)
+            known.insert(o.get());
+        for (auto& o : final) {
+            if (known.insert(o.get()).second)
+                tree.push_back(o);
+        }
     }
     Detach(root);
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {

@@ -249,3 +249,40 @@ TEST_F(SceneTest, DelayedDestroyFollowsScaledTime) {
     Step(1);
     EXPECT_TRUE(handle.IsGone());
 }
+
+TEST_F(SceneTest, DestructionHooksMayChangeTheDyingTree) {
+    // OnDestroy tries to give the dying object a child, destroys it again and
+    // reactivates it: the child is refused (it stays a root), nothing runs twice.
+    struct Meddler : Engine::Component {
+        int* destroys = nullptr;
+        Engine::Ref<GameObject> late;
+
+      protected:
+        void OnDestroy() override {
+            ++*destroys;
+            auto* added = GameObject::Create("added during OnDestroy");
+            added->transform()->SetParent(transform());
+            late = added;
+            Object::DestroyImmediate(gameObject());
+            gameObject()->SetActive(true);
+        }
+    };
+    int destroys = 0;
+    auto* root = GameObject::Create("root");
+    auto* child = GameObject::Create("child");
+    child->transform()->SetParent(root->transform());
+    auto* meddler = child->AddComponent<Meddler>();
+    meddler->destroys = &destroys;
+    auto* counter = child->AddComponent<Counter>();
+    Engine::Ref<Counter> counterHandle = counter;
+    Engine::Ref<Meddler> meddlerHandle = meddler;
+    Object::DestroyImmediate(root);
+    EXPECT_EQ(destroys, 1);
+    EXPECT_EQ(counter->destroys, 1);
+    EXPECT_TRUE(counterHandle.IsGone());
+    EXPECT_TRUE(meddlerHandle.IsGone());
+    GameObject* added = GameObject::Find("added during OnDestroy");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->transform()->Parent(), nullptr);
+    EXPECT_EQ(Engine::SceneManager::ActiveSceneRoots(), (std::vector<GameObject*>{added}));
+}
