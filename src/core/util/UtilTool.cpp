@@ -11,6 +11,7 @@
 #include "core/strings/StringExtension.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/settings/Settings.h"
 
 namespace TesselFrameWork {
 
@@ -363,6 +364,14 @@ std::string UtilTool::GetScaleUrlWidthHeight(const std::string& url, int32_t wid
 int32_t UtilTool::GetImageScale() {
     const float thousandths = DownloadScale() * 1000.0f;
     return static_cast<int32_t>(thousandths);
+}
+
+void UtilTool::SaveUUIDToLocal(const std::string& uuid) {
+    Engine::Settings::Shared().SetString(UUID_KEY, uuid);
+}
+
+std::string UtilTool::GetUUIDToLocal() {
+    return Engine::Settings::Shared().GetString(UUID_KEY, "");
 }
 
 }  // namespace TesselFrameWork

@@ -67,7 +67,8 @@ class UtilTool {
     static std::string GetScaleUrlWidthHeight(const std::string& url, int32_t width, int32_t height);
     static int32_t GetImageScale();
 
-    // Identity and texts.
+    // Identity: the user id in the key-value settings under "uuid".
+    static constexpr const char* UUID_KEY = "uuid";
     static void SaveUUIDToLocal(const std::string& uuid);
     static std::string GetUUIDToLocal();
 

@@ -8,6 +8,7 @@
 #include "core/device/DeceviceInfoManager.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/settings/Settings.h"
 #include "support/TempDir.h"
 
 namespace TesselFrameWork {
@@ -166,6 +167,17 @@ TEST_F(UtilToolTest, NetworkState) {
     EXPECT_EQ(UtilTool::GetNetworkState(), 204);
     EXPECT_TRUE(UtilTool::netWorkReachable());
     EXPECT_FALSE(UtilTool::isWifi());
+}
+
+TEST_F(UtilToolTest, UuidLivesInTheSettingsAcrossARestart) {
+    Engine::Settings::DiscardShared();
+    EXPECT_EQ(UtilTool::GetUUIDToLocal(), "");
+    UtilTool::SaveUUIDToLocal("u-123");
+    EXPECT_EQ(UtilTool::GetUUIDToLocal(), "u-123");
+    Engine::Settings::CloseShared();  // saved; the next start reads the file again
+    EXPECT_EQ(UtilTool::GetUUIDToLocal(), "u-123");
+    EXPECT_EQ(Engine::Settings::Shared().GetString("uuid"), "u-123");
+    Engine::Settings::DiscardShared();
 }
 
 TEST_F(UtilToolTest, UnescapeResolvesBackslashSequences) {
