@@ -50,7 +50,8 @@ void GameCenter::Awake() {
 }
 
 void GameCenter::Update() {
-    MessageHandle* scheduler = Singleton<MessageHandle>::Instance();
+    // Held for the pass: a callback may dispose this root and install a new scheduler.
+    const std::shared_ptr<MessageHandle> scheduler = Singleton<MessageHandle>::Shared();
     if (!scheduler)
         return;
     scheduler->Update();

@@ -154,6 +154,20 @@ TEST_F(GameCenterTest, ANewRootDisposesTheOldOne) {
     EXPECT_EQ(fired["new"].size(), 1u);
 }
 
+TEST_F(GameCenterTest, ADelayedCallMayReplaceTheRootDuringThePass) {
+    bool replaced = false;
+    root->AddDelayMainFrameEvent("restart", 0, false, [&] {
+        MakeRoot();  // disposes this root and its scheduler while its pass runs
+        replaced = true;
+    });
+    root->AddDelayMainFrameEvent("stale", 1, true, Record("stale"));
+    Step(3);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(fired.count("stale"), 0u);
+    ASSERT_NE(GameCenter::Instance(), nullptr);
+    EXPECT_NE(GameCenter::Instance(), root);
+}
+
 TEST_F(GameCenterTest, PumpRunsTheSchedulerBeforeTheMainThreadQueue) {
     // The queues end for the rest of the process once the component has been
     // disposed (an earlier test in this process may have quit the app).
