@@ -412,38 +412,6 @@ struct Convert<T, std::void_t<decltype(VectorTraits<T>::kKind)>> {
     }
 };
 
-// Arrays: a script table used as a sequence from index 1; pushed as a new table.
-template <class T>
-struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
-    static bool Test(lua_State* L, int idx) { return lua_istable(L, idx) || lua_isnil(L, idx); }
-    static std::vector<T> Check(lua_State* L, int idx) {
-        std::vector<T> out;
-        if (lua_isnil(L, idx))
-            return out;
-        if (!lua_istable(L, idx))
-            ThrowArgError(L, idx, "table");
-        const int abs = idx > 0 ? idx : lua_gettop(L) + idx + 1;
-        const size_t n = lua_objlen(L, abs);
-        out.reserve(n);
-        for (size_t i = 1; i <= n; ++i) {
-            lua_rawgeti(L, abs, static_cast<int>(i));
-            struct Pop {
-                lua_State* L;
-                ~Pop() { lua_pop(L, 1); }
-            } pop{L};
-            out.push_back(Convert<T>::Check(L, lua_gettop(L)));
-        }
-        return out;
-    }
-    static void Push(lua_State* L, const std::vector<T>& v) {
-        lua_createtable(L, static_cast<int>(v.size()), 0);
-        for (size_t i = 0; i < v.size(); ++i) {
-            Convert<T>::Push(L, v[i]);
-            lua_rawseti(L, -2, static_cast<int>(i + 1));
-        }
-    }
-};
-
 // What remains of class types taken by value: value types, copied into and out
 // of value handles.
 template <class T>
@@ -481,6 +449,112 @@ struct ConvertFor<T, std::void_t<decltype(&Convert<T>::Push)>> {
 };
 template <class T>
 using ConvertOf = typename ConvertFor<std::remove_cv_t<T>>::type;
+
+// Arrays: read from a script table used as a sequence from index 1, or from an
+// array handle; pushed as an array handle (a copy): `a.Length`, `a[i]` from 0,
+// `a[i] = v`, `#a`, and `a:ToTable()` for a sequence.
+void PrepareArrayClass(lua_State* L, const std::type_info& type, lua_CFunction index, lua_CFunction newIndex,
+                       lua_CFunction length);
+
+namespace Detail {
+template <class V>
+V* ArrayAt(lua_State* L) {
+    const Handle* h = ToHandle(L, 1);
+    return h && h->ptr && h->cls->key == KeyOf<V>() ? static_cast<V*>(h->ptr) : nullptr;
+}
+template <class T>
+int ArrayToTable(lua_State* L) {
+    return Protect(L, [L] {
+        auto* v = ArrayAt<std::vector<T>>(L);
+        if (!v)
+            ThrowArgError(L, 1, "System.Array");
+        lua_createtable(L, static_cast<int>(v->size()), 0);
+        for (size_t i = 0; i < v->size(); ++i) {
+            ConvertOf<T>::Push(L, (*v)[i]);
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+        return 1;
+    });
+}
+template <class T>
+int ArrayIndex(lua_State* L) {
+    return Protect(L, [L] {
+        auto* v = ArrayAt<std::vector<T>>(L);
+        if (!v)
+            ThrowArgError(L, 1, "System.Array");
+        if (lua_type(L, 2) == LUA_TNUMBER) {
+            const double i = lua_tonumber(L, 2);
+            if (!(i >= 0 && i < static_cast<double>(v->size())))
+                throw ScriptError("array index " + Detail::NumberText(L, 2) + " out of range");
+            ConvertOf<T>::Push(L, (*v)[static_cast<size_t>(i)]);
+        } else if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "Length") == 0) {
+            lua_pushnumber(L, static_cast<lua_Number>(v->size()));
+        } else if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "ToTable") == 0) {
+            lua_pushcfunction(L, &ArrayToTable<T>);
+        } else {
+            lua_pushnil(L);
+        }
+        return 1;
+    });
+}
+template <class T>
+int ArrayNewIndex(lua_State* L) {
+    return Protect(L, [L] {
+        auto* v = ArrayAt<std::vector<T>>(L);
+        if (!v)
+            ThrowArgError(L, 1, "System.Array");
+        const double i = lua_type(L, 2) == LUA_TNUMBER ? lua_tonumber(L, 2) : -1;
+        if (!(i >= 0 && i < static_cast<double>(v->size())))
+            throw ScriptError("array index " + Detail::NumberText(L, 2) + " out of range");
+        (*v)[static_cast<size_t>(i)] = ConvertOf<T>::Check(L, 3);
+        return 0;
+    });
+}
+template <class T>
+int ArrayLength(lua_State* L) {
+    auto* v = ArrayAt<std::vector<T>>(L);
+    lua_pushnumber(L, v ? static_cast<lua_Number>(v->size()) : 0);
+    return 1;
+}
+}  // namespace Detail
+
+template <class T>
+struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
+    using V = std::vector<T>;
+    static bool IsArray(lua_State* L, int idx) {
+        const Handle* h = ToHandle(L, idx);
+        return h && h->ptr && h->kind == HandleKind::Value && h->cls->key == KeyOf<V>();
+    }
+    static bool Test(lua_State* L, int idx) {
+        return lua_istable(L, idx) || lua_isnil(L, idx) || IsArray(L, idx);
+    }
+    static V Check(lua_State* L, int idx) {
+        V out;
+        if (lua_isnil(L, idx))
+            return out;
+        if (IsArray(L, idx))
+            return *static_cast<const V*>(ToHandle(L, idx)->ptr);
+        if (!lua_istable(L, idx))
+            ThrowArgError(L, idx, "table");
+        const int abs = idx > 0 ? idx : lua_gettop(L) + idx + 1;
+        const size_t n = lua_objlen(L, abs);
+        out.reserve(n);
+        for (size_t i = 1; i <= n; ++i) {
+            lua_rawgeti(L, abs, static_cast<int>(i));
+            struct Pop {
+                lua_State* L;
+                ~Pop() { lua_pop(L, 1); }
+            } pop{L};
+            out.push_back(ConvertOf<T>::Check(L, lua_gettop(L)));
+        }
+        return out;
+    }
+    static void Push(lua_State* L, const V& v) {
+        PrepareArrayClass(L, typeid(V), &Detail::ArrayIndex<T>, &Detail::ArrayNewIndex<T>,
+                          &Detail::ArrayLength<T>);
+        PushValue(L, v);
+    }
+};
 
 // Pushes any value with its conversion.
 template <class T>

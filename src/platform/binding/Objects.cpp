@@ -123,6 +123,25 @@ void PushEnumValue(lua_State* L, const std::type_info& type, int64_t value) {
     lua_remove(L, -2);
 }
 
+void PrepareArrayClass(lua_State* L, const std::type_info& type, lua_CFunction index, lua_CFunction newIndex,
+                       lua_CFunction length) {
+    ClassInfo& info = Runtime::Get(L).ClassFor(type);
+    if (info.registered)
+        return;
+    info.registered = true;
+    info.kind = ClassKind::Value;
+    info.name = "Array";
+    info.fullName = "System.Array";
+    lua_rawgeti(L, LUA_REGISTRYINDEX, info.metatable);
+    lua_pushcfunction(L, index);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, newIndex);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushcfunction(L, length);
+    lua_setfield(L, -2, "__len");
+    lua_pop(L, 1);
+}
+
 std::string ExpectedName(lua_State* L, const std::type_info& type) {
     if (ClassInfo* cls = Runtime::LookupClass(L, KeyOf(type)); cls && cls->registered)
         return cls->fullName;
@@ -338,6 +357,12 @@ int EngineEq(lua_State* L) {
     }
     const Handle* a = ToHandle(L, 1);
     const Handle* b = ToHandle(L, 2);
+    for (const Handle* h : {a, b}) {
+        if (h && !h->cls->engineObject) {
+            PushText(L, "bad argument to '__eq' (engine object expected, got " + h->cls->fullName + ")");
+            return RaiseTopWithTrace(L);
+        }
+    }
     const void* pa = a && a->kind == HandleKind::Object && IsLive(a) ? a->identity : nullptr;
     const void* pb = b && b->kind == HandleKind::Object && IsLive(b) ? b->identity : nullptr;
     lua_pushboolean(L, pa == pb ? 1 : 0);

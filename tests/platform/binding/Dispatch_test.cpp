@@ -154,6 +154,11 @@ const Case kCases[] = {
      "used outside of the type 'TesselFrameWork.Emitter'"},
     {"EventTokenRefusesNumber", "local e = T.Emitter.New(); e.OnFire = e.OnFire + 1",
      "error: bad argument #2 to '__add' (TesselFrameWork.FakeCallback expected, got number)"},
+    // Array results are array handles: Length, indexes from 0, ToTable.
+    {"ArrayResult", "local a = gc:Range(3); return a.Length .. ' ' .. a[0] .. a[2] .. ' ' .. #a:ToTable()",
+     "3 02 3"},
+    {"ArrayHandleAsArgument", "local a = gc:Range(4); a[3] = 10; return gc:Sum(a)", "13"},
+    {"ArrayIndexOutOfRange", "return gc:Range(2)[2]", "error: array index 2 out of range"},
     // Late base and inherited members.
     {"LateBaseMethod", "return T.Derived.New():BaseMethod()", "10"},
     {"LateBaseField", "return T.Derived.New().baseField", "12"},

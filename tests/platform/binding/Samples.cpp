@@ -40,6 +40,7 @@ void RegisterAll(lua_State* L) {
         .Function<&GameCenter::TakeCondition>("TakeCondition")
         .Function<&GameCenter::Callback>("Callback")
         .Function<&GameCenter::Sum>("Sum")
+        .Function<&GameCenter::Range>("Range")
         .Function<&GameCenter::Count>("Count")
         .Function<&GameCenter::Fail>("Fail")
         .Function<&GameCenter::FailWith>("FailWith")

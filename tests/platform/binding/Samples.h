@@ -106,6 +106,12 @@ class GameCenter {
     std::string Callback(FakeCallback cb) {
         return cb.function.Empty() ? "null" : (cb.typed ? "typed" : "made");
     }
+    std::vector<int> Range(int n) {
+        std::vector<int> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back(i);
+        return v;
+    }
     int Sum(const std::vector<int>& v) {
         int s = 0;
         for (int x : v)
