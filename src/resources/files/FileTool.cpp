@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -213,7 +214,89 @@ std::string UnderDataRoot(const std::string& relative) {
     return normal.text.empty() ? root : root + "/" + normal.text;
 }
 
+// The engine's local web request: "file://" + path, or a file inside the
+// installed package, "jar:file://" + package + "!/assets/" + name, which the
+// headless engine keeps as a folder. None when the file cannot be read.
+std::optional<std::string> LocalWebRequest(const std::string& url) {
+    std::string path;
+    if (url.rfind("file://", 0) == 0) {
+        path = url.substr(7);
+    } else if (url.rfind("jar:file://", 0) == 0) {
+        const std::string rest = url.substr(11);
+        const auto bang = rest.find("!/");
+        if (bang == std::string::npos)
+            return std::nullopt;
+        std::string inner = rest.substr(bang + 2);
+        if (inner.rfind("assets/", 0) == 0)
+            inner = inner.substr(7);
+        path = rest.substr(0, bang) + "/" + inner;
+    } else {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (!in && !in.eof())
+        return std::nullopt;
+    return buffer.str();
+}
+
 }  // namespace
+
+std::string FileTool::WebRequestUrl(const std::string& path) {
+    return StringExtension::StrStartsWith(path, "jar:") ? path : "file://" + path;
+}
+
+Engine::Routine FileTool::WebReadStr(std::string path, std::function<void(const std::string&)> success,
+                                     ErrorCallback error) {
+    const std::string url = WebRequestUrl(path);
+    co_await Engine::WaitForNextFrame{};
+    std::optional<std::string> body = LocalWebRequest(url);
+    if (!body) {
+        if (error)
+            error();
+        co_return;
+    }
+    if (success)
+        success(*body);
+}
+
+Engine::Routine FileTool::WebReadBytes(std::string path,
+                                       std::function<void(const std::vector<uint8_t>&)> success,
+                                       ErrorCallback error) {
+    const std::string url = WebRequestUrl(path);
+    co_await Engine::WaitForNextFrame{};
+    std::optional<std::string> body = LocalWebRequest(url);
+    if (!body) {
+        if (error)
+            error();
+        co_return;
+    }
+    if (success)
+        success(std::vector<uint8_t>(body->begin(), body->end()));
+}
+
+Engine::Routine FileTool::WebCopyFile(std::string fromPath, std::string toPath, std::function<void()> success,
+                                      std::function<void(const std::string&)> error) {
+    const std::string url = WebRequestUrl(fromPath);
+    co_await Engine::WaitForNextFrame{};
+    std::optional<std::string> body = LocalWebRequest(url);
+    if (!body) {
+        if (error)
+            error("下载失败");
+        co_return;
+    }
+    if (!WriteFile(*body, toPath)) {
+        if (error)
+            error("写入文件失败");
+        co_return;
+    }
+    if (success)
+        success();
+}
 
 std::map<std::string, DirData>& FileTool::dirSizeInfos() {
     static std::map<std::string, DirData> infos;

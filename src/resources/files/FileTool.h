@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/routine/Routine.h"
+
 namespace TesselFrameWork {
 
 struct DirData {
@@ -45,6 +47,23 @@ class FileTool {
 
     // Directory path → size; the cache of GetDirectorSize. Main thread only.
     static std::map<std::string, DirData>& dirSizeInfos();
+
+    // Routines for the engine's routine runner: the file is read as the
+    // engine's local web request reads it, resumed on a later frame, and the
+    // callbacks run on the main thread. The path gets the prefix "file://"
+    // unless it starts with "jar:" (a file inside the installed package).
+    static Engine::Routine WebReadStr(std::string path, std::function<void(const std::string&)> success,
+                                      ErrorCallback error);
+    static Engine::Routine WebReadBytes(std::string path,
+                                        std::function<void(const std::vector<uint8_t>&)> success,
+                                        ErrorCallback error);
+    // Reads fromPath as WebReadBytes does, then WriteFile to toPath; error
+    // texts "下载失败" (request failed) and "写入文件失败" (writing failed).
+    static Engine::Routine WebCopyFile(std::string fromPath, std::string toPath,
+                                       std::function<void()> success,
+                                       std::function<void(const std::string&)> error);
+    // The URL a path is requested under.
+    static std::string WebRequestUrl(const std::string& path);
 
     static void WriteStr(std::string_view text, const std::string& path, const ErrorCallback& error = {});
     static void WriteLineStr(std::string_view text, const std::string& path, const ErrorCallback& error = {});
