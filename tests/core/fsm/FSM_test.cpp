@@ -165,6 +165,19 @@ TEST_F(FSMTest, ConditionOnAnUnboundKeyHolds) {
     EXPECT_EQ(CurrentState(), "Target");
 }
 
+TEST_F(ViewGraph, LockedStateStopsOnlyTheStateLevel) {
+    auto other = NodeState::Create("Other");
+    auto toOther = node->AddTransition(other);
+    node->AddTransCondition(toOther, Equals("nodeTag", "Other"));
+    machine->d_bindValues.Set("nodeTag", Text("nodeTag", "Views"));  // unbound, the guard would hold at once
+    machine->BindValue("viewTag", Text("viewTag", "Home"));
+    home->b_lock = true;
+    machine->BindValue("viewTag", Text("viewTag", "Shop"));
+    EXPECT_EQ(CurrentState(), "Home");
+    machine->BindValue("nodeTag", Text("nodeTag", "Other"));
+    EXPECT_EQ(CurrentNode(), "Other");
+}
+
 TEST_F(ViewGraph, UnfinishedTaskHoldsTheMachineUnlessInterruptible) {
     std::shared_ptr<State> pending;
     shop->stateTask = [&](const std::shared_ptr<State>& s) { pending = s; };
