@@ -11,6 +11,7 @@
 #include "core/strings/StringExtension.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
 
 namespace TesselFrameWork {
@@ -314,6 +315,10 @@ bool UtilTool::isIos() {
         default:
             return false;
     }
+}
+
+bool UtilTool::IsRunLevel(const std::string& levelName) {
+    return Engine::SceneManager::ActiveSceneName() == levelName;
 }
 
 bool UtilTool::netWorkReachable() {

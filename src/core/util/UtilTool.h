@@ -56,6 +56,8 @@ class UtilTool {
     // Platform and network facts.
     static bool isIos();
     static bool IsIpad() { return false; }
+    // Whether the active scene's name equals levelName.
+    static bool IsRunLevel(const std::string& levelName);
     static bool netWorkReachable();
     static bool isWifi();
     static int32_t GetNetworkState();

@@ -8,6 +8,7 @@
 #include "core/device/DeceviceInfoManager.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
 #include "support/TempDir.h"
 
@@ -108,6 +109,9 @@ TEST_F(UtilToolTest, PackagedAssetsByPlatform) {
     EXPECT_EQ(UtilTool::AppStreamingAssetsPath(), "/pkg/");
     EXPECT_EQ(UtilTool::AppWWWPath(), "file:///pkg");
     EXPECT_FALSE(UtilTool::isIos());
+    EXPECT_FALSE(UtilTool::IsIpad());
+    EXPECT_TRUE(UtilTool::IsRunLevel(Engine::SceneManager::ActiveSceneName()));
+    EXPECT_FALSE(UtilTool::IsRunLevel("Chapter-not-loaded"));
 }
 
 // Products are single-precision: in double, 0.35f × 100 is 34.99999940… and
