@@ -4,6 +4,7 @@
 #include "core/script/LuaManager.h"
 #include "platform/app/Application.h"
 #include "platform/binding/ClassBinder.h"
+#include "scripting/bindings/OwnedMember.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -28,6 +29,7 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&QuitGame>("QuitGame")
         .Function<&GameCenter::OnApplicationFocus>("OnApplicationFocus")
         .Function<&GameCenter::OnApplicationPause>("OnApplicationPause")
+        .VarGlue("mPoolManager", &OwnedMemberGetter<&GameCenter::mPoolManager>, nullptr)
         .Var<&GameCenter::audioSource>("audioSource")
         .Var<&GameCenter::averageSpeed>("averageSpeed")
         .Var<&GameCenter::isStartLoading>("isStartLoading")
