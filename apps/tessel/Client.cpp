@@ -25,20 +25,23 @@ namespace TesselClient {
 namespace {
 
 // Every engine message, from any thread, appended to a file while it is open.
+// The handler owns the stream, so a message logged on another thread while the
+// client closes the file still finds it.
 class LogFile {
   public:
     bool Open(const std::string& path) {
-        out_.open(path, std::ios::app);
-        if (!out_)
+        auto sink = std::make_shared<Sink>();
+        sink->out.open(path, std::ios::app);
+        if (!sink->out)
             return false;
         id_ = Engine::Logger::Instance().Subscribe(
-            [this](const std::string& message, const std::string& trace, Engine::LogType type) {
-                std::lock_guard lock(mutex_);
-                out_ << '[' << Engine::LogTypeName(type) << "] " << message;
+            [sink](const std::string& message, const std::string& trace, Engine::LogType type) {
+                std::lock_guard lock(sink->mutex);
+                sink->out << '[' << Engine::LogTypeName(type) << "] " << message;
                 if (!trace.empty())
-                    out_ << '\n' << trace;
-                out_ << '\n';
-                out_.flush();
+                    sink->out << '\n' << trace;
+                sink->out << '\n';
+                sink->out.flush();
             });
         return true;
     }
@@ -48,8 +51,10 @@ class LogFile {
     }
 
   private:
-    std::mutex mutex_;
-    std::ofstream out_;
+    struct Sink {
+        std::mutex mutex;
+        std::ofstream out;
+    };
     int id_ = 0;
 };
 
@@ -138,6 +143,9 @@ int Run(const Options& options) {
         std::fprintf(stderr, "tessel: cannot open the log file %s\n", options.logFile.c_str());
         return 1;
     }
+
+    Engine::Logger::Instance().Info("tessel " + Engine::Application::Version() + ": package " +
+                                    options.packageDir.string() + ", data " + options.dataDir.string());
 
     const auto script = options.packageDir / "Start" / "AppMain.lua";
     if (!std::filesystem::is_regular_file(script)) {

@@ -59,7 +59,10 @@ TEST_F(ClientTest, GoodScriptRunsEntranceAndExitsZero) {
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("entered [1]"), std::string::npos) << outcome.output;
     EXPECT_TRUE(std::filesystem::is_directory(data.Path() / "d")) << "the data directory is made";
-    EXPECT_TRUE(std::filesystem::exists(log));
+    std::ifstream logIn(log);
+    const std::string logText{std::istreambuf_iterator<char>(logIn), {}};
+    EXPECT_NE(logText.find("[Log] tessel "), std::string::npos)
+        << "the engine log reaches the file: " << logText;
 }
 
 TEST_F(ClientTest, StartFailuresExitOneWithAClearMessage) {
