@@ -55,6 +55,20 @@ Runtime::Runtime(lua_State* L, RuntimeOptions options)
     lua_pushcfunction(L_, &Internal::EngineEq);
     sharedEq_ = NewRef(L_);
 
+    auto** box = static_cast<ClassStore**>(lua_newuserdata(L_, sizeof(ClassStore*)));
+    *box = new ClassStore();
+    classes_ = *box;
+    lua_createtable(L_, 0, 1);
+    lua_pushcfunction(L_, [](lua_State* Ls) {
+        auto** b = static_cast<ClassStore**>(lua_touserdata(Ls, 1));
+        delete *b;
+        *b = nullptr;
+        return 0;
+    });
+    lua_setfield(L_, -2, "__gc");
+    lua_setmetatable(L_, -2);
+    luaL_ref(L_, LUA_REGISTRYINDEX);  // anchored until the state closes
+
     OpenBaseLibrary();
     lua_settop(L_, top);
 }
@@ -208,8 +222,8 @@ const std::string& Runtime::CurrentModulePath() const {
 
 // ---- Classes ------------------------------------------------------------------------
 ClassInfo* Runtime::FindClass(const void* key) const {
-    auto it = classes_.find(key);
-    return it == classes_.end() ? nullptr : it->second.get();
+    auto it = classes_->find(key);
+    return it == classes_->end() ? nullptr : it->second.get();
 }
 
 ClassInfo* Runtime::LookupClass(lua_State* L, const void* key) {
@@ -226,7 +240,7 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
         return *found;
     auto owned = std::make_unique<ClassInfo>();
     ClassInfo* info = owned.get();
-    classes_.emplace(key, std::move(owned));
+    classes_->emplace(key, std::move(owned));
     info->key = key;
     info->type = &type;
     info->name = type.name();

@@ -125,7 +125,10 @@ class Runtime {
     ErrorReporter reporter_;
     std::shared_ptr<RefCore> refs_;
     std::vector<ModuleFrame> modules_;
-    std::unordered_map<const void*, std::unique_ptr<ClassInfo>> classes_;
+    // Class records live as long as the state (a userdata owns them), so glue
+    // and metamethods that hold a record stay valid after the runtime is gone.
+    using ClassStore = std::unordered_map<const void*, std::unique_ptr<ClassInfo>>;
+    ClassStore* classes_ = nullptr;
     int sharedEq_ = LUA_NOREF;
 };
 

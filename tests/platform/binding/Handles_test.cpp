@@ -169,3 +169,21 @@ TEST_F(ModulesTest, AClassRegisteredOverAModuleKeepsTheModulesEntries) {
 }
 
 }  // namespace
+
+namespace {
+TEST(RuntimeLifetimeTest, ScriptsThatOutliveTheRuntimeGetErrorsNotCrashes) {
+    Engine::LuaState state;
+    auto runtime = std::make_unique<Engine::Binding::Runtime>(state.L());
+    Samples::RegisterAll(state.L());
+    ASSERT_TRUE(
+        runtime->DoBuffer("gc = TesselFrameWork.GameCenter.New(); r = TesselFrameWork.ResManager.New()", "=t")
+            .ok);
+    runtime.reset();
+    EXPECT_EQ(Engine::Binding::Runtime::Of(state.L()), nullptr);
+    // Members that need nothing of the runtime still work; pushing objects fails cleanly.
+    EXPECT_TRUE(state.DoString("assert(gc:isHasDownload('yes'))").ok);
+    auto status = state.DoString("gc.mResManager = r; local x = gc.mResManager");
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("the script state has no binding runtime"), std::string::npos);
+}
+}  // namespace
