@@ -6,8 +6,10 @@
 
 #include "core/paths/SafePath.h"
 #include "core/script/LuaChunkKey.h"
+#include "core/script/LuaLooper.h"
 #include "core/script/ViewManager.h"
 #include "platform/log/Logger.h"
+#include "platform/scene/GameObject.h"
 
 extern "C" {
 int luaopen_cjson(lua_State* L);
@@ -75,7 +77,30 @@ LuaManager::~LuaManager() {
     CloseState();
 }
 
+void LuaManager::AttachLooper() {
+    DetachLooper();
+    Engine::GameObject* object = Engine::GameObject::Create("LuaLooper");
+    Engine::Object::DontDestroyOnLoad(object);
+    LuaLooper* looper = object->AddComponent<LuaLooper>();
+    looper->host = this;
+    loop_ = looper;
+}
+
+void LuaManager::DetachLooper() {
+    if (LuaLooper* looper = loop_.Get()) {
+        looper->host = nullptr;
+        if (Engine::GameObject* object = looper->gameObject())
+            Engine::Object::Destroy(object);
+    }
+    loop_ = nullptr;
+}
+
+LuaLooper* LuaManager::Looper() const {
+    return loop_.Get();
+}
+
 void LuaManager::CloseState() {
+    DetachLooper();
     if (!lua_)
         return;
     stateToken_.reset();
@@ -115,6 +140,7 @@ void LuaManager::OpenLuaVM(bool start, bool callLua, std::function<void()> callb
             RunStep(generation, [this, start, callLua, callback]() {
                 if (RegistrySlot().start)
                     RegistrySlot().start(*lua_);
+                AttachLooper();
                 FinishOpening(start, callLua, callback);
             });
         });

@@ -6,8 +6,8 @@
 //   1. the state, with "cjson" and "cjson.safe" stored in the loaded modules;
 //   2. the registry's Bind (every script-visible class and module);
 //   3. the registry's callback types, then the script wait functions;
-//   4. the start: the looper is attached, the entry runs when asked, and the
-//      pending open action (the language pack) runs.
+//   4. the start: the looper (LuaLooper) is attached, the entry runs when
+//      asked, and the pending open action (the language pack) runs.
 // A disposed or re-opened host drops the steps of an earlier opening.
 //
 // Every chunk read by name (DoFile, require, the entries) goes through the
@@ -36,9 +36,11 @@
 #include "platform/binding/Errors.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
+#include "platform/scene/Ref.h"
 
 namespace TesselFrameWork {
 
+class LuaLooper;
 class ViewManager;
 
 // A reference to a script table held on the native side. Empty when the table
@@ -101,6 +103,8 @@ class LuaManager {
 
     // The state, or null without one.
     Engine::LuaState* Lua() const { return lua_.get(); }
+    // The looper component while a started state exists, else null.
+    LuaLooper* Looper() const;
     // The binding runtime of the state, or null without one.
     Engine::Binding::Runtime* Runtime() const { return runtime_.get(); }
     // The looper's per-frame step, after the scripts' update: releases the
@@ -153,11 +157,14 @@ class LuaManager {
     static int ChunkLoader(lua_State* L);
 
     void CloseState();
+    void AttachLooper();
+    void DetachLooper();
 
     std::unique_ptr<Engine::LuaState> lua_;
     std::unique_ptr<Engine::Binding::Runtime> runtime_;
-    std::shared_ptr<void> stateToken_;  // table references hold it weakly; reset when the state closes
-    uint64_t generation_ = 0;           // bumped by every opening and disposal
+    std::shared_ptr<void> stateToken_;
+    Engine::Ref<LuaLooper> loop_;  // table references hold it weakly; reset when the state closes
+    uint64_t generation_ = 0;      // bumped by every opening and disposal
     std::shared_ptr<LuaChunkSource> source_;
     Decipher decipher_;
     FrameRunner frameRunner_;

@@ -1,0 +1,12 @@
+#include "core/script/LuaLooper.h"
+
+#include "core/script/LuaManager.h"
+
+namespace TesselFrameWork {
+
+void LuaLooper::LateUpdate() {
+    if (host)
+        host->LooperUpdate();
+}
+
+}  // namespace TesselFrameWork
