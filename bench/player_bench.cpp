@@ -32,10 +32,12 @@ void BM_PlayerFrame(benchmark::State& state) {
         Engine::Player player(std::make_unique<Engine::SteppedClock>(1.0 / 30));
         for (int i = 0; i < components / 10; ++i) {
             auto* go = Engine::GameObject::Create("ticker");
-            for (int j = 0; j < 10; ++j) go->AddComponent<Ticker>();
+            for (int j = 0; j < 10; ++j)
+                go->AddComponent<Ticker>();
         }
         player.RunFrame();  // the Starts
-        for (auto _ : state) player.RunFrame();
+        for (auto _ : state)
+            player.RunFrame();
         state.SetItemsProcessed(state.iterations() * components);
         player.Shutdown();
     }

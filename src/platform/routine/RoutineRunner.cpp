@@ -40,7 +40,8 @@ RoutineRunner& RoutineRunner::Get() {
 
 RoutineRunner::~RoutineRunner() {
     for (auto& entry : entries_) {
-        if (entry->top && !entry->running) entry->top.destroy();
+        if (entry->top && !entry->running)
+            entry->top.destroy();
     }
 }
 
