@@ -63,7 +63,13 @@ class ClassBinder : public BinderBase {
         info_->engineObject = ObjectLifetime<T>::kEngineObject;
         info_->throwAs = [](void* p) { throw static_cast<T*>(p); };
         if constexpr (requires(T & t) { std::string(t.ToString()); })
-            info_->toText = [](void* p) { return std::string(static_cast<T*>(p)->ToString()); };
+            info_->toText = [](void* p, const ClassInfo&) {
+                return std::string(static_cast<T*>(p)->ToString());
+            };
+        else if constexpr (ObjectLifetime<T>::kEngineObject && requires(T & t) { std::string(t.Name()); })
+            info_->toText = [](void* p, const ClassInfo& cls) {  // engine objects: "name (Class)"
+                return std::string(static_cast<T*>(p)->Name()) + " (" + cls.fullName + ")";
+            };
         if constexpr (!std::is_void_v<Base>)
             SetBase(typeid(Base), [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); });
         if constexpr (ObjectLifetime<T>::kEngineObject)

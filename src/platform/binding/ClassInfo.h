@@ -46,8 +46,8 @@ struct ClassInfo {
     // Throws the pointer as this class's pointer type (reads as an unrelated
     // registered base, such as an interface, catch it).
     void (*throwAs)(void*) = nullptr;
-    // Text form of an object of this class.
-    std::string (*toText)(void*) = nullptr;
+    // Text form of an object of this class (null: the class's full name).
+    std::string (*toText)(void* object, const ClassInfo& cls) = nullptr;
 
     // Registry references of the script-side tables.
     int classTable = LUA_NOREF;                              // methods, "New", nested modules

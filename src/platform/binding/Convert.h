@@ -131,6 +131,20 @@ void PushObject(lua_State* L, T* p, std::shared_ptr<void> owner = {}) {
     PushObjectHandle(L, push);
 }
 
+// As PushObject, but nil for every destroyed engine object, sealed classes
+// included (how callbacks pass engine objects to scripts).
+template <class T>
+void PushLiveObject(lua_State* L, T* p, std::shared_ptr<void> owner = {}) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (ObjectLifetime<U>::kEngineObject) {
+        if (p && !ObjectLifetime<U>::Alive(p)) {
+            lua_pushnil(L);
+            return;
+        }
+    }
+    PushObject<U>(L, const_cast<U*>(p), std::move(owner));
+}
+
 // The object at idx as a T: null for nil, `ok` false for anything else that is
 // not a handle of T or a derived class.
 template <class T>

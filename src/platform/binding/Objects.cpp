@@ -339,7 +339,7 @@ int HandleToString(lua_State* L) {
             text = std::to_string(h->enumValue);
     } else if (h->ptr && h->cls->toText) {
         try {
-            text = h->cls->toText(h->ptr);
+            text = h->cls->toText(h->ptr, *h->cls);
         } catch (const std::exception& e) {
             text = e.what();
         }
