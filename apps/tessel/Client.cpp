@@ -12,7 +12,10 @@
 #include "core/root/GameCenter.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
+#include "native/NativeJava.h"
+#include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
 #include "platform/player/FrameClock.h"
 #include "platform/player/Player.h"
@@ -131,6 +134,11 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
 int Run(const Options& options) {
     Engine::Application::SetDataPath(options.dataDir);
     Engine::Application::SetPackagePath(options.packageDir);
+    // Screen and device facts (TESSEL_DEVICE) and the native layer's answers
+    // (TESSEL_NATIVE); the native bridge answers the core's device questions.
+    Engine::DeviceFacts::LoadFromEnvironment();
+    TesselFrameWork::NativeJava::LoadFromEnvironment();
+    TesselFrameWork::SdkSingleton::InstallAsDeviceBridge();
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) {
