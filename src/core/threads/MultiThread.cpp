@@ -25,6 +25,8 @@ void RunUnderLock(const std::function<void()>& task) {
 }
 
 void HandToPool(std::function<void()> task) {
+    // The lock is made before the pool, so it outlives the pool's last items at exit.
+    MultiThread::locker();
     ThreadPool::Shared().QueueUserWorkItem([task = std::move(task)] { RunUnderLock(task); });
 }
 
