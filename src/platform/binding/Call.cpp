@@ -27,8 +27,14 @@ CallFrame::~CallFrame() {
         lua_settop(L_, base_);
 }
 
+void CallFrame::Reserve() {
+    if (!lua_checkstack(L_, 4))
+        throw ScriptException("stack overflow: too many arguments for a script call");
+}
+
 CallFrame& CallFrame::Nil() {
     if (L_) {
+        Reserve();
         lua_pushnil(L_);
         ++nargs_;
     }
@@ -37,6 +43,7 @@ CallFrame& CallFrame::Nil() {
 
 CallFrame& CallFrame::Ref(const ScriptRef& ref) {
     if (L_) {
+        Reserve();
         ref.Push(L_);
         ++nargs_;
     }

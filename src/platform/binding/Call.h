@@ -41,6 +41,7 @@ class CallFrame {
     template <class T>
     CallFrame& Arg(const T& value) {
         if (L_) {
+            Reserve();
             Push(L_, value);
             ++nargs_;
         }
@@ -48,6 +49,7 @@ class CallFrame {
     }
     CallFrame& Arg(const char* value) {
         if (L_) {
+            Reserve();
             Convert<const char*>::Push(L_, value);
             ++nargs_;
         }
@@ -70,6 +72,9 @@ class CallFrame {
     int Result(int i) const;
 
   private:
+    // Room for one more value (throws ScriptException when the stack cannot grow).
+    void Reserve();
+
     lua_State* L_ = nullptr;
     int base_ = 0;  // stack height before the frame
     int nargs_ = 0;

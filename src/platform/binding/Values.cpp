@@ -135,6 +135,21 @@ int ToString(lua_State* L) {
     lua_pushstring(L, buf);
     return 1;
 }
+int Concat(lua_State* L) {
+    for (int i = 1; i <= 2; ++i) {
+        if (IsInt64(L, i)) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%" PRId64, ToInt64(L, i));
+            lua_pushstring(L, buf);
+        } else if (lua_type(L, i) == LUA_TSTRING || lua_type(L, i) == LUA_TNUMBER) {
+            lua_pushvalue(L, i);
+        } else {
+            return RaiseWithTrace(L, "attempt to concatenate an int64 with a non-string value");
+        }
+    }
+    lua_concat(L, 2);
+    return 1;
+}
 int ToNumber(lua_State* L) {
     lua_pushnumber(L, static_cast<lua_Number>(ToInt64(L, 1)));
     return 1;
@@ -285,9 +300,10 @@ void OpenValues(lua_State* L, int engineModule) {
     // int64
     lua_pushlightuserdata(L, const_cast<char*>(&RegistryKeys::kInt64Meta));
     lua_createtable(L, 0, 12);
-    const luaL_Reg meta[] = {{"__add", &Add}, {"__sub", &Sub},           {"__mul", &Mul},   {"__div", &Div},
-                             {"__mod", &Mod}, {"__unm", &Unm},           {"__eq", &Eq},     {"__lt", &Lt},
-                             {"__le", &Le},   {"__tostring", &ToString}, {nullptr, nullptr}};
+    const luaL_Reg meta[] = {
+        {"__add", &Add}, {"__sub", &Sub},           {"__mul", &Mul},       {"__div", &Div},
+        {"__mod", &Mod}, {"__unm", &Unm},           {"__eq", &Eq},         {"__lt", &Lt},
+        {"__le", &Le},   {"__tostring", &ToString}, {"__concat", &Concat}, {nullptr, nullptr}};
     for (const luaL_Reg* r = meta; r->name; ++r) {
         lua_pushcfunction(L, r->func);
         lua_setfield(L, -2, r->name);

@@ -93,6 +93,7 @@ TEST_F(ValuesTest, Int64Values) {
         {"return int64.new(2) < int64.new(3)", "true"},
         {"return int64.new(2):tonumber() + 1", "3"},
         {"return -int64.new(4)", "-4"},
+        {"return 'n=' .. int64.new(12) .. '!'", "n=12!"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(Eval(r.code), r.expected) << r.code;
