@@ -212,6 +212,32 @@ void Runtime::EndModule() {
     modules_.pop_back();
 }
 
+void Runtime::AddFunction(const char* name, lua_CFunction function) {
+    PushRef(L_, CurrentModule());
+    lua_pushstring(L_, name);
+    lua_pushcfunction(L_, function);
+    lua_rawset(L_, -3);
+    lua_pop(L_, 1);
+}
+
+void Runtime::BeginPreload() {
+    lua_getglobal(L_, "package");
+    if (!lua_istable(L_, -1)) {
+        lua_pop(L_, 1);
+        throw ScriptException("the package library is not open");
+    }
+    lua_getfield(L_, -1, "preload");
+    if (!lua_istable(L_, -1)) {
+        lua_pop(L_, 1);
+        lua_newtable(L_);
+        lua_pushvalue(L_, -1);
+        lua_setfield(L_, -3, "preload");
+    }
+    const int ref = NewRef(L_);
+    lua_pop(L_, 1);
+    modules_.push_back({ref, "package.preload"});
+}
+
 int Runtime::CurrentModule() const {
     return modules_.back().ref;
 }

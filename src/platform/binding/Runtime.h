@@ -85,6 +85,11 @@ class Runtime {
     // reported and thrown as ScriptException "create table {name} fail".
     void BeginModule(const char* name);
     void EndModule();
+    // Registers a native function into the current module.
+    void AddFunction(const char* name, lua_CFunction function);
+    // Opens the preload table (package.preload) as the current module; close it
+    // with EndModule.
+    void BeginPreload();
     // The registry reference of the current module's table (globals when none).
     int CurrentModule() const;
     // Dotted path of the current module ("" for the global table).

@@ -153,6 +153,31 @@ TEST_F(ModulesTest, ModulesNestAndReuseTablesAndClassTables) {
     EXPECT_EQ(Eval("return type(System) .. type(Engine) .. type(Engine.Vector3)"), "tabletabletable");
 }
 
+int Answer(lua_State* L) {
+    lua_pushnumber(L, 42);
+    return 1;
+}
+
+TEST_F(ModulesTest, FunctionsAndThePreloadSection) {
+    const int top = lua_gettop(L());
+    Rt().BeginModule(nullptr);
+    Rt().BeginModule("System");
+    Rt().AddFunction("Answer", &Answer);
+    Rt().EndModule();
+    Rt().BeginPreload();
+    Rt().AddFunction("answer", [](lua_State* Ls) {
+        lua_createtable(Ls, 0, 1);
+        lua_pushcfunction(Ls, &Answer);
+        lua_setfield(Ls, -2, "get");
+        return 1;
+    });
+    Rt().EndModule();
+    Rt().EndModule();
+    EXPECT_EQ(lua_gettop(L()), top);
+    EXPECT_EQ(Eval("return System.Answer()"), "42");
+    EXPECT_EQ(Eval("return require('answer').get()"), "42");
+}
+
 TEST_F(ModulesTest, AClassRegisteredOverAModuleKeepsTheModulesEntries) {
     {
         ModuleScope global(L(), nullptr);
