@@ -1,11 +1,14 @@
 #include "BindingFixture.h"
 
+#include "core/threads/LoomSingleton.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselTest {
 
 void BindingFixture::SetUp() {
     PlayerFixture::SetUp();
+    // The worker's queues are the process's; a quit in an earlier test closed them.
+    TesselFrameWork::LoomSingleton::Worker().Reset();
     TesselFrameWork::InstallScriptBindings();
     host.OpenLuaVM(true, false);
 }
@@ -13,6 +16,7 @@ void BindingFixture::SetUp() {
 void BindingFixture::TearDown() {
     host.Dispose();
     PlayerFixture::TearDown();
+    TesselFrameWork::LoomSingleton::Worker().Reset();
 }
 
 void BindingFixture::Run(const std::string& code) {
