@@ -159,6 +159,17 @@ const Case kCases[] = {
      "3 02 3"},
     {"ArrayHandleAsArgument", "local a = gc:Range(4); a[3] = 10; return gc:Sum(a)", "13"},
     {"ArrayIndexOutOfRange", "return gc:Range(2)[2]", "error: array index 2 out of range"},
+    // Static libraries, hand-written glue and values of any kind.
+    {"StaticLibrary", "return T.TimeTool.Add(2, 3)", "5"},
+    {"StaticLibraryVariable", "return tostring(T.TimeTool.epoch)", "621355968000000000"},
+    {"StaticLibraryReadOnly", "T.TimeTool.epoch = int64.new(1)",
+     "error: 'TesselFrameWork.TimeTool.epoch' is read-only"},
+    {"StaticLibraryHasNoNew", "return T.TimeTool.New", "nil"},
+    {"HandWrittenGlue", "return T.TimeTool.Raw(1, 2, 3)", "3"},
+    {"AnyValueKeepsObjects", "return rawequal(T.TimeTool.Echo(gc), gc)", "true"},
+    {"AnyValueKeepsTables", "local t = {}; return rawequal(T.TimeTool.Echo(t), t)", "true"},
+    {"AnyValueNumbersAndTexts",
+     "return T.TimeTool.Echo(1.5) .. T.TimeTool.Echo('s') .. tostring(T.TimeTool.Echo(nil))", "1.5snil"},
     // Late base and inherited members.
     {"LateBaseMethod", "return T.Derived.New():BaseMethod()", "10"},
     {"LateBaseField", "return T.Derived.New().baseField", "12"},

@@ -84,6 +84,14 @@ void RegisterAll(lua_State* L) {
         .Constructor<>()
         .Function<&Emitter::HandlerCount>("HandlerCount")
         .Event<&Emitter::AddHandler, &Emitter::RemoveHandler>("OnFire");
+    StaticLibraryBinder(L, typeid(TimeTool), "TimeTool")
+        .Function<&TimeTool::Add>("Add")
+        .ReadOnly<&TimeTool::epoch>("epoch")
+        .Function<&Echo>("Echo")
+        .Glue("Raw", [](lua_State* Ls) {  // hand-written glue
+            lua_pushinteger(Ls, lua_gettop(Ls));
+            return 1;
+        });
     // Derived before its base.
     ClassBinder<Derived, Base>(L, "Derived")
         .Constructor<>()

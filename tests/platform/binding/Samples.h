@@ -132,6 +132,16 @@ class GameCenter {
     }
 };
 
+// A static class: functions and variables only.
+struct TimeTool {
+    static inline int64_t epoch = 621355968000000000LL;
+    static int Add(int a, int b) { return a + b; }
+};
+
+inline Engine::Binding::AnyValue Echo(Engine::Binding::AnyValue v) {
+    return v;
+}
+
 class FSMManager {
   public:
     explicit FSMManager(std::string n) : name(std::move(n)) {}
