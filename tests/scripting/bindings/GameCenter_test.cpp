@@ -91,6 +91,14 @@ TEST_F(GameCenterBindingTest, QuitGameEndsTheRun) {
     EXPECT_TRUE(Engine::Application::IsQuitRequested());
 }
 
+TEST_F(GameCenterBindingTest, AScriptEndsTheRunWithQuitGame) {
+    Run("gc:AddDelayMainFrameEvent('work', 1, true, function() note('work') end)\n"
+        "gc:AddDelayMainFrameEvent('quit', 3, false, function() gc:RemoveMainEvent('work'); gc:QuitGame() "
+        "end)");
+    EXPECT_EQ(player().Run(100), 3);
+    EXPECT_EQ(Eval("#log"), "3");
+}
+
 TEST_F(GameCenterBindingTest, ARestartLeavesOldCallbacksInert) {
     Run("gc:AddDelayMainFrameEvent('old', 1, true, function() note('old') end)");
     Frame(1);
