@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/config/AppConfig.h"
 #include "core/device/DeceviceInfoManager.h"
+#include "core/device/DeviceBridge.h"
 #include "core/device/RuntimePlatform.h"
+#include "core/device/SystemTool.h"
 #include "core/strings/StringExtension.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/log/Logger.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
 
@@ -369,6 +373,72 @@ std::string UtilTool::GetScaleUrlWidthHeight(const std::string& url, int32_t wid
 int32_t UtilTool::GetImageScale() {
     const float thousandths = DownloadScale() * 1000.0f;
     return static_cast<int32_t>(thousandths);
+}
+
+namespace {
+
+std::function<std::string()>& LanguageKeySource() {
+    static std::function<std::string()> source;
+    return source;
+}
+
+std::function<void(const std::string&)>& OpenURLHandler() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+}  // namespace
+
+std::string UtilTool::GetLanguageKey() {
+    auto& source = LanguageKeySource();
+    return source ? source() : "en-US";
+}
+
+void UtilTool::SetLanguageKeySource(std::function<std::string()> source) {
+    LanguageKeySource() = std::move(source);
+}
+
+std::string UtilTool::FeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
+                                  const std::string& case_scene_type, const std::string& contextTitle) {
+    const std::string adid =
+        DeviceBridge::Current().getStaticReturnString("com.drovanne.qalvine.NimbelUtil", "getADIDStr");
+    const std::pair<const char*, std::string> pairs[] = {
+        {"appid", AppConfig::AppID},
+        {"channel", AppConfig::channel()},
+        {"language", GetLanguageKey()},
+        {"from", from},
+        {"devicePlatform", AppPlatform() + adid},
+        {"uuid", uuid},
+        {"deviceName", Engine::SystemInfo::DeviceName()},
+        {"version", AppConfig::GetCurVer().value_or("")},
+        {"did", SystemTool::GetDeviceUniqueIdentifier()},
+        {"package-name", AppConfig::PackageName()},
+        {"contextTitle", contextTitle},
+        {"caseType", case_scene_type},
+    };
+    std::string text = AppConfig::GetH5FeedbackHttpUrl() + url + "?";
+    bool first = true;
+    for (const auto& [key, value] : pairs) {
+        if (!first)
+            text += "&";
+        first = false;
+        text += key;
+        text += "=";
+        text += value;
+    }
+    return text;
+}
+
+void UtilTool::OpenFeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
+                               const std::string& case_scene_type, const std::string& contextTitle) {
+    const std::string page = FeedbackURL(url, uuid, from, case_scene_type, contextTitle);
+    Engine::Logger::Instance().Info(page);
+    if (auto& handler = OpenURLHandler())
+        handler(page);
+}
+
+void UtilTool::SetOpenURLHandler(std::function<void(const std::string&)> handler) {
+    OpenURLHandler() = std::move(handler);
 }
 
 void UtilTool::SaveUUIDToLocal(const std::string& uuid) {

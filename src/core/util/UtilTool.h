@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,6 +74,22 @@ class UtilTool {
     static constexpr const char* UUID_KEY = "uuid";
     static void SaveUUIDToLocal(const std::string& uuid);
     static std::string GetUUIDToLocal();
+
+    // The current language key ("en-US"): the language manager's, installed
+    // by it through SetLanguageKeySource; "en-US" until then.
+    static std::string GetLanguageKey();
+    static void SetLanguageKeySource(std::function<std::string()> source);
+
+    // The feedback page: the feedback web base + url + "?" + the pairs appid,
+    // channel, language, from, devicePlatform, uuid, deviceName, version, did,
+    // package-name, contextTitle, caseType, values inserted as they are.
+    static std::string FeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
+                                   const std::string& case_scene_type, const std::string& contextTitle);
+    // Logs the page's URL and hands it to the system's browser (the hook set
+    // by SetOpenURLHandler; without one it is only logged).
+    static void OpenFeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
+                                const std::string& case_scene_type, const std::string& contextTitle);
+    static void SetOpenURLHandler(std::function<void(const std::string& url)> handler);
 
     // RemoveVersion's cache, emptied when it holds more than this many entries.
     static constexpr std::size_t REMOVE_VERSION_CACHE_LIMIT = 500;

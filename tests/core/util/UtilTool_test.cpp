@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/config/AppConfig.h"
 #include "core/device/DeceviceInfoManager.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
@@ -182,6 +183,28 @@ TEST_F(UtilToolTest, UuidLivesInTheSettingsAcrossARestart) {
     EXPECT_EQ(UtilTool::GetUUIDToLocal(), "u-123");
     EXPECT_EQ(Engine::Settings::Shared().GetString("uuid"), "u-123");
     Engine::Settings::DiscardShared();
+}
+
+TEST_F(UtilToolTest, FeedbackPageCarriesItsPairsInOrder) {
+    Engine::SystemInfo::SetDeviceName("Pixel");
+    Engine::SystemInfo::SetDeviceUniqueIdentifier("dev-1");
+    std::string opened;
+    UtilTool::SetOpenURLHandler([&](const std::string& url) { opened = url; });
+    UtilTool::OpenFeedbackURL("index.html", "", "loading", "3", "Title");
+    UtilTool::SetOpenURLHandler(nullptr);
+    const std::string query = opened.substr(opened.find('?') + 1);
+    EXPECT_EQ(opened.rfind(AppConfig::GetH5FeedbackHttpUrl() + "index.html?", 0), 0u);
+    EXPECT_EQ(
+        query.rfind("appid=" + std::string(AppConfig::AppID) + "&channel=" + AppConfig::channel() +
+                        "&language=en-US&from=loading&devicePlatform=Android&uuid=&deviceName=Pixel&version=",
+                    0),
+        0u)
+        << query;
+    EXPECT_NE(
+        query.find("&did=dev-1&package-name=" + AppConfig::PackageName() + "&contextTitle=Title&caseType=3"),
+        std::string::npos)
+        << query;
+    EXPECT_EQ(query.back(), '3');
 }
 
 TEST_F(UtilToolTest, UnescapeResolvesBackslashSequences) {
