@@ -63,6 +63,12 @@ TEST_F(LoomSingletonTest, WorkResultsComeBackThroughTheRootsFramePump) {
     EXPECT_TRUE(resultOnMain);
 }
 
+TEST_F(LoomSingletonTest, AComponentPlacedInASceneBecomesTheInstance) {
+    LoomSingleton* placed = Engine::GameObject::Create("Loom")->AddComponent<LoomSingleton>();
+    EXPECT_EQ(SingletonMono<LoomSingleton>::Instance(), placed);
+    EXPECT_EQ(Engine::GameObject::Find("TesselFrameWork.LoomSingleton"), nullptr);  // no second object
+}
+
 TEST_F(LoomSingletonTest, ATimedResultBecomesADelayedMainEvent) {
     std::atomic<bool> posted{false};
     int ranAtFrame = -1;
