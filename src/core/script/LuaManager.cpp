@@ -77,10 +77,33 @@ LuaManager::~LuaManager() {
     CloseState();
 }
 
+namespace {
+
+Engine::Routine NextFrame(std::function<void()> action) {
+    co_await Engine::WaitForNextFrame{};
+    action();
+}
+
+}  // namespace
+
+void LuaManager::OnNextFrame(std::function<void()> action) {
+    if (frameRunner_) {
+        frameRunner_(std::move(action));
+    } else if (Engine::GameObject* object = gameObject(); object && object->ActiveInHierarchy()) {
+        StartRoutine(NextFrame(std::move(action)));
+    } else {
+        action();
+    }
+}
+
+// On the host's own object when it has one, else on a kept object of its own.
 void LuaManager::AttachLooper() {
     DetachLooper();
-    Engine::GameObject* object = Engine::GameObject::Create("LuaLooper");
-    Engine::Object::DontDestroyOnLoad(object);
+    Engine::GameObject* object = gameObject();
+    if (!object) {
+        object = Engine::GameObject::Create("LuaLooper");
+        Engine::Object::DontDestroyOnLoad(object);
+    }
     LuaLooper* looper = object->AddComponent<LuaLooper>();
     looper->host = this;
     loop_ = looper;
@@ -89,8 +112,11 @@ void LuaManager::AttachLooper() {
 void LuaManager::DetachLooper() {
     if (LuaLooper* looper = loop_.Get()) {
         looper->host = nullptr;
-        if (Engine::GameObject* object = looper->gameObject())
+        Engine::GameObject* object = looper->gameObject();
+        if (object && object != gameObject())
             Engine::Object::Destroy(object);
+        else
+            Engine::Object::Destroy(looper);
     }
     loop_ = nullptr;
 }
@@ -153,10 +179,7 @@ void LuaManager::RunStep(uint64_t generation, std::function<void()> step) {
         if (generation == generation_ && lua_)
             step();
     };
-    if (frameRunner_)
-        frameRunner_(std::move(guarded));
-    else
-        guarded();
+    OnNextFrame(std::move(guarded));
 }
 
 void LuaManager::CreateState() {
@@ -231,6 +254,7 @@ void LuaManager::Dispose() {
         if (source_)
             source_->DisposeLuaArchives();
     }
+    SingletonMono<LuaManager>::Dispos();
 }
 
 int64_t LuaManager::Memory() const {
@@ -336,10 +360,7 @@ void LuaManager::RequireLanguage(const std::string& fileName, std::function<void
         if (callback)
             callback();
     };
-    if (frameRunner_)
-        frameRunner_(std::move(readPackaged));
-    else
-        readPackaged();
+    OnNextFrame(std::move(readPackaged));
 }
 
 // Downloaded language scripts run only from files that resolve under the

@@ -1,8 +1,10 @@
 // The script host: owns the process's one Lua state and is the only road from
-// framework code into the scripts. Main thread only.
+// framework code into the scripts. A SingletonMono component (the root keeps
+// it); it also works unattached (tests, desk tools). Main thread only.
 //
-// Opening runs in four steps, each on its own frame when a frame runner is set
-// (all at once otherwise):
+// Opening runs in four steps, each on its own frame: through the frame runner
+// when one is set, else as a routine of the host's component when it is on a
+// live object, else all at once:
 //   1. the state, with "cjson" and "cjson.safe" stored in the loaded modules;
 //   2. the registry's Bind (every script-visible class and module);
 //   3. the registry's callback types, then the script wait functions;
@@ -33,6 +35,7 @@
 
 #include "core/script/LuaArgs.h"
 #include "core/script/LuaChunkSource.h"
+#include "core/singleton/SingletonMono.h"
 #include "platform/binding/Errors.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
@@ -60,7 +63,7 @@ class LuaTableRef {
     std::shared_ptr<Handle> handle_;
 };
 
-class LuaManager {
+class LuaManager : public SingletonMono<LuaManager> {
   public:
     // Runs an action on the next frame (the scheduler, or the routine runner of the host's object).
     using FrameRunner = std::function<void(std::function<void()>)>;
@@ -79,7 +82,7 @@ class LuaManager {
     static const Registry& InstalledRegistry();
 
     LuaManager();
-    ~LuaManager();
+    ~LuaManager() override;
     LuaManager(const LuaManager&) = delete;
     LuaManager& operator=(const LuaManager&) = delete;
 
@@ -99,6 +102,8 @@ class LuaManager {
     bool isOpenLuaVM() const { return lua_ != nullptr; }
     void AppStart();
     std::string Version();
+    // Closes the state and the looper, then the singleton base's disposal (its
+    // scene object goes, the next Instance makes a new host).
     void Dispose();
 
     // The state, or null without one.
@@ -157,6 +162,8 @@ class LuaManager {
     static int ChunkLoader(lua_State* L);
 
     void CloseState();
+    // Runs an action on the next frame (see the opening above).
+    void OnNextFrame(std::function<void()> action);
     void AttachLooper();
     void DetachLooper();
 
