@@ -1,7 +1,7 @@
 // How the script host pushes the arguments of a call by name and reads its
-// first result. Numbers, booleans and texts travel as Lua values; other kinds
-// join through overloads of LuaArgs::Push / LuaArgs::Read<R> next to their type.
-// Every Push leaves exactly one value on the stack.
+// first result. Numbers, booleans and texts travel as Lua values; everything
+// else (script tables, framework objects, callbacks) through the binding
+// runtime's conversions. Every Push leaves exactly one value on the stack.
 #pragma once
 
 #include <cmath>
@@ -14,6 +14,7 @@
 
 #include <lua.hpp>
 
+#include "platform/binding/Convert.h"
 #include "platform/binding/Errors.h"
 
 namespace TesselFrameWork::LuaArgs {
@@ -49,8 +50,15 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void Push(lua_Stat
 
 // Reading the first result of InvokeFunction. nil gives the default of R; a
 // value of another kind is an error (thrown as Engine::Binding::ScriptError).
+// Other result types (script tables and functions, objects) by the runtime's strict read.
 template <typename R>
-struct Reader;
+struct Reader {
+    static R Read(lua_State* L, int index) {
+        if (lua_isnil(L, index))
+            return R{};
+        return Engine::Binding::ConvertOf<R>::Check(L, index);
+    }
+};
 
 template <>
 struct Reader<bool> {

@@ -18,33 +18,6 @@ int luaopen_cjson_safe(lua_State* L);
 
 namespace TesselFrameWork {
 
-// ---------------------------------------------------------------- table refs
-
-struct LuaTableRef::Handle {
-    lua_State* L = nullptr;
-    int ref = LUA_NOREF;
-    std::weak_ptr<void> alive;  // expires when the state closes
-    ~Handle() {
-        if (!alive.expired() && ref != LUA_NOREF && ref != LUA_REFNIL)
-            luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    }
-};
-
-bool LuaTableRef::IsValid() const {
-    return handle_ && !handle_->alive.expired();
-}
-
-void LuaTableRef::Push(lua_State* L) const {
-    if (IsValid())
-        lua_rawgeti(L, LUA_REGISTRYINDEX, handle_->ref);
-    else
-        lua_pushnil(L);
-}
-
-int LuaTableRef::Ref() const {
-    return IsValid() ? handle_->ref : LUA_NOREF;
-}
-
 namespace {
 
 LuaManager::Registry& RegistrySlot() {
@@ -129,7 +102,6 @@ void LuaManager::CloseState() {
     DetachLooper();
     if (!lua_)
         return;
-    stateToken_.reset();
     if (runtime_)
         runtime_->Close();  // every reference goes; callbacks of this state turn inert
     runtime_.reset();
@@ -184,7 +156,6 @@ void LuaManager::RunStep(uint64_t generation, std::function<void()> step) {
 
 void LuaManager::CreateState() {
     lua_ = std::make_unique<Engine::LuaState>();
-    stateToken_ = std::make_shared<int>(0);
     lua_State* L = lua_->L();
     runtime_ = std::make_unique<Engine::Binding::Runtime>(L);
     // Errors the runtime surfaces itself (modules that cannot be opened) take the host's route.
@@ -408,22 +379,25 @@ void LuaManager::Call(int nargs, int nresults) {
         RaiseScriptError(status.message);
 }
 
-LuaTableRef LuaManager::GetTable(const std::string& file) {
-    LuaTableRef table;
+Engine::Binding::ScriptTable LuaManager::GetTable(const std::string& file) {
     if (!lua_)
-        return table;
+        return {};
     lua_State* L = lua_->L();
     lua_->PushPath(file);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return table;
-    }
-    auto handle = std::make_shared<LuaTableRef::Handle>();
-    handle->L = L;
-    handle->ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    handle->alive = stateToken_;
-    table.handle_ = std::move(handle);
+    Engine::Binding::ScriptTable table =
+        Engine::Binding::ScriptTable::FromStack(L, -1);  // empty unless a table
+    lua_pop(L, 1);
     return table;
+}
+
+void LuaManager::CallFunction(std::string_view funcName, const std::vector<Engine::Binding::AnyValue>& args) {
+    if (!lua_ || !PushFunction(funcName))
+        return;
+    lua_State* L = lua_->L();
+    luaL_checkstack(L, static_cast<int>(args.size()) + LUA_MINSTACK, "too many arguments");
+    for (const auto& value : args)
+        value.Push(L);
+    Call(static_cast<int>(args.size()), 0);
 }
 
 void LuaManager::LuaGC() {

@@ -32,11 +32,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/script/LuaArgs.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/singleton/SingletonMono.h"
+#include "platform/binding/AnyValue.h"
 #include "platform/binding/Errors.h"
+#include "platform/binding/Reference.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
 #include "platform/scene/Ref.h"
@@ -45,23 +48,6 @@ namespace TesselFrameWork {
 
 class LuaLooper;
 class ViewManager;
-
-// A reference to a script table held on the native side. Empty when the table
-// was missing; released with the last copy, and inert once its state is closed.
-class LuaTableRef {
-  public:
-    LuaTableRef() = default;
-    bool IsValid() const;
-    explicit operator bool() const { return IsValid(); }
-    // Pushes the table (or nil when it is gone); the state must be the one it came from.
-    void Push(lua_State* L) const;
-    int Ref() const;
-
-  private:
-    friend class LuaManager;
-    struct Handle;
-    std::shared_ptr<Handle> handle_;
-};
 
 class LuaManager : public SingletonMono<LuaManager> {
   public:
@@ -129,7 +115,10 @@ class LuaManager : public SingletonMono<LuaManager> {
     std::optional<std::string> ReadChunk(std::string_view chunkName);
 
     // --- calls by dotted name ---
-    LuaTableRef GetTable(const std::string& file);
+    // The table at a dotted path, or an empty reference (also without a state).
+    Engine::Binding::ScriptTable GetTable(const std::string& file);
+    // The argument-array form: each value pushed by its run-time kind.
+    void CallFunction(std::string_view funcName, const std::vector<Engine::Binding::AnyValue>& args);
     template <typename... Args>
     void CallFunction(std::string_view funcName, const Args&... args);
     template <typename R, typename... Args>
@@ -169,8 +158,7 @@ class LuaManager : public SingletonMono<LuaManager> {
 
     std::unique_ptr<Engine::LuaState> lua_;
     std::unique_ptr<Engine::Binding::Runtime> runtime_;
-    std::shared_ptr<void> stateToken_;
-    Engine::Ref<LuaLooper> loop_;  // table references hold it weakly; reset when the state closes
+    Engine::Ref<LuaLooper> loop_;  // while a started state exists
     uint64_t generation_ = 0;      // bumped by every opening and disposal
     std::shared_ptr<LuaChunkSource> source_;
     Decipher decipher_;

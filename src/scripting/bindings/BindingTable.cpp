@@ -17,6 +17,7 @@ const BindingModule& Tree() {
                 "TesselFrameWork",
                 {
                     &TesselFrameWork_GameCenterWrap::Register,
+                    &TesselFrameWork_LuaManagerWrap::Register,
                     &TesselFrameWork_MainThreadWrap::Register,
                     &TesselFrameWork_MessageHandleWrap::Register,
                     &TesselFrameWork_MultiThreadWrap::Register,
@@ -28,6 +29,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_TransConditionWrap::Register,
                     &TesselFrameWork_RegenerantMonoWrap::Register,
                     &TesselFrameWork_SingletonMono_TesselFrameWork_GameCenterWrap::Register,
+                    &TesselFrameWork_SingletonMono_TesselFrameWork_LuaManagerWrap::Register,
                     &TesselFrameWork_Singleton_TesselFrameWork_MessageHandleWrap::Register,
                     &TesselFrameWork_ThreadHandleWrap::Register,
                     &TesselFrameWork_Singleton_TesselFrameWork_ThreadHandleWrap::Register,

@@ -243,7 +243,7 @@ TEST_F(LuaManagerTest, CallsByDottedName) {
     ASSERT_TRUE(table);
     EXPECT_FALSE(host.GetTable("Calc.Add"));
     host.Dispose();
-    EXPECT_FALSE(table);  // inert once the state is gone
+    EXPECT_FALSE(table.IsAlive());  // inert once the state is gone
     EXPECT_EQ(host.InvokeFunction<int>("Calc.Add", 2, 3), 0);
 }
 

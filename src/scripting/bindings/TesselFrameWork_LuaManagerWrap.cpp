@@ -1,0 +1,75 @@
+// TesselFrameWork.LuaManager: the script host as scripts see it.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/script/LuaManager.h"
+#include "platform/binding/AnyValue.h"
+#include "platform/binding/ClassBinder.h"
+#include "scripting/bindings/Wraps.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+using Callback = std::function<void()>;
+
+void OpenLuaVM(LuaManager* m, bool start, bool callLua, Callback callback) {
+    m->OpenLuaVM(start, callLua, std::move(callback));
+}
+void CallFunction(LuaManager* m, const std::string& funcName, Engine::Binding::ParamArray args) {
+    m->CallFunction(funcName, args.As<Engine::Binding::AnyValue>());
+}
+void RequireLanguage(LuaManager* m, const std::string& fileName, Callback callback) {
+    m->RequireLanguage(fileName, std::move(callback));
+}
+// The state object travels as a handle that scripts can keep and hand back.
+Engine::LuaState* Lua(LuaManager* m) {
+    return m->Lua();
+}
+int64_t Memory(LuaManager* m) {
+    return m->Memory();
+}
+
+int GetLua(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        return Detail::WithSelf<LuaManager>(L, 2, [L](LuaManager* m) {
+            PushObject(L, Lua(m));
+            return 1;
+        });
+    });
+}
+int GetMemory(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        return Detail::WithSelf<LuaManager>(L, 2, [L](LuaManager* m) {
+            Push(L, Memory(m));
+            return 1;
+        });
+    });
+}
+
+}  // namespace
+
+void TesselFrameWork_LuaManagerWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
+    ClassBinder<LuaManager, SingletonMono<LuaManager>>(L, "LuaManager")
+        .Function<&LuaManager::isOpenLuaVM>("isOpenLuaVM")
+        .Overloads("OpenLuaVM", Form<&OpenLuaVM>(true, true, Callback()))
+        .Function<&LuaManager::AppStart>("AppStart")
+        .Function<&LuaManager::Version>("Version")
+        .Function<&LuaManager::DoFile>("DoFile")
+        .Function<&LuaManager::GetTable>("GetTable")
+        .Function<&CallFunction>("CallFunction")
+        .Function<&LuaManager::LuaGC>("LuaGC")
+        .Function<&LuaManager::Dispose>("Dispose")
+        .Function<&LuaManager::GetStack>("GetStack")
+        .Overloads("RequireLanguage", Form<&RequireLanguage>(Callback()))
+        .Var<&LuaManager::openLuaVM>("openLuaVM")
+        .Var<&LuaManager::onOpenFunc>("onOpenFunc")
+        .VarGlue("Lua", &GetLua, nullptr)
+        .VarGlue("Memory", &GetMemory, nullptr);
+}
+
+}  // namespace TesselFrameWork
