@@ -24,6 +24,10 @@ class Counter {
     int value_ = 0;
 };
 
+// Two levels below Counter: its members are found along the base chain.
+class Tally : public Counter {};
+class Score : public Tally {};
+
 // ---- The hand-written side ------------------------------------------------------
 struct RawBox {
     Counter* counter;
@@ -98,6 +102,8 @@ struct Bench {
     Runtime runtime{lua.L()};
     Counter bound;
     Counter raw;
+    Score inherited;
+    std::string error;
 
     Bench() {
         lua_State* L = lua.L();
@@ -106,7 +112,11 @@ struct Bench {
             ClassBinder<Counter>(L, "Counter")
                 .Function<&Counter::Add>("Add")
                 .ReadOnly<&Counter::Value>("Value");
+            ClassBinder<Tally, Counter>(L, "Tally");
+            ClassBinder<Score, Tally>(L, "Score");
         }
+        PushObject(L, &inherited);
+        lua_setglobal(L, "inherited");
         PushObject(L, &bound);
         lua_setglobal(L, "bound");
         PushRawHandle(L, &raw);
@@ -115,6 +125,8 @@ struct Bench {
             function callBound(n) local o, s = bound, 0 for i = 1, n do s = o:Add(1) end return s end
             function callRaw(n) local o, s = raw, 0 for i = 1, n do s = o:Add(1) end return s end
             function readBound(n) local o, s = bound, 0 for i = 1, n do s = s + o.Value end return s end
+            function callInherited(n) local o, s = inherited, 0 for i = 1, n do s = o:Add(1) end return s end
+            function readInherited(n) local o, s = inherited, 0 for i = 1, n do s = s + o.Value end return s end
             function readRaw(n) local o, s = raw, 0 for i = 1, n do s = s + o.Value end return s end
         )",
                          "=bench");
@@ -123,7 +135,10 @@ struct Bench {
     bool Run(const char* function) {
         lua_getglobal(lua.L(), function);
         lua_pushinteger(lua.L(), kCallsPerRun);
-        const bool ok = runtime.PCall(1, 1).ok;
+        const auto status = runtime.PCall(1, 1);
+        const bool ok = status.ok;
+        if (!ok)
+            error = status.message;
         if (ok)
             lua_pop(lua.L(), 1);
         return ok;
@@ -133,8 +148,10 @@ struct Bench {
 void RunCase(benchmark::State& state, const char* function) {
     Bench bench;
     for (auto _ : state)
-        if (!bench.Run(function))
-            state.SkipWithError(function);
+        if (!bench.Run(function)) {
+            state.SkipWithError(bench.error.c_str());
+            break;
+        }
     state.SetItemsProcessed(state.iterations() * kCallsPerRun);
 }
 
@@ -150,6 +167,15 @@ void BM_BoundPropertyRead(benchmark::State& state) {
 void BM_RawPropertyRead(benchmark::State& state) {
     RunCase(state, "readRaw");
 }
+// Members two registered bases up (informational: the lookup walks the chain).
+void BM_BoundInheritedMethodCall(benchmark::State& state) {
+    RunCase(state, "callInherited");
+}
+void BM_BoundInheritedPropertyRead(benchmark::State& state) {
+    RunCase(state, "readInherited");
+}
+BENCHMARK(BM_BoundInheritedMethodCall);
+BENCHMARK(BM_BoundInheritedPropertyRead);
 BENCHMARK(BM_BoundMethodCall);
 BENCHMARK(BM_RawMethodCall);
 BENCHMARK(BM_BoundPropertyRead);

@@ -57,6 +57,12 @@ struct ClassInfo {
     int constants = LUA_NOREF;                               // name -> number
     int enumValues = LUA_NOREF;                              // enumerations: integer -> interned value (weak)
     std::vector<std::pair<int64_t, std::string>> enumNames;  // enumerations: named values
+
+    // Names found along the base chain: name -> the base that has it (a
+    // registry table, dropped when the store's generation moves on).
+    int inherited = LUA_NOREF;
+    uint64_t inheritedGeneration = 0;
+    uint64_t* generation = nullptr;
 };
 
 }  // namespace Engine::Binding

@@ -162,39 +162,83 @@ std::string NumberText(lua_State* L, int idx) {
 namespace Internal {
 
 namespace {
-// Looks `key` (at 2) up in the class's own table, getters and constants, then
-// along its bases. Pushes the value, or calls the getter (the stack then holds
-// exactly (object, key)); returns the results' count, -1 when not found.
-int Lookup(lua_State* L, const ClassInfo* cls, bool skipOwnTables) {
-    for (const ClassInfo* c = cls; c; c = c->base) {
-        if (!(skipOwnTables && c == cls)) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable);
-            lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (!lua_isnil(L, -1)) {
-                lua_remove(L, -2);
-                return 1;
-            }
-            lua_pop(L, 2);
-            lua_rawgeti(L, LUA_REGISTRYINDEX, c->getters);
-            lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (lua_tocfunction(L, -1)) {
-                lua_CFunction getter = lua_tocfunction(L, -1);
-                lua_settop(L, 2);
-                return getter(L);
-            }
-            lua_pop(L, 2);
-        }
-        lua_rawgeti(L, LUA_REGISTRYINDEX, c->constants);
+// Finds `key` (at 2) in c's own tables: with `tables`, its class table and
+// getters; always its constants. Pushes the value (kFound) or the getter
+// (kGetter), or nothing (kNone).
+enum Found { kNone, kFound, kGetter };
+Found FindOwn(lua_State* L, const ClassInfo* c, bool tables) {
+    if (tables) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable);
         lua_pushvalue(L, 2);
         lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) {
-            lua_remove(L, -2);
-            return 1;
-        }
-        lua_pop(L, 2);
+        lua_remove(L, -2);
+        if (!lua_isnil(L, -1))
+            return kFound;
+        lua_pop(L, 1);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, c->getters);
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (lua_tocfunction(L, -1))
+            return kGetter;
+        lua_pop(L, 1);
     }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c->constants);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (!lua_isnil(L, -1))
+        return kFound;
+    lua_pop(L, 1);
+    return kNone;
+}
+
+// Completes a find: a value is the result; a getter runs with (object, key).
+int Finish(lua_State* L, Found found) {
+    if (found == kGetter) {
+        lua_CFunction getter = lua_tocfunction(L, -1);
+        lua_settop(L, 2);
+        return getter(L);
+    }
+    return 1;
+}
+
+// Looks `key` (at 2) up in cls's constants (and own tables unless the caller
+// has), then along its bases, remembering which base had it. Returns the
+// results' count, -1 when not found.
+int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables) {
+    if (Found f = FindOwn(L, cls, !skipOwnTables))
+        return Finish(L, f);
+    if (!cls->base)
+        return -1;
+    if (cls->inheritedGeneration != *cls->generation || cls->inherited == LUA_NOREF) {
+        luaL_unref(L, LUA_REGISTRYINDEX, cls->inherited);
+        lua_newtable(L);
+        cls->inherited = luaL_ref(L, LUA_REGISTRYINDEX);
+        cls->inheritedGeneration = *cls->generation;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->inherited);
+    const int cache = lua_gettop(L);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, cache);
+    const auto* owner = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (owner) {
+        if (Found f = FindOwn(L, owner, true)) {
+            lua_remove(L, cache);
+            return Finish(L, f);
+        }
+    }
+    for (const ClassInfo* c = cls->base; c; c = c->base) {
+        if (Found f = FindOwn(L, c, true)) {
+            lua_pushvalue(L, 2);
+            lua_pushlightuserdata(L, const_cast<ClassInfo*>(c));
+            lua_rawset(L, cache);
+            lua_remove(L, cache);
+            return Finish(L, f);
+        }
+    }
+    lua_pop(L, 1);
     return -1;
 }
 
@@ -266,7 +310,7 @@ int InstanceIndex(lua_State* L) {
         return getter(L);
     }
     lua_pop(L, 1);
-    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+    auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
     const int n = Lookup(L, cls, true);
     return n >= 0 ? n : MissedRead(L, cls);
 }
@@ -285,7 +329,7 @@ int InstanceNewIndex(lua_State* L) {
 }
 
 int StaticIndex(lua_State* L) {
-    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     if (lua_CFunction getter = lua_tocfunction(L, -1)) {
@@ -308,6 +352,7 @@ int StaticNewIndex(lua_State* L) {
     }
     lua_settop(L, 3);
     lua_rawset(L, 1);  // a new entry of the class table
+    ++*cls->generation;
     return 0;
 }
 

@@ -8,6 +8,7 @@ namespace Engine::Binding {
 BinderBase::BinderBase(lua_State* L, const std::type_info& type, ClassKind kind, std::string_view name,
                        std::string_view fullName)
     : L_(L), runtime_(&Runtime::Get(L)), info_(&runtime_->ClassFor(type)) {
+    runtime_->MembersChanged();
     info_->kind = kind;
     info_->registered = true;
     info_->name = std::string(name);
@@ -48,11 +49,13 @@ BinderBase::BinderBase(lua_State* L, const std::type_info& type, ClassKind kind,
 }
 
 void BinderBase::SetBase(const std::type_info& base, void* (*toBase)(void*)) {
+    runtime_->MembersChanged();
     info_->base = &runtime_->ClassFor(base);
     info_->toBase = toBase;
 }
 
 void BinderBase::AddFunction(const char* name, lua_CFunction f) {
+    runtime_->MembersChanged();
     lua_rawgeti(L_, LUA_REGISTRYINDEX, info_->classTable);
     lua_pushstring(L_, name);
     lua_pushcfunction(L_, f);
@@ -61,6 +64,7 @@ void BinderBase::AddFunction(const char* name, lua_CFunction f) {
 }
 
 void BinderBase::AddOverloads(const char* name, std::unique_ptr<OverloadSet> set) {
+    runtime_->MembersChanged();
     lua_rawgeti(L_, LUA_REGISTRYINDEX, info_->classTable);
     lua_pushstring(L_, name);
     PushOverloadGlue(L_, std::move(set));
@@ -69,6 +73,7 @@ void BinderBase::AddOverloads(const char* name, std::unique_ptr<OverloadSet> set
 }
 
 void BinderBase::AddVariable(const char* name, lua_CFunction getter, lua_CFunction setter) {
+    runtime_->MembersChanged();
     if (getter) {
         lua_rawgeti(L_, LUA_REGISTRYINDEX, info_->getters);
         lua_pushstring(L_, name);
@@ -86,6 +91,7 @@ void BinderBase::AddVariable(const char* name, lua_CFunction getter, lua_CFuncti
 }
 
 void BinderBase::AddConstant(const char* name, double value) {
+    runtime_->MembersChanged();
     lua_rawgeti(L_, LUA_REGISTRYINDEX, info_->constants);
     lua_pushstring(L_, name);
     lua_pushnumber(L_, value);
@@ -127,6 +133,7 @@ EnumBinderBase::EnumBinderBase(lua_State* L, const std::type_info& type, std::st
 }
 
 void EnumBinderBase::AddValue(const char* name, int64_t value) {
+    runtime_->MembersChanged();
     info_->enumNames.emplace_back(value, name);
     // A read-only entry holding the interned value, so every read of the name
     // gives the same handle.

@@ -57,7 +57,7 @@ Runtime::Runtime(lua_State* L, RuntimeOptions options)
 
     auto** box = static_cast<ClassStore**>(lua_newuserdata(L_, sizeof(ClassStore*)));
     *box = new ClassStore();
-    classes_ = *box;
+    store_ = *box;
     lua_createtable(L_, 0, 1);
     lua_pushcfunction(L_, [](lua_State* Ls) {
         auto** b = static_cast<ClassStore**>(lua_touserdata(Ls, 1));
@@ -248,8 +248,8 @@ const std::string& Runtime::CurrentModulePath() const {
 
 // ---- Classes ------------------------------------------------------------------------
 ClassInfo* Runtime::FindClass(const void* key) const {
-    auto it = classes_->find(key);
-    return it == classes_->end() ? nullptr : it->second.get();
+    auto it = store_->classes.find(key);
+    return it == store_->classes.end() ? nullptr : it->second.get();
 }
 
 ClassInfo* Runtime::LookupClass(lua_State* L, const void* key) {
@@ -266,8 +266,9 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
         return *found;
     auto owned = std::make_unique<ClassInfo>();
     ClassInfo* info = owned.get();
-    classes_->emplace(key, std::move(owned));
+    store_->classes.emplace(key, std::move(owned));
     info->key = key;
+    info->generation = &store_->generation;
     info->type = &type;
     info->name = type.name();
     info->fullName = type.name();

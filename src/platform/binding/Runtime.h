@@ -103,6 +103,9 @@ class Runtime {
     // Fast lookup from glue: the record with `key` in L's state, or null.
     static ClassInfo* LookupClass(lua_State* L, const void* key);
 
+    // Members were added somewhere: inherited lookups cached by classes are redone.
+    void MembersChanged() { ++store_->generation; }
+
     // The shared "__eq" of engine-object classes (one function, so handles of
     // different classes compare through it).
     void PushSharedEq();
@@ -132,8 +135,11 @@ class Runtime {
     std::vector<ModuleFrame> modules_;
     // Class records live as long as the state (a userdata owns them), so glue
     // and metamethods that hold a record stay valid after the runtime is gone.
-    using ClassStore = std::unordered_map<const void*, std::unique_ptr<ClassInfo>>;
-    ClassStore* classes_ = nullptr;
+    struct ClassStore {
+        std::unordered_map<const void*, std::unique_ptr<ClassInfo>> classes;
+        uint64_t generation = 1;  // bumped whenever what a name resolves to may change
+    };
+    ClassStore* store_ = nullptr;
     int sharedEq_ = LUA_NOREF;
 };
 
