@@ -5,9 +5,10 @@
 // those are chosen from the parameter and result types by the runtime.
 //
 // Firing runs the function in a protected frame on the state that owns it: the
-// stack is back at its height afterwards, whatever happens. A script error, a
-// failed push or a result of the wrong kind reaches the firing code as
-// Engine::Binding::ScriptException. Once that state is closed (the scripts were
+// stack is back at its height afterwards, whatever happens. A script error is
+// reported through the runtime's error reporter (the host routes it to the view
+// manager as a code exception); it, a failed push or a result of the wrong kind
+// reaches the firing code as Engine::Binding::ScriptException. Once that state is closed (the scripts were
 // restarted) firing does nothing and returns the zero value of the result, and
 // so does a firing off the main thread (logged), which must not enter the state.
 // Arguments take the runtime's pushes (a float widens exactly); results the
@@ -87,7 +88,7 @@ class ScriptDelegate<R(Args...)> : public ScriptDelegateBase {
     R Run(bool withSelf, const std::remove_cvref_t<Args>&... args) const {
         if (!OnScriptThread())
             return ZeroOf<R>();
-        Engine::Binding::CallFrame frame(Function());
+        Engine::Binding::CallFrame frame(Function(), /*report=*/true);
         if (!frame.Active())
             return ZeroOf<R>();
         if (withSelf)

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ class DelegateFactoryTest : public ::testing::Test {
     void SetUp() override {
         state = std::make_unique<Engine::LuaState>();
         runtime = std::make_unique<Engine::Binding::Runtime>(state->L());
+        runtime->SetErrorReporter([this](const std::string& message) { reported.push_back(message); });
         LuaBinder::Bind(L(), BindingModule{nullptr, {}, {BindingModule{"System", {}, {}}}});
         DelegateFactory::Init();
     }
@@ -54,6 +56,7 @@ class DelegateFactoryTest : public ::testing::Test {
 
     std::unique_ptr<Engine::LuaState> state;
     std::unique_ptr<Engine::Binding::Runtime> runtime;
+    std::vector<std::string> reported;
 };
 
 TEST_F(DelegateFactoryTest, BoolResultsMustBeBooleans) {
@@ -131,6 +134,9 @@ TEST_F(DelegateFactoryTest, AScriptErrorRestoresTheStackAndReachesTheFiringCode)
     }
     EXPECT_EQ(lua_gettop(L()), top);
     EXPECT_EQ(lua_tointeger(L(), -1), 42);
+    // The script error also took the runtime's reporting route, once.
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("on purpose"), std::string::npos);
 }
 
 TEST_F(DelegateFactoryTest, SelfTablesComeFirst) {
