@@ -212,3 +212,38 @@ TEST(RuntimeLifetimeTest, ScriptsThatOutliveTheRuntimeGetErrorsNotCrashes) {
     EXPECT_NE(status.message.find("the script state has no binding runtime"), std::string::npos);
 }
 }  // namespace
+
+namespace {
+struct Root0 {
+    std::string Foo() { return "root"; }
+};
+struct Mid0 : Root0 {
+    std::string Foo() { return "mid"; }
+};
+struct Leaf0 : Mid0 {};
+
+class InheritedLookupTest : public BindingTest::BindingFixture {};
+
+TEST_F(InheritedLookupTest, NamesFoundAlongTheChainFollowLaterRegistrationsAndScripts) {
+    using namespace Engine::Binding;
+    Leaf0 leaf;
+    {
+        ModuleScope global(L(), nullptr);
+        ClassBinder<Leaf0, Mid0>(L(), "Leaf0");
+        ClassBinder<Mid0, Root0>(L(), "Mid0");
+        ClassBinder<Root0>(L(), "Root0").Function<&Root0::Foo>("Foo");
+    }
+    PushObject(L(), &leaf);
+    lua_setglobal(L(), "leaf");
+    EXPECT_EQ(Eval("return leaf:Foo()"), "root");
+    {
+        ModuleScope global(L(), nullptr);
+        ClassBinder<Mid0, Root0>(L(), "Mid0").Function<&Mid0::Foo>("Foo");  // a nearer base gains the name
+    }
+    EXPECT_EQ(Eval("return leaf:Foo()"), "mid");
+    ASSERT_EQ(Run("Mid0.Bar = function() return 'script' end"), "");
+    EXPECT_EQ(Eval("return leaf:Bar()"), "script");
+    ASSERT_EQ(Run("Mid0.Bar = function() return 'again' end"), "");
+    EXPECT_EQ(Eval("return leaf:Bar()"), "again");
+}
+}  // namespace
