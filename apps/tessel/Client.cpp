@@ -21,6 +21,7 @@
 #include "platform/player/Player.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselClient {
@@ -74,6 +75,12 @@ bool ParseNumber(const char* text, double& out) {
 }
 
 }  // namespace
+
+void LoadStartScene() {
+    TesselFrameWork::InstallResourcesIntoRoot();
+    Engine::SceneManager::Register(kStartScene, BuildStartScene);
+    Engine::SceneManager::LoadSceneNow(kStartScene);
+}
 
 void PrintHelp() {
     std::puts(
@@ -168,8 +175,7 @@ int Run(const Options& options) {
         clock = std::make_unique<Engine::RealTimeClock>();
     }
     Engine::Player player(std::move(clock));
-    Engine::SceneManager::Register(kStartScene, BuildStartScene);
-    Engine::SceneManager::LoadSceneNow(kStartScene);
+    LoadStartScene();
 
     // The script host runs the start script through its chunk reader, from the packaged directory.
     TesselFrameWork::InstallScriptBindings();

@@ -27,6 +27,11 @@ enum class ParseResult { Run, Help, Error };
 ParseResult ParseOptions(int argc, char** argv, Options& options);
 void PrintHelp();
 
+// The composition root: installs every subsystem above the core into the root
+// object (their start-up steps), then registers and loads the start scene, so
+// the root wakes. Needs a player.
+void LoadStartScene();
+
 // Runs the client to its end and returns the process exit code: 0 when the
 // frames ran, 1 when start-up failed (missing or failing start script, a log
 // file that cannot be opened). Messages go to standard error.

@@ -6,9 +6,16 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Client.h"
+#include "core/config/KeyStore.h"
+#include "core/root/GameCenter.h"
+#include "core/settings/TesselTool.h"
+#include "platform/log/Logger.h"
 #include "platform/time/Time.h"
+#include "resources/crypto/CEncrypt.h"
+#include "resources/loading/SharedLoadingState.h"
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
 
@@ -118,4 +125,89 @@ TEST_F(ClientTest, RunsTheRequestedFramesOrGameSeconds) {
         EXPECT_EQ(Engine::Time::FrameCount(), c.expectedFrames) << c.frames << " " << c.seconds;
     }
     TesselTest::ResetEngine();
+}
+
+namespace {
+
+// The start scene as the client loads it, on the stepped player, with a key
+// file of the test's own.
+class ClientRootTest : public TesselTest::PlayerFixture {
+  protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        TesselFrameWork::HttpToolFields::open = false;
+    }
+    void TearDown() override {
+        TesselFrameWork::TesselTool::SetCrypto(nullptr);
+        TesselFrameWork::KeyStore::Instance().SetOverrideFile({});
+        TesselFrameWork::HttpToolFields::open = true;
+        PlayerFixture::TearDown();
+    }
+    void UseKeys(const std::string& json) {
+        const auto file = keys.Path() / "keys.json";
+        std::ofstream(file) << json;
+        TesselFrameWork::KeyStore::Instance().SetOverrideFile(file);
+    }
+    static TesselFrameWork::GameCenter* Root() {
+        return TesselFrameWork::SingletonMono<TesselFrameWork::GameCenter>::Instance();
+    }
+    TesselTest::TempDir keys;
+};
+
+}  // namespace
+
+TEST_F(ClientRootTest, RootCipherIsKeyedAfterTheFirstFrameAndServesTheValueEncodings) {
+    UseKeys(R"({"RC5_KEY": "000102030405060708090a0b0c0d0e0f"})");
+    TesselClient::LoadStartScene();
+    TesselFrameWork::GameCenter* root = Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(TesselFrameWork::HttpToolFields::open) << "the wake-up opens the HTTP tool";
+    EXPECT_EQ(root->mCEncrypt, nullptr) << "the cipher waits for the first end of frame";
+    EXPECT_FALSE(TesselFrameWork::TesselTool::HasCrypto());
+
+    Step(2);
+    ASSERT_NE(root->mCEncrypt, nullptr);
+    ASSERT_TRUE(root->mCEncrypt->HasKey());
+    EXPECT_EQ(root->mCEncrypt->key()->rounds, 8);
+    // The root's key is the file's key: both ciphers encipher a block alike.
+    TesselFrameWork::CEncrypt expected;
+    std::vector<uint8_t> keyBytes(16);
+    for (size_t i = 0; i < keyBytes.size(); ++i)
+        keyBytes[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(expected.RC5_32_set_key(16, keyBytes, 8));
+    std::vector<uint8_t> a{1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<uint8_t> b = a;
+    ASSERT_TRUE(root->mCEncrypt->encdec(a, 8, true));
+    ASSERT_TRUE(expected.encdec(b, 8, true));
+    EXPECT_EQ(a, b);
+
+    const auto sealed = TesselFrameWork::TesselTool::EncodeStr("story 7 / 第二章");
+    ASSERT_TRUE(sealed.ok()) << sealed.error;
+    const auto opened = TesselFrameWork::TesselTool::DecodeStr(sealed.value);
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    EXPECT_EQ(opened.value, "story 7 / 第二章");
+    const auto number = TesselFrameWork::TesselTool::EncodeI4(int32_t{-42});
+    ASSERT_TRUE(number.ok()) << number.error;
+    EXPECT_EQ(TesselFrameWork::TesselTool::DecodeI4(number.value), -42);
+}
+
+TEST_F(ClientRootTest, MissingAppKeyLeavesTheEncodingsOffAndNamesNoKey) {
+    UseKeys(R"({"HTTP_PUB_KEY": "a1b2c3d4"})");
+    std::string errors;
+    const int id = Engine::Logger::Instance().Subscribe(
+        [&](const std::string& message, const std::string&, Engine::LogType type) {
+            if (type == Engine::LogType::Error)
+                errors += message + "\n";
+        });
+    TesselClient::LoadStartScene();
+    Step(2);
+    Engine::Logger::Instance().Unsubscribe(id);
+    TesselFrameWork::GameCenter* root = Root();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->mCEncrypt, nullptr);
+    EXPECT_FALSE(root->mCEncrypt->HasKey());
+    EXPECT_FALSE(TesselFrameWork::TesselTool::HasCrypto());
+    EXPECT_FALSE(TesselFrameWork::TesselTool::EncodeStr("x").ok());
+    EXPECT_NE(errors.find("RC5_KEY"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("a1b2c3d4"), std::string::npos) << errors;
 }

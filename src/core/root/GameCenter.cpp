@@ -39,6 +39,7 @@ void GameCenter::Awake() {
                 Engine::Object::DestroyImmediate(oldObject);
         }
     }
+    RootSteps::Run(RootStage::WakeUp, *this);
     isStartLoading = true;
     SingletonMono<GameCenter>::Awake();  // CreateSingleton
     if (!initialized) {
@@ -47,6 +48,12 @@ void GameCenter::Awake() {
     }
     mPoolManager = std::make_unique<PoolManager>(trans.Get());
     mMainThread = std::make_unique<MainThread>(mPoolManager->mPoolMessage);
+    StartRoutine(InitGameCenter());
+}
+
+Engine::Routine GameCenter::InitGameCenter() {
+    co_await Engine::WaitForEndOfFrame{};
+    RootSteps::Run(RootStage::AfterFirstFrameEnd, *this);
 }
 
 void GameCenter::Update() {

@@ -12,6 +12,11 @@
 // is out of the list while its callback runs, so the callback may schedule
 // under its own name. Main thread only: other threads go through
 // LoomSingleton::_QueueOnMainThread.
+//
+// Managers of the layers above the core are held through forward-declared
+// types and made by the start-up steps those layers install (RootSteps.h):
+// wake-up steps run in the wake-up, the others in the initialisation routine
+// after the first end of frame.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +24,16 @@
 #include <string>
 
 #include "core/pool/PoolManager.h"
+#include "core/root/RootSteps.h"
 #include "core/scheduler/IMessage.h"
 #include "core/scheduler/MainThread.h"
 #include "core/singleton/SingletonMono.h"
+#include "platform/routine/Routine.h"
 #include "platform/scene/Ref.h"
 
 namespace TesselFrameWork {
 
+class CEncrypt;
 class LuaManager;
 
 class GameCenter : public SingletonMono<GameCenter> {
@@ -33,11 +41,14 @@ class GameCenter : public SingletonMono<GameCenter> {
     GameCenter() = default;
 
     // Fields of the root. Managers whose types do not exist yet join with them:
-    // the resource manager, the RC5 cipher object, the start-up flow, the view,
-    // map, audio and skeleton managers, the two HTTP managers, the developer
-    // console, the scene materials and the sign-in component.
+    // the resource manager, the start-up flow, the view, map, audio and
+    // skeleton managers, the two HTTP managers, the developer console, the
+    // scene materials and the sign-in component.
     std::unique_ptr<MainThread> mMainThread;
     std::unique_ptr<PoolManager> mPoolManager;
+    // The shared RC5 cipher, made and keyed by the resources' start-up step;
+    // null until then (or when that layer is not installed).
+    std::shared_ptr<CEncrypt> mCEncrypt;
     Engine::Ref<Engine::GameObject> audioSource;
     // Running average download speed in KB/s.
     double averageSpeed = 0;
@@ -64,13 +75,17 @@ class GameCenter : public SingletonMono<GameCenter> {
     void OnApplicationFocus(bool focused) override;
 
   protected:
-    // Wake-up: disposes an older root, then pool manager and main scheduler.
+    // Wake-up: disposes an older root, runs the wake-up steps, makes the pool
+    // manager and the main scheduler and starts the initialisation routine.
     void Awake() override;
     // The frame pump: one scheduler pass, then the main-thread queue.
     void Update() override;
 
   private:
     void OnApplicationQuit() override;
+    // Waits for the end of the wake-up's frame, then runs the steps installed
+    // for that point. The managers the core owns itself join here as they land.
+    Engine::Routine InitGameCenter();
     MessagePtr AddDelay(const std::string& name, float delay, bool isloop, bool frames, MessageCallback func);
 
     LuaManager* _luaManager = nullptr;

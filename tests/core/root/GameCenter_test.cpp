@@ -180,5 +180,30 @@ TEST_F(GameCenterTest, PumpRunsTheSchedulerBeforeTheMainThreadQueue) {
     EXPECT_EQ(order, (std::vector<std::string>{"delay", "queued"}));
 }
 
+TEST_F(GameCenterTest, InstalledStepsRunAtTheirPointOfEveryRootsStartUp) {
+    std::vector<std::string> log;
+    auto step = [&](const std::string& name) {
+        return [&log, name](GameCenter& r) { log.push_back(name + (r.mMainThread ? " after" : " before")); };
+    };
+    RootSteps::Install(RootStage::AfterFirstFrameEnd, "t.late", step("late"));
+    RootSteps::Install(RootStage::WakeUp, "t.wake", step("wake"));
+    RootSteps::Install(RootStage::AfterFirstFrameEnd, "t.later", step("later"));
+    RootSteps::Install(RootStage::AfterFirstFrameEnd, "t.late", step("late2"));  // replaced in place
+    EXPECT_EQ(RootSteps::Names(RootStage::AfterFirstFrameEnd),
+              (std::vector<std::string>{"t.late", "t.later"}));
+
+    MakeRoot();  // a restart: the new root runs the steps again
+    EXPECT_EQ(log, (std::vector<std::string>{"wake before"}))
+        << "wake-up steps run before the scheduler exists";
+    Step(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"wake before", "late2 after", "later after"}));
+    Step(2);
+    EXPECT_EQ(log.size(), 3u) << "once per root";
+
+    for (const char* name : {"t.late", "t.wake", "t.later"})
+        RootSteps::Remove(name);
+    EXPECT_TRUE(RootSteps::Names(RootStage::WakeUp).empty());
+}
+
 }  // namespace
 }  // namespace TesselFrameWork
