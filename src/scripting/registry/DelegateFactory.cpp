@@ -1,5 +1,6 @@
 #include "scripting/registry/DelegateFactory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -123,6 +124,18 @@ void DelegateFactory::ThrowNotRegistered(const CallbackType& type) {
 std::map<DelegateFactory::RecordKey, std::weak_ptr<ScriptDelegateBase>>& DelegateFactory::Records() {
     static std::map<RecordKey, std::weak_ptr<ScriptDelegateBase>> records;
     return records;
+}
+
+void DelegateFactory::SweepRecords() {
+    static size_t sweepAt = 64;
+    auto& records = Records();
+    if (records.size() < sweepAt)
+        return;
+    for (auto it = records.begin(); it != records.end();) {
+        auto target = it->second.lock();
+        it = target && target->IsLive() ? std::next(it) : records.erase(it);
+    }
+    sweepAt = std::max<size_t>(64, records.size() * 2);
 }
 
 size_t DelegateFactory::RecordedCount() {

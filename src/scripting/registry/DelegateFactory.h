@@ -136,6 +136,8 @@ class DelegateFactory {
 
     // Delegates recorded for live states (for tests and diagnostics).
     static size_t RecordedCount();
+    // Entries in the record, dead ones included.
+    static size_t RecordSize() { return Records().size(); }
 
   private:
     struct RecordKey {
@@ -149,6 +151,9 @@ class DelegateFactory {
     };
     static std::map<RecordKey, std::weak_ptr<ScriptDelegateBase>>& Records();
     static void ThrowNotRegistered(const CallbackType& type);
+    // Drops the entries of dead delegates once the record has doubled since the
+    // last sweep, so a script that keeps making new functions does not grow it.
+    static void SweepRecords();
     static void PushBox(lua_State* L, CallbackBox&& box);
 
     template <class Sig>
@@ -193,6 +198,7 @@ std::function<Sig> DelegateFactory::Create(const CallbackType& type, const Scrip
     }
     auto target = std::make_shared<ScriptDelegate<Sig>>(func, withSelf ? self : ScriptTable(), withSelf);
     records[key] = target;
+    SweepRecords();
     return ScriptCallback<Sig>{std::move(target), withSelf};
 }
 

@@ -241,6 +241,21 @@ TEST_F(DelegateFactoryTest, CallbacksHoldOneCountEachDelegate) {
     EXPECT_TRUE(mine.IsAlive());
 }
 
+TEST_F(DelegateFactoryTest, TheRecordDoesNotGrowWithDeadDelegates) {
+    for (int i = 0; i < 1000; ++i) {
+        lua_pushcfunction(L(), [](lua_State*) { return 0; });
+        lua_pushinteger(L(), i);
+        lua_pushcclosure(
+            L(), [](lua_State*) { return 0; }, 1);  // a new function each time
+        auto callback =
+            DelegateFactory::CreateDelegate<void()>(System_Action, ScriptFunction::FromStack(L(), -1));
+        lua_pop(L(), 2);
+        runtime->CollectPending();
+    }
+    EXPECT_LT(DelegateFactory::RecordedCount(), 2u);
+    EXPECT_LT(DelegateFactory::RecordSize(), 200u);
+}
+
 TEST_F(DelegateFactoryTest, ARestartLeavesOldCallbacksInert) {
     Run("function f() fired = true; return 5 end");
     auto action = Make<void()>(System_Action, "f");
