@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
@@ -91,6 +92,7 @@ void PrintHelp() {
         "  --seconds S     stop after S seconds of game time\n"
         "  --step S        fixed frame step in seconds (default: real time at the target frame rate)\n"
         "  --log FILE      also write the engine log to FILE\n"
+        "  --keys FILE     read the app's keys from FILE (default: config/keys.json of the package)\n"
         "  --help          show this text\n"
         "Without --frames or --seconds the client runs until the scripts quit.");
 }
@@ -101,7 +103,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
         if (arg == "--help" || arg == "-h")
             return ParseResult::Help;
         const bool takesValue = arg == "--data" || arg == "--package" || arg == "--frames" ||
-                                arg == "--seconds" || arg == "--step" || arg == "--log";
+                                arg == "--seconds" || arg == "--step" || arg == "--log" || arg == "--keys";
         if (!takesValue) {
             std::fprintf(stderr, "tessel: unknown option %s (try --help)\n", argv[i]);
             return ParseResult::Error;
@@ -117,6 +119,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
             options.packageDir = value;
         } else if (arg == "--log") {
             options.logFile = value;
+        } else if (arg == "--keys") {
+            options.keysFile = value;
         } else {
             double number = 0;
             const bool ok = ParseNumber(value, number) && number >= 0 &&
@@ -157,6 +161,14 @@ int Run(const Options& options) {
     if (!options.logFile.empty() && !logFile.Open(options.logFile)) {
         std::fprintf(stderr, "tessel: cannot open the log file %s\n", options.logFile.c_str());
         return 1;
+    }
+
+    if (!options.keysFile.empty()) {
+        if (!std::filesystem::is_regular_file(options.keysFile, ec)) {
+            std::fprintf(stderr, "tessel: key file not found: %s\n", options.keysFile.string().c_str());
+            return 1;
+        }
+        TesselFrameWork::KeyStore::Instance().SetOverrideFile(options.keysFile);
     }
 
     Engine::Logger::Instance().Info("tessel " + Engine::Application::Version() + ": package " +

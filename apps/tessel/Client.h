@@ -15,10 +15,11 @@ inline constexpr const char* kRootName = "GameCenter";
 struct Options {
     std::filesystem::path dataDir = "tessel-data";
     std::filesystem::path packageDir;
-    long frames = -1;     // negative: no frame limit
-    double seconds = -1;  // game time; negative: no limit
-    double step = 0;      // fixed frame step in seconds; 0: real time at the target frame rate
-    std::string logFile;  // empty: no log file
+    long frames = -1;                // negative: no frame limit
+    double seconds = -1;             // game time; negative: no limit
+    double step = 0;                 // fixed frame step in seconds; 0: real time at the target frame rate
+    std::string logFile;             // empty: no log file
+    std::filesystem::path keysFile;  // empty: the key store's own lookup
 };
 
 enum class ParseResult { Run, Help, Error };
@@ -34,7 +35,7 @@ void LoadStartScene();
 
 // Runs the client to its end and returns the process exit code: 0 when the
 // frames ran, 1 when start-up failed (missing or failing start script, a log
-// file that cannot be opened). Messages go to standard error.
+// file that cannot be opened, a missing key file). Messages go to standard error.
 int Run(const Options& options);
 
 }  // namespace TesselClient

@@ -97,13 +97,42 @@ TEST_F(ClientTest, StartFailuresExitOneWithAClearMessage) {
 TEST_F(ClientTest, OptionErrorsAndHelp) {
     const Outcome help = RunClient("--help");
     EXPECT_EQ(help.code, 0);
-    for (const char* option : {"--data", "--package", "--frames", "--seconds", "--step", "--log"}) {
+    for (const char* option : {"--data", "--package", "--frames", "--seconds", "--step", "--log", "--keys"}) {
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     }
-    for (const char* bad : {"--frames -1", "--frames 2.5", "--step abc", "--seconds", "--bogus"}) {
+    for (const char* bad : {"--frames -1", "--frames 2.5", "--step abc", "--seconds", "--bogus", "--keys"}) {
         const Outcome outcome = RunClient(bad);
         EXPECT_EQ(outcome.code, 2) << bad << ": " << outcome.output;
     }
+}
+
+TEST_F(ClientTest, KeysOptionNamesTheKeyFile) {
+    WriteStart("AppMain = {}\nfunction AppMain.Entrance() end\n");
+    const auto missing = data.Path() / "no-such-keys.json";
+    const Outcome outcome = RunClient(Args("--frames 1 --step 0.1 --keys " + missing.string()));
+    EXPECT_EQ(outcome.code, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("key file not found: " + missing.string()), std::string::npos)
+        << outcome.output;
+
+    // The file given wins over the package's own (this package has none).
+    const auto keys = data.Path() / "keys.json";
+    std::ofstream(keys) << R"({"RC5_KEY": "0f0e0d0c0b0a09080706050403020100"})";
+    TesselTest::ResetEngine();
+    TesselClient::Options options;
+    options.packageDir = package.Path();
+    options.dataDir = data.Path() / "d";
+    options.frames = 2;
+    options.step = 0.1;
+    options.keysFile = keys;
+    TesselFrameWork::TesselTool::SetCrypto(nullptr);
+    EXPECT_EQ(TesselClient::Run(options), 0);
+    EXPECT_EQ(TesselFrameWork::KeyStore::Instance().ResolveFile(), keys);
+    // The root's cipher was keyed from the given file and serves the value encodings.
+    const auto sealed = TesselFrameWork::TesselTool::EncodeStr("k");
+    EXPECT_TRUE(sealed.ok()) << sealed.error;
+    TesselFrameWork::TesselTool::SetCrypto(nullptr);
+    TesselFrameWork::KeyStore::Instance().SetOverrideFile({});
+    TesselTest::ResetEngine();
 }
 
 TEST_F(ClientTest, RunsTheRequestedFramesOrGameSeconds) {
