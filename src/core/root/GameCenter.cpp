@@ -1,7 +1,5 @@
 #include "core/root/GameCenter.h"
 
-#include <type_traits>
-
 #include "core/pool/ViewHideRoot.h"
 #include "core/threads/LoomSingleton.h"
 
@@ -11,12 +9,8 @@ namespace {
 
 // At most 5 queued main-thread actions per frame.
 void PumpMainThreadQueue() {
-    if constexpr (std::is_base_of_v<Engine::Component, LoomSingleton>) {
-        if (LoomSingleton* loom = SingletonMono<LoomSingleton>::Instance())
-            loom->update();
-    } else {
-        LoomSingleton().update();
-    }
+    if (LoomSingleton* loom = SingletonMono<LoomSingleton>::Instance())
+        loom->update();
 }
 
 }  // namespace
