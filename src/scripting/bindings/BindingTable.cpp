@@ -37,6 +37,8 @@ const BindingModule& Tree() {
                     &TesselFrameWork_State_Element_TesselFrameWork_NodeStateWrap::Register,
                     &TesselFrameWork_State_Element_TesselFrameWork_StateWrap::Register,
                     &TesselFrameWork_RegenerantBaseMono_TesselFrameWork_RegenerantMonoWrap::Register,
+                    &TesselFrameWork_Singleton_SdkSingletonWrap::Register,
+                    &TesselFrameWork_Singleton_TesselFrameWork_DeceviceInfoManagerWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},

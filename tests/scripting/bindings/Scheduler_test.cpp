@@ -54,6 +54,18 @@ TEST_F(SchedulerBindingTest, SchedulersMadeByScripts) {
     EXPECT_EQ(Eval("TesselFrameWork.Singleton_TesselFrameWork_ThreadHandle.Instance"), "nil");
 }
 
+TEST_F(SchedulerBindingTest, PlainSingletonBases) {
+    EXPECT_EQ(Eval("TesselFrameWork.Singleton_TesselFrameWork_MessageHandle.Initialize() == main"), "true");
+    EXPECT_EQ(Eval("TesselFrameWork.Singleton_TesselFrameWork_DeceviceInfoManager.Instance ~= nil"), "true");
+    EXPECT_EQ(Eval("TesselFrameWork.Singleton_SdkSingleton.New() ~= nil"), "true");  // a bare base object
+    EXPECT_NE(ErrorOf("TesselFrameWork.Singleton_TesselFrameWork_MessageHandle.New(1)")
+                  .find("invalid arguments to ctor method: "
+                        "TesselFrameWork.Singleton<TesselFrameWork.MessageHandle>.New"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("TesselFrameWork.Singleton_TesselFrameWork_MessageHandle.Instance = 1"),
+              "");  // read-only
+}
+
 TEST_F(SchedulerBindingTest, QueuedAndDelayedMainThreadWork) {
     Run("loom:_QueueOnMainThread(bump)\nlater = loom:QueueOnMainThread(0.25, 'later', bump)");
     EXPECT_EQ(Eval("count"), "0");
