@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/util/JsonScan.h"
 #include "platform/app/Application.h"
 #include "platform/settings/Settings.h"
 
@@ -88,6 +89,32 @@ std::optional<std::vector<int32_t>> Numbers(const std::vector<std::string_view>&
     return out;
 }
 
+// The frame of the two apk-version rules: an empty text gives false, an old
+// version of fewer than three parts true, a new one false, and a part the rule
+// reads that is not a number false (it counts as absent). Otherwise `rule`
+// decides on the numbers (old, new).
+template <typename Rule>
+bool CompareApkParts(std::string_view newVer, std::string_view oldVer, std::initializer_list<size_t> indices,
+                     Rule rule) {
+    if (newVer.empty() || oldVer.empty()) {
+        return false;
+    }
+    const auto oldParts = SplitVersion(oldVer);
+    const auto newParts = SplitVersion(newVer);
+    if (oldParts.size() < 3) {
+        return true;
+    }
+    if (newParts.size() < 3) {
+        return false;
+    }
+    const auto oldN = Numbers(oldParts, indices);
+    const auto newN = Numbers(newParts, indices);
+    if (!oldN || !newN) {
+        return false;
+    }
+    return rule(*oldN, *newN);
+}
+
 void Recompute() {
     State& s = S();
     const std::string apk = AppConfig::apkVersion;
@@ -98,13 +125,6 @@ void Recompute() {
     const size_t verDot = ver.rfind('.');
     // A version without any "." counts as a bare patch number.
     s.curVer = apkHead + (verDot == std::string::npos ? "." + ver : ver.substr(verDot));
-}
-
-std::string Compact(const rapidjson::Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 // Host of an absolute URI ("scheme://[user@]host[:port][/...]"), lower-cased; "" when not absolute.
@@ -302,7 +322,7 @@ AppConfig::SystemConfResult AppConfig::ReadSystemConf(const std::vector<system_c
             continue;
         }
         if (item.name == "LANGUAGE_LIST") {
-            result.languageListJson = Compact(doc);
+            result.languageListJson = JsonCompact(doc);
             continue;
         }
         std::string text;
@@ -313,7 +333,7 @@ AppConfig::SystemConfResult AppConfig::ReadSystemConf(const std::vector<system_c
         } else if (doc.IsUint64()) {
             text = std::to_string(doc.GetUint64());
         } else {
-            text = Compact(doc);
+            text = JsonCompact(doc);
         }
         result.values[item.name] = std::move(text);
     }
@@ -345,43 +365,15 @@ bool AppConfig::CompareApkVersion(std::string_view newVer) {
 }
 
 bool AppConfig::CompareApkVersion(std::string_view newVer, std::string_view oldVer) {
-    if (newVer.empty() || oldVer.empty()) {
-        return false;
-    }
-    const auto oldParts = SplitVersion(oldVer);
-    const auto newParts = SplitVersion(newVer);
-    if (oldParts.size() < 3) {
-        return true;
-    }
-    if (newParts.size() < 3) {
-        return false;
-    }
-    const auto oldN = Numbers(oldParts, {0, 1});
-    const auto newN = Numbers(newParts, {0, 1});
-    if (!oldN || !newN) {
-        return false;  // a version that is not numeric counts as absent
-    }
-    return (*oldN)[0] != (*newN)[0] || (*oldN)[1] < (*newN)[1];
+    return CompareApkParts(newVer, oldVer, {0, 1}, [](const auto& oldN, const auto& newN) {
+        return oldN[0] != newN[0] || oldN[1] < newN[1];
+    });
 }
 
 bool AppConfig::CompareApkResVersion(std::string_view newVer, std::string_view oldVer) {
-    if (newVer.empty() || oldVer.empty()) {
-        return false;
-    }
-    const auto oldParts = SplitVersion(oldVer);
-    const auto newParts = SplitVersion(newVer);
-    if (oldParts.size() < 3) {
-        return true;
-    }
-    if (newParts.size() < 3) {
-        return false;
-    }
-    const auto oldN = Numbers(oldParts, {1, 2});
-    const auto newN = Numbers(newParts, {1, 2});
-    if (!oldN || !newN) {
-        return false;
-    }
-    return (*oldN)[1] != (*newN)[1] || (*newN)[2] >= (*oldN)[2];
+    return CompareApkParts(newVer, oldVer, {1, 2}, [](const auto& oldN, const auto& newN) {
+        return oldN[1] != newN[1] || newN[2] >= oldN[2];
+    });
 }
 
 bool AppConfig::CompareResVersion(std::string_view newVersion, std::string_view oldVersion, bool toBiger) {

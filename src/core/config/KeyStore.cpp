@@ -7,26 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/strings/HexDigit.h"
 #include "platform/app/Application.h"
 
 namespace TesselFrameWork {
-
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
 
 KeyStore& KeyStore::Instance() {
     static KeyStore store;
@@ -151,8 +135,8 @@ KeyBytes KeyStore::GetBytes(std::string_view name) {
     }
     result.value.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = HexDigit(hex[i]);
-        const int lo = HexDigit(hex[i + 1]);
+        const int hi = HexDigitValue(hex[i]);
+        const int lo = HexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0) {
             result.value.clear();
             result.error = "key '" + std::string(name) + "' is not hexadecimal";

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/pool/PoolSteps.h"
 #include "core/pool/TesselAction.h"
 
 namespace TesselFrameWork {
@@ -30,26 +31,15 @@ class MixPool {
     // The id's oldest idle object, else a new one from the id's factory, else null.
     Ptr PutOut(const std::string& id) {
         Ptr result;
-        auto queue = dicRecyclables.find(id);
-        if (queue != dicRecyclables.end()) {
-            while (!queue->second.empty()) {
-                Ptr candidate = std::move(queue->second.front());
-                queue->second.pop_front();
-                if (candidate && !candidate->IsUsed()) {
-                    result = std::move(candidate);
-                    break;
-                }
-            }
-        }
+        if (auto queue = dicRecyclables.find(id); queue != dicRecyclables.end())
+            result = PoolSteps::TakeIdle(queue->second);
         if (!result) {
             auto factory = dicCreateAction.find(id);
             if (factory == dicCreateAction.end())
                 return nullptr;
-            result = factory->second();
+            result = PoolSteps::MakeRegistered(factory->second, id, lisRegs);
             if (!result)
                 return nullptr;
-            result->SetRegId(id);
-            lisRegs.push_back(result);
         }
         result->Show();
         return result;
@@ -75,11 +65,7 @@ class MixPool {
     bool HasFactory(const std::string& id) const { return dicCreateAction.count(id) != 0; }
 
     void PutInAll() {
-        const std::vector<Ptr> registry = lisRegs;
-        for (const Ptr& object : registry) {
-            if (object && object->IsUsed())
-                PutIn(object);
-        }
+        PoolSteps::PutInAllUsed(lisRegs, [this](const Ptr& object) { PutIn(object); });
     }
 
     // Drops every idle queue and the registry; the factories stay.

@@ -54,7 +54,7 @@ class MixPoolMono {
             auto idle = dicRecyclables.find(id);
             const bool hasIdle = idle != dicRecyclables.end() && !idle->second.empty();
             if (!hasIdle) {
-                MakeForPutOut(id, parent, std::move(callback));
+                MakeNew(id, parent, std::move(callback), MakeFor::PutOut);
                 return;
             }
             Engine::Ref<T> oldest = idle->second.front();
@@ -83,7 +83,7 @@ class MixPoolMono {
                 return;
             }
             if (idle == dicRecyclables.end() || idle->second.empty()) {
-                MakeForSpine(id, parent, std::move(callback));
+                MakeNew(id, parent, std::move(callback), MakeFor::Spine);
                 return;
             }
             std::vector<Engine::Ref<T>>& list = idle->second;
@@ -107,7 +107,7 @@ class MixPoolMono {
                     taken = i;
             }
             if (taken < 0) {
-                MakeForSpine(id, parent, std::move(callback));
+                MakeNew(id, parent, std::move(callback), MakeFor::Spine);
                 return;
             }
             T* instance = list[taken].Get();
@@ -250,7 +250,13 @@ class MixPoolMono {
 
     std::vector<std::string> RegistryOrder() const { return registryOrder_; }
 
-    void MakeForPutOut(const std::string& id, Engine::Transform* parent, Callback callback) {
+    // A new instance from the id's factory, registered, shown on layer 1 under
+    // `parent` and handed to `callback` (null when the id has no factory or the
+    // factory gives none; nothing once the pool is gone). The hand-out path
+    // shows the instance before it initialises and reports it to the cache
+    // hook; the character path shows it after registering.
+    enum class MakeFor { PutOut, Spine };
+    void MakeNew(const std::string& id, Engine::Transform* parent, Callback callback, MakeFor use) {
         auto factory = dicCreateAction.find(id);
         if (factory == dicCreateAction.end()) {
             if (callback)
@@ -260,7 +266,7 @@ class MixPoolMono {
         Engine::Ref<Engine::Transform> parentRef(parent);
         const Factory make = factory->second;
         std::weak_ptr<bool> alive = alive_;
-        make([this, alive, id, parentRef, callback](T* instance, bool web) {
+        make([this, alive, id, parentRef, callback, use](T* instance, bool web) {
             if (alive.expired() || !*alive.lock())
                 return;  // the pool is gone
             if (!instance) {
@@ -268,38 +274,14 @@ class MixPoolMono {
                     callback(nullptr);
                 return;
             }
-            instance->Show();
+            if (use == MakeFor::PutOut)
+                instance->Show();
             instance->InitMono(id);
             Register(id, instance);
-            if (cacheInstance)
+            if (use == MakeFor::Spine)
+                instance->Show();
+            else if (cacheInstance)
                 cacheInstance(id, instance, web);
-            instance->Revert(parentRef.Get(), kPoolShowLayer);
-            if (callback)
-                callback(instance);
-        });
-    }
-
-    void MakeForSpine(const std::string& id, Engine::Transform* parent, Callback callback) {
-        auto factory = dicCreateAction.find(id);
-        if (factory == dicCreateAction.end()) {
-            if (callback)
-                callback(nullptr);
-            return;
-        }
-        Engine::Ref<Engine::Transform> parentRef(parent);
-        const Factory make = factory->second;
-        std::weak_ptr<bool> alive = alive_;
-        make([this, alive, id, parentRef, callback](T* instance, bool) {
-            if (alive.expired() || !*alive.lock())
-                return;  // the pool is gone
-            if (!instance) {
-                if (callback)
-                    callback(nullptr);
-                return;
-            }
-            instance->InitMono(id);
-            Register(id, instance);
-            instance->Show();
             instance->Revert(parentRef.Get(), kPoolShowLayer);
             if (callback)
                 callback(instance);

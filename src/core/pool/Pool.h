@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pool/PoolSteps.h"
 #include "core/pool/TesselAction.h"
 
 namespace TesselFrameWork {
@@ -30,24 +31,11 @@ class Pool {
     // The oldest idle object, else a new one from the factory, else null.
     // Queued objects that are null or in use meanwhile are dropped from the queue.
     Ptr PutOut() {
-        Ptr result;
-        while (!queRecyclables.empty()) {
-            Ptr candidate = std::move(queRecyclables.front());
-            queRecyclables.pop_front();
-            if (candidate && !candidate->IsUsed()) {
-                result = std::move(candidate);
-                break;
-            }
-        }
-        if (!result) {
-            if (!createAct)
-                return nullptr;
-            result = createAct();
-            if (!result)
-                return nullptr;
-            result->SetRegId(mRegId);
-            lisRegs.push_back(result);
-        }
+        Ptr result = PoolSteps::TakeIdle(queRecyclables);
+        if (!result)
+            result = PoolSteps::MakeRegistered(createAct, mRegId, lisRegs);
+        if (!result)
+            return nullptr;
         result->Show();
         return result;
     }
@@ -65,11 +53,7 @@ class Pool {
     int GetRecyclableCount() const { return static_cast<int>(queRecyclables.size()); }
 
     void PutInAll() {
-        const std::vector<Ptr> registry = lisRegs;  // PutIn never touches the registry; copy for safety
-        for (const Ptr& object : registry) {
-            if (object && object->IsUsed())
-                PutIn(object);
-        }
+        PoolSteps::PutInAllUsed(lisRegs, [this](const Ptr& object) { PutIn(object); });
     }
 
     // Forgets every object (users keep theirs); the factory stays.

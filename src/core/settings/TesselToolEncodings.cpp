@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings/TesselTool.h"
+#include "core/strings/HexDigit.h"
 
 namespace TesselFrameWork {
 
@@ -26,19 +27,6 @@ void PutWord(uint8_t* out, uint32_t word) {
 uint32_t GetWord(const uint8_t* in) {
     return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
            (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // Bytes as UTF-8 text, each ill-formed sequence replaced by U+FFFD the way the
@@ -186,8 +174,8 @@ ValueResult<std::string> TesselTool::DecodeStr(std::string_view str, const FailC
     }
     std::vector<uint8_t> bytes(str.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const int hi = HexValue(str[2 * i]);
-        const int lo = HexValue(str[2 * i + 1]);
+        const int hi = HexDigitValue(str[2 * i]);
+        const int lo = HexDigitValue(str[2 * i + 1]);
         if (hi < 0 || lo < 0) {
             result.error = "DecodeStr: not a hexadecimal text";
             return result;

@@ -1,4 +1,5 @@
 #include "core/startup/StartupRecords.h"
+#include "core/util/JsonScan.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
@@ -62,40 +63,6 @@ class Fields {
     const Value& object_;
 };
 
-std::string Compact(const Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
-}
-
-// Replies nest a few levels; anything far deeper is refused before parsing so
-// that no recursive walk can exhaust the stack.
-constexpr int kMaxDepth = 256;
-
-bool TooDeep(std::string_view json) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        char c = json[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 template <typename T>
 JsonRead<T> Failed(std::string error) {
     JsonRead<T> read;
@@ -108,7 +75,7 @@ template <typename T, typename FromValue>
 JsonRead<T> FromText(std::string_view json, FromValue fromValue) {
     if (json.empty())
         return {};
-    if (TooDeep(json))
+    if (JsonExceedsDepth(json))
         return Failed<T>("JSON nested too deeply");
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
@@ -165,7 +132,7 @@ JsonRead<system_conf_response> SystemConfFromValue(const Value& value) {
             Fields inner(entry);
             inner.Text("name", item.name);
             if (const Value* v = inner.Member("value"))
-                item.value = Compact(*v);
+                item.value = JsonCompact(*v);
             if (!inner.error.empty()) {
                 f.error = "sys_conf: " + inner.error;
                 return;
@@ -268,7 +235,7 @@ JsonRead<SpareUrlsRecord> StartupRecords::ReadSpareUrls(std::string_view json) {
 }
 
 std::optional<std::vector<cnd_host_respone>> StartupRecords::ReadCdnHosts(std::string_view valueJson) {
-    if (valueJson.empty() || TooDeep(valueJson))
+    if (valueJson.empty() || JsonExceedsDepth(valueJson))
         return std::nullopt;
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(valueJson.data(), valueJson.size());

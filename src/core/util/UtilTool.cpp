@@ -11,6 +11,7 @@
 #include "core/device/DeviceBridge.h"
 #include "core/device/RuntimePlatform.h"
 #include "core/device/SystemTool.h"
+#include "core/strings/HexDigit.h"
 #include "core/strings/StringExtension.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
@@ -37,16 +38,6 @@ std::string UnderData(const char* folder, const std::string& file, bool output) 
     if (!output)
         path += UtilTool::AppPlatform() + "/";
     return path + file;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void AppendUtf8(std::string& out, uint32_t code) {
@@ -268,8 +259,8 @@ std::string UtilTool::GetUnescapeStr(const std::string& str) {
                 const std::size_t digits = e == 'x' ? 2 : 4;
                 uint32_t code = 0;
                 std::size_t k = 0;
-                for (; k < digits && i + 1 + k < str.size() && HexValue(str[i + 1 + k]) >= 0; ++k) {
-                    code = code * 16 + static_cast<uint32_t>(HexValue(str[i + 1 + k]));
+                for (; k < digits && i + 1 + k < str.size() && HexDigitValue(str[i + 1 + k]) >= 0; ++k) {
+                    code = code * 16 + static_cast<uint32_t>(HexDigitValue(str[i + 1 + k]));
                 }
                 if (k < digits) {  // not an escape after all: kept as written
                     out += e;

@@ -57,7 +57,8 @@ World& World::Get() {
 
 World::World() : sceneNames_{"DontDestroyOnLoad", "Main"} {}
 
-void World::Call(Component& component, HookFn hook) {
+template <typename Hook>
+void World::Call(Component& component, const Hook& hook) {
     ++callDepth_;
     try {
         hook(component);
@@ -462,58 +463,29 @@ void World::EndOfFrame() {
     Tidy();
 }
 
-void World::BroadcastQuit() {
+template <typename Hook>
+void World::Broadcast(const Hook& hook) {
     ++callDepth_;
     const std::size_t count = runList_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = runList_[i];
         if (c && c->awoken_ && c->IsAlive())
-            Call(*c, [](Component& x) { x.OnApplicationQuit(); });
+            Call(*c, hook);
     }
     --callDepth_;
     Tidy();
+}
+
+void World::BroadcastQuit() {
+    Broadcast([](Component& x) { x.OnApplicationQuit(); });
 }
 
 void World::BroadcastPause(bool paused) {
-    ++callDepth_;
-    const std::size_t count = runList_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = runList_[i];
-        if (!c || !c->awoken_ || !c->IsAlive())
-            continue;
-        ++callDepth_;
-        try {
-            c->OnApplicationPause(paused);
-        } catch (const std::exception& e) {
-            LogHookError(*c, e.what());
-        } catch (...) {
-            LogHookError(*c, "unknown exception");
-        }
-        --callDepth_;
-    }
-    --callDepth_;
-    Tidy();
+    Broadcast([paused](Component& x) { x.OnApplicationPause(paused); });
 }
 
 void World::BroadcastFocus(bool focused) {
-    ++callDepth_;
-    const std::size_t count = runList_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = runList_[i];
-        if (!c || !c->awoken_ || !c->IsAlive())
-            continue;
-        ++callDepth_;
-        try {
-            c->OnApplicationFocus(focused);
-        } catch (const std::exception& e) {
-            LogHookError(*c, e.what());
-        } catch (...) {
-            LogHookError(*c, "unknown exception");
-        }
-        --callDepth_;
-    }
-    --callDepth_;
-    Tidy();
+    Broadcast([focused](Component& x) { x.OnApplicationFocus(focused); });
 }
 
 void World::DestroyAll() {

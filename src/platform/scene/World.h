@@ -76,8 +76,13 @@ class World {
     World();
     using HookFn = void (*)(Component&);
 
-    // Calls a hook with exceptions logged; counts the callback depth.
-    void Call(Component& component, HookFn hook);
+    // Calls a hook (a HookFn or a lambda) with exceptions logged; counts the
+    // callback depth. Defined and used in World.cpp only.
+    template <typename Hook>
+    void Call(Component& component, const Hook& hook);
+    // Calls a hook on every awoken, live component of the run list.
+    template <typename Hook>
+    void Broadcast(const Hook& hook);
     void UpdateActive(GameObject& object, bool parentActive);
     void Enable(Component& component);
     void Disable(Component& component);

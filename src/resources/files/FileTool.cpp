@@ -267,16 +267,13 @@ Engine::Routine FileTool::WebReadStr(std::string path, std::function<void(const 
 Engine::Routine FileTool::WebReadBytes(std::string path,
                                        std::function<void(const std::vector<uint8_t>&)> success,
                                        ErrorCallback error) {
-    const std::string url = WebRequestUrl(path);
-    co_await Engine::WaitForNextFrame{};
-    std::optional<std::string> body = LocalWebRequest(url);
-    if (!body) {
-        if (error)
-            error();
-        co_return;
+    std::function<void(const std::string&)> asText;
+    if (success) {
+        asText = [success = std::move(success)](const std::string& body) {
+            success(std::vector<uint8_t>(body.begin(), body.end()));
+        };
     }
-    if (success)
-        success(std::vector<uint8_t>(body->begin(), body->end()));
+    return WebReadStr(std::move(path), std::move(asText), std::move(error));
 }
 
 Engine::Routine FileTool::WebCopyFile(std::string fromPath, std::string toPath, std::function<void()> success,

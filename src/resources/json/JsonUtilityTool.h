@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/util/JsonScan.h"
 #include "resources/json/JsonField.h"
 
 namespace TesselFrameWork {
@@ -42,14 +43,8 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
-// Deepest nesting accepted; deeper texts are refused before parsing so that no
-// walk over the document can exhaust the stack.
-inline constexpr int kMaxDepth = 256;
-// Whether the text nests objects and lists deeper than `maxDepth`.
-bool ExceedsDepth(std::string_view json, int maxDepth = kMaxDepth);
-
-// Compact JSON text of a value (for JsonText members).
-std::string CompactText(const rapidjson::Value& value);
+// Texts nested deeper than kJsonMaxDepth are refused before parsing
+// (JsonExceedsDepth); JsonText members hold compact text (JsonCompact).
 // Shortest text that reads back as the same float.
 std::string FloatText(float value);
 
@@ -115,7 +110,7 @@ bool Read(const rapidjson::Value& json, T& out) {
         out.assign(json.GetString(), json.GetStringLength());
         return true;
     } else if constexpr (std::is_same_v<T, JsonText>) {
-        out.json = json.IsNull() ? std::string() : CompactText(json);
+        out.json = json.IsNull() ? std::string() : JsonCompact(json);
         return true;
     } else if constexpr (IsOptional<T>::value) {
         if (json.IsNull()) {
@@ -182,7 +177,7 @@ void Write(Writer& writer, const T& value) {
         writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
     } else if constexpr (std::is_same_v<T, JsonText>) {
         // Only well-formed JSON of bounded depth is copied in; anything else is written as null.
-        const bool usable = !value.json.empty() && !ExceedsDepth(value.json);
+        const bool usable = !value.json.empty() && !JsonExceedsDepth(value.json);
         rapidjson::Document doc;
         if (usable) {
             doc.Parse<rapidjson::kParseIterativeFlag>(value.json.c_str(), value.json.size());
@@ -232,7 +227,7 @@ class JsonUtilityTool {
     // Despite its name, parses: the record read from `json`, or none.
     template <JsonRecord T>
     static std::optional<T> ToJson(std::string_view json) {
-        if (json.empty() || JsonDetail::ExceedsDepth(json)) {
+        if (json.empty() || JsonExceedsDepth(json)) {
             return std::nullopt;
         }
         rapidjson::Document doc;
