@@ -57,6 +57,15 @@ class SchedulerTest : public ::testing::Test {
         return m;
     }
 
+    // An untagged frame message that appends its name to `order` when it fires.
+    MessagePtr Recording(std::vector<std::string>& order, const std::string& name, float delay, bool loop) {
+        MessagePtr m = pool->PutOut("FrameMessage");
+        m->SetMsgData(
+            name, delay, "", "", [&order, name] { order.push_back(name); }, !loop, MessageUpdateType::Update,
+            nullptr, "", "", "", "");
+        return m;
+    }
+
     void Pass(float seconds = 1.0f / 60, float scale = 1) {
         ++pass;
         StepClock(seconds, scale);
@@ -288,11 +297,7 @@ TEST_F(SchedulerTest, OwnerListsFireAndDropEmptyOwners) {
     const MessageOwner a = Engine::GameObject::Create("a"), b = Engine::GameObject::Create("b");
     std::vector<std::string> order;
     auto make = [&](const std::string& name, float delay, bool loop) {
-        MessagePtr m = pool->PutOut("FrameMessage");
-        m->SetMsgData(
-            name, delay, "", "", [&order, name] { order.push_back(name); }, !loop, MessageUpdateType::Update,
-            nullptr, "", "", "", "");
-        return m;
+        return Recording(order, name, delay, loop);
     };
     handle.AddEventHandle(a, make("a1", 0, false));
     handle.AddEventHandle(a, make("a2", 0, false));
@@ -326,11 +331,7 @@ TEST_F(SchedulerTest, DestroyedOwnerListIsDroppedUnfired) {
     const MessageOwner doomedRef = doomed, aliveRef = alive;
     std::vector<std::string> order;
     auto make = [&](const std::string& name, float delay, bool loop) {
-        MessagePtr m = pool->PutOut("FrameMessage");
-        m->SetMsgData(
-            name, delay, "", "", [&order, name] { order.push_back(name); }, !loop, MessageUpdateType::Update,
-            nullptr, "", "", "", "");
-        return m;
+        return Recording(order, name, delay, loop);
     };
     MessagePtr once = make("once", 2, false);
     MessagePtr loop = make("loop", 1, true);
