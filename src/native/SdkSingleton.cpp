@@ -3,6 +3,7 @@
 #include "native/NativeJava.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
 
@@ -76,6 +77,17 @@ int32_t SdkSingleton::GetNotchHeight() {
     } catch (const std::exception&) {
         throw NativeException("GetNotchHeight answered \"" + text + "\", not a number");
     }
+}
+
+void SdkSingleton::AppExit() {
+    if (NativeOn()) {
+        try {
+            NativeJava::CallActivity("exit");
+        } catch (const NativeException& error) {
+            Engine::Logger::Instance().Error(std::string("AppExit: ") + error.what());
+        }
+    }
+    Engine::Application::Quit();
 }
 
 }  // namespace TesselFrameWork

@@ -36,6 +36,10 @@ class SdkSingleton : public Singleton<SdkSingleton>, public DeviceBridge {
     std::string getStaticReturnString(const std::string& classname, const std::string& funname) override;
     std::string GetLoginUUID() override;
     int32_t GetNotchHeight();
+    // Ends the app: through the host activity's "exit" with the switch on and
+    // on Android, else through the engine's quit. The headless native layer
+    // ends nothing itself, so the engine's quit follows the activity call too.
+    void AppExit();
 
     // The native log switch; initGame turns it off.
     bool LogSwitch() const { return logSwitch_; }

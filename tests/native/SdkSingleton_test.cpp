@@ -104,5 +104,32 @@ TEST_F(SdkSingletonTest, StorageLoginIdAndStart) {
     EXPECT_FALSE(NativeJava::SetAnswer("no-equals-sign"));
 }
 
+TEST_F(SdkSingletonTest, AppExitEndsTheAppWithOrWithoutTheActivity) {
+    struct Case {
+        bool sdkSwitch;
+        Engine::RuntimePlatform platform;
+        const char* activityAnswer;  // nullptr: the activity does not know "exit"
+        bool activityCalled;
+    };
+    const Case cases[] = {
+        {true, Engine::RuntimePlatform::Android, "", true},
+        {true, Engine::RuntimePlatform::Android, nullptr, true},  // a native fault still quits
+        {true, Engine::RuntimePlatform::Linux, "", false},
+        {false, Engine::RuntimePlatform::Android, "", false},
+    };
+    for (const auto& c : cases) {
+        NativeJava::Clear();
+        Engine::Application::Reset();
+        Engine::Application::SetPlatform(c.platform);
+        SdkSingleton::IS_SDK = c.sdkSwitch;
+        if (c.activityAnswer)
+            NativeJava::SetAnswer(NativeJava::ACTIVITY, "exit", c.activityAnswer);
+        sdk().AppExit();
+        EXPECT_TRUE(Engine::Application::IsQuitting()) << c.sdkSwitch << " " << static_cast<int>(c.platform);
+        EXPECT_EQ(NativeJava::LastCall() == "activity.exit", c.activityCalled)
+            << c.sdkSwitch << " " << static_cast<int>(c.platform);
+    }
+}
+
 }  // namespace
 }  // namespace TesselFrameWork

@@ -2,6 +2,7 @@
 // it holds so far.
 #include "core/root/GameCenter.h"
 #include "core/script/LuaManager.h"
+#include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/binding/ClassBinder.h"
 #include "scripting/bindings/OwnedMember.h"
@@ -14,7 +15,7 @@ namespace {
 // Ends the client. The native bridge has no exit call yet; the engine's quit
 // stands in for it (the player runs no further frame).
 void QuitGame(GameCenter*) {
-    Engine::Application::Quit();
+    SdkSingleton::Instance()->AppExit();
 }
 
 }  // namespace
