@@ -6,8 +6,9 @@
 
 #include "core/paths/SafePath.h"
 #include "core/script/LuaChunkKey.h"
-#include "core/script/LuaLooper.h"
 #include "core/script/ViewManager.h"
+#include "platform/binding/Coroutines.h"
+#include "platform/binding/Profiler.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
 
@@ -77,14 +78,14 @@ void LuaManager::AttachLooper() {
         object = Engine::GameObject::Create("LuaLooper");
         Engine::Object::DontDestroyOnLoad(object);
     }
-    LuaLooper* looper = object->AddComponent<LuaLooper>();
-    looper->host = this;
+    auto* looper = object->AddComponent<Engine::Binding::Looper>();
+    looper->SetState(*runtime_);
     loop_ = looper;
 }
 
 void LuaManager::DetachLooper() {
-    if (LuaLooper* looper = loop_.Get()) {
-        looper->host = nullptr;
+    if (Engine::Binding::Looper* looper = loop_.Get()) {
+        looper->Stop();  // releases its three beat events
         Engine::GameObject* object = looper->gameObject();
         if (object && object != gameObject())
             Engine::Object::Destroy(object);
@@ -94,7 +95,13 @@ void LuaManager::DetachLooper() {
     loop_ = nullptr;
 }
 
-LuaLooper* LuaManager::Looper() const {
+Engine::Binding::Looper* LuaManager::Looper() const {
+    return loop_.Get();
+}
+
+Engine::Component* LuaManager::CoroutineRunner() {
+    if (Engine::GameObject* object = gameObject(); object && object->ActiveInHierarchy())
+        return this;
     return loop_.Get();
 }
 
@@ -106,11 +113,6 @@ void LuaManager::CloseState() {
         runtime_->Close();  // every reference goes; callbacks of this state turn inert
     runtime_.reset();
     lua_.reset();
-}
-
-void LuaManager::LooperUpdate() {
-    if (runtime_)
-        runtime_->CollectPending();
 }
 
 // ---------------------------------------------------------------- opening
@@ -135,6 +137,7 @@ void LuaManager::OpenLuaVM(bool start, bool callLua, std::function<void()> callb
         RunStep(generation, [this, generation, start, callLua, callback]() {
             if (RegistrySlot().initCallbacks)
                 RegistrySlot().initCallbacks(*lua_);
+            Engine::Binding::RegisterWaitFunctions(lua_->L(), [this] { return CoroutineRunner(); });
             RunStep(generation, [this, start, callLua, callback]() {
                 if (RegistrySlot().start)
                     RegistrySlot().start(*lua_);
@@ -421,6 +424,52 @@ std::string LuaManager::GetStack() {
     std::string stack = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
     lua_pop(L, 1);
     return stack;
+}
+
+// ---------------------------------------------------------------- profiler
+
+void LuaManager::AttachProfiler() {
+    if (!lua_ || profiler_.IsAlive())
+        return;
+    lua_State* L = lua_->L();
+    lua_getglobal(L, "require");
+    lua_pushstring(L, Engine::Binding::kProfilerModule);
+    Call(1, 1);
+    profiler_ = Engine::Binding::ScriptTable::FromStack(L, -1);
+    lua_pop(L, 1);
+    if (!profiler_.IsAlive())
+        RaiseScriptError(std::string("the profiler module ") + Engine::Binding::kProfilerModule +
+                         " gave no table");
+    CallProfiler(profiler_, "start");
+}
+
+void LuaManager::DetachProfiler() {
+    if (!lua_ || !profiler_.IsAlive())
+        return;
+    Engine::Binding::ScriptTable module = std::move(profiler_);
+    profiler_ = {};
+    struct ClearAfter {
+        LuaManager& host;
+        Engine::Binding::ScriptTable& module;
+        ~ClearAfter() {
+            module.Release();
+            if (host.lua_)
+                Engine::Binding::ClearProfilerSamples(host.lua_->L());
+        }
+    } clear{*this, module};
+    CallProfiler(module, "stop");
+}
+
+void LuaManager::CallProfiler(const Engine::Binding::ScriptTable& module, const char* name) {
+    lua_State* L = lua_->L();
+    module.Push(L);
+    lua_getfield(L, -1, name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 2);
+        RaiseScriptError(std::string("the profiler module has no function \"") + name + "\"");
+    }
+    lua_insert(L, -2);  // (function, module)
+    Call(1, 0);
 }
 
 void LuaManager::RouteScriptError(const std::string& message) {

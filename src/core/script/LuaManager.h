@@ -7,9 +7,12 @@
 // live object, else all at once:
 //   1. the state, with "cjson" and "cjson.safe" stored in the loaded modules;
 //   2. the registry's Bind (every script-visible class and module);
-//   3. the registry's callback types, then the script wait functions;
-//   4. the start: the looper (LuaLooper) is attached, the entry runs when
-//      asked, and the pending open action (the language pack) runs.
+//   3. the registry's callback types, then the runtime's script wait
+//      functions, whose routines run on the host's component (on the looper's
+//      when the host is unattached);
+//   4. the start: the runtime's looper (Engine::Binding::Looper, the beat
+//      events) is attached to the host's object, the entry runs when asked, and
+//      the pending open action (the language pack) runs.
 // A disposed or re-opened host drops the steps of an earlier opening.
 //
 // Every chunk read by name (DoFile, require, the entries) goes through the
@@ -39,6 +42,7 @@
 #include "core/singleton/SingletonMono.h"
 #include "platform/binding/AnyValue.h"
 #include "platform/binding/Errors.h"
+#include "platform/binding/Looper.h"
 #include "platform/binding/Reference.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
@@ -46,7 +50,6 @@
 
 namespace TesselFrameWork {
 
-class LuaLooper;
 class ViewManager;
 
 class LuaManager : public SingletonMono<LuaManager> {
@@ -95,12 +98,9 @@ class LuaManager : public SingletonMono<LuaManager> {
     // The state, or null without one.
     Engine::LuaState* Lua() const { return lua_.get(); }
     // The looper component while a started state exists, else null.
-    LuaLooper* Looper() const;
+    Engine::Binding::Looper* Looper() const;
     // The binding runtime of the state, or null without one.
     Engine::Binding::Runtime* Runtime() const { return runtime_.get(); }
-    // The looper's per-frame step, after the scripts' update: releases the
-    // references queued for delayed release.
-    void LooperUpdate();
     // Kilobytes in use times 1024; 0 without a state.
     int64_t Memory() const;
 
@@ -126,6 +126,16 @@ class LuaManager : public SingletonMono<LuaManager> {
 
     void LuaGC();
     std::string GetStack();
+
+    // With a state and no profiler attached (or one whose table is gone):
+    // requires the runtime's profiler module, keeps it and calls its "start"
+    // with the module first. Script errors are routed and raised.
+    void AttachProfiler();
+    // With a state and a profiler attached: calls its "stop" the same way,
+    // releases the module and clears the collected samples.
+    void DetachProfiler();
+    // The attached profiler module (empty when none).
+    const Engine::Binding::ScriptTable& Profiler() const { return profiler_; }
 
     // Routes a script error to the view manager as a code exception.
     void RouteScriptError(const std::string& message);
@@ -155,11 +165,16 @@ class LuaManager : public SingletonMono<LuaManager> {
     void OnNextFrame(std::function<void()> action);
     void AttachLooper();
     void DetachLooper();
+    // The component whose routines resume waiting script coroutines.
+    Engine::Component* CoroutineRunner();
+    // Calls the profiler module's function `name` with the module first.
+    void CallProfiler(const Engine::Binding::ScriptTable& module, const char* name);
 
     std::unique_ptr<Engine::LuaState> lua_;
     std::unique_ptr<Engine::Binding::Runtime> runtime_;
-    Engine::Ref<LuaLooper> loop_;  // while a started state exists
-    uint64_t generation_ = 0;      // bumped by every opening and disposal
+    Engine::Ref<Engine::Binding::Looper> loop_;  // while a started state exists
+    Engine::Binding::ScriptTable profiler_;
+    uint64_t generation_ = 0;  // bumped by every opening and disposal
     std::shared_ptr<LuaChunkSource> source_;
     Decipher decipher_;
     FrameRunner frameRunner_;

@@ -214,6 +214,10 @@ class StaticLibraryBinder : public BinderBase {
         AddFunction(name, f);
         return *this;
     }
+    StaticLibraryBinder& VarGlue(const char* name, lua_CFunction getter, lua_CFunction setter) {
+        AddVariable(name, getter, setter);
+        return *this;
+    }
 };
 
 // An enumeration: one read-only variable per named value, and "IntToEnum".

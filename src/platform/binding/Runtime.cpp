@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "platform/binding/Coroutines.h"
 #include "platform/binding/Internal.h"
+#include "platform/binding/Looper.h"
+#include "platform/binding/Profiler.h"
 #include "platform/binding/Reference.h"
 #include "platform/binding/Values.h"
 
@@ -69,6 +72,7 @@ Runtime::Runtime(lua_State* L, RuntimeOptions options)
     lua_setmetatable(L_, -2);
     luaL_ref(L_, LUA_REGISTRYINDEX);  // anchored until the state closes
 
+    coroutines_ = MakeCoroutineStore(*this);
     OpenBaseLibrary();
     lua_settop(L_, top);
 }
@@ -80,6 +84,7 @@ Runtime::~Runtime() {
 void Runtime::Close() {
     if (!L_)
         return;
+    CloseCoroutines(*coroutines_);
     refs_->Close();
     lua_pushlightuserdata(L_, const_cast<char*>(&RegistryKeys::kRuntime));
     lua_pushnil(L_);
@@ -104,6 +109,7 @@ Runtime& Runtime::Get(lua_State* L) {
 
 void Runtime::OpenBaseLibrary() {
     BeginModule(nullptr);
+    OpenLooperLibrary(L_);
     BeginModule("System");
     EndModule();
     BeginModule(options_.engineModule.c_str());
@@ -112,6 +118,7 @@ void Runtime::OpenBaseLibrary() {
     lua_pop(L_, 1);
     EndModule();
     EndModule();
+    OpenProfilerModule(L_);
 }
 
 void Runtime::Report(const std::string& message) const {

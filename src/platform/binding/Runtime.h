@@ -23,6 +23,7 @@
 namespace Engine::Binding {
 
 struct RefCore;
+struct CoroutineStore;
 
 struct RuntimeOptions {
     // Name of the engine's root module, created at start beside "System".
@@ -120,6 +121,11 @@ class Runtime {
     // Kilobytes in use by the state.
     int MemoryKB() const;
 
+    // ---- Coroutines -------------------------------------------------------------
+    // The script coroutines waiting on engine routines (Coroutines.h); closing
+    // the runtime stops their resumes.
+    const std::shared_ptr<CoroutineStore>& Coroutines() const { return coroutines_; }
+
   private:
     void OpenBaseLibrary();
 
@@ -132,6 +138,7 @@ class Runtime {
     RuntimeOptions options_;
     ErrorReporter reporter_;
     std::shared_ptr<RefCore> refs_;
+    std::shared_ptr<CoroutineStore> coroutines_;
     std::vector<ModuleFrame> modules_;
     // Class records live as long as the state (a userdata owns them), so glue
     // and metamethods that hold a record stay valid after the runtime is gone.

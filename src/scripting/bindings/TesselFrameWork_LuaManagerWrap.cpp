@@ -64,6 +64,8 @@ void TesselFrameWork_LuaManagerWrap::Register(lua_State* L) {
         .Function<&CallFunction>("CallFunction")
         .Function<&LuaManager::LuaGC>("LuaGC")
         .Function<&LuaManager::Dispose>("Dispose")
+        .Function<&LuaManager::AttachProfiler>("AttachProfiler")
+        .Function<&LuaManager::DetachProfiler>("DetachProfiler")
         .Function<&LuaManager::GetStack>("GetStack")
         .Overloads("RequireLanguage", Form<&RequireLanguage>(Callback()))
         .Var<&LuaManager::openLuaVM>("openLuaVM")

@@ -48,6 +48,16 @@ int BoxEq(lua_State* L) {
     return 1;
 }
 
+// `+` and `-` of callback handles: the first operand that is a handle decides the type.
+template <bool Subtract>
+int BoxArith(lua_State* L) {
+    const int boxIdx = ToCallbackBox(L, 1) ? 1 : 2;
+    const CallbackBox* box = ToCallbackBox(L, boxIdx);
+    if (!box || !box->arith)
+        return luaL_error(L, "attempt to perform arithmetic on a callback that has been released");
+    return Engine::Binding::Protect(L, [&] { return box->arith(L, Subtract, boxIdx); });
+}
+
 int BoxToString(lua_State* L) {
     const CallbackBox* box = ToCallbackBox(L, 1);
     if (!box) {
@@ -72,6 +82,10 @@ void PushCallbackMetatable(lua_State* L) {
     lua_setfield(L, -2, "__eq");
     lua_pushcfunction(L, &BoxToString);
     lua_setfield(L, -2, "__tostring");
+    lua_pushcfunction(L, &BoxArith<false>);
+    lua_setfield(L, -2, "__add");
+    lua_pushcfunction(L, &BoxArith<true>);
+    lua_setfield(L, -2, "__sub");
     lua_pushstring(L, "callback");
     lua_setfield(L, -2, "__metatable");
     lua_pushlightuserdata(L, const_cast<char*>(&kCallbackMeta));

@@ -26,6 +26,7 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -77,9 +78,12 @@ struct CallbackBox {
     const CallbackType* type = nullptr;
     void* callback = nullptr;  // std::function<Sig>* with Sig = *type->signature
     void (*destroy)(void*) = nullptr;
-    // The delegate behind the callback (null for a native callback) and its entry.
+    // The delegate behind the callback (null for a native or multicast callback) and its entry.
     const ScriptDelegateBase* target = nullptr;
     bool withSelf = false;
+    // `+` (subtract false) and `-` of the callback's own type; boxIdx is the
+    // operand that is this handle. Pushes the result.
+    int (*arith)(lua_State* L, bool subtract, int boxIdx) = nullptr;
 };
 CallbackBox* ToCallbackBox(lua_State* L, int idx);
 
@@ -118,6 +122,35 @@ class DelegateFactory {
         return x && y && x->target == y->target && x->withSelf == y->withSelf;
     }
 
+    // --- multicast callbacks ---
+    // The entries of a callback: none for null, the list of a multicast
+    // callback, else the callback itself.
+    template <class Sig>
+    static std::vector<std::function<Sig>> Entries(const std::function<Sig>& callback);
+    // Null for no entries, the entry itself for one, else a multicast callback
+    // that fires them in order and returns the last one's result.
+    template <class Sig>
+    static std::function<Sig> FromEntries(std::vector<std::function<Sig>> entries);
+    // a's entries followed by b's.
+    template <class Sig>
+    static std::function<Sig> Combine(const std::function<Sig>& a, const std::function<Sig>& b);
+    // `obj` without its first entry made from `func` (whatever its self table,
+    // or only one without a self table when `withoutSelf`); null when nothing is
+    // left; unchanged when no entry holds it. The removed entry's delegate gives
+    // back its count through the delayed release once no callback holds it.
+    template <class Sig>
+    static std::function<Sig> RemoveDelegate(const std::function<Sig>& obj, const ScriptFunction& func,
+                                             bool withoutSelf = false);
+    // `obj` without its first entry whose delegate equals dg's (same function
+    // and self table); when dg is not made from a live script function, without
+    // the last run of entries equal to dg's entries (script entries equal by
+    // delegate and entry, native ones by function pointer).
+    template <class Sig>
+    static std::function<Sig> RemoveDelegate(const std::function<Sig>& obj, const std::function<Sig>& dg);
+    // Two single entries are the same (see RemoveDelegate).
+    template <class Sig>
+    static bool SameEntry(const std::function<Sig>& a, const std::function<Sig>& b);
+
     // --- the hooks of the runtime's conversions ---
     // Nil, or a callback handle of exactly `type`.
     static bool Check(lua_State* L, int idx, const CallbackType& type);
@@ -140,6 +173,9 @@ class DelegateFactory {
     static size_t RecordSize() { return Records().size(); }
 
   private:
+    template <class Sig>
+    static int Arith(lua_State* L, bool subtract, int boxIdx);
+
     struct RecordKey {
         lua_State* L;
         int func;
@@ -162,6 +198,143 @@ class DelegateFactory {
 };
 
 // ---------------------------------------------------------------- templates
+
+// The target of a multicast callback: its entries, fired in order; the result
+// is the last entry's (the zero value with none). An exception stops the run.
+template <class Sig>
+struct MulticastCallback;
+template <class R, class... Args>
+struct MulticastCallback<R(Args...)> {
+    std::shared_ptr<const std::vector<std::function<R(Args...)>>> entries;
+
+    R operator()(Args... args) const {
+        const auto keep = entries;  // an entry may replace the callback that fires it
+        if constexpr (std::is_void_v<R>) {
+            for (const auto& entry : *keep)
+                entry(args...);
+        } else {
+            R result = ZeroOf<R>();
+            for (const auto& entry : *keep)
+                result = entry(args...);
+            return result;
+        }
+    }
+};
+
+template <class Sig>
+std::vector<std::function<Sig>> DelegateFactory::Entries(const std::function<Sig>& callback) {
+    if (!callback)
+        return {};
+    if (const auto* multi = callback.template target<MulticastCallback<Sig>>())
+        return *multi->entries;
+    return {callback};
+}
+
+template <class Sig>
+std::function<Sig> DelegateFactory::FromEntries(std::vector<std::function<Sig>> entries) {
+    if (entries.empty())
+        return {};
+    if (entries.size() == 1)
+        return std::move(entries.front());
+    return MulticastCallback<Sig>{
+        std::make_shared<const std::vector<std::function<Sig>>>(std::move(entries))};
+}
+
+template <class Sig>
+std::function<Sig> DelegateFactory::Combine(const std::function<Sig>& a, const std::function<Sig>& b) {
+    auto entries = Entries(a);
+    for (auto& entry : Entries(b))
+        entries.push_back(std::move(entry));
+    return FromEntries(std::move(entries));
+}
+
+template <class Sig>
+bool DelegateFactory::SameEntry(const std::function<Sig>& a, const std::function<Sig>& b) {
+    if (ScriptTarget(a) || ScriptTarget(b))
+        return SameCallback(a, b);
+    using Pointer = std::add_pointer_t<Sig>;
+    const auto* x = a.template target<Pointer>();
+    const auto* y = b.template target<Pointer>();
+    return x && y && *x == *y;
+}
+
+template <class Sig>
+std::function<Sig> DelegateFactory::RemoveDelegate(const std::function<Sig>& obj, const ScriptFunction& func,
+                                                   bool withoutSelf) {
+    auto entries = Entries(obj);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const auto* script = ScriptTarget(*it);
+        if (!script || !script->target->IsLive() || !(script->target->Function() == func))
+            continue;
+        if (withoutSelf && !script->target->Self().Empty())
+            continue;
+        entries.erase(it);
+        return FromEntries(std::move(entries));
+    }
+    return obj;
+}
+
+template <class Sig>
+std::function<Sig> DelegateFactory::RemoveDelegate(const std::function<Sig>& obj,
+                                                   const std::function<Sig>& dg) {
+    auto entries = Entries(obj);
+    const auto* script = ScriptTarget(dg);
+    if (script && script->target->IsLive()) {
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            const auto* entry = ScriptTarget(*it);
+            if (entry && *entry->target == *script->target) {
+                entries.erase(it);
+                return FromEntries(std::move(entries));
+            }
+        }
+        return obj;
+    }
+    // The ordinary rule: the last run of dg's entries goes.
+    const auto removed = Entries(dg);
+    if (removed.empty() || removed.size() > entries.size())
+        return obj;
+    for (size_t start = entries.size() - removed.size() + 1; start-- > 0;) {
+        bool match = true;
+        for (size_t k = 0; k < removed.size() && match; ++k)
+            match = SameEntry(entries[start + k], removed[k]);
+        if (match) {
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(start),
+                          entries.begin() + static_cast<std::ptrdiff_t>(start + removed.size()));
+            return FromEntries(std::move(entries));
+        }
+    }
+    return obj;
+}
+
+// `handle + value` (either order): the value converted to the handle's type
+// (a function through CreateDelegate, a handle must hold a callback of that
+// type) appended after the handle's entries; `handle + nil` is the handle.
+// `handle - function` removes the first entry made from the function without a
+// self table and gives back at once the count the conversion took;
+// `handle - handle` removes through RemoveDelegate(obj, dg).
+template <class Sig>
+int DelegateFactory::Arith(lua_State* L, bool subtract, int boxIdx) {
+    const CallbackBox* box = ToCallbackBox(L, boxIdx);
+    const CallbackType& type = *box->type;
+    const std::function<Sig> self = *static_cast<std::function<Sig>*>(box->callback);
+    const int other = boxIdx == 1 ? 2 : 1;
+    std::function<Sig> result;
+    if (lua_isnil(L, other)) {
+        result = subtract && boxIdx == 2 ? std::function<Sig>() : self;
+    } else if (!subtract) {
+        result = Combine(self, ToCallback<Sig>(L, other, type));
+    } else if (boxIdx == 2) {
+        result = RemoveDelegate(ToCallback<Sig>(L, other, type), self);
+    } else if (lua_isfunction(L, other)) {
+        ScriptFunction func = ScriptFunction::FromStack(L, other);
+        result = RemoveDelegate(self, func, /*withoutSelf=*/true);
+        func.Release();
+    } else {
+        result = RemoveDelegate(self, ToCallback<Sig>(L, other, type));
+    }
+    Push<Sig>(L, result, type);
+    return 1;
+}
 
 template <class Sig>
 struct EmptyCallbackOf;
@@ -223,6 +396,7 @@ void DelegateFactory::Push(lua_State* L, const std::function<Sig>& callback, con
     box.type = &type;
     box.callback = new std::function<Sig>(callback);
     box.destroy = [](void* p) { delete static_cast<std::function<Sig>*>(p); };
+    box.arith = &Arith<Sig>;
     if (const auto* script = ScriptTarget(callback)) {
         box.target = script->target.get();
         box.withSelf = script->withSelf;
