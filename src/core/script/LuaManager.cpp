@@ -440,7 +440,13 @@ void LuaManager::AttachProfiler() {
     if (!profiler_.IsAlive())
         RaiseScriptError(std::string("the profiler module ") + Engine::Binding::kProfilerModule +
                          " gave no table");
-    CallProfiler(profiler_, "start");
+    try {
+        CallProfiler(profiler_, "start");
+    } catch (...) {
+        profiler_.Release();  // a profiler that did not start is not attached
+        profiler_ = {};
+        throw;
+    }
 }
 
 void LuaManager::DetachProfiler() {

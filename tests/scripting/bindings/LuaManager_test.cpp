@@ -45,5 +45,36 @@ TEST_F(LuaManagerBindingTest, OpeningAndVariables) {
     EXPECT_EQ(Eval("lm:GetStack():sub(1, 15)"), "stack traceback");
 }
 
+TEST_F(LuaManagerBindingTest, TheProfilerLoadsOnceWhileAttached) {
+    // Counts the loads of the runtime's profiler module.
+    Run("loads = 0\n"
+        "local load = package.preload['tessel.profiler']\n"
+        "package.preload['tessel.profiler'] = function(...) loads = loads + 1; return load(...) end\n"
+        "function work() for i = 1, 10 do tostring(i) end end");
+    Run("lm:AttachProfiler(); lm:AttachProfiler()");
+    EXPECT_EQ(Eval("loads"), "1");
+    ASSERT_TRUE(host.Profiler().IsAlive());
+    Run("work()");
+    Run("profiled = package.loaded['tessel.profiler']");
+    EXPECT_EQ(Eval("profiled.calls >= 10"), "true");  // the hook counted the calls
+
+    Run("lm:DetachProfiler(); lm:DetachProfiler()");
+    EXPECT_FALSE(host.Profiler().IsAlive());
+    EXPECT_EQ(Eval("profiled.calls"), "0");  // the samples were cleared
+    Run("work()");
+    EXPECT_EQ(Eval("profiled.calls"), "0");  // and the hook is gone
+    EXPECT_EQ(Eval("package.loaded['tessel.profiler']"), "nil");
+
+    Run("lm:AttachProfiler()");
+    EXPECT_EQ(Eval("loads"), "2");  // a later attach loads the module again
+    Run("lm:DetachProfiler()");
+}
+
+TEST_F(LuaManagerBindingTest, AProfilerWithoutStartIsAScriptError) {
+    Run("package.loaded['tessel.profiler'] = {}");
+    EXPECT_NE(ErrorOf("lm:AttachProfiler()").find("no function \"start\""), std::string::npos);
+    EXPECT_FALSE(host.Profiler().IsAlive());
+}
+
 }  // namespace
 }  // namespace TesselTest

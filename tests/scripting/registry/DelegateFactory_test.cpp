@@ -282,5 +282,121 @@ TEST_F(DelegateFactoryTest, CallbacksMayRecurse) {
     current = nullptr;
 }
 
+// ---------------------------------------------------------------- multicast
+
+std::string gTrace;
+int Mark(lua_State* L) {
+    gTrace += luaL_checkstring(L, 1);
+    return 0;
+}
+void NativeEntry() {
+    gTrace += "n";
+}
+
+class MulticastTest : public DelegateFactoryTest {
+  protected:
+    void SetUp() override {
+        DelegateFactoryTest::SetUp();
+        gTrace.clear();
+        lua_register(L(), "mark", &Mark);
+        Run("obj = {}\n"
+            "function f() mark('f') end\n"
+            "function g() mark('g') end\n"
+            "function m1(self) mark(self == obj and 'S' or 's') end");
+    }
+    // Fires the global handle `name` as a System.Action; "nil" when it is nil.
+    std::string Fire(const char* name) {
+        lua_getglobal(L(), name);
+        const bool isNil = lua_isnil(L(), -1);
+        auto callback = DelegateFactory::ToCallback<void()>(L(), -1, System_Action);
+        lua_pop(L(), 1);
+        if (isNil)
+            return "nil";
+        gTrace.clear();
+        callback();
+        return gTrace;
+    }
+};
+
+TEST_F(MulticastTest, PlusAndMinusOnHandles) {
+    const struct {
+        const char* code;
+        const char* fired;
+    } cases[] = {
+        {"m = System.Action(f) + g", "fg"},
+        {"m = g + System.Action(f)", "fg"},  // appended after the handle's entries, in either order
+        {"m = System.Action(f) + System.Action(g) + f", "fgf"},
+        {"m = System.Action(f) + nil", "f"},
+        {"m = nil + System.Action(f)", "f"},
+        {"m = System.Action(f) + f; m = m - f", "f"},       // added twice, taken once: one entry still works
+        {"m = System.Action(f) + g + f; m = m - f", "gf"},  // the first entry made from f goes
+        {"m = (System.Action(f) + g) - System.Action(g)", "f"},
+        {"m = System.Action(f) - g", "f"},    // nothing holds g: unchanged
+        {"m = System.Action(f) - f", "nil"},  // the only entry went
+        {"m = System.Action(f) - nil", "f"},
+        {"m = System.Action(m1, obj) + f; m = m - m1", "Sf"},  // - function skips entries with a self table
+        {"m = System.Action(m1, obj) + f; m = m - System.Action(m1, obj)", "f"},
+        {"m = System.Action(m1, obj) + System.Action(m1) ; m = m - m1", "S"},
+    };
+    for (const auto& c : cases) {
+        Run("m = nil");
+        Run(c.code);
+        EXPECT_EQ(Fire("m"), c.fired) << c.code;
+    }
+}
+
+TEST_F(MulticastTest, OperandsMustConvertToTheHandlesType) {
+    EXPECT_NE(ErrorOf("m = System.Action(f) + 5").find("System.Action expected, got number"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("m = System.Action(f) + System.Func_bool(f)").find("System.Action expected"),
+              std::string::npos);
+    Run("m = System.Action(f) + g");
+    lua_getglobal(L(), "m");
+    EXPECT_TRUE(DelegateFactory::Check(L(), -1, System_Action));  // a multicast keeps its type
+    lua_pop(L(), 1);
+}
+
+TEST_F(MulticastTest, RemoveDelegate) {
+    using Action = std::function<void()>;
+    const Action native = &NativeEntry;
+    const Action f = Make<void()>(System_Action, "f");
+    lua_getglobal(L(), "obj");
+    ScriptTable self = ScriptTable::FromStack(L(), -1);
+    lua_pop(L(), 1);
+    const Action withSelf = DelegateFactory::CreateDelegate<void()>(System_Action, Global("m1"), self);
+    auto fire = [](const Action& callback) {
+        gTrace.clear();
+        if (!callback)
+            return std::string("nil");
+        callback();
+        return gTrace;
+    };
+    auto combine = [](std::initializer_list<Action> entries) {
+        return DelegateFactory::FromEntries(std::vector<Action>(entries));
+    };
+
+    // A native callback goes by the ordinary rule: its last occurrence.
+    EXPECT_EQ(fire(DelegateFactory::RemoveDelegate(combine({native, f, native}), native)), "nf");
+    EXPECT_EQ(fire(DelegateFactory::RemoveDelegate(combine({native, f, native, f}), combine({native, f}))),
+              "nf");
+    EXPECT_EQ(fire(DelegateFactory::RemoveDelegate(combine({f, f}), combine({native}))), "ff");
+    // A script callback: the first entry with an equal delegate.
+    EXPECT_EQ(fire(DelegateFactory::RemoveDelegate(combine({withSelf, f, withSelf}), withSelf)), "fS");
+    EXPECT_EQ(fire(DelegateFactory::RemoveDelegate(f, f)), "nil");
+    // By function: the first entry made from it, whatever its self table.
+    EXPECT_EQ(fire(DelegateFactory::RemoveDelegate(combine({withSelf, f}), Global("m1"))), "f");
+    EXPECT_EQ(fire(DelegateFactory::RemoveDelegate(combine({native, f}), Global("g"))), "nf");
+    EXPECT_EQ(DelegateFactory::Entries(combine({native, f})).size(), 2u);
+}
+
+TEST_F(MulticastTest, AMulticastReturnsTheLastResult) {
+    Run("function one(x) return 1 end\nfunction two(x) mark('2'); return 2 end");
+    auto a = Make<int32_t(int32_t)>(System_Func_int_int, "one");
+    auto b = Make<int32_t(int32_t)>(System_Func_int_int, "two");
+    EXPECT_EQ(DelegateFactory::Combine(a, b)(0), 2);
+    EXPECT_EQ(DelegateFactory::Combine(b, a)(0), 1);
+    EXPECT_EQ(gTrace, "22");
+}
+
 }  // namespace
 }  // namespace TesselFrameWork
