@@ -105,14 +105,34 @@ Engine::Component* LuaManager::CoroutineRunner() {
     return loop_.Get();
 }
 
+bool LuaManager::StateBusy() const {
+    lua_Debug frame;
+    return lua_ && (lua_getstack(lua_->L(), 0, &frame) == 1 || Engine::Binding::ResumingCoroutine());
+}
+
 void LuaManager::CloseState() {
     DetachLooper();
     if (!lua_)
         return;
+    const bool busy = StateBusy();
     if (runtime_)
         runtime_->Close();  // every reference goes; callbacks of this state turn inert
+    // Freeing a state under the script that runs in it would pull the stack out
+    // from under it: such a state (and its closed runtime, which may be inside a
+    // call) stays, inert, until nothing runs in it.
+    if (busy)
+        retired_.push_back(Retired{std::move(lua_), std::move(runtime_)});
     runtime_.reset();
     lua_.reset();
+}
+
+void LuaManager::FreeRetiredStates() {
+    if (Engine::Binding::ResumingCoroutine())
+        return;
+    std::erase_if(retired_, [](const Retired& retired) {
+        lua_Debug frame;
+        return lua_getstack(retired.state->L(), 0, &frame) == 0;
+    });
 }
 
 // ---------------------------------------------------------------- opening
@@ -158,6 +178,7 @@ void LuaManager::RunStep(uint64_t generation, std::function<void()> step) {
 }
 
 void LuaManager::CreateState() {
+    FreeRetiredStates();
     lua_ = std::make_unique<Engine::LuaState>();
     lua_State* L = lua_->L();
     runtime_ = std::make_unique<Engine::Binding::Runtime>(L);

@@ -64,7 +64,7 @@ class LuaManager : public SingletonMono<LuaManager> {
     // scripting layer; empty steps are skipped.
     struct Registry {
         StateStep bind;           // step 2: LuaBinder.Bind
-        StateStep initCallbacks;  // step 3: DelegateFactory.Init and the wait functions
+        StateStep initCallbacks;  // step 3: DelegateFactory.Init (the host then adds the wait functions)
         StateStep start;          // step 4: the runtime's start
     };
     static void InstallRegistry(Registry registry);
@@ -160,7 +160,11 @@ class LuaManager : public SingletonMono<LuaManager> {
     bool RunLanguageFile(const std::filesystem::path& root, const std::string& fileName);
     static int ChunkLoader(lua_State* L);
 
+    // Closes the state; a state that is running script code (Dispose called by
+    // a script) is detached from its runtime and freed only once nothing runs in it.
     void CloseState();
+    bool StateBusy() const;
+    void FreeRetiredStates();
     // Runs an action on the next frame (see the opening above).
     void OnNextFrame(std::function<void()> action);
     void AttachLooper();
@@ -171,6 +175,12 @@ class LuaManager : public SingletonMono<LuaManager> {
     void CallProfiler(const Engine::Binding::ScriptTable& module, const char* name);
 
     std::unique_ptr<Engine::LuaState> lua_;
+    // States closed while running script code, with their closed runtimes.
+    struct Retired {
+        std::unique_ptr<Engine::LuaState> state;
+        std::unique_ptr<Engine::Binding::Runtime> runtime;
+    };
+    std::vector<Retired> retired_;
     std::unique_ptr<Engine::Binding::Runtime> runtime_;
     Engine::Ref<Engine::Binding::Looper> loop_;  // while a started state exists
     Engine::Binding::ScriptTable profiler_;

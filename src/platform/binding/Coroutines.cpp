@@ -35,6 +35,8 @@ std::shared_ptr<CoroutineStore> MakeCoroutineStore(Runtime& runtime) {
 
 namespace {
 
+int gResuming = 0;  // main thread only
+
 void Forget(CoroutineStore& store, lua_State* co, bool stopRoutine) {
     auto it = store.waiting.find(co);
     if (it == store.waiting.end())
@@ -73,7 +75,9 @@ void Resume(const std::weak_ptr<CoroutineStore>& weak, lua_State* co, uint64_t s
     lua_State* L = runtime->L();
     // The anchor keeps the coroutine alive until it has yielded again or ended.
     if (lua_status(co) == LUA_YIELD) {
+        ++gResuming;
         const int rc = lua_resume(co, 0);
+        --gResuming;
         if (!store->runtime)
             return;  // the coroutine closed the state
         if (rc != 0 && rc != LUA_YIELD) {
@@ -218,6 +222,10 @@ void RegisterWaitFunctions(lua_State* L, RoutineOwner owner) {
         lua_pushcfunction(L, f.function);
         lua_setglobal(L, f.name);
     }
+}
+
+bool ResumingCoroutine() {
+    return gResuming > 0;
 }
 
 std::size_t WaitingCoroutines(lua_State* L) {

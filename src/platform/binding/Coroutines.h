@@ -40,6 +40,8 @@ void RegisterWaitFunctions(lua_State* L, RoutineOwner owner);
 
 // Coroutines with a pending resume in L's state.
 std::size_t WaitingCoroutines(lua_State* L);
+// Whether a coroutine is being resumed from C++ right now (in any state).
+bool ResumingCoroutine();
 
 // The runtime's record of waiting coroutines (kept by the Runtime).
 struct CoroutineStore;

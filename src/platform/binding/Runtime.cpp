@@ -143,17 +143,19 @@ int Runtime::MessageHandler(lua_State* L) {
     return 1;
 }
 
+// The state is held in a local: the script may close the runtime while it runs.
 CallStatus Runtime::PCall(int nargs, int nresults, bool report) {
-    const int base = lua_gettop(L_) - nargs;  // the function's index
-    lua_pushcfunction(L_, &Runtime::MessageHandler);
-    lua_insert(L_, base);
-    const int rc = lua_pcall(L_, nargs, nresults, base);
-    lua_remove(L_, base);
+    lua_State* L = L_;
+    const int base = lua_gettop(L) - nargs;  // the function's index
+    lua_pushcfunction(L, &Runtime::MessageHandler);
+    lua_insert(L, base);
+    const int rc = lua_pcall(L, nargs, nresults, base);
+    lua_remove(L, base);
     if (rc == 0)
         return {};
-    CallStatus status{false, lua_isstring(L_, -1) ? lua_tostring(L_, -1) : "unknown script error"};
-    lua_settop(L_, base - 1);
-    if (report)
+    CallStatus status{false, lua_isstring(L, -1) ? lua_tostring(L, -1) : "unknown script error"};
+    lua_settop(L, base - 1);
+    if (report && L_)
         Report(status.message);
     return status;
 }
@@ -165,17 +167,18 @@ void Runtime::Call(int nargs, int nresults, bool report) {
 }
 
 CallStatus Runtime::DoBuffer(std::string_view code, std::string_view chunkName, bool report) {
+    lua_State* L = L_;
     const std::string name(chunkName);
-    const int top = lua_gettop(L_);
-    if (luaL_loadbuffer(L_, code.data(), code.size(), name.c_str()) != 0) {
-        CallStatus status{false, lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "cannot load chunk"};
-        lua_settop(L_, top);
+    const int top = lua_gettop(L);
+    if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) != 0) {
+        CallStatus status{false, lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk"};
+        lua_settop(L, top);
         if (report)
             Report(status.message);
         return status;
     }
     CallStatus status = PCall(0, 0, report);
-    lua_settop(L_, top);
+    lua_settop(L, top);
     return status;
 }
 

@@ -171,6 +171,25 @@ TEST_F(ScriptWaitsTest, DisposingDropsWaitingCoroutines) {
     EXPECT_TRUE(routed.messages.empty());
 }
 
+TEST_F(ScriptWaitsTest, AResumedCoroutineMayDisposeTheHost) {
+    lua_pushlightuserdata(L(), &host);
+    lua_pushcclosure(
+        L(),
+        [](lua_State* Ls) {
+            static_cast<LuaManager*>(lua_touserdata(Ls, lua_upvalueindex(1)))->Dispose();
+            return 0;
+        },
+        1);
+    lua_setglobal(L(), "dispose");
+    Run("StartCoroutine(function() Yield(); dispose(); Yield(); error('not reached') end)");
+    Step();
+    EXPECT_FALSE(host.isOpenLuaVM());
+    Step(2);
+    EXPECT_TRUE(routed.messages.empty());
+    host.OpenLuaVM(true, false);
+    EXPECT_TRUE(host.isOpenLuaVM());
+}
+
 // The singleton host runs the coroutines' routines on its own component.
 class AttachedHostWaitsTest : public TesselTest::PlayerFixture {};
 

@@ -76,5 +76,18 @@ TEST_F(LuaManagerBindingTest, AProfilerWithoutStartIsAScriptError) {
     EXPECT_FALSE(host.Profiler().IsAlive());
 }
 
+TEST_F(LuaManagerBindingTest, AScriptMayDisposeTheHostItRunsIn) {
+    auto status = host.Runtime()->DoBuffer(
+        "lm:Dispose()\n"
+        "after = 1\n"  // the script goes on in the closed state
+        "assert(lm:isOpenLuaVM() == false)",
+        "=test", false);
+    EXPECT_TRUE(status) << status.message;
+    EXPECT_FALSE(host.isOpenLuaVM());
+    Step();
+    host.OpenLuaVM(true, false);  // a new state; the old one is freed now that it is idle
+    EXPECT_TRUE(host.isOpenLuaVM());
+}
+
 }  // namespace
 }  // namespace TesselTest
