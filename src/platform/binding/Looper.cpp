@@ -58,19 +58,43 @@ void Looper::Add(Beat beat, BeatHandler handler) {
 void Looper::Remove(Beat beat, const ScriptFunction& function) {
     auto& handlers = beats_[static_cast<int>(beat)];
     for (auto it = handlers.begin(); it != handlers.end(); ++it) {
-        if (it->function == function) {
-            handlers.erase(it);
+        if (!it->function.Empty() && it->function == function) {
+            if (firing_ > 0)
+                it->function = ScriptFunction();  // a gap the beat skips; closed after it
+            else
+                handlers.erase(it);
             return;
         }
     }
 }
 
+std::size_t Looper::Count(Beat beat) const {
+    std::size_t count = 0;
+    for (const auto& handler : beats_[static_cast<int>(beat)])
+        count += handler.function.Empty() ? 0 : 1;
+    return count;
+}
+
+// Walks the list in place (no copy per frame): handlers added during the beat
+// wait for the next one, removed ones leave a gap that is closed afterwards.
 void Looper::Fire(Beat beat, int nargs, float first, float second) {
     if (!StateOpen())
         return;
-    const auto handlers = beats_[static_cast<int>(beat)];  // handlers may change the list
-    for (const auto& handler : handlers) {
-        CallFrame frame(handler.function, /*report=*/false);
+    auto& handlers = beats_[static_cast<int>(beat)];
+    struct Firing {
+        Looper& looper;
+        std::vector<BeatHandler>& handlers;
+        explicit Firing(Looper& l, std::vector<BeatHandler>& h) : looper(l), handlers(h) { ++looper.firing_; }
+        ~Firing() {
+            if (--looper.firing_ == 0)
+                std::erase_if(handlers, [](const BeatHandler& h) { return h.function.Empty(); });
+        }
+    } firing(*this, handlers);
+    const std::size_t count = handlers.size();
+    for (std::size_t i = 0; i < count && i < handlers.size(); ++i) {
+        if (handlers[i].function.Empty())
+            continue;
+        CallFrame frame(handlers[i].function, /*report=*/false);  // the function is on the stack now
         frame.Arg(first);
         if (nargs > 1)
             frame.Arg(second);

@@ -8,8 +8,9 @@
 // and, after each update beat (also when a handler failed), releases the
 // references whose release is pending. Scripts subscribe through the static
 // event variables of `Looper` (`Looper.Update = Looper.Update + f`, `- f` to
-// leave; LooperScript.cpp). Handlers run in the order they were added; a change
-// made during a beat takes effect at the next beat. A script error in a handler
+// leave; LooperScript.cpp). Handlers run in the order they were added; one
+// added during a beat first fires at the next beat, one removed during a beat
+// no longer fires in it. A script error in a handler
 // is raised by the looper as ScriptException without the runtime's reporting
 // route; the engine's hook dispatch catches it and the frame goes on (the
 // remaining handlers of that beat skip that frame).
@@ -48,7 +49,7 @@ class Looper : public Engine::Component {
     void Add(Beat beat, BeatHandler handler);
     // Removes the first handler of that function; nothing when there is none.
     void Remove(Beat beat, const ScriptFunction& function);
-    std::size_t Count(Beat beat) const { return beats_[static_cast<int>(beat)].size(); }
+    std::size_t Count(Beat beat) const;
 
     // The current looper of L's state, or null.
     static Looper* Of(lua_State* L);
@@ -66,6 +67,7 @@ class Looper : public Engine::Component {
     lua_State* L_ = nullptr;
     std::shared_ptr<RefCore> refs_;  // tells whether the state is still open
     std::vector<BeatHandler> beats_[3];
+    int firing_ = 0;  // beats in progress (a handler may trigger another beat's code)
 };
 
 // Registers the script face (the static library `Looper` in the global table).

@@ -80,6 +80,25 @@ TEST_F(LooperBeatsTest, BeatsFireInFrameOrderWithTheFramesSteps) {
     EXPECT_EQ(host.Looper()->Count(Engine::Binding::Beat::LateUpdate), 1u);
 }
 
+TEST_F(LooperBeatsTest, ChangesDuringABeat) {
+    Run("log = ''\n"
+        "function late() log = log .. 'l' end\n"
+        "function c() log = log .. 'c' end\n"
+        "function b() log = log .. 'b' end\n"
+        "function a() log = log .. 'a'\n"
+        "  Looper.Update = Looper.Update - a\n"  // itself
+        "  Looper.Update = Looper.Update - b\n"  // one still to come in this beat
+        "  Looper.Update = Looper.Update + c\n"  // first fires at the next beat
+        "end\n"
+        "Looper.Update = Looper.Update + a\n"
+        "Looper.Update = Looper.Update + b");
+    Step();
+    EXPECT_EQ(Text("log"), "a");
+    Step();
+    EXPECT_EQ(Text("log"), "ac");
+    EXPECT_EQ(host.Looper()->Count(Engine::Binding::Beat::Update), 1u);
+}
+
 TEST_F(LooperBeatsTest, BeatVariablesTakeOnlyTokens) {
     EXPECT_NE(ErrorOf("Looper.Update = function() end").find("can only appear on the left hand side"),
               std::string::npos);
