@@ -58,6 +58,13 @@ int BoxArith(lua_State* L) {
     return Engine::Binding::Protect(L, [&] { return box->arith(L, Subtract, boxIdx); });
 }
 
+int BoxCall(lua_State* L) {
+    const CallbackBox* box = ToCallbackBox(L, 1);
+    if (!box || !box->invoke)
+        return luaL_error(L, "attempt to call a callback that has been released");
+    return Engine::Binding::Protect(L, [&] { return box->invoke(L); });
+}
+
 int BoxToString(lua_State* L) {
     const CallbackBox* box = ToCallbackBox(L, 1);
     if (!box) {
@@ -82,6 +89,8 @@ void PushCallbackMetatable(lua_State* L) {
     lua_setfield(L, -2, "__eq");
     lua_pushcfunction(L, &BoxToString);
     lua_setfield(L, -2, "__tostring");
+    lua_pushcfunction(L, &BoxCall);
+    lua_setfield(L, -2, "__call");
     lua_pushcfunction(L, &BoxArith<false>);
     lua_setfield(L, -2, "__add");
     lua_pushcfunction(L, &BoxArith<true>);

@@ -84,6 +84,8 @@ struct CallbackBox {
     // `+` (subtract false) and `-` of the callback's own type; boxIdx is the
     // operand that is this handle. Pushes the result.
     int (*arith)(lua_State* L, bool subtract, int boxIdx) = nullptr;
+    // Calling the handle from a script: (handle, arguments...) -> result.
+    int (*invoke)(lua_State* L) = nullptr;
 };
 CallbackBox* ToCallbackBox(lua_State* L, int idx);
 
@@ -175,6 +177,8 @@ class DelegateFactory {
   private:
     template <class Sig>
     static int Arith(lua_State* L, bool subtract, int boxIdx);
+    template <class Sig>
+    struct Invoker;
 
     struct RecordKey {
         lua_State* L;
@@ -306,6 +310,29 @@ std::function<Sig> DelegateFactory::RemoveDelegate(const std::function<Sig>& obj
     return obj;
 }
 
+// A script calls a handle with the callback's arguments, read by the runtime's
+// strict checks; the result is pushed by its type.
+template <class R, class... Args>
+struct DelegateFactory::Invoker<R(Args...)> {
+    static int Invoke(lua_State* L) {
+        const CallbackBox* box = ToCallbackBox(L, 1);
+        const std::function<R(Args...)> callback = *static_cast<std::function<R(Args...)>*>(box->callback);
+        return Run(L, callback, std::index_sequence_for<Args...>{});
+    }
+    template <size_t... I>
+    static int Run(lua_State* L, const std::function<R(Args...)>& callback, std::index_sequence<I...>) {
+        std::tuple<std::remove_cvref_t<Args>...> args{
+            Engine::Binding::ConvertOf<std::remove_cvref_t<Args>>::Check(L, static_cast<int>(I) + 2)...};
+        if constexpr (std::is_void_v<R>) {
+            std::apply(callback, args);
+            return 0;
+        } else {
+            Engine::Binding::Push(L, std::apply(callback, args));
+            return 1;
+        }
+    }
+};
+
 // `handle + value` (either order): the value converted to the handle's type
 // (a function through CreateDelegate, a handle must hold a callback of that
 // type) appended after the handle's entries; `handle + nil` is the handle.
@@ -397,6 +424,7 @@ void DelegateFactory::Push(lua_State* L, const std::function<Sig>& callback, con
     box.callback = new std::function<Sig>(callback);
     box.destroy = [](void* p) { delete static_cast<std::function<Sig>*>(p); };
     box.arith = &Arith<Sig>;
+    box.invoke = &Invoker<Sig>::Invoke;
     if (const auto* script = ScriptTarget(callback)) {
         box.target = script->target.get();
         box.withSelf = script->withSelf;

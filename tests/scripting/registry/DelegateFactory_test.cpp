@@ -398,5 +398,18 @@ TEST_F(MulticastTest, AMulticastReturnsTheLastResult) {
     EXPECT_EQ(gTrace, "22");
 }
 
+TEST_F(MulticastTest, ScriptsCallHandles) {
+    Run("function add(a, b) mark('+'); return a + b end\n"
+        "function keep(n, text) kept = n .. text end");
+    EXPECT_EQ(ErrorOf("assert(System.Comparison_int(add)(2, 3) == 5)"), "");
+    EXPECT_EQ(ErrorOf("System.Action_int_string(keep)(7.9, 'x'); assert(kept == '7x', kept)"), "");
+    EXPECT_EQ(ErrorOf("local m = System.Action(f) + g; m()"), "");
+    EXPECT_EQ(gTrace, "+fg");
+    EXPECT_NE(ErrorOf("System.Action_int(f)('x')").find("number expected, got string"), std::string::npos);
+    EXPECT_EQ(ErrorOf("System.Action(nil)()"), "");  // the empty callback does nothing
+    EXPECT_NE(ErrorOf("System.Action(function() error('inside') end)()").find("inside"), std::string::npos);
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
 }  // namespace
 }  // namespace TesselFrameWork
