@@ -54,12 +54,85 @@ class BinderBase {
     ClassInfo* info_;
 };
 
+// The members shared by the binders of classes and static classes: functions
+// and variables. Self is the binder itself, so chained calls keep its type.
+template <class Self>
+class MemberBinder : public BinderBase {
+  public:
+    // A member with one form (instance member pointer, or a free function; a
+    // free function whose first parameter is the object serves as a method).
+    template <auto F, unsigned OutMask = 0>
+    Self& Function(const char* name) {
+        AddFunction(name, &FunctionGlue<F, OutMask>);
+        return Me();
+    }
+    // A member with optional arguments or several forms, tested in the order given.
+    template <class... Forms>
+    Self& Overloads(const char* name, Forms... forms) {
+        AddForms(name, Messages::InvalidArguments(info_->fullName, name), std::move(forms)...);
+        return Me();
+    }
+
+    // A variable: a field (writable unless const), a static variable, or a
+    // getter with an optional setter.
+    template <auto Get, auto Set = nullptr>
+    Self& Var(const char* name) {
+        if constexpr (std::is_null_pointer_v<decltype(Set)> && kWritable<Get>)
+            AddVariable(name, GetterOf<Get>(), SetterOf<Get>());
+        else if constexpr (std::is_null_pointer_v<decltype(Set)>)
+            AddVariable(name, GetterOf<Get>(), nullptr);
+        else
+            AddVariable(name, GetterOf<Get>(), SetterOf<Set>());
+        return Me();
+    }
+    template <auto Get>
+    Self& ReadOnly(const char* name) {
+        AddVariable(name, GetterOf<Get>(), nullptr);
+        return Me();
+    }
+    template <auto Set>
+    Self& WriteOnly(const char* name) {
+        AddVariable(name, nullptr, SetterOf<Set>());
+        return Me();
+    }
+    Self& Const(const char* name, double value) {
+        AddConstant(name, value);
+        return Me();
+    }
+
+    // Hand-written glue: a function, or variable glue with the getter/setter
+    // stack protocol of Glue.h.
+    Self& Glue(const char* name, lua_CFunction f) {
+        AddFunction(name, f);
+        return Me();
+    }
+    Self& VarGlue(const char* name, lua_CFunction getter, lua_CFunction setter) {
+        AddVariable(name, getter, setter);
+        return Me();
+    }
+
+  protected:
+    using BinderBase::BinderBase;
+
+    // Registers the overload set of `forms` under `name`.
+    template <class... Forms>
+    void AddForms(const char* name, std::string errorText, Forms... forms) {
+        auto set = std::make_unique<OverloadSet>();
+        (set->forms.push_back(std::move(forms)), ...);
+        set->errorText = std::move(errorText);
+        AddOverloads(name, std::move(set));
+    }
+    Self& Me() { return static_cast<Self&>(*this); }
+};
+
 template <class T, class Base = void>
-class ClassBinder : public BinderBase {
+class ClassBinder : public MemberBinder<ClassBinder<T, Base>> {
+    using Members = MemberBinder<ClassBinder<T, Base>>;
+    using Members::info_;
+
   public:
     ClassBinder(lua_State* L, std::string_view name, std::string_view fullName = {})
-        : BinderBase(L, typeid(T), IsValueType<T>::value ? ClassKind::Value : ClassKind::Class, name,
-                     fullName) {
+        : Members(L, typeid(T), IsValueType<T>::value ? ClassKind::Value : ClassKind::Class, name, fullName) {
         info_->engineObject = ObjectLifetime<T>::kEngineObject;
         info_->throwAs = [](void* p) { throw static_cast<T*>(p); };
         if constexpr (requires(T & t) { std::string(t.ToString()); })
@@ -71,27 +144,12 @@ class ClassBinder : public BinderBase {
                 return std::string(static_cast<T*>(p)->Name()) + " (" + cls.fullName + ")";
             };
         if constexpr (!std::is_void_v<Base>)
-            SetBase(typeid(Base), [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); });
+            this->SetBase(typeid(Base),
+                          [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); });
         if constexpr (ObjectLifetime<T>::kEngineObject)
-            AddEngineEquality();
+            this->AddEngineEquality();
     }
 
-    // A member with one form (instance member pointer, or a free function; a
-    // free function whose first parameter is the object serves as a method).
-    template <auto F, unsigned OutMask = 0>
-    ClassBinder& Function(const char* name) {
-        AddFunction(name, &FunctionGlue<F, OutMask>);
-        return *this;
-    }
-    // A member with optional arguments or several forms, tested in the order given.
-    template <class... Forms>
-    ClassBinder& Overloads(const char* name, Forms... forms) {
-        auto set = std::make_unique<OverloadSet>();
-        (set->forms.push_back(std::move(forms)), ...);
-        set->errorText = Messages::InvalidArguments(info_->fullName, name);
-        AddOverloads(name, std::move(set));
-        return *this;
-    }
     // "New" with one constructor form.
     template <class... A>
     ClassBinder& Constructor() {
@@ -101,15 +159,12 @@ class ClassBinder : public BinderBase {
     // shared_ptr<T> (kMakeShared<T, A...>) or a T* that the framework owns.
     template <class... Forms>
     ClassBinder& Constructors(Forms... forms) {
-        auto set = std::make_unique<OverloadSet>();
-        (set->forms.push_back(std::move(forms)), ...);
-        set->errorText = Messages::InvalidCtorArguments(info_->fullName);
-        AddOverloads("New", std::move(set));
+        this->AddForms("New", Messages::InvalidCtorArguments(info_->fullName), std::move(forms)...);
         return *this;
     }
     // "New" of a value type: a fresh zeroed value; arguments are ignored.
     ClassBinder& ValueConstructor() {
-        AddFunction("New", [](lua_State* L) {
+        this->AddFunction("New", [](lua_State* L) {
             return Protect(L, [L] {
                 PushValue(L, T{});
                 return 1;
@@ -118,106 +173,22 @@ class ClassBinder : public BinderBase {
         return *this;
     }
 
-    // A variable: a field (writable unless const), a static variable, or a
-    // getter with an optional setter.
-    template <auto Get, auto Set = nullptr>
-    ClassBinder& Var(const char* name) {
-        if constexpr (std::is_null_pointer_v<decltype(Set)> && kWritable<Get>)
-            AddVariable(name, GetterOf<Get>(), SetterOf<Get>());
-        else if constexpr (std::is_null_pointer_v<decltype(Set)>)
-            AddVariable(name, GetterOf<Get>(), nullptr);
-        else
-            AddVariable(name, GetterOf<Get>(), SetterOf<Set>());
-        return *this;
-    }
-    template <auto Get>
-    ClassBinder& ReadOnly(const char* name) {
-        AddVariable(name, GetterOf<Get>(), nullptr);
-        return *this;
-    }
-    template <auto Set>
-    ClassBinder& WriteOnly(const char* name) {
-        AddVariable(name, nullptr, SetterOf<Set>());
-        return *this;
-    }
-    ClassBinder& Const(const char* name, double value) {
-        AddConstant(name, value);
-        return *this;
-    }
-
     // An event: Add and Remove take the callback (members, or free functions
     // taking the object first).
     template <auto Add, auto Remove>
     ClassBinder& Event(const char* name) {
-        AddVariable(name, &Detail::EventGetter<Add, Remove>, &Detail::EventSetter<Add, Remove>);
-        return *this;
-    }
-
-    // Hand-written glue: a function, or variable glue with the getter/setter
-    // stack protocol of Glue.h.
-    ClassBinder& Glue(const char* name, lua_CFunction f) {
-        AddFunction(name, f);
-        return *this;
-    }
-    ClassBinder& VarGlue(const char* name, lua_CFunction getter, lua_CFunction setter) {
-        AddVariable(name, getter, setter);
+        this->AddVariable(name, &Detail::EventGetter<Add, Remove>, &Detail::EventSetter<Add, Remove>);
         return *this;
     }
 };
 
 // A static class: functions and static variables only.
-class StaticLibraryBinder : public BinderBase {
+class StaticLibraryBinder : public MemberBinder<StaticLibraryBinder> {
   public:
     struct Tag {};
     StaticLibraryBinder(lua_State* L, const std::type_info& type, std::string_view name,
                         std::string_view fullName = {})
-        : BinderBase(L, type, ClassKind::StaticLibrary, name, fullName) {}
-
-    template <auto F, unsigned OutMask = 0>
-    StaticLibraryBinder& Function(const char* name) {
-        AddFunction(name, &FunctionGlue<F, OutMask>);
-        return *this;
-    }
-    template <class... Forms>
-    StaticLibraryBinder& Overloads(const char* name, Forms... forms) {
-        auto set = std::make_unique<OverloadSet>();
-        (set->forms.push_back(std::move(forms)), ...);
-        set->errorText = Messages::InvalidArguments(info_->fullName, name);
-        AddOverloads(name, std::move(set));
-        return *this;
-    }
-    template <auto Get, auto Set = nullptr>
-    StaticLibraryBinder& Var(const char* name) {
-        if constexpr (std::is_null_pointer_v<decltype(Set)> && kWritable<Get>)
-            AddVariable(name, GetterOf<Get>(), SetterOf<Get>());
-        else if constexpr (std::is_null_pointer_v<decltype(Set)>)
-            AddVariable(name, GetterOf<Get>(), nullptr);
-        else
-            AddVariable(name, GetterOf<Get>(), SetterOf<Set>());
-        return *this;
-    }
-    template <auto Get>
-    StaticLibraryBinder& ReadOnly(const char* name) {
-        AddVariable(name, GetterOf<Get>(), nullptr);
-        return *this;
-    }
-    template <auto Set>
-    StaticLibraryBinder& WriteOnly(const char* name) {
-        AddVariable(name, nullptr, SetterOf<Set>());
-        return *this;
-    }
-    StaticLibraryBinder& Const(const char* name, double value) {
-        AddConstant(name, value);
-        return *this;
-    }
-    StaticLibraryBinder& Glue(const char* name, lua_CFunction f) {
-        AddFunction(name, f);
-        return *this;
-    }
-    StaticLibraryBinder& VarGlue(const char* name, lua_CFunction getter, lua_CFunction setter) {
-        AddVariable(name, getter, setter);
-        return *this;
-    }
+        : MemberBinder(L, type, ClassKind::StaticLibrary, name, fullName) {}
 };
 
 // An enumeration: one read-only variable per named value, and "IntToEnum".
