@@ -1,5 +1,7 @@
 #include "platform/binding/Events.h"
 
+#include "platform/binding/Internal.h"
+
 namespace Engine::Binding::Detail {
 
 std::string EventMessage(std::string_view classFullName, std::string_view name) {
@@ -11,19 +13,7 @@ std::string EventMessage(std::string_view classFullName, std::string_view name) 
 }
 
 void PrepareTokenClass(lua_State* L, const std::type_info& type, lua_CFunction add, lua_CFunction sub) {
-    ClassInfo& info = Runtime::Get(L).ClassFor(type);
-    if (info.registered)
-        return;
-    info.registered = true;
-    info.kind = ClassKind::Value;
-    info.name = "EventObject";
-    info.fullName = "EventObject";
-    lua_rawgeti(L, LUA_REGISTRYINDEX, info.metatable);
-    lua_pushcfunction(L, add);
-    lua_setfield(L, -2, "__add");
-    lua_pushcfunction(L, sub);
-    lua_setfield(L, -2, "__sub");
-    lua_pop(L, 1);
+    Internal::PrepareBuiltinClass(L, type, "EventObject", "EventObject", {{"__add", add}, {"__sub", sub}});
 }
 
 }  // namespace Engine::Binding::Detail

@@ -479,12 +479,19 @@ C* LenientSelf(lua_State* L, const Handle*& handle) {
         return nullptr;
     return HandleAs<C>(handle);
 }
+// The object of a variable access; indexing nil (named by the key at
+// nameIdx) when there is none.
+template <class C>
+C* SelfOrNilIndex(lua_State* L, int nameIdx, const Handle*& handle) {
+    C* self = LenientSelf<C>(L, handle);
+    if (!self)
+        throw ScriptError(Messages::NilIndex(NameAt(L, nameIdx)));
+    return self;
+}
 template <class C, class Body>
 int WithSelf(lua_State* L, int nameIdx, Body&& body) {
     const Handle* h = nullptr;
-    C* self = LenientSelf<C>(L, h);
-    if (!self)
-        throw ScriptError(Messages::NilIndex(NameAt(L, nameIdx)));
+    C* self = SelfOrNilIndex<C>(L, nameIdx, h);
     if (!IsLive(h)) {
         // A destroyed engine object: a failure here reads as indexing nil.
         try {

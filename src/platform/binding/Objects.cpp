@@ -125,21 +125,8 @@ void PushEnumValue(lua_State* L, const std::type_info& type, int64_t value) {
 
 void PrepareArrayClass(lua_State* L, const std::type_info& type, lua_CFunction index, lua_CFunction newIndex,
                        lua_CFunction length) {
-    ClassInfo& info = Runtime::Get(L).ClassFor(type);
-    if (info.registered)
-        return;
-    info.registered = true;
-    info.kind = ClassKind::Value;
-    info.name = "Array";
-    info.fullName = "System.Array";
-    lua_rawgeti(L, LUA_REGISTRYINDEX, info.metatable);
-    lua_pushcfunction(L, index);
-    lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, newIndex);
-    lua_setfield(L, -2, "__newindex");
-    lua_pushcfunction(L, length);
-    lua_setfield(L, -2, "__len");
-    lua_pop(L, 1);
+    Internal::PrepareBuiltinClass(L, type, "Array", "System.Array",
+                                  {{"__index", index}, {"__newindex", newIndex}, {"__len", length}});
 }
 
 std::string ExpectedName(lua_State* L, const std::type_info& type) {
@@ -166,27 +153,25 @@ namespace {
 // getters; always its constants. Pushes the value (kFound) or the getter
 // (kGetter), or nothing (kNone).
 enum Found { kNone, kFound, kGetter };
+// Pushes the entry of `key` (at 2) in the registry table `ref`.
+void PushEntry(lua_State* L, int ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
 Found FindOwn(lua_State* L, const ClassInfo* c, bool tables) {
     if (tables) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable);
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        lua_remove(L, -2);
+        PushEntry(L, c->classTable);
         if (!lua_isnil(L, -1))
             return kFound;
         lua_pop(L, 1);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, c->getters);
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        lua_remove(L, -2);
+        PushEntry(L, c->getters);
         if (lua_tocfunction(L, -1))
             return kGetter;
         lua_pop(L, 1);
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, c->constants);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
+    PushEntry(L, c->constants);
     if (!lua_isnil(L, -1))
         return kFound;
     lua_pop(L, 1);
@@ -245,11 +230,9 @@ int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables) {
 // Whether the chain of cls has `key` (at 2) in the table `which` of a class.
 bool ChainHas(lua_State* L, const ClassInfo* cls, int ClassInfo::*which) {
     for (const ClassInfo* c = cls; c; c = c->base) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, c->*which);
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
+        PushEntry(L, c->*which);
         const bool found = !lua_isnil(L, -1);
-        lua_pop(L, 2);
+        lua_pop(L, 1);
         if (found)
             return true;
     }
@@ -280,11 +263,9 @@ bool CallSetter(lua_State* L, const ClassInfo* cls, int setterUpvalue) {
     lua_CFunction setter = lua_tocfunction(L, -1);
     lua_pop(L, 1);
     for (const ClassInfo* c = cls->base; !setter && c; c = c->base) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, c->setters);
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
+        PushEntry(L, c->setters);
         setter = lua_tocfunction(L, -1);
-        lua_pop(L, 2);
+        lua_pop(L, 1);
     }
     if (!setter)
         return false;
@@ -295,6 +276,23 @@ bool CallSetter(lua_State* L, const ClassInfo* cls, int setterUpvalue) {
     return true;
 }
 }  // namespace
+
+void PrepareBuiltinClass(lua_State* L, const std::type_info& type, const char* name, const char* fullName,
+                         std::initializer_list<std::pair<const char*, lua_CFunction>> metamethods) {
+    ClassInfo& info = Runtime::Get(L).ClassFor(type);
+    if (info.registered)
+        return;
+    info.registered = true;
+    info.kind = ClassKind::Value;
+    info.name = name;
+    info.fullName = fullName;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, info.metatable);
+    for (const auto& [event, f] : metamethods) {
+        lua_pushcfunction(L, f);
+        lua_setfield(L, -2, event);
+    }
+    lua_pop(L, 1);
+}
 
 int InstanceIndex(lua_State* L) {
     // Hot path: the class's own functions, then its own getters.

@@ -16,9 +16,7 @@ int MemberHandleGetter(lua_State* L) {
     using MP = Detail::MemberPtr<decltype(Member)>;
     return Protect(L, [L] {
         const Handle* h = nullptr;
-        auto* self = Detail::LenientSelf<typename MP::Class>(L, h);
-        if (!self)
-            throw ScriptError(Messages::NilIndex(Detail::NameAt(L, 2)));
+        auto* self = Detail::SelfOrNilIndex<typename MP::Class>(L, 2, h);
         PushObject(L, &(self->*Member), h->owner);
         return 1;
     });
@@ -31,9 +29,7 @@ int MemberHandleSetter(lua_State* L) {
     using M = typename MP::Type;
     return Protect(L, [L] {
         const Handle* h = nullptr;
-        auto* self = Detail::LenientSelf<typename MP::Class>(L, h);
-        if (!self)
-            throw ScriptError(Messages::NilIndex(Detail::NameAt(L, 3)));
+        auto* self = Detail::SelfOrNilIndex<typename MP::Class>(L, 3, h);
         ArgNameScope name(Detail::NameAt(L, 3));
         M* value = Convert<M*>::Check(L, 2);
         if (!value)

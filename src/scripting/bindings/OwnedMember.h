@@ -12,9 +12,7 @@ int OwnedMemberGetter(lua_State* L) {
     using MP = Detail::MemberPtr<decltype(Member)>;
     return Protect(L, [L] {
         const Handle* h = nullptr;
-        auto* self = Detail::LenientSelf<typename MP::Class>(L, h);
-        if (!self)
-            throw ScriptError(Messages::NilIndex(Detail::NameAt(L, 2)));
+        auto* self = Detail::SelfOrNilIndex<typename MP::Class>(L, 2, h);
         PushObject(L, (self->*Member).get(), h->owner);
         return 1;
     });
