@@ -1,25 +1,12 @@
 #include "core/script/LuaChunkSource.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include "core/paths/SafePath.h"
 #include "core/script/LuaChunkKey.h"
+#include "core/script/ScriptFile.h"
 
 namespace TesselFrameWork {
 
 namespace {
-
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() &&

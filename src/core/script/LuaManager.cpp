@@ -1,11 +1,8 @@
 #include "core/script/LuaManager.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include "core/paths/SafePath.h"
 #include "core/script/LuaChunkKey.h"
+#include "core/script/ScriptFile.h"
 #include "core/script/ViewManager.h"
 #include "platform/binding/Coroutines.h"
 #include "platform/binding/Profiler.h"
@@ -24,16 +21,6 @@ namespace {
 LuaManager::Registry& RegistrySlot() {
     static LuaManager::Registry registry;
     return registry;
-}
-
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
