@@ -4,9 +4,7 @@
 // runtime's conversions. Every Push leaves exactly one value on the stack.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +46,11 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void Push(lua_Stat
     lua_pushnumber(L, static_cast<lua_Number>(value));
 }
 
+// A result of the wrong kind: "<expected> expected, got <type>".
+[[noreturn]] inline void Refuse(lua_State* L, int index, const char* expected) {
+    throw Engine::Binding::ScriptError(std::string(expected) + " expected, got " + luaL_typename(L, index));
+}
+
 // Reading the first result of InvokeFunction. nil gives the default of R; a
 // value of another kind is an error (thrown as Engine::Binding::ScriptError).
 // Other result types (script tables and functions, objects) by the runtime's strict read.
@@ -66,8 +69,7 @@ struct Reader<bool> {
         if (lua_isnil(L, index))
             return false;
         if (!lua_isboolean(L, index))
-            throw Engine::Binding::ScriptError(std::string("boolean expected, got ") +
-                                               luaL_typename(L, index));
+            Refuse(L, index, "boolean");
         return lua_toboolean(L, index) != 0;
     }
 };
@@ -79,16 +81,8 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Reader<T> {
         if (lua_isnil(L, index))
             return T{};
         if (lua_type(L, index) != LUA_TNUMBER)
-            throw Engine::Binding::ScriptError(std::string("number expected, got ") +
-                                               luaL_typename(L, index));
-        const double v = std::trunc(lua_tonumber(L, index));
-        if (std::isnan(v))
-            return T{};
-        if (v <= static_cast<double>(std::numeric_limits<T>::min()))
-            return std::numeric_limits<T>::min();
-        if (v >= static_cast<double>(std::numeric_limits<T>::max()))
-            return std::numeric_limits<T>::max();
-        return static_cast<T>(v);
+            Refuse(L, index, "number");
+        return Engine::Binding::Numeric::TruncateSaturate<T>(lua_tonumber(L, index));
     }
 };
 
@@ -99,8 +93,7 @@ struct Reader<T> {
         if (lua_isnil(L, index))
             return T{};
         if (lua_type(L, index) != LUA_TNUMBER)
-            throw Engine::Binding::ScriptError(std::string("number expected, got ") +
-                                               luaL_typename(L, index));
+            Refuse(L, index, "number");
         return static_cast<T>(lua_tonumber(L, index));
     }
 };
@@ -112,8 +105,7 @@ struct Reader<std::string> {
             return {};
         const int type = lua_type(L, index);
         if (type != LUA_TSTRING && type != LUA_TNUMBER)
-            throw Engine::Binding::ScriptError(std::string("string expected, got ") +
-                                               luaL_typename(L, index));
+            Refuse(L, index, "string");
         size_t size = 0;
         const char* text = lua_tolstring(L, index, &size);
         return std::string(text, size);

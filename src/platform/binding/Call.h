@@ -128,6 +128,22 @@ struct CallbackResult<T*, std::enable_if_t<std::is_class_v<T>>> {
     }
 };
 
+// Runs a frame whose arguments are pushed and returns its first result read
+// as R; a result of the wrong kind throws ScriptException like a script error.
+template <class R>
+R RunForResult(CallFrame& frame) {
+    if constexpr (std::is_void_v<R>) {
+        frame.Run(0);
+    } else {
+        frame.Run(1);
+        try {
+            return CallbackResult<R>::Read(frame.State(), frame.Result(1));
+        } catch (const ScriptError& e) {
+            throw ScriptException(e.what());
+        }
+    }
+}
+
 // Calls `function` with args and returns its first result read as R (the zero
 // value of R when the state is closed). Throws ScriptException.
 template <class R = void, class... A>
@@ -140,16 +156,7 @@ R CallFunction(const ScriptRef& function, const A&... args) {
             return;
     }
     (frame.Arg(args), ...);
-    if constexpr (std::is_void_v<R>) {
-        frame.Run(0);
-    } else {
-        frame.Run(1);
-        try {
-            return CallbackResult<R>::Read(frame.State(), frame.Result(1));
-        } catch (const ScriptError& e) {
-            throw ScriptException(e.what());
-        }
-    }
+    return RunForResult<R>(frame);
 }
 
 }  // namespace Engine::Binding

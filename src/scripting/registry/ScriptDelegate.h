@@ -94,16 +94,7 @@ class ScriptDelegate<R(Args...)> : public ScriptDelegateBase {
         if (withSelf)
             frame.Ref(Self());
         (frame.Arg(args), ...);
-        if constexpr (std::is_void_v<R>) {
-            frame.Run(0);
-        } else {
-            frame.Run(1);
-            try {
-                return Engine::Binding::CallbackResult<R>::Read(frame.State(), frame.Result(1));
-            } catch (const Engine::Binding::ScriptError& error) {
-                throw Engine::Binding::ScriptException(error.what());
-            }
-        }
+        return Engine::Binding::RunForResult<R>(frame);
     }
 };
 
