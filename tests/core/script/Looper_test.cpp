@@ -12,41 +12,21 @@
 #include "platform/time/Time.h"
 #include "support/PlayerFixture.h"
 
+#include "ScriptHostFixture.h"
+
 namespace TesselFrameWork {
 namespace {
 
 class LuaLooperTest : public TesselTest::PlayerFixture {};
 
-class RoutedErrors : public ViewManager {
-  public:
-    void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType, CrashType, bool,
-                                     const std::string&, const std::function<void()>&, const std::string&,
-                                     const std::function<void()>&) override {
-        messages.push_back(content);
-    }
-    std::vector<std::string> messages;
-};
+using ScriptHostTesting::ScriptHostFixture;
 
 // An unattached host with a started state, its looper on a kept object.
-class LooperBeatsTest : public TesselTest::PlayerFixture {
+class LooperBeatsTest : public ScriptHostFixture {
   protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
-        host.SetViewManager(&routed);
-        host.OpenLuaVM(true, false);
+        ScriptHostFixture::SetUp();
         Engine::Time::SetTimeScale(0.5f);
-    }
-    void TearDown() override {
-        host.Dispose();
-        PlayerFixture::TearDown();
-    }
-    void Run(const std::string& code) {
-        auto status = host.Runtime()->DoBuffer(code, "=test", false);
-        ASSERT_TRUE(status) << status.message;
-    }
-    std::string ErrorOf(const std::string& code) {
-        auto status = host.Runtime()->DoBuffer(code, "=test", false);
-        return status ? std::string() : status.message;
     }
     std::string Text(const char* global) {
         lua_State* L = host.Lua()->L();
@@ -55,8 +35,6 @@ class LooperBeatsTest : public TesselTest::PlayerFixture {
         lua_pop(L, 1);
         return text;
     }
-    RoutedErrors routed;
-    LuaManager host;
 };
 
 TEST_F(LooperBeatsTest, BeatsFireInFrameOrderWithTheFramesSteps) {

@@ -11,18 +11,12 @@
 #include "platform/time/Time.h"
 #include "support/PlayerFixture.h"
 
+#include "ScriptHostFixture.h"
+
 namespace TesselFrameWork {
 namespace {
 
-class RoutedErrors : public ViewManager {
-  public:
-    void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType, CrashType, bool,
-                                     const std::string&, const std::function<void()>&, const std::string&,
-                                     const std::function<void()>&) override {
-        messages.push_back(content);
-    }
-    std::vector<std::string> messages;
-};
+using ScriptHostTesting::ScriptHostFixture;
 
 int FrameNow(lua_State* L) {
     lua_pushinteger(L, Engine::Time::FrameCount());
@@ -33,28 +27,13 @@ int TimeNow(lua_State* L) {
     return 1;
 }
 
-class ScriptWaitsTest : public TesselTest::PlayerFixture {
+class ScriptWaitsTest : public ScriptHostFixture {
   protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
-        host.SetViewManager(&routed);
-        host.OpenLuaVM(true, false);  // unattached: every step at once
+        ScriptHostFixture::SetUp();  // unattached: every step at once
         lua_register(L(), "frame", &FrameNow);
         lua_register(L(), "now", &TimeNow);
         Step(2);  // start inside the run, not on frame 0
-    }
-    void TearDown() override {
-        host.Dispose();
-        PlayerFixture::TearDown();
-    }
-    lua_State* L() { return host.Lua()->L(); }
-    void Run(const std::string& code) {
-        auto status = host.Runtime()->DoBuffer(code, "=test", false);
-        ASSERT_TRUE(status) << status.message;
-    }
-    std::string ErrorOf(const std::string& code) {
-        auto status = host.Runtime()->DoBuffer(code, "=test", false);
-        return status ? std::string() : status.message;
     }
     double Number(const char* global) {
         lua_getglobal(L(), global);
@@ -62,9 +41,6 @@ class ScriptWaitsTest : public TesselTest::PlayerFixture {
         lua_pop(L(), 1);
         return value;
     }
-
-    RoutedErrors routed;
-    LuaManager host;
 };
 
 TEST_F(ScriptWaitsTest, CoroutinesResumeOnTheRightFrame) {
