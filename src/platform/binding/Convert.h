@@ -382,31 +382,23 @@ struct Convert<std::optional<T>, std::enable_if_t<!std::is_same_v<T, std::string
     }
 };
 
-template <>
-struct Convert<ScriptFunction> {
-    static bool Test(lua_State* L, int idx) { return lua_isfunction(L, idx) || lua_isnil(L, idx); }
-    static ScriptFunction Check(lua_State* L, int idx) {
+// Script references of one Lua type; nil reads as the empty reference.
+template <class Ref, int LuaType>
+struct ScriptRefConvert {
+    static bool Test(lua_State* L, int idx) { return lua_type(L, idx) == LuaType || lua_isnil(L, idx); }
+    static Ref Check(lua_State* L, int idx) {
         if (lua_isnil(L, idx))
             return {};
-        if (!lua_isfunction(L, idx))
-            ThrowArgError(L, idx, "function");
-        return ScriptFunction::FromStack(L, idx);
+        if (lua_type(L, idx) != LuaType)
+            ThrowArgError(L, idx, lua_typename(L, LuaType));
+        return Ref::FromStack(L, idx);
     }
-    static void Push(lua_State* L, const ScriptFunction& v) { v.Push(L); }
+    static void Push(lua_State* L, const Ref& v) { v.Push(L); }
 };
-
 template <>
-struct Convert<ScriptTable> {
-    static bool Test(lua_State* L, int idx) { return lua_istable(L, idx) || lua_isnil(L, idx); }
-    static ScriptTable Check(lua_State* L, int idx) {
-        if (lua_isnil(L, idx))
-            return {};
-        if (!lua_istable(L, idx))
-            ThrowArgError(L, idx, "table");
-        return ScriptTable::FromStack(L, idx);
-    }
-    static void Push(lua_State* L, const ScriptTable& v) { v.Push(L); }
-};
+struct Convert<ScriptFunction> : ScriptRefConvert<ScriptFunction, LUA_TFUNCTION> {};
+template <>
+struct Convert<ScriptTable> : ScriptRefConvert<ScriptTable, LUA_TTABLE> {};
 
 // Vector values: read by field, without a separate type test.
 template <class T>
