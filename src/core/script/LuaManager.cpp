@@ -200,20 +200,20 @@ void LuaManager::FinishOpening(bool start, bool callLua, const std::function<voi
 }
 
 void LuaManager::AppStart() {
-    if (!lua_)
-        return;
-    DoFile("Start/AppMain");
-    if (!PushFunction("AppMain.Entrance"))
-        RaiseScriptError("AppMain.Entrance is missing: Start/AppMain defines no entry function");
-    Call(0, 0);
+    RunEntry("AppMain");
 }
 
 void LuaManager::AppEntrance() {
+    RunEntry("EditorMain");
+}
+
+void LuaManager::RunEntry(const std::string& module) {
     if (!lua_)
         return;
-    DoFile("Start/EditorMain");
-    if (!PushFunction("EditorMain.Entrance"))
-        RaiseScriptError("EditorMain.Entrance is missing: Start/EditorMain defines no entry function");
+    const std::string chunk = "Start/" + module;
+    DoFile(chunk);
+    if (!PushFunction(module + ".Entrance"))
+        RaiseScriptError(module + ".Entrance is missing: " + chunk + " defines no entry function");
     Call(0, 0);
 }
 

@@ -151,6 +151,8 @@ class LuaManager : public SingletonMono<LuaManager> {
     void RunStep(uint64_t generation, std::function<void()> step);
     void FinishOpening(bool start, bool callLua, const std::function<void()>& callback);
     void AppEntrance();
+    // Runs the chunk "Start/<module>", then the `<module>.Entrance` it defines.
+    void RunEntry(const std::string& module);
     void InstallChunkLoader();
     void RunChunkBytes(const char* data, size_t size, const std::string& chunkName);
     // Pushes the function of a dotted name; false (stack unchanged) when it is missing.

@@ -5,6 +5,17 @@
 
 namespace Engine::Binding {
 
+namespace {
+// Sets `name` to the function f in the registry table `ref`.
+void SetEntry(lua_State* L, int ref, const char* name, lua_CFunction f) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushstring(L, name);
+    lua_pushcfunction(L, f);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+}  // namespace
+
 BinderBase::BinderBase(lua_State* L, const std::type_info& type, ClassKind kind, std::string_view name,
                        std::string_view fullName)
     : L_(L), runtime_(&Runtime::Get(L)), info_(&runtime_->ClassFor(type)) {
@@ -56,11 +67,7 @@ void BinderBase::SetBase(const std::type_info& base, void* (*toBase)(void*)) {
 
 void BinderBase::AddFunction(const char* name, lua_CFunction f) {
     runtime_->MembersChanged();
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, info_->classTable);
-    lua_pushstring(L_, name);
-    lua_pushcfunction(L_, f);
-    lua_rawset(L_, -3);
-    lua_pop(L_, 1);
+    SetEntry(L_, info_->classTable, name, f);
 }
 
 void BinderBase::AddOverloads(const char* name, std::unique_ptr<OverloadSet> set) {
@@ -74,20 +81,10 @@ void BinderBase::AddOverloads(const char* name, std::unique_ptr<OverloadSet> set
 
 void BinderBase::AddVariable(const char* name, lua_CFunction getter, lua_CFunction setter) {
     runtime_->MembersChanged();
-    if (getter) {
-        lua_rawgeti(L_, LUA_REGISTRYINDEX, info_->getters);
-        lua_pushstring(L_, name);
-        lua_pushcfunction(L_, getter);
-        lua_rawset(L_, -3);
-        lua_pop(L_, 1);
-    }
-    if (setter) {
-        lua_rawgeti(L_, LUA_REGISTRYINDEX, info_->setters);
-        lua_pushstring(L_, name);
-        lua_pushcfunction(L_, setter);
-        lua_rawset(L_, -3);
-        lua_pop(L_, 1);
-    }
+    if (getter)
+        SetEntry(L_, info_->getters, name, getter);
+    if (setter)
+        SetEntry(L_, info_->setters, name, setter);
 }
 
 void BinderBase::AddConstant(const char* name, double value) {
