@@ -23,33 +23,6 @@ void CallFunction(LuaManager* m, const std::string& funcName, Engine::Binding::P
 void RequireLanguage(LuaManager* m, const std::string& fileName, Callback callback) {
     m->RequireLanguage(fileName, std::move(callback));
 }
-// The state object travels as a handle that scripts can keep and hand back.
-Engine::LuaState* Lua(LuaManager* m) {
-    return m->Lua();
-}
-int64_t Memory(LuaManager* m) {
-    return m->Memory();
-}
-
-int GetLua(lua_State* L) {
-    using namespace Engine::Binding;
-    return Protect(L, [L] {
-        return Detail::WithSelf<LuaManager>(L, 2, [L](LuaManager* m) {
-            PushObject(L, Lua(m));
-            return 1;
-        });
-    });
-}
-int GetMemory(lua_State* L) {
-    using namespace Engine::Binding;
-    return Protect(L, [L] {
-        return Detail::WithSelf<LuaManager>(L, 2, [L](LuaManager* m) {
-            Push(L, Memory(m));
-            return 1;
-        });
-    });
-}
-
 }  // namespace
 
 void TesselFrameWork_LuaManagerWrap::Register(lua_State* L) {
@@ -70,8 +43,8 @@ void TesselFrameWork_LuaManagerWrap::Register(lua_State* L) {
         .Overloads("RequireLanguage", Form<&RequireLanguage>(Callback()))
         .Var<&LuaManager::openLuaVM>("openLuaVM")
         .Var<&LuaManager::onOpenFunc>("onOpenFunc")
-        .VarGlue("Lua", &GetLua, nullptr)
-        .VarGlue("Memory", &GetMemory, nullptr);
+        .ReadOnly<&LuaManager::Lua>("Lua")  // a handle scripts can keep and hand back
+        .ReadOnly<&LuaManager::Memory>("Memory");
 }
 
 }  // namespace TesselFrameWork
