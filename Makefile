@@ -1,10 +1,11 @@
 # make run   installs what is missing, builds the client and runs it on the bundled content.
-# make test  installs what is missing, builds everything with sanitizers and runs every test.
+# make test  installs what is missing, builds everything with sanitizers (the benchmarks too,
+#            compiled and linked but not run) and runs every test.
 # make bench builds the optimised benchmarks and runs them.
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
-RUN_ARGS ?= --frames 120 --step 0.0333333
+RUN_ARGS ?= --frames 300 --step 0.0333333
 
 .PHONY: deps run test bench clean format
 
@@ -15,13 +16,14 @@ $(RELEASE_DIR)/build.ninja: | deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCH=ON
 
 $(TEST_DIR)/build.ninja: | deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=ON -DTESSEL_BUILD_TESTS=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=ON -DTESSEL_BUILD_TESTS=ON -DTESSEL_BUILD_BENCH=ON
 
 run: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) --target tessel -j $(JOBS)
 	$(RELEASE_DIR)/apps/tessel/tessel $(RUN_ARGS)
 
 test: deps $(TEST_DIR)/build.ninja
+	cmake -S . -B $(TEST_DIR) -DTESSEL_BUILD_BENCH=ON > /dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
