@@ -181,15 +181,21 @@ TEST(StringExtensionTest, SplitsAtTheSeparator) {
 }
 
 TEST(StringExtensionTest, SplitCacheIsSharedBySource) {
-    auto& first = StringExtension::StrSplit("Lua.Start.AppMain", ".", 1);
-    auto& second = StringExtension::StrSplit("Lua.Start.AppMain", ".", 1);
+    // The cache lives for the whole process: each run splits a source no other test
+    // (nor an earlier repeat of this one) has split.
+    static int run = 0;
+    const std::string source = "SplitCacheTest.Run" + std::to_string(++run) + ".AppMain";
+
+    auto& first = StringExtension::StrSplit(source, ".", 1);
+    auto& second = StringExtension::StrSplit(source, ".", 1);
     EXPECT_EQ(&first, &second);
+    ASSERT_EQ(first.size(), 3u);
 
     first[2] += ".lua.bytes";
-    EXPECT_EQ(StringExtension::StrSplit("Lua.Start.AppMain", ".", 1)[2], "AppMain.lua.bytes");
+    EXPECT_EQ(StringExtension::StrSplit(source, ".", 1)[2], "AppMain.lua.bytes");
 
     // The separator is not part of the key: a later split by "t" returns the first pieces.
-    const auto& third = StringExtension::StrSplit("Lua.Start.AppMain", "t", 1);
+    const auto& third = StringExtension::StrSplit(source, "t", 1);
     EXPECT_EQ(&third, &first);
     EXPECT_EQ(third.size(), 3u);
 }
