@@ -2,11 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <fstream>
-#include <future>
+#include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -59,24 +64,149 @@ fs::path Normal(const std::string& path) {
     return p;
 }
 
-// Runs `ask` on the main thread and waits for its answer. A main thread that
-// can no longer answer (its queue is gone) counts as `fallback`.
-template <typename R>
-R AskMainThread(std::function<R()> ask, R fallback) {
-    auto promise = std::make_shared<std::promise<R>>();
-    std::future<R> answer = promise->get_future();
-    LoomSingleton::_QueueOnMainThread([promise, ask = std::move(ask)]() {
-        try {
-            promise->set_value(ask());
-        } catch (...) {
-            promise->set_exception(std::current_exception());
-        }
-    });
-    try {
-        return answer.get();
-    } catch (const std::future_error&) {
-        return fallback;  // dropped with the queue
+// Folder moves run on threads of their own. The threads are kept here and
+// joined by FileTool::StopMoves and at exit, so no mover outlives the worker
+// or the logger. A mover waits here for each main-thread answer; once
+// stopping, every open or later question counts as "stop".
+class Movers {
+  public:
+    static Movers& Instance() {
+        // Made after the worker and the logger, so destroyed before them.
+        LoomSingleton::Worker();
+        Engine::Logger::Instance();
+        static Movers movers;
+        return movers;
     }
+    ~Movers() { StopAll(); }
+
+    void Start(std::function<void()> body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = threads_.begin(); it != threads_.end();) {
+            if (it->done->load()) {
+                it->thread.join();
+                it = threads_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        stopping_ = false;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([body = std::move(body), done] {
+            body();
+            done->store(true);
+        });
+        threads_.push_back(Entry{std::move(thread), done});
+    }
+
+    void StopAll() {
+        std::list<Entry> threads;
+        std::vector<std::shared_ptr<Waiter>> open;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            threads.swap(threads_);
+            open.swap(open_);
+        }
+        for (auto& waiter : open)
+            waiter->Close(true);
+        for (Entry& e : threads) {
+            if (e.thread.joinable())
+                e.thread.join();
+        }
+    }
+
+    // Runs `ask` on the main thread and waits for its answer. A main thread
+    // that can no longer answer (its queue is gone) counts as `fallback`, a
+    // stop as `onStop`.
+    template <typename R>
+    R AskMainThread(std::function<R()> ask, R fallback, R onStop) {
+        struct Question : Waiter {
+            std::optional<R> value;
+            std::exception_ptr error;
+        };
+        // Closes the question when the last copy of the queued action goes,
+        // whether it ran or was dropped unrun (also during static teardown,
+        // so it touches only the question).
+        struct Closer {
+            explicit Closer(std::shared_ptr<Question> q) : question(std::move(q)) {}
+            Closer(const Closer&) = delete;
+            ~Closer() { question->Close(false); }
+            std::shared_ptr<Question> question;
+        };
+        auto question = std::make_shared<Question>();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return onStop;
+            open_.push_back(question);
+        }
+        auto closer = std::make_shared<Closer>(question);
+        LoomSingleton::_QueueOnMainThread([closer, ask = std::move(ask)]() {
+            std::optional<R> value;
+            std::exception_ptr error;
+            try {
+                value = ask();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(closer->question->mutex);
+            closer->question->value = std::move(value);
+            closer->question->error = error;
+        });
+        closer.reset();
+        bool stopped = false;
+        std::optional<R> value;
+        std::exception_ptr error;
+        {
+            std::unique_lock<std::mutex> lock(question->mutex);
+            question->wake.wait(lock, [&] { return question->closed; });
+            stopped = question->stopped;
+            value = question->value;
+            error = question->error;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::erase(open_, question);
+        }
+        if (error)
+            std::rethrow_exception(error);
+        if (stopped)
+            return onStop;
+        if (!value)
+            return fallback;
+        return *value;
+    }
+
+  private:
+    Movers() = default;
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    // One open main-thread question.
+    struct Waiter {
+        void Close(bool stop) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                closed = true;
+                stopped = stopped || stop;
+            }
+            wake.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool closed = false;   // answered, dropped with the queue, or stopped
+        bool stopped = false;  // closed by a stop
+    };
+    std::mutex mutex_;
+    bool stopping_ = false;  // guarded by mutex_
+    std::list<Entry> threads_;
+    std::vector<std::shared_ptr<Waiter>> open_;
+};
+
+template <typename R>
+R AskMainThread(std::function<R()> ask, R fallback, R onStop) {
+    return Movers::Instance().AskMainThread<R>(std::move(ask), fallback, onStop);
 }
 
 struct MoveFolderEntry {
@@ -92,7 +222,9 @@ void MoveFolder(const MoveFolderEntry& job) {
     auto report = [&job](int stage, float fraction) -> bool {
         if (!job.progress)
             return false;
-        return AskMainThread<bool>([&job, stage, fraction] { return job.progress(stage, fraction); }, false);
+        // A stop answers "stop after this folder".
+        return AskMainThread<bool>([&job, stage, fraction] { return job.progress(stage, fraction); }, false,
+                                   true);
     };
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
     try {
@@ -165,7 +297,7 @@ void MoveFolder(const MoveFolderEntry& job) {
                     job.error(message);
                     return true;
                 },
-                true);
+                true, true);
         }
     }
 }
@@ -509,7 +641,8 @@ void FileTool::CreateFileInfo(const std::string& path) {
         const std::string infoPath = FileInfoPath(path);
         // The folder is made first, so the record is always written.
         CheckDir(fs::path(infoPath).parent_path().string());
-        DeleteFile(infoPath);
+        // The rename inside WriteStr replaces an old record; a failed write
+        // keeps it.
         WriteStr(record, infoPath);
     } catch (const std::exception& e) {
         LogError(path);
@@ -601,7 +734,11 @@ void FileTool::AsynMoveFolder(const std::string& src, const std::string& dst, Mo
                               MoveError error, std::vector<std::string> ignoreFiles) {
     auto job = std::make_shared<MoveFolderEntry>(
         MoveFolderEntry{src, dst, std::move(progress), std::move(error), std::move(ignoreFiles)});
-    std::thread([job] { MoveFolder(*job); }).detach();
+    Movers::Instance().Start([job] { MoveFolder(*job); });
+}
+
+void FileTool::StopMoves() {
+    Movers::Instance().StopAll();
 }
 
 }  // namespace TesselFrameWork

@@ -107,6 +107,10 @@ class FileTool {
     // folder just moved.
     static void AsynMoveFolder(const std::string& src, const std::string& dst, MoveProgress progress,
                                MoveError error, std::vector<std::string> ignoreFiles = {});
+    // Main thread. Stops every running move after the folder it is moving
+    // (its open and later main-thread questions count as a stop) and waits
+    // for the movers' threads. Also runs at exit.
+    static void StopMoves();
 };
 
 }  // namespace TesselFrameWork

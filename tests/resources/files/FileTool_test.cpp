@@ -9,10 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/threads/LoomSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/log/Logger.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -32,10 +37,14 @@ std::string Get(const fs::path& path) {
 // Runs frames of the main-thread queue until `done` holds.
 template <typename Done>
 void PumpUntil(Done done) {
-    for (int frame = 0; frame < 20000 && !done(); ++frame) {
-        LoomSingleton::Worker().Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    TesselTest::PollUntil(
+        done, [] { LoomSingleton::Worker().Update(); }, "the worker's answers");
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
 }
 
 class FileToolTest : public ::testing::Test {
@@ -43,8 +52,13 @@ class FileToolTest : public ::testing::Test {
     void SetUp() override {
         Engine::Application::SetDataPath(data_.Path());
         FileTool::dirSizeInfos().clear();
+        // Every test starts from a fresh worker, whatever earlier tests in
+        // this process did to it.
+        LoomSingleton::Worker().Reset();
     }
     void TearDown() override {
+        FileTool::StopMoves();
+        LoomSingleton::Worker().Reset();
         FileTool::dirSizeInfos().clear();
         Engine::Application::Reset();
     }
@@ -57,10 +71,14 @@ TEST_F(FileToolTest, WriteStrReplacesWholeFilesAndIgnoresEmptyText) {
     const std::string path = P("marker.txt");
     FileTool::WriteStr("first version", path);
     EXPECT_EQ(Get(path), "first version");
+    const ino_t before = Inode(path);
     FileTool::WriteStr("2nd", path);
-    EXPECT_EQ(Get(path), "2nd");  // replaced, not overwritten in place
+    EXPECT_EQ(Get(path), "2nd");
+    EXPECT_NE(Inode(path), before) << "replaced by a new file, not overwritten in place";
+    const ino_t after = Inode(path);
     FileTool::WriteStr("", path);
     EXPECT_EQ(Get(path), "2nd");
+    EXPECT_EQ(Inode(path), after);
     // Nothing but the file itself is left in the folder.
     int entries = 0;
     for (auto& e : fs::directory_iterator(data_.Path()))
@@ -155,6 +173,28 @@ TEST_F(FileToolTest, FileInfoRecordsRoundTripAndMakeTheirFolder) {
     EXPECT_FALSE(fs::exists(*this / "FileInfo/none.ab.info"));
 }
 
+TEST_F(FileToolTest, AFailedRecordWriteKeepsTheOldRecord) {
+    const std::string file = P("GameAsset/Android/ui.ab");
+    Put(file, "hello");
+    FileTool::CreateFileInfo(file);
+    const std::string record = FileTool::FileInfoPath(file);
+    const std::string old = Get(record);
+    ASSERT_FALSE(old.empty());
+
+    // The new record cannot be written: the old one must survive, with no
+    // half-written file beside it.
+    Put(file, "changed");
+    {
+        TesselTest::FileSizeLimit limit(8);
+        FileTool::CreateFileInfo(file);
+    }
+    EXPECT_EQ(Get(record), old);
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(*this / "FileInfo"))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
 TEST_F(FileToolTest, BrokenFileInfoRecordsReadAsFalse) {
     struct Case {
         const char* content;
@@ -213,11 +253,9 @@ TEST_F(FileToolTest, TwoRequestsForOneFolderBothGetTheRealSize) {
     // The worker posts both results; the cache is filled only when the main
     // thread takes them.
     LoomWorker& loom = LoomSingleton::Worker();
-    if (!loom.IsSetupCalled())
-        loom.Update();  // starts the worker, runs nothing else
-    for (int i = 0; i < 20000 && loom.MainQueueCount() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_FALSE(loom.IsSetupCalled());  // fresh from SetUp
+    loom.Update();                       // starts the worker, runs nothing else
+    TesselTest::PollUntil([&] { return loom.MainQueueCount() >= 2; }, "both results on the main queue");
     ASSERT_EQ(loom.MainQueueCount(), 2u);
     EXPECT_TRUE(answers.empty());
     EXPECT_TRUE(FileTool::dirSizeInfos().empty());
@@ -328,6 +366,27 @@ TEST_F(FileToolTest, MoveFolderStopsAfterTheFolderWhoseProgressAnsweredTrue) {
     EXPECT_FALSE(fs::exists(*this / "to/a.txt"));
     ASSERT_FALSE(log.progress.empty());
     EXPECT_EQ(log.progress.back().first, 2);
+}
+
+TEST_F(FileToolTest, StoppingMovesEndsThemAfterOneFolderWithoutTheMainThread) {
+    Put(*this / "from/a.txt", "a");
+    Put(*this / "from/x/b.txt", "b");
+    MoveLog log;
+    FileTool::AsynMoveFolder(
+        P("from"), P("to"),
+        [&](int stage, float fraction) {
+            log.progress.emplace_back(stage, fraction);
+            return false;
+        },
+        [&](const std::string& e) { log.errors.push_back(e); });
+    // Nothing pumps the main thread: the mover's questions stay open until
+    // the stop answers them, and the mover's thread is joined here.
+    FileTool::StopMoves();
+    EXPECT_TRUE(log.progress.empty());
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_EQ(Get(*this / "to/x/b.txt"), "b");  // the deeper folder went first
+    EXPECT_TRUE(fs::exists(*this / "from/a.txt"));
+    EXPECT_FALSE(fs::exists(*this / "to/a.txt"));
 }
 
 TEST_F(FileToolTest, MoveFolderErrorsReachTheMainThread) {
