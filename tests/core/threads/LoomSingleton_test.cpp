@@ -14,6 +14,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 #include "support/PlayerFixture.h"
+#include "support/WaitFor.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -37,10 +38,8 @@ class LoomSingletonTest : public TesselTest::PlayerFixture {
     // Steps frames until `done` holds; the worker thread runs meanwhile.
     template <typename Done>
     void StepUntil(Done done) {
-        for (int frame = 0; frame < 20000 && !done(); ++frame) {
-            Step(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        TesselTest::PollUntil(
+            done, [this] { Step(1); }, "the worker's results");
     }
 
     GameCenter* root = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/log/Logger.h"
+#include "support/WaitFor.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -94,10 +95,8 @@ TEST(LoomWorkerTest, TheFrameThatStartsTheWorkerRunsNoMainAction) {
 // Runs frames until `done` holds; the worker thread does the rest meanwhile.
 template <typename Done>
 void PumpUntil(LoomWorker& worker, Done done) {
-    for (int frame = 0; frame < 100000 && !done(); ++frame) {
-        worker.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    TesselTest::PollUntil(
+        done, [&worker] { worker.Update(); }, "the worker's results");
 }
 
 TEST(LoomWorkerTest, AThrowingWorkerActionEndsTheCycleAndCanBeRetried) {
@@ -220,11 +219,8 @@ TEST(LoomWorkerTest, ManyProducersLoseNothingAndKeepTheirOrder) {
         return n;
     };
     const std::size_t expected = 2u * kProducers * kEach;
-    for (int frame = 0; frame < 200000 && total() < expected; ++frame) {
-        worker.Update();
-        if (worker.MainQueueCount() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    TesselTest::PollUntil([&] { return total() >= expected; }, [&worker] { worker.Update(); },
+                          "every producer's actions");
     ASSERT_EQ(total(), expected);
     EXPECT_TRUE(ranOffMain.load());
     EXPECT_EQ(workerThreadRuns.load(), kProducers * kEach);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -11,26 +12,24 @@
 #include "core/scheduler/MessageHandle.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
+#include "support/WaitFor.h"
 
 namespace TesselFrameWork {
 namespace {
 
-template <typename Done>
-void WaitFor(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 TEST(MultiThreadTest, AddTaskAfterDisposDoesNothingWhateverTheDelay) {
     std::atomic<int> ran{0};
+    // Each task holds a copy of `marker` until it has run; a task handed to
+    // the pool or the scheduler keeps the count above 1 until `ran` is counted.
+    auto marker = std::make_shared<int>(0);
     {
         MultiThread probe(10);
         probe.Dispos();  // removes the worker scheduler from the singleton
         EXPECT_EQ(Singleton<ThreadHandle>::Instance(), nullptr);
-        probe.AddTask([&] { ++ran; });
-        probe.AddTask(2, [&] { ++ran; });
+        probe.AddTask([&ran, marker] { ++ran; });
+        probe.AddTask(2, [&ran, marker] { ++ran; });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(marker.use_count(), 1) << "a task was kept after Dispos";
     EXPECT_EQ(ran.load(), 0);
 }
 
@@ -64,7 +63,7 @@ TEST(MultiThreadTest, TasksNeverRunAtTheSameTime) {
     // A throwing task releases the lock for the ones behind it.
     runner.AddTask([] { throw std::runtime_error("task failed"); });
     runner.AddTask([&] { ++done; });
-    WaitFor([&] { return done.load() == 9; });
+    TesselTest::PollUntil([&] { return done.load() == 9; }, "the nine tasks");
     EXPECT_EQ(done.load(), 9);
     EXPECT_EQ(most.load(), 1);
     runner.Dispos();
@@ -79,11 +78,12 @@ TEST_F(MultiThreadDelayTest, ADelayCountsMainSchedulerPasses) {
     runner.AddTask(3, [&] { ran = true; });
     EXPECT_EQ(Singleton<MessageHandle>::Instance()->GetEvtCountByName(MultiThread::EVENT_NAME), 1);
     Step(2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Still waiting in the main scheduler, so not yet handed to the pool.
+    EXPECT_EQ(Singleton<MessageHandle>::Instance()->GetEvtCountByName(MultiThread::EVENT_NAME), 1);
     EXPECT_FALSE(ran.load());
     Step(1);
     EXPECT_EQ(Singleton<MessageHandle>::Instance()->GetEvtCountByName(MultiThread::EVENT_NAME), 0);
-    WaitFor([&] { return ran.load(); });
+    TesselTest::PollUntil([&] { return ran.load(); }, "the delayed task");
     EXPECT_TRUE(ran.load());
     runner.Dispos();
 }
