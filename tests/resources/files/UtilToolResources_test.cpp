@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "resources/crypto/SHA256Tool.h"
 #include "resources/files/FileTool.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -29,16 +31,20 @@ TEST(UtilToolResourcesTest, VideoKeyIsTheDigestsFirstSixteenHexCharacters) {
 TEST(UtilToolResourcesTest, SaveOnTheWorkerAndForgetBookSizes) {
     TesselTest::TempDir data;
     Engine::Application::SetDataPath(data.Path());
+    LoomWorker& loom = LoomSingleton::Worker();
+    loom.Reset();  // a fresh worker, whatever earlier tests did to it
     const std::string dir = (data / "saves").string();
     UtilToolResources::SyncSaveData(dir, dir + "/slot.txt", "state");
     UtilToolResources::SyncSaveData(dir, dir + "/empty.txt", "");
-    LoomWorker& loom = LoomSingleton::Worker();
-    for (int i = 0; i < 20000 && !std::filesystem::exists(dir + "/slot.txt"); ++i) {
-        loom.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The one worker thread runs its queue in order: once this has run, both
+    // saves are done.
+    std::atomic<bool> drained{false};
+    LoomSingleton::RunAsync([&drained] { drained = true; });
+    TesselTest::PollUntil([&] { return drained.load(); }, [&loom] { loom.Update(); }, "the two saves");
     std::ifstream in(dir + "/slot.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "state");
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/empty.txt")) << "an empty text writes nothing";
 
     const std::string root = data.Path().string();
     FileTool::dirSizeInfos()[root + "/WebRes/Android/map/5"] = DirData{"1", 1};
@@ -47,6 +53,7 @@ TEST(UtilToolResourcesTest, SaveOnTheWorkerAndForgetBookSizes) {
     UtilToolResources::RemoveBookMapDirSize(5);
     EXPECT_EQ(FileTool::dirSizeInfos().size(), 1u);
     FileTool::dirSizeInfos().clear();
+    loom.Reset();
     Engine::Application::Reset();
 }
 
