@@ -19,7 +19,17 @@ class GameCenterTest : public TesselTest::PlayerFixture {
   protected:
     void SetUp() override {
         PlayerFixture::SetUp();
+        // The app quitting in an earlier test disposes the worker's queues
+        // for the process; every test starts from a fresh worker.
+        LoomSingleton::Worker().Reset();
         root = MakeRoot();
+    }
+    void TearDown() override {
+        // Steps a test installed go even when one of its assertions failed.
+        for (const char* name : {"t.late", "t.wake", "t.later"})
+            RootSteps::Remove(name);
+        PlayerFixture::TearDown();
+        LoomSingleton::Worker().Reset();
     }
 
     static GameCenter* MakeRoot() {
@@ -169,10 +179,7 @@ TEST_F(GameCenterTest, ADelayedCallMayReplaceTheRootDuringThePass) {
 }
 
 TEST_F(GameCenterTest, PumpRunsTheSchedulerBeforeTheMainThreadQueue) {
-    // The queues end for the rest of the process once the component has been
-    // disposed (an earlier test in this process may have quit the app).
-    if (LoomSingleton::Worker().QueuesGone())
-        GTEST_SKIP() << "main-thread queue closed in this process";
+    ASSERT_FALSE(LoomSingleton::Worker().QueuesGone());
     std::vector<std::string> order;
     root->AddDelayMainFrameEvent("delay", 0, false, [&] { order.push_back("delay"); });
     LoomSingleton::_QueueOnMainThread([&] { order.push_back("queued"); });
