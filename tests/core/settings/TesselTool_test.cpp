@@ -6,8 +6,10 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/log/Logger.h"
 #include "platform/settings/Settings.h"
 #include "support/TempDir.h"
 
@@ -152,8 +154,17 @@ TEST_F(TesselToolTest, HashedTextForms) {
 
     std::string changed = hashed;
     changed.back() = '3';
+    // The payload is the user's data: a failed check keeps it out of the log.
+    std::vector<std::string> logged;
+    Engine::Logger& logger = Engine::Logger::Instance();
+    const int id = logger.Subscribe([&](const std::string& text, const std::string& trace, Engine::LogType) {
+        logged.push_back(text + "\n" + trace);
+    });
     EXPECT_EQ(TesselTool::DecodeBigStr(changed, onFail_), "");
+    logger.Unsubscribe(id);
     EXPECT_EQ(failures_, 1);
+    for (const std::string& text : logged)
+        EXPECT_EQ(text.find("story progress"), std::string::npos) << text;
 }
 
 TEST_F(TesselToolTest, MalformedHashedTextFailsThroughTheCallback) {
