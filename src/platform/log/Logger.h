@@ -2,7 +2,10 @@
 // message event that may fire on any thread.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -21,8 +24,9 @@ class Logger {
 
     static Logger& Instance();
 
-    bool Enabled() const { return enabled_; }
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    // Any thread.
+    bool Enabled() const { return enabled_.load(); }
+    void SetEnabled(bool enabled) { enabled_.store(enabled); }
 
     // Writes to standard error (when enabled) and raises the message event.
     // The event fires whether or not the logger is enabled, as subscribers
@@ -35,14 +39,26 @@ class Logger {
 
     // Returns an id for Unsubscribe.
     int Subscribe(Handler handler);
+    // Once this returns the handler is never called again and no call of it
+    // is still running on another thread (so what it captures may go). A
+    // handler may unsubscribe itself: only calls on other threads are waited
+    // for.
     void Unsubscribe(int id);
 
   private:
+    struct Slot {
+        int id = 0;
+        Handler handler;
+        int running = 0;       // calls in progress; guarded by mutex_
+        bool removed = false;  // guarded by mutex_
+    };
+
     Logger() = default;
-    bool enabled_ = true;
+    std::atomic<bool> enabled_{true};
     std::mutex mutex_;
+    std::condition_variable idle_;  // a call of some handler ended
     int nextId_ = 1;
-    std::vector<std::pair<int, Handler>> handlers_;
+    std::vector<std::shared_ptr<Slot>> handlers_;
 };
 
 }  // namespace Engine
