@@ -108,11 +108,17 @@ DeceviceInfoManager::DecviceType DeceviceInfoManager::TierOf(int32_t w, int32_t 
     return base;
 }
 
-DeceviceInfoManager::DecviceType DeceviceInfoManager::CalDecevieTpye() {
+DeceviceInfoManager::ProcessorFigures DeceviceInfoManager::ReadProcessorFigures() {
     DeviceBridge& bridge = DeviceBridge::Current();
-    const int32_t f = NativeFigure("GetCPUMaxFreqMHz", [&] { return bridge.GetCPUMaxFreqMHz(); });
-    const int32_t c = NativeFigure("GetNumberOfCPUCores", [&] { return bridge.GetNumberOfCPUCores(); });
-    return TierOf(getScreenWidth(), systemMemory, f, c);
+    ProcessorFigures figures;
+    figures.maxFreq = NativeFigure("GetCPUMaxFreqMHz", [&] { return bridge.GetCPUMaxFreqMHz(); });
+    figures.cores = NativeFigure("GetNumberOfCPUCores", [&] { return bridge.GetNumberOfCPUCores(); });
+    return figures;
+}
+
+DeceviceInfoManager::DecviceType DeceviceInfoManager::CalDecevieTpye() {
+    const ProcessorFigures figures = ReadProcessorFigures();
+    return TierOf(getScreenWidth(), systemMemory, figures.maxFreq, figures.cores);
 }
 
 int32_t DeceviceInfoManager::ReadDownloadTpye() {

@@ -60,6 +60,13 @@ class DeceviceInfoManager : public Singleton<DeceviceInfoManager> {
     const std::string& GetGraphicsDeviceVersion() const { return graphicsDeviceVersion; }
     const std::string& GetCpuName() const { return cpuName; }
 
+    // Fresh processor figures of the native bridge; a native fault reads as -1.
+    struct ProcessorFigures {
+        int32_t maxFreq = -1;
+        int32_t cores = -1;
+    };
+    static ProcessorFigures ReadProcessorFigures();
+
     // The tier from the three figures, as CalDecevieTpye compares them.
     static DecviceType TierOf(int32_t screenWidth, int32_t memoryMb, int32_t cpuMaxFreq, int32_t cpuCores);
     static float PixelOffsetOf(DecviceType type);

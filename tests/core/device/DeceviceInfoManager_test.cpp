@@ -174,6 +174,11 @@ TEST_F(DeviceInfoTest, ANativeFaultCountsAsNoProcessorFigure) {
     DeceviceInfoManager info;
     EXPECT_NO_THROW(info.InitSystemInfo());
     EXPECT_EQ(info.GetDecevieTpye(), Type::HIGH);  // width and memory alone
+    bridge_.freq = 1400000;                        // what a bridge that did not throw would answer
+    bridge_.cores = 8;
+    const auto figures = DeceviceInfoManager::ReadProcessorFigures();
+    EXPECT_EQ(figures.maxFreq, -1);
+    EXPECT_EQ(figures.cores, -1);
 
     bridge_.throws = false;
     bridge_.freq = 1400000;
