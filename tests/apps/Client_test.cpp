@@ -72,6 +72,15 @@ TEST_F(ClientTest, GoodScriptRunsEntranceAndExitsZero) {
         << "the engine log reaches the file: " << logText;
 }
 
+TEST_F(ClientTest, WithoutAStepFramesFollowTheRealClock) {
+    WriteStart(
+        "AppMain = {}\n"
+        "function AppMain.Entrance() print('entered') end\n");
+    const Outcome outcome = RunClient(Args("--frames 2"));
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("entered"), std::string::npos) << outcome.output;
+}
+
 TEST_F(ClientTest, StartFailuresExitOneWithAClearMessage) {
     struct Case {
         const char* name;
