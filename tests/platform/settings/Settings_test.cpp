@@ -141,7 +141,13 @@ TEST_F(SharedSettingsTest, PlayerSavesChangedSharedSettingsAtTheEndOfTheFrame) {
 }
 
 TEST(SettingsDeathTest, ValuesSurviveAProcessThatSavedAndCrashed) {
-    GTEST_FLAG_SET(death_test_style, "fast");  // fork: the child sees the same folder
+    // fork: the child sees the same folder. The style is put back for the
+    // death tests that follow.
+    struct StyleGuard {
+        std::string saved = GTEST_FLAG_GET(death_test_style);
+        ~StyleGuard() { GTEST_FLAG_SET(death_test_style, saved); }
+    } guard;
+    GTEST_FLAG_SET(death_test_style, "fast");
     TesselTest::TempDir dir;
     const auto file = dir / "settings.kv";
     EXPECT_EXIT(
