@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -38,12 +39,20 @@ TEST(LoggerTest, UnsubscribeWaitsForACallRunningOnAnotherThread) {
         cv.wait(lock, [&] { return entered; });
     }
     std::atomic<bool> finishedAtReturn{false};
+    bool returned = false;  // guarded by m
     std::thread remover([&] {
         logger.Unsubscribe(id);
         finishedAtReturn = finished.load();
+        std::lock_guard lock(m);
+        returned = true;
+        cv.notify_all();
     });
     {
-        std::lock_guard lock(m);
+        // Gives an Unsubscribe that does not wait the chance to return while
+        // the handler is held; one that waits always lets this run out. The
+        // outcome is checked below, never the time.
+        std::unique_lock lock(m);
+        cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return returned; });
         release = true;
     }
     cv.notify_all();
