@@ -72,6 +72,17 @@ TEST_F(ClientTest, GoodScriptRunsEntranceAndExitsZero) {
         << "the engine log reaches the file: " << logText;
 }
 
+TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
+    // No --package: the demo content installed beside the build. Its one-shot
+    // call at frame 100 removes the repeating one and ends the run.
+    const Outcome outcome =
+        RunClient("--data " + (data.Path() / "d").string() + " --frames 1000 --step 0.0333");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("AppMain: beat 3"), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("AppMain: beat 4"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("\"beats\":3"), std::string::npos) << outcome.output;
+}
+
 TEST_F(ClientTest, WithoutAStepFramesFollowTheRealClock) {
     WriteStart(
         "AppMain = {}\n"
