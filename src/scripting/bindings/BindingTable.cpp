@@ -39,6 +39,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_RegenerantBaseMono_TesselFrameWork_RegenerantMonoWrap::Register,
                     &TesselFrameWork_Singleton_SdkSingletonWrap::Register,
                     &TesselFrameWork_Singleton_TesselFrameWork_DeceviceInfoManagerWrap::Register,
+                    &TesselFrameWork_TesselToolWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},

@@ -42,6 +42,7 @@ TESSEL_WRAP(TesselFrameWork_MessageHandleWrap)
 TESSEL_WRAP(TesselFrameWork_MainThreadWrap)
 TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_MessageHandleWrap)
 TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_ThreadHandleWrap)
+TESSEL_WRAP(TesselFrameWork_TesselToolWrap)
 
 #undef TESSEL_WRAP
 
