@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/strings/HexDigit.h"
 #include "platform/app/Application.h"
+#include "platform/text/HexDigit.h"
 
 namespace TesselFrameWork {
 
@@ -135,8 +135,8 @@ KeyBytes KeyStore::GetBytes(std::string_view name) {
     }
     result.value.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = HexDigitValue(hex[i]);
-        const int lo = HexDigitValue(hex[i + 1]);
+        const int hi = Engine::HexDigitValue(hex[i]);
+        const int lo = Engine::HexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0) {
             result.value.clear();
             result.error = "key '" + std::string(name) + "' is not hexadecimal";

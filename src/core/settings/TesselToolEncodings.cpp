@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/settings/TesselTool.h"
-#include "core/strings/HexDigit.h"
+#include "platform/text/HexDigit.h"
 
 namespace TesselFrameWork {
 
@@ -174,8 +174,8 @@ ValueResult<std::string> TesselTool::DecodeStr(std::string_view str, const FailC
     }
     std::vector<uint8_t> bytes(str.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const int hi = HexDigitValue(str[2 * i]);
-        const int lo = HexDigitValue(str[2 * i + 1]);
+        const int hi = Engine::HexDigitValue(str[2 * i]);
+        const int lo = Engine::HexDigitValue(str[2 * i + 1]);
         if (hi < 0 || lo < 0) {
             result.error = "DecodeStr: not a hexadecimal text";
             return result;

@@ -11,13 +11,13 @@
 #include "core/device/DeviceBridge.h"
 #include "core/device/RuntimePlatform.h"
 #include "core/device/SystemTool.h"
-#include "core/strings/HexDigit.h"
 #include "core/strings/StringExtension.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
+#include "platform/text/HexDigit.h"
 
 namespace TesselFrameWork {
 
@@ -259,8 +259,9 @@ std::string UtilTool::GetUnescapeStr(const std::string& str) {
                 const std::size_t digits = e == 'x' ? 2 : 4;
                 uint32_t code = 0;
                 std::size_t k = 0;
-                for (; k < digits && i + 1 + k < str.size() && HexDigitValue(str[i + 1 + k]) >= 0; ++k) {
-                    code = code * 16 + static_cast<uint32_t>(HexDigitValue(str[i + 1 + k]));
+                for (; k < digits && i + 1 + k < str.size() && Engine::HexDigitValue(str[i + 1 + k]) >= 0;
+                     ++k) {
+                    code = code * 16 + static_cast<uint32_t>(Engine::HexDigitValue(str[i + 1 + k]));
                 }
                 if (k < digits) {  // not an escape after all: kept as written
                     out += e;

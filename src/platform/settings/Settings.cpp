@@ -17,6 +17,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/log/Logger.h"
+#include "platform/text/HexDigit.h"
 
 namespace Engine {
 
@@ -60,16 +61,6 @@ std::string Escape(std::string_view text) {
     return out;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool Unescape(std::string_view text, std::string& out) {
     out.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -96,8 +87,8 @@ bool Unescape(std::string_view text, std::string& out) {
             case 'x': {
                 if (i + 2 >= text.size())
                     return false;
-                const int hi = HexDigit(text[i + 1]);
-                const int lo = HexDigit(text[i + 2]);
+                const int hi = HexDigitValue(text[i + 1]);
+                const int lo = HexDigitValue(text[i + 2]);
                 if (hi < 0 || lo < 0)
                     return false;
                 out += static_cast<char>(hi * 16 + lo);

@@ -1,8 +1,8 @@
 // One hexadecimal digit, for the readers of hexadecimal texts (key files,
-// sealed values, escapes).
+// sealed values, escaped settings). Shared by the engine layer and the framework.
 #pragma once
 
-namespace TesselFrameWork {
+namespace Engine {
 
 // The digit's value (either case), -1 for any other character.
 constexpr int HexDigitValue(char c) {
@@ -15,4 +15,4 @@ constexpr int HexDigitValue(char c) {
     return -1;
 }
 
-}  // namespace TesselFrameWork
+}  // namespace Engine
