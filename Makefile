@@ -2,12 +2,17 @@
 # make test  installs what is missing, builds everything with sanitizers (the benchmarks too,
 #            compiled and linked but not run) and runs every test.
 # make bench builds the optimised benchmarks and runs them.
+# make fuzz  builds the fuzz programs with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+#            and runs each for FUZZ_SECONDS (default 60); FUZZ=name runs only tessel_fuzz_<name>.
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ ?=
 RUN_ARGS ?= --frames 300 --step 0.0333333
 
-.PHONY: deps run test bench clean format
+.PHONY: deps run test bench fuzz clean format
 
 deps:
 	bash scripts/install-deps.sh
@@ -30,6 +35,13 @@ test: deps $(TEST_DIR)/build.ninja
 bench: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) --target tessel_bench -j $(JOBS)
 	$(RELEASE_DIR)/bench/tessel_bench $(BENCH_ARGS)
+
+$(FUZZ_DIR)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS_FUZZ="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_FUZZ="-O1 -gline-tables-only" -DTESSEL_FUZZ=ON -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCH=OFF
+
+fuzz: deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	bash scripts/run-fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS) $(FUZZ)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

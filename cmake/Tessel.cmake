@@ -14,9 +14,25 @@ function(tessel_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  tessel_fuzz_exclude_coroutines(${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY TESSEL_LIBRARIES ${name})
+endfunction()
+
+# clang 14 cannot emit coverage instrumentation for coroutine bodies ("Cannot
+# represent a difference across sections"); in the fuzz build, files that hold
+# coroutines keep the sanitizers but drop coverage.
+function(tessel_fuzz_exclude_coroutines)
+  if(NOT TESSEL_FUZZ)
+    return()
+  endif()
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} coroutine_lines REGEX "co_await|co_return|co_yield")
+    if(coroutine_lines)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+    endif()
+  endforeach()
 endfunction()
 
 # tessel_test(<name> [DEPS <targets>...])
