@@ -9,10 +9,13 @@
 #include <string>
 
 #include "core/pool/MixPoolMono.h"
+#include "core/pool/Pool.h"
 #include "core/pool/RegenerantMono.h"
 #include "core/scheduler/MessagePool.h"
 
 namespace TesselFrameWork {
+
+class NetPacket;
 
 class PoolManager {
   public:
@@ -29,8 +32,10 @@ class PoolManager {
     // `parent` becomes the idle parent of the scene-object pool.
     explicit PoolManager(Engine::Transform* parent);
 
-    // Downloaders and network packets join when their types exist.
+    // Downloaders join when their type exists.
     std::shared_ptr<MessagePool> mPoolMessage;
+    // Socket packets (id "NetPacket"); made by the server layer on first use.
+    std::shared_ptr<Pool<NetPacket>> mPoolNetPacket;
     std::unique_ptr<MixPoolMono<RegenerantMono>> mMixPoolMono;
 
     // Registers, once per key, a factory that loads the key and adds a
