@@ -29,6 +29,16 @@ std::string DeviceBridge::getStaticReturnString(const std::string&, const std::s
     return "";
 }
 
+std::string DeviceBridge::crashUid() {
+    return "";
+}
+std::string DeviceBridge::getAPPVersion() {
+    return "0";
+}
+std::string DeviceBridge::GetDeviceVersion() {
+    return Engine::SystemInfo::GraphicsDeviceVersion();
+}
+
 DeviceBridge& DeviceBridge::Current() {
     static DeviceBridge off;
     DeviceBridge* bridge = Installed();

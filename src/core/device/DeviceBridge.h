@@ -18,6 +18,12 @@ class DeviceBridge {
     virtual int GetNumberOfCPUCores();
     virtual std::string GetLoginUUID();
     virtual std::string getStaticReturnString(const std::string& classname, const std::string& funname);
+    // The signed-in user's id the bridge keeps; "" until one is stored.
+    virtual std::string crashUid();
+    // The app's version name from the native layer; "0" without it.
+    virtual std::string getAPPVersion();
+    // The OS version text; without the native layer the engine's graphics device version.
+    virtual std::string GetDeviceVersion();
 
     // The installed bridge, or the switched-off one.
     static DeviceBridge& Current();
