@@ -329,6 +329,11 @@ void StaticServer::saveData() {
     }
 }
 
+bool StaticServer::IsRecordValid() {
+    rapidjson::Document record;
+    return ParseRecord(record);
+}
+
 bool StaticServer::isNewFunnel(int32_t step) {
     rapidjson::Document record;
     if (step < 1 || !ParseRecord(record) || !record.HasMember("newFunnel") || !record["newFunnel"].IsArray())

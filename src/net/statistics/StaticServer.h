@@ -80,6 +80,8 @@ class StaticServer {
     static void initData();
     static void saveData();
     static bool isNewFunnel(int32_t step);
+    // True when saveJsonData holds a JSON object.
+    static bool IsRecordValid();
     static void setNewFunnel(int32_t step);
     static std::string ArchivePath();
     static std::string Encrypt(const std::string& Text, const std::string& sKey);

@@ -40,6 +40,8 @@ const BindingModule& Tree() {
                     &TesselFrameWork_Singleton_SdkSingletonWrap::Register,
                     &TesselFrameWork_Singleton_TesselFrameWork_DeceviceInfoManagerWrap::Register,
                     &TesselFrameWork_TesselToolWrap::Register,
+                    &TesselFrameWork_ServerManagerWrap::Register,
+                    &TesselFrameWork_StaticServerWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},

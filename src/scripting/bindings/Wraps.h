@@ -43,6 +43,8 @@ TESSEL_WRAP(TesselFrameWork_MainThreadWrap)
 TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_MessageHandleWrap)
 TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_ThreadHandleWrap)
 TESSEL_WRAP(TesselFrameWork_TesselToolWrap)
+TESSEL_WRAP(TesselFrameWork_ServerManagerWrap)
+TESSEL_WRAP(TesselFrameWork_StaticServerWrap)
 
 #undef TESSEL_WRAP
 
