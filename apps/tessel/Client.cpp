@@ -14,6 +14,7 @@
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
 #include "native/NativeJava.h"
+#include "net/root/NetRoot.h"
 #include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
@@ -79,6 +80,7 @@ bool ParseNumber(const char* text, double& out) {
 
 void LoadStartScene() {
     TesselFrameWork::InstallResourcesIntoRoot();
+    TesselFrameWork::InstallNetIntoRoot();
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
 }

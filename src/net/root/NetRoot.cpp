@@ -1,0 +1,12 @@
+#include "net/root/NetRoot.h"
+
+#include "core/root/RootSteps.h"
+#include "net/statistics/StaticServer.h"
+
+namespace TesselFrameWork {
+
+void InstallNetIntoRoot() {
+    RootSteps::Install(RootStage::AfterFirstFrameEnd, "Net.Statistics", [](GameCenter&) { StaticServer::initData(); });
+}
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,15 @@
+// The server layer's part of the root's start-up. The client's start code
+// calls it once before the start scene loads; every root that wakes then runs
+// (RootSteps.h):
+//   after the first frame   "Net.Statistics": the install record is loaded or
+//                           made, the first-start and app-start events are
+//                           sent and the record saved (StaticServer::initData)
+// It is installed after the resources layer, so the device facts and the
+// cipher are ready when it runs.
+#pragma once
+
+namespace TesselFrameWork {
+
+void InstallNetIntoRoot();
+
+}  // namespace TesselFrameWork
