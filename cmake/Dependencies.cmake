@@ -20,3 +20,8 @@ find_package(ZLIB REQUIRED)
 
 # XML for the scripts' file helpers (libpugixml-dev).
 find_package(pugixml REQUIRED)
+
+# HTTP: the engine layer's client (libcurl4-openssl-dev) and the local game
+# server (libcpp-httplib-dev, built with its own OpenSSL and zlib switches).
+find_package(CURL REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

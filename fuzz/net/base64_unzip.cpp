@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/statistics/StaticServer.h"
+#include "net/StaticServer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using TesselFrameWork::StaticServer;

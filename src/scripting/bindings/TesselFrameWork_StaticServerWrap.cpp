@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "net/statistics/StaticServer.h"
+#include "net/StaticServer.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/binding/Errors.h"
 #include "scripting/bindings/StatEventConvert.h"
@@ -25,9 +25,13 @@ using Result = std::function<void(int32_t, const std::string&)>;
 std::shared_ptr<Self> New() {
     return std::make_shared<Self>();
 }
-void HttpSend(const std::string& url, const std::string& sendJson, Result callback, int32_t connetTimeout,
-              int32_t timeout) {
-    Self::HttpSend(url, sendJson, std::move(callback), connetTimeout, timeout);
+Engine::Http::RequestPtr HttpSend(const std::string& url, const std::string& sendJson, Result callback,
+                                  int32_t connetTimeout, int32_t timeout) {
+    return Self::HttpSend(url, sendJson, std::move(callback), connetTimeout, timeout);
+}
+bool IsSuccssResponse(Engine::Http::RequestPtr request,
+                      std::shared_ptr<const Engine::Http::Response> response) {
+    return Self::IsSuccssResponse(request, response);
 }
 std::string ZipFromStrToStr(const std::string& sendJson) {
     return Self::ZipFromStrToStr(sendJson);
@@ -79,6 +83,7 @@ void TesselFrameWork_StaticServerWrap::Register(lua_State* L) {
         .Function<&GZipFromStrToBytes>("GZipFromStrToBytes")
         .Function<&UnZipFromBytesToStr>("UnZipFromBytesToStr")
         .Function<&Base64Unzip>("Base64Unzip")
+        .Function<&IsSuccssResponse>("IsSuccssResponse")
         .Function<&CalMD5>("CalMD5")
         .Function<&Self::Encrypt>("Encrypt")
         .Function<&Self::Decrypt>("Decrypt")

@@ -1,4 +1,4 @@
-#include "net/statistics/StaticServer.h"
+#include "net/StaticServer.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

@@ -5,7 +5,7 @@
 #include "BindingFixture.h"
 #include "core/root/GameCenter.h"
 #include "net/socket/SocketTestServer.h"
-#include "net/statistics/StaticServer.h"
+#include "net/StaticServer.h"
 #include "platform/scene/GameObject.h"
 #include "resources/crypto/CEncrypt.h"
 #include "support/WaitFor.h"

@@ -1,4 +1,4 @@
-#include "net/statistics/StaticServer.h"
+#include "net/StaticServer.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -114,6 +114,11 @@ int32_t NewId() {
     return draw(Generator());
 }
 
+std::vector<StaticServer::ApiErrorEvent>& ApiErrors() {
+    static std::vector<StaticServer::ApiErrorEvent> events;
+    return events;
+}
+
 std::string DeviceId() {
     return SystemTool::GetDeviceUniqueIdentifier();
 }
@@ -198,7 +203,8 @@ void StaticServer::appStartEvent() {
     sendRequest(list);
 }
 
-void StaticServer::APIErrorReport(const std::string& url, int32_t errorcode, const std::string&) {
+void StaticServer::APIErrorReport(const std::string& url, int32_t errorcode, const std::string& errmsg) {
+    ApiErrors().push_back({url, errorcode, errmsg});
     StatEventList list = getBaseData(8);
     StatEvent& event = list[0];
     event.Set("parm1", int64_t{1001});
@@ -210,6 +216,68 @@ void StaticServer::APIErrorReport(const std::string& url, int32_t errorcode, con
     event.Set("parm8", std::string());
     event.Set("parm9", std::string());
     sendRequest(list);
+}
+
+const std::vector<StaticServer::ApiErrorEvent>& StaticServer::ReportedApiErrors() {
+    return ApiErrors();
+}
+
+void StaticServer::ClearReportedApiErrors() {
+    ApiErrors().clear();
+}
+
+Engine::Http::RequestPtr StaticServer::HttpSend(const std::string& url, const std::string& sendJson,
+                                                ResultCallback callback, int32_t connetTimeout,
+                                                int32_t timeout) {
+    if (url.empty()) {
+        if (callback)
+            callback(-1, "no statistics endpoint");
+        return nullptr;
+    }
+    auto request = Engine::Http::Request::Make(
+        url, Engine::Http::Method::Post,
+        [callback](const Engine::Http::RequestPtr& req, const Engine::Http::ResponsePtr& res) {
+            if (!callback)
+                return;
+            if (IsSuccssResponse(req, res))
+                callback(0, res->body);
+            else
+                callback(-1, GetErrorMsg(req, res));
+        });
+    request->SetHeader("platform", "ios");
+    request->rawBody = ZipFromStrToStr(sendJson);
+    request->connectTimeout = connetTimeout;
+    request->timeout = timeout;
+    request->disableCache = true;
+    Engine::Http::Client::Shared().Send(request);
+    return request;
+}
+
+bool StaticServer::IsSuccssResponse(const Engine::Http::RequestPtr& request,
+                                    const Engine::Http::ResponsePtr& response) {
+    return request && response && request->IsFinished() && !response->body.empty() &&
+           response->status >= 200 && response->status <= 299;
+}
+
+std::string StaticServer::GetErrorMsg(const Engine::Http::RequestPtr& request,
+                                      const Engine::Http::ResponsePtr& response) {
+    if (!request || !response)
+        return "Connect TimedOut";
+    std::string failure;
+    switch (request->state()) {
+        case Engine::Http::State::Error:
+            failure = request->error();
+            break;
+        case Engine::Http::State::Aborted:
+            failure = "Aborted Error";
+            break;
+        case Engine::Http::State::TimedOut:
+            failure = "TimedOut";
+            break;
+        default:
+            break;
+    }
+    return GetErrorMsg(true, response->body, failure);
 }
 
 std::string StaticServer::GetErrorMsg(bool hasResponse, const std::string& body, const std::string& failure) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "net/statistics/StatEvent.h"
+#include "platform/http/HttpClient.h"
 
 namespace TesselFrameWork {
 
@@ -41,6 +42,13 @@ class StaticServer {
 
     using ResultCallback = std::function<void(int32_t code, const std::string& text)>;
 
+    // An API error event as reported (the message is kept here, never sent).
+    struct ApiErrorEvent {
+        std::string url;
+        int32_t errorcode = 0;
+        std::string errmsg;
+    };
+
     StaticServer() = default;
 
     // The endpoint: the statistics host (AppConfig's endpoints) and kPath; scripts may change it.
@@ -56,15 +64,28 @@ class StaticServer {
     static std::string CHA20_KEY();
 
     // ---- sending ----
-    static void HttpSend(const std::string& url, const std::string& sendJson, ResultCallback callback,
-                         int32_t connetTimeout = CONNET_TIMEOUT, int32_t timeout = TIMEOUT);
+    // POST of ZipFromStrToStr(sendJson) with the header "platform" "ios" (on
+    // every platform), sent at once through the engine's HTTP client. The
+    // callback runs once on the main thread: 0 and the body on success, else
+    // -1 and GetErrorMsg. Without an endpoint nothing is sent (null; -1).
+    static Engine::Http::RequestPtr HttpSend(const std::string& url, const std::string& sendJson,
+                                             ResultCallback callback, int32_t connetTimeout = CONNET_TIMEOUT,
+                                             int32_t timeout = TIMEOUT);
     static void sendRequest(const StatEventList& list);
     static StatEventList getBaseData(int32_t eid);
     static void funnelLogoReport();
     static void appStartEvent();
     static void APIErrorReport(const std::string& url, int32_t errorcode, const std::string& errmsg);
-    // The failure text of an ended request: "Connect TimedOut" without a reply,
-    // else a body of 1 to 200 characters, else the end state's text, else "".
+    // The API error events reported in this process, oldest first.
+    static const std::vector<ApiErrorEvent>& ReportedApiErrors();
+    static void ClearReportedApiErrors();
+    // A response exists, the request finished, the body is not empty and the status is 2xx.
+    static bool IsSuccssResponse(const Engine::Http::RequestPtr& request,
+                                 const Engine::Http::ResponsePtr& response);
+    // "Connect TimedOut" without a request or response; else a body of 1 to
+    // 200 characters; else the end state's text ("" when there is none).
+    static std::string GetErrorMsg(const Engine::Http::RequestPtr& request,
+                                   const Engine::Http::ResponsePtr& response);
     static std::string GetErrorMsg(bool hasResponse, const std::string& body, const std::string& failure);
     static std::string CalMD5(std::string_view values);
 

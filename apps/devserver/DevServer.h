@@ -1,0 +1,177 @@
+// The local game server for tests and local runs: a real HTTP server on
+// 127.0.0.1 that plays the game server ("/api/v1/..."), the feedback server,
+// the statistics endpoint and the content host (static files from a folder,
+// with range requests).
+//
+// Every signed request's "sign" is checked with this server's own reading of
+// the signing rule and the key file the client uses; a wrong or missing sign
+// gets the error envelope (code SIGN_ERROR_CODE). Tests can make any path
+// fail (refuse, 403 with a timestamp, 500, stall, truncated or non-JSON body)
+// for a number of requests or for good, and read the requests it received.
+//
+// Thread-safe: the server answers on its own threads; every method may be
+// called from any thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace TesselDev {
+
+enum class Failure {
+    None,
+    Refuse,       // the connection is dropped before a complete reply
+    Forbidden,    // 403 with an envelope carrying the server's timestamp
+    ServerError,  // 500 with an envelope
+    Stall,        // the reply never comes (until ReleaseStalls or Stop)
+    Truncated,    // 200 with the first half of an envelope
+    NotJson       // 200 with an HTML page
+};
+
+struct FormPart {
+    std::string name;
+    std::string fileName;  // empty for a plain field
+    std::string content;
+};
+
+struct ReceivedRequest {
+    std::string method;
+    std::string path;
+    std::string query;                                         // as sent, without "?"
+    std::vector<std::pair<std::string, std::string>> headers;  // as sent (the server's order)
+    std::multimap<std::string, std::string> params;            // the query, decoded
+    std::string body;                                          // as sent (compressed when it was)
+    std::vector<FormPart> form;
+    // The client's port: requests on one kept-alive connection share it.
+    int remotePort = 0;
+    // Whether the request carried a sign and it matched ("" reason when it did).
+    bool signChecked = false;
+    bool signOk = false;
+    std::string signProblem;
+
+    std::string Header(const std::string& name) const;
+};
+
+// A POST to the statistics endpoint as this server read it: the body is
+// Base64 over a zlib stream of {"list":"<events JSON>","ctime":N}.
+struct StatisticsReport {
+    std::string platformHeader;  // the "platform" header
+    bool decoded = false;        // the body unpacked to that object
+    std::string problem;         // why not, when it did not
+    std::string json;            // the unpacked body
+    std::string eventsJson;      // the "list" member: a JSON array of event records
+    int64_t ctime = 0;
+};
+
+// The packed statistics body read back (Base64, zlib, JSON), independently of the client's packing.
+StatisticsReport DecodeStatisticsBody(const std::string& body);
+
+class DevServer {
+  public:
+    static constexpr int SIGN_ERROR_CODE = 40001;
+
+    struct Options {
+        // Static files are served from here; its "config/keys.json" is the
+        // default key file.
+        std::filesystem::path contentDir;
+        // The key file (the client's key store file); empty: the content folder's.
+        std::filesystem::path keysFile;
+        // One line per request (method, path, status) when set.
+        std::function<void(const std::string&)> log;
+    };
+
+    explicit DevServer(Options options);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Listens on 127.0.0.1 (port 0 picks a free one) and answers on a thread
+    // of its own. False (with Error()) when the port cannot be had or the key
+    // file cannot be read.
+    bool Start(int port = 0);
+    void Stop();
+    bool Running() const;
+    int Port() const { return port_; }
+    // "http://127.0.0.1:PORT"
+    std::string BaseUrl() const;
+    const std::string& Error() const { return error_; }
+
+    // Failure modes by path (exact path, without the query). `times` < 0: for
+    // good; otherwise for that many requests, then normal again.
+    void SetFailure(const std::string& path, Failure failure, int times = -1);
+    void ClearFailures();
+    // Lets every stalled reply go (as a dropped connection).
+    void ReleaseStalls();
+
+    // The envelope's "data" member (JSON text) for a path of the game API,
+    // instead of the built-in one; `code` is the envelope's code.
+    void SetReplyData(const std::string& path, std::string dataJson, int code = 0, std::string message = "");
+    // The server's time in the envelopes (Unix seconds); 0: the clock's.
+    void SetServerTime(int64_t unixSeconds);
+
+    std::vector<ReceivedRequest> Requests() const;
+    std::vector<ReceivedRequest> RequestsTo(const std::string& path) const;
+    std::size_t CountRequests(const std::string& path) const;
+    void ClearRequests();
+    // The statistics posts received so far, oldest first (ClearRequests empties them too).
+    std::vector<StatisticsReport> StatisticsReports() const;
+
+    // The underlying server, for endpoints that later features add (before Start).
+    httplib::Server& Http() { return *server_; }
+
+  private:
+    struct Reply {
+        std::string data;
+        int code = 0;
+        std::string message;
+    };
+    struct FailureRule {
+        Failure failure = Failure::None;
+        int remaining = -1;
+    };
+
+    void Routes();
+    Failure TakeFailure(const std::string& path);
+    int64_t ServerTime() const;
+    std::string Envelope(int code, const std::string& message, const std::string& dataJson) const;
+    void Record(ReceivedRequest request);
+    std::string KeyValue(const char* name);
+
+    Options options_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    std::atomic<bool> listenEnded_{false};
+    int port_ = 0;
+    std::string error_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable stallWake_;
+    uint64_t stallGeneration_ = 0;
+    bool stopping_ = false;
+    std::map<std::string, FailureRule> failures_;
+    std::map<std::string, Reply> replies_;
+    int64_t serverTime_ = 0;
+    std::vector<ReceivedRequest> requests_;
+    std::vector<StatisticsReport> statistics_;
+    std::map<std::string, std::string> keys_;
+};
+
+// The signing rule as this server reads it: the pairs (key, text) sorted by
+// the parameter order, joined "k=v&...", HMAC-SHA256 in lower-case hex.
+std::string SignPairs(std::vector<std::pair<std::string, std::string>> pairs, const std::string& key);
+
+}  // namespace TesselDev

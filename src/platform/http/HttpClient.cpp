@@ -1,0 +1,510 @@
+#include "platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <unordered_set>
+
+#include "platform/device/DeviceFacts.h"
+#include "platform/log/Logger.h"
+#include "platform/time/Time.h"
+
+namespace Engine::Http {
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+void EnsureCurlGlobal() {
+    static CurlGlobal once;
+    (void)once;
+}
+
+// The outcome of one transfer, carried from the network thread to the main thread.
+struct Outcome {
+    State state = State::Error;
+    std::shared_ptr<Response> response;
+    std::string error;
+};
+
+}  // namespace
+
+const char* MethodName(Method method) {
+    switch (method) {
+        case Method::Get:
+            return "GET";
+        case Method::Post:
+            return "POST";
+        case Method::Put:
+            return "PUT";
+        case Method::Delete:
+            return "DELETE";
+        case Method::Head:
+            return "HEAD";
+    }
+    return "GET";
+}
+
+std::string Response::Header(const std::string& name) const {
+    for (const auto& [key, value] : headers)
+        if (SameName(key, name))
+            return value;
+    return "";
+}
+
+RequestPtr Request::Make(std::string url, Method method, Completion onFinished) {
+    return std::make_shared<Request>(std::move(url), method, std::move(onFinished));
+}
+
+Request::Request(std::string url_, Method method_, Completion onFinished)
+    : url(std::move(url_)), method(method_), onFinished_(std::move(onFinished)) {}
+
+void Request::SetHeader(const std::string& name, const std::string& value) {
+    for (auto& field : headers_) {
+        if (SameName(field.first, name)) {
+            field.second = value;
+            return;
+        }
+    }
+    headers_.emplace_back(name, value);
+}
+
+// ---- The network thread ----
+
+struct Client::Worker {
+    explicit Worker(Client& owner) : client(owner) {
+        EnsureCurlGlobal();
+        multi = curl_multi_init();
+        ApplyLimit();
+        thread = std::thread([this] { Run(); });
+    }
+    ~Worker() {
+        stop = true;
+        curl_multi_wakeup(multi);
+        thread.join();
+        DropAll();
+        curl_multi_cleanup(multi);
+    }
+
+    struct Transfer {
+        RequestPtr request;
+        Worker* owner = nullptr;
+        curl_slist* headers = nullptr;
+        curl_mime* mime = nullptr;
+        char errorText[CURL_ERROR_SIZE] = {0};
+    };
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+        auto* transfer = static_cast<Transfer*>(user);
+        Request& request = *transfer->request;
+        const size_t bytes = size * count;
+        if (request.onFragment) {
+            if (!request.onFragment(data, bytes))
+                return 0;  // the sink said stop: the transfer fails
+        } else {
+            request.building_->body.append(data, bytes);
+        }
+        request.received_ += static_cast<int64_t>(bytes);
+        return bytes;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+        auto* transfer = static_cast<Transfer*>(user);
+        const size_t bytes = size * count;
+        std::string line(data, bytes);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        auto& headers = transfer->request->building_->headers;
+        if (line.rfind("HTTP/", 0) == 0) {
+            headers.clear();  // a new status line (after a 100 Continue or a redirect) starts over
+        } else if (auto colon = line.find(':'); colon != std::string::npos) {
+            size_t valueStart = colon + 1;
+            while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t'))
+                ++valueStart;
+            headers.emplace_back(line.substr(0, colon), line.substr(valueStart));
+        }
+        return bytes;
+    }
+
+    static int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+        auto* transfer = static_cast<Transfer*>(user);
+        RequestPtr request = transfer->request;
+        if (request->onProgress && now > 0 && !request->progressPosted_.exchange(true)) {
+            const int64_t received = static_cast<int64_t>(now);
+            const int64_t expected = total > 0 ? static_cast<int64_t>(total) : -1;
+            transfer->owner->client.Post([request, received, expected] {
+                request->progressPosted_ = false;
+                if (request->state() == State::Processing && request->onProgress)
+                    request->onProgress(received, expected);
+            });
+        }
+        return 0;
+    }
+
+    static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+        if (type == CURLINFO_HEADER_OUT)
+            static_cast<Transfer*>(user)->request->buildingHead_.assign(data, size);
+        return 0;
+    }
+
+    void Add(const RequestPtr& request) {
+        CURL* easy = curl_easy_init();
+        auto transfer = std::make_unique<Transfer>();
+        transfer->request = request;
+        transfer->owner = this;
+        request->building_ = std::make_shared<Response>();
+        request->received_ = 0;
+
+        curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::OnBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Worker::OnHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // gzip and deflate, decoded
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+        // Local addresses never go through a proxy.
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        if (request->timeout > 0)
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request->timeout * 1000));
+        if (request->connectTimeout > 0)
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(request->connectTimeout * 1000));
+        if (request->keepSentHead) {
+            curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Worker::OnDebug);
+            curl_easy_setopt(easy, CURLOPT_DEBUGDATA, transfer.get());
+            curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+        }
+        if (request->onProgress) {
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Worker::OnProgress);
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+        }
+
+        const bool form = request->HasForm();
+        for (const auto& [name, value] : request->Headers()) {
+            if (form && SameName(name, "Content-Type"))
+                continue;  // the form's own type carries its boundary
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
+            transfer->headers = curl_slist_append(transfer->headers, line.c_str());
+        }
+        transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+
+        switch (request->method) {
+            case Method::Get:
+                curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+                break;
+            case Method::Head:
+                curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+                break;
+            default:
+                if (form) {
+                    transfer->mime = curl_mime_init(easy);
+                    for (const auto& [name, value] : request->formFields) {
+                        curl_mimepart* part = curl_mime_addpart(transfer->mime);
+                        curl_mime_name(part, name.c_str());
+                        curl_mime_data(part, value.data(), value.size());
+                    }
+                    for (const auto& file : request->formFiles) {
+                        curl_mimepart* part = curl_mime_addpart(transfer->mime);
+                        curl_mime_name(part, file.field.c_str());
+                        curl_mime_filename(part, file.fileName.c_str());
+                        curl_mime_type(part, file.contentType.c_str());
+                        curl_mime_data(part, file.bytes.data(), file.bytes.size());
+                    }
+                    curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer->mime);
+                } else {
+                    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                     static_cast<curl_off_t>(request->rawBody.size()));
+                    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request->rawBody.c_str());
+                }
+                if (request->method != Method::Post)
+                    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, MethodName(request->method));
+                break;
+        }
+
+        transfers[easy] = std::move(transfer);
+        curl_multi_add_handle(multi, easy);
+    }
+
+    void Finish(CURL* easy, CURLcode code) {
+        auto found = transfers.find(easy);
+        if (found == transfers.end())
+            return;
+        std::unique_ptr<Transfer> transfer = std::move(found->second);
+        transfers.erase(found);
+        RequestPtr request = transfer->request;
+
+        auto outcome = std::make_shared<Outcome>();
+        if (code == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            request->building_->status = static_cast<int>(status);
+            outcome->state = State::Finished;
+            outcome->response = request->building_;
+        } else {
+            outcome->state = code == CURLE_OPERATION_TIMEDOUT ? State::TimedOut : State::Error;
+            outcome->error = transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(code);
+        }
+        request->building_.reset();
+        auto head = std::make_shared<std::string>(std::move(request->buildingHead_));
+        Release(easy, *transfer);
+        client.Post([owner = &client, request, outcome, head] {
+            if (request->state() != State::Processing || request->silenced_)
+                return;  // aborted meanwhile: the abort reports it
+            request->state_ = outcome->state;
+            request->response_ = outcome->response;
+            request->error_ = outcome->error;
+            request->sentHead_ = std::move(*head);
+            owner->Complete(request);
+        });
+    }
+
+    void Release(CURL* easy, Transfer& transfer) {
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        if (transfer.mime)
+            curl_mime_free(transfer.mime);
+        curl_slist_free_all(transfer.headers);
+    }
+
+    void Remove(const RequestPtr& request) {
+        for (auto it = transfers.begin(); it != transfers.end(); ++it) {
+            if (it->second->request == request) {
+                request->building_.reset();
+                Release(it->first, *it->second);
+                transfers.erase(it);
+                return;
+            }
+        }
+    }
+
+    void DropAll() {
+        for (auto& [easy, transfer] : transfers) {
+            transfer->request->building_.reset();
+            Release(easy, *transfer);
+        }
+        transfers.clear();
+    }
+
+    void ApplyLimit() {
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(client.maxPerHost_.load()));
+    }
+
+    void Run() {
+        while (!stop) {
+            std::deque<Command> commands;
+            {
+                std::lock_guard lock(client.mutex_);
+                commands.swap(client.commands_);
+            }
+            for (auto& command : commands) {
+                switch (command.kind) {
+                    case CommandKind::Add:
+                        Add(command.request);
+                        break;
+                    case CommandKind::Remove:
+                        Remove(command.request);
+                        break;
+                    case CommandKind::RemoveAll:
+                        DropAll();
+                        {
+                            // A fresh multi handle: the kept connections go with the old one.
+                            std::lock_guard lock(client.mutex_);
+                            curl_multi_cleanup(multi);
+                            multi = curl_multi_init();
+                        }
+                        ApplyLimit();
+                        break;
+                    case CommandKind::Limit:
+                        ApplyLimit();
+                        break;
+                }
+            }
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE)
+                    Finish(message->easy_handle, message->data.result);
+            }
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    Client& client;
+    CURLM* multi = nullptr;
+    std::map<CURL*, std::unique_ptr<Transfer>> transfers;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+// ---- The client ----
+
+Client& Client::Shared() {
+    static Client client;
+    return client;
+}
+
+Client::Client() = default;
+
+Client::~Client() {
+    Shutdown();
+}
+
+void Client::SetPoster(Poster poster) {
+    std::lock_guard lock(mutex_);
+    poster_ = std::move(poster);
+}
+
+std::size_t Client::Pump() {
+    std::vector<std::function<void()>> actions;
+    {
+        std::lock_guard lock(mutex_);
+        actions.swap(kept_);
+    }
+    for (auto& action : actions)
+        action();
+    return actions.size();
+}
+
+void Client::Post(std::function<void()> action) {
+    Poster poster;
+    {
+        std::lock_guard lock(mutex_);
+        if (!poster_) {
+            kept_.push_back(std::move(action));
+            return;
+        }
+        poster = poster_;
+    }
+    poster(std::move(action));
+}
+
+void Client::EnsureThread() {
+    if (!worker_)
+        worker_ = std::make_unique<Worker>(*this);
+}
+
+void Client::Enqueue(Command command) {
+    std::lock_guard lock(mutex_);
+    EnsureThread();
+    commands_.push_back(std::move(command));
+    curl_multi_wakeup(worker_->multi);
+}
+
+void Client::Send(const RequestPtr& request) {
+    if (!request || request->state() != State::Initial)
+        return;
+    request->state_ = State::Processing;
+    request->requesting = true;
+    request->reqTime = Engine::Time::RealtimeSinceStartup();
+    {
+        std::lock_guard lock(mutex_);
+        live_.insert(request);
+    }
+    Enqueue({CommandKind::Add, request});
+}
+
+bool Client::Forget(const RequestPtr& request) {
+    std::lock_guard lock(mutex_);
+    return live_.erase(request) > 0;
+}
+
+void Client::Complete(const RequestPtr& request) {
+    if (!Forget(request))
+        return;
+    Request::Completion completion = std::move(request->onFinished_);
+    request->onFinished_ = nullptr;
+    if (completion)
+        completion(request, request->response_);
+}
+
+void Client::Abort(const RequestPtr& request, bool silently) {
+    if (!request || request->state() != State::Processing)
+        return;
+    request->state_ = State::Aborted;
+    request->error_ = "aborted";
+    Enqueue({CommandKind::Remove, request});
+    if (silently || !request->onFinished_) {
+        request->silenced_ = true;
+        request->onFinished_ = nullptr;
+        Forget(request);
+        return;
+    }
+    Post([this, request] { Complete(request); });
+}
+
+void Client::AbortAll() {
+    std::vector<RequestPtr> live;
+    {
+        std::lock_guard lock(mutex_);
+        live.assign(live_.begin(), live_.end());
+        live_.clear();
+        commands_.clear();
+        commands_.push_back({CommandKind::RemoveAll, nullptr});
+    }
+    for (const auto& request : live) {
+        request->silenced_ = true;
+        request->onFinished_ = nullptr;
+        if (request->state() == State::Processing) {
+            request->state_ = State::Aborted;
+            request->error_ = "aborted";
+        }
+    }
+    std::lock_guard lock(mutex_);
+    if (worker_)
+        curl_multi_wakeup(worker_->multi);
+}
+
+void Client::SetMaxConnectionsPerHost(int count) {
+    maxPerHost_ = std::max(1, count);
+    if (worker_)
+        Enqueue({CommandKind::Limit, nullptr});
+}
+
+std::size_t Client::InFlight() const {
+    std::lock_guard lock(mutex_);
+    return live_.size();
+}
+
+bool Client::NetworkReachable() {
+    return Engine::Network::Reachability() != Engine::NetworkReachability::NotReachable;
+}
+
+void Client::Shutdown() {
+    std::unique_ptr<Worker> worker;
+    {
+        std::lock_guard lock(mutex_);
+        worker = std::move(worker_);
+        commands_.clear();
+    }
+    worker.reset();
+    std::vector<RequestPtr> live;
+    {
+        std::lock_guard lock(mutex_);
+        live.assign(live_.begin(), live_.end());
+        live_.clear();
+    }
+    for (const auto& request : live) {
+        request->silenced_ = true;
+        request->onFinished_ = nullptr;
+        request->state_ = State::Aborted;
+    }
+}
+
+}  // namespace Engine::Http
