@@ -15,6 +15,7 @@
 #include "core/script/LuaManager.h"
 #include "native/NativeJava.h"
 #include "native/SdkSingleton.h"
+#include "net/root/NetRoot.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
@@ -79,6 +80,7 @@ bool ParseNumber(const char* text, double& out) {
 
 void LoadStartScene() {
     TesselFrameWork::InstallResourcesIntoRoot();
+    TesselFrameWork::InstallNetIntoRoot();
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
 }
