@@ -1,5 +1,8 @@
 #include "native/SdkSingleton.h"
 
+#include "core/root/GameCenter.h"
+#include "core/script/LuaManager.h"
+#include "core/threads/LoomSingleton.h"
 #include "native/NativeJava.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
@@ -15,6 +18,16 @@ SdkSingleton* SdkSingleton::InstallAsDeviceBridge() {
     SdkSingleton* sdk = Instance();
     DeviceBridge::Install(sdk);
     return sdk;
+}
+
+void SdkSingleton::invokeLuaCallback(const std::string& funname, const std::string& info) {
+    LoomSingleton::_QueueOnMainThread([funname, info] {
+        GameCenter* root = GameCenter::Existing();
+        LuaManager* host = root ? root->mLuaManager() : nullptr;
+        if (!host || !host->isOpenLuaVM() || Engine::Application::IsQuitting())
+            return;  // dropped: nobody to hear it
+        host->CallFunction("NativeCallbackTool.onCallbackfun", funname, info);
+    });
 }
 
 void SdkSingleton::initGame() {

@@ -28,6 +28,11 @@ class SdkSingleton : public Singleton<SdkSingleton>, public DeviceBridge {
     // device facts.
     static SdkSingleton* InstallAsDeviceBridge();
 
+    // Any thread: queues "NativeCallbackTool.onCallbackfun"(funname, info) on
+    // the main-thread queue; dropped when, on delivery, the root's script host
+    // has no open state.
+    static void invokeLuaCallback(const std::string& funname, const std::string& info);
+
     void initGame();
     int32_t GetFreeStorageSpace();
     int GetDeviceMemory() override;

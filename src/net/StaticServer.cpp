@@ -454,12 +454,13 @@ std::string StaticServer::ZipFromStrToStr(std::string_view sendJson) {
     return Base64::Encode(ZipFromStrToBytes(sendJson));
 }
 
-std::vector<uint8_t> StaticServer::GZipFromStrToBytes(std::string_view str) {
-    return Deflate(AsBytes(str), 15 + 16);
+std::string StaticServer::GZipFromStrToBytes(std::string_view str) {
+    const std::vector<uint8_t> packed = Deflate(AsBytes(str), 15 + 16);
+    return {packed.begin(), packed.end()};
 }
 
 std::string StaticServer::GZipFromStrToStr(std::string_view sendJson) {
-    return Base64::Encode(GZipFromStrToBytes(sendJson));
+    return Base64::Encode(std::string_view(GZipFromStrToBytes(sendJson)));
 }
 
 std::string StaticServer::UnZipFromBytesToStr(std::span<const uint8_t> input) {

@@ -111,7 +111,8 @@ class StaticServer {
     // ---- compression ----
     static std::vector<uint8_t> ZipFromStrToBytes(std::string_view str);
     static std::string ZipFromStrToStr(std::string_view sendJson);
-    static std::vector<uint8_t> GZipFromStrToBytes(std::string_view str);
+    // One gzip member (level 6) of the UTF-8 bytes, the bytes held in a text.
+    static std::string GZipFromStrToBytes(std::string_view str);
     static std::string GZipFromStrToStr(std::string_view sendJson);
     // Throws std::runtime_error on a broken or oversized stream.
     static std::string UnZipFromBytesToStr(std::span<const uint8_t> input);

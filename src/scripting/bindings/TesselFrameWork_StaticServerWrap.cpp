@@ -42,7 +42,7 @@ std::vector<uint8_t> ZipFromStrToBytes(const std::string& str) {
 std::string GZipFromStrToStr(const std::string& sendJson) {
     return Self::GZipFromStrToStr(sendJson);
 }
-std::vector<uint8_t> GZipFromStrToBytes(const std::string& str) {
+std::string GZipFromStrToBytes(const std::string& str) {
     return Self::GZipFromStrToBytes(str);
 }
 std::string UnZipFromBytesToStr(const std::vector<uint8_t>& input) {

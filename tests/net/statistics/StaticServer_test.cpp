@@ -38,12 +38,12 @@ TEST(StaticServerPackingTest, ZipAndBase64RoundTrip) {
 
     const auto gzip = StaticServer::GZipFromStrToBytes("gzip é");
     ASSERT_GE(gzip.size(), 2u);
-    EXPECT_EQ(gzip[0], 0x1F);
-    EXPECT_EQ(gzip[1], 0x8B);
+    EXPECT_EQ(static_cast<uint8_t>(gzip[0]), 0x1F);
+    EXPECT_EQ(static_cast<uint8_t>(gzip[1]), 0x8B);
     std::vector<uint8_t> out(64);
     z_stream stream{};
     inflateInit2(&stream, 31);
-    stream.next_in = const_cast<Bytef*>(gzip.data());
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
     stream.avail_in = static_cast<uInt>(gzip.size());
     stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
