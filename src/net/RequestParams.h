@@ -23,6 +23,16 @@ namespace TesselFrameWork {
 struct ParamValue {
     enum class Kind { Null, Bool, Int, UInt, Double, Text, List, Map };
 
+    // Declared here and defaulted in the source: the type holds vectors of
+    // itself, and inline special members would make clang evaluate their
+    // element types before the type is complete.
+    ParamValue();
+    ~ParamValue();
+    ParamValue(const ParamValue&);
+    ParamValue(ParamValue&&) noexcept;
+    ParamValue& operator=(const ParamValue&);
+    ParamValue& operator=(ParamValue&&) noexcept;
+
     Kind kind = Kind::Null;
     bool boolean = false;
     int64_t integer = 0;
