@@ -51,6 +51,7 @@ class SocketClientTest : public TesselTest::PlayerFixture {
 
     // Connects "game" and answers the greeting session with a packet of type 7.
     std::shared_ptr<ClientSorketServer> Connect(TesselTest::SocketTestServer& to) {
+        const int accepted = to.Accepted();
         manager->ConnetServer(
             "game", to.host(), to.port(), [this](const NetPacketPtr& p) { greeting = p; },
             [this](const std::string& message) { failures.push_back(message); }, [this] { ++timeouts; },
@@ -58,7 +59,9 @@ class SocketClientTest : public TesselTest::PlayerFixture {
         auto client = manager->dicServers.at("game");
         EXPECT_TRUE(StepUntil([&] { return client->getConnectState() == State::Connected; }, "the connect"));
         firstSession = client->lisNoResultSessions.front();
-        to.Write(to.Frame(TesselTest::SocketTestServer::Packet(7, "hello")));
+        // The client is connected once the handshake is done; the server's accept may come later.
+        EXPECT_TRUE(TesselTest::PollUntil([&] { return to.Accepted() > accepted; }, "the server's accept"));
+        EXPECT_TRUE(to.Write(to.Frame(TesselTest::SocketTestServer::Packet(7, "hello"))));
         EXPECT_TRUE(StepUntil([&] { return greeting != nullptr; }, "the greeting"));
         return client;
     }
