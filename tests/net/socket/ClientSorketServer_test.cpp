@@ -1,6 +1,10 @@
 #include "net/socket/ClientSorketServer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -220,6 +224,36 @@ TEST_F(SocketClientTest, RefusedConnectReportsAFailure) {
     ASSERT_TRUE(StepUntil([&] { return !failures.empty(); }, "the connect failure"));
     EXPECT_FALSE(failures[0].empty());
     EXPECT_EQ(manager->dicServers.at("game")->getConnectState(), State::DisConnect);
+}
+
+TEST_F(SocketClientTest, ConnectThatDoesNotCompleteTimesOut) {
+    // A listener that never accepts, its queue already full: the kernel drops
+    // further handshakes, so a connect neither succeeds nor is refused.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+        fillers.push_back(filler);
+    }
+    manager->ConnetServer("slow", "127.0.0.1", ntohs(address.sin_port), nullptr,
+                          [this](const std::string& message) { failures.push_back(message); });
+    auto client = manager->dicServers.at("slow");
+    client->connectTimeoutMs = 300;  // the connect step runs on a later frame
+    const bool failed = StepUntil([&] { return !failures.empty(); }, "the connect failure");
+    for (int fd : fillers)
+        close(fd);
+    close(listener);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failures[0], "Connect timed out");
+    EXPECT_EQ(client->getConnectState(), State::DisConnect);
 }
 
 TEST_F(SocketClientTest, ConnectsOverIpv6) {

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/util/Base64.h"
 #include "platform/app/Application.h"
+#include "platform/device/DeviceFacts.h"
 #include "support/TempDir.h"
 
 namespace TesselFrameWork {
@@ -197,6 +199,52 @@ TEST_F(StaticServerArchiveTest, EventRecordsKeepTheirKeyOrder) {
     ASSERT_TRUE(body.IsObject());
     EXPECT_EQ(body["list"].GetString(), json) << "the list travels as a JSON string";
     EXPECT_EQ(body["ctime"].GetInt64(), 1700000000);
+}
+
+TEST_F(StaticServerArchiveTest, DeviceFactsFollowThePlatform) {
+    Engine::SystemInfo::SetDeviceModel("Model9");
+    const struct {
+        Engine::RuntimePlatform platform;
+        int id;
+        const char* deviceName;
+    } cases[] = {
+        {Engine::RuntimePlatform::Android, 1, "_Model9"},  // the maker comes from the native layer (off here)
+        {Engine::RuntimePlatform::IPhone, 2, "apple_Model9"},
+        {Engine::RuntimePlatform::Windows, 3, "win_pc_Model9"},
+        {Engine::RuntimePlatform::OSX, 3, "apple_mac_Model9"},
+        {Engine::RuntimePlatform::Linux, 3, "_Model9"},
+    };
+    for (const auto& c : cases) {
+        Engine::Application::SetPlatform(c.platform);
+        EXPECT_EQ(StaticServer::getPlatformID(), c.id);
+        EXPECT_EQ(StaticServer::getDeviceName(), c.deviceName);
+    }
+    Engine::Application::SetPlatform(Engine::RuntimePlatform::Linux);
+
+    const std::string channel = AppConfig::channel();
+    const struct {
+        const char* channel;
+        int code;
+    } channels[] = {{"KRT10003", 1}, {"KRT20001", 2}, {"KRT99999", 6}};
+    for (const auto& c : channels) {
+        AppConfig::set_channel(c.channel);
+        EXPECT_EQ(StaticServer::getChannel(), c.code) << c.channel;
+    }
+    AppConfig::set_channel(channel);
+
+    Engine::Network::SetReachability(Engine::NetworkReachability::NotReachable);
+    EXPECT_EQ(StaticServer::getNetstatus(), 0);
+    Engine::Network::SetReachability(Engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(StaticServer::getNetstatus(), 1);
+    Engine::Network::SetReachability(Engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(StaticServer::getNetstatus(), 2);
+    Engine::Network::SetReachability(Engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+
+    // Without a signed-in user or an advertising id the user id is the device id.
+    Engine::SystemInfo::SetDeviceUniqueIdentifier("device-42");
+    const StatEventList list = StaticServer::getBaseData(13);
+    EXPECT_EQ(std::get<std::string>(*list[0].Get("uuid")), "device-42");
+    EXPECT_EQ(std::get<std::string>(*list[0].Get("version")), "0") << "no native layer";
 }
 
 }  // namespace

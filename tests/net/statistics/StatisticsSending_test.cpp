@@ -135,6 +135,16 @@ TEST_F(StatisticsSendingTest, ApiErrorEventCarriesThePathAndCodeButNotTheMessage
     ASSERT_EQ(StaticServer::ReportedApiErrors().size(), 1u);
 }
 
+TEST_F(StatisticsSendingTest, AndroidRecordsSayAndroidWhileTheHeaderSaysIos) {
+    Engine::Application::SetPlatform(Engine::RuntimePlatform::Android);
+    StaticServer::appStartEvent();
+    Engine::Application::SetPlatform(Engine::RuntimePlatform::Linux);
+    const auto events = Events(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].doc["platform"].GetInt(), 1);
+    EXPECT_EQ(server->StatisticsReports()[0].platformHeader, "ios");
+}
+
 TEST_F(StatisticsSendingTest, HttpSendReportsTheOutcome) {
     struct Result {
         int calls = 0;
