@@ -123,9 +123,7 @@ std::optional<std::vector<uint8_t>> PackedStatHttpServer::EncryptBase64(
         pairs.fields.emplace_back(std::move(key), (*table)[i + 1]);
     }
     pairs.fields.emplace_back("signature", MD5Tool::md5(joined + secretKey));
-    std::string json = StatEventsJson({pairs});
-    json = json.substr(1, json.size() - 2);  // the object without the array around it
-    return Pack(json);
+    return Pack(StatEventJson(pairs));
 }
 
 void PackedStatHttpServer::DecryptBase64(const std::string& str, std::map<std::string, std::string>& table) {

@@ -23,8 +23,9 @@ struct StatEvent {
 
 using StatEventList = std::vector<StatEvent>;
 
-// The JSON text of the list as an array of objects, pure ASCII: characters
-// outside 32..126 are written as \u escapes.
+// The JSON text of one record and of a list (an array of records), pure
+// ASCII: characters outside 32..126 are written as \u escapes.
+std::string StatEventJson(const StatEvent& event);
 std::string StatEventsJson(const StatEventList& list);
 // The request body before packing: {"list":"<events JSON>","ctime":N}.
 std::string StatRequestJson(const StatEventList& list, int64_t ctime);

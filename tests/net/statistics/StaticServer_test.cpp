@@ -194,6 +194,9 @@ TEST_F(StaticServerArchiveTest, EventRecordsKeepTheirKeyOrder) {
     EXPECT_EQ(doc[0]["language"].GetString(), std::string("English"));
     EXPECT_EQ(doc[0]["install_id"].GetInt(), 12345678);
     EXPECT_NE(json.find("\\u4E2D"), std::string::npos) << "pure ASCII: " << json;
+    StatEvent odd;
+    odd.Set("t", std::string("a\"b\\\n\x7F\xF0\x9F\x98\x80"));
+    EXPECT_EQ(StatEventsJson({odd}), "[{\"t\":\"a\\\"b\\\\\\u000A\\u007F\\uD83D\\uDE00\"}]");
 
     const auto body = Parse(StatRequestJson(list, 1700000000));
     ASSERT_TRUE(body.IsObject());
