@@ -322,6 +322,11 @@ bool SkippedByCopies(const fs::directory_entry& entry) {
 
 // The lengths of every file below `dir`. A file or folder that vanishes while
 // the walk runs counts as nothing; any other error throws.
+std::function<void(const fs::path&)>& SizeWalkProbe() {
+    static std::function<void(const fs::path&)> probe;
+    return probe;
+}
+
 uintmax_t SumFileSizes(const std::string& dir) {
     auto gone = [](const std::error_code& e) { return e == std::errc::no_such_file_or_directory; };
     uintmax_t total = 0;
@@ -346,7 +351,9 @@ uintmax_t SumFileSizes(const std::string& dir) {
             }
             if (!entryError && entry.is_regular_file(entryError) &&
                 !AtomicFile::IsTemporaryName(entry.path().filename().string())) {
-                const uintmax_t size = entry.file_size(entryError);
+                if (SizeWalkProbe())
+                    SizeWalkProbe()(entry.path());
+                const uintmax_t size = fs::file_size(entry.path(), entryError);
                 if (!entryError)
                     total += size;
             }
@@ -798,6 +805,10 @@ void FileTool::GetDirectorSize(const std::string& dir, SizeCallback sizeFunc) {
             LoomSingleton::_QueueOnMainThread([answer] { answer(0, ""); });
         }
     });
+}
+
+void FileTool::SetSizeWalkProbe(std::function<void(const fs::path&)> probe) {
+    SizeWalkProbe() = std::move(probe);
 }
 
 void FileTool::GetBookSize(int32_t bookId, SizeCallback sizeFunc) {
