@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/app/Application.h"
+#include "platform/file/ReadFile.h"
 #include "platform/text/HexDigit.h"
 
 namespace TesselFrameWork {
@@ -69,14 +70,11 @@ std::string KeyStore::EnsureLoadedLocked() {
                      kEnvVariable + ")";
         return loadError_;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (Engine::ReadWholeFile(file, text) != Engine::ReadStatus::Ok) {
         loadError_ = "key file cannot be read: " + file.string();
         return loadError_;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
 
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());

@@ -19,7 +19,7 @@ ReadStatus ReadWholeFile(const std::filesystem::path& path, std::string& out, st
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (errno == ENOENT || errno == ENOTDIR)  // ENOTDIR: a file where a folder of the path should be
             return ReadStatus::Missing;
         return fail(errno);
     }

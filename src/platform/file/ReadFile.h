@@ -10,7 +10,8 @@ namespace Engine {
 
 enum class ReadStatus { Ok, Missing, Failed };
 
-// Reads all of `path` into `out`. Missing: no such file (out empty). Failed: it
+// Reads all of `path` into `out`. Missing: no such file, or a file where a
+// folder of the path should be (out empty). Failed: it
 // exists but could not be opened or read to its end, or is a folder; `error`
 // (when given) says why and `out` is empty.
 ReadStatus ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);

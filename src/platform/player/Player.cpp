@@ -70,7 +70,7 @@ void Player::RunFrame() {
 
     routines.RunEndOfFrame();
     world.EndOfFrame();
-    Settings::SaveSharedIfChanged();
+    Settings::SaveSharedSoon();
 }
 
 long Player::Run(long frames, double gameSeconds) {
@@ -95,7 +95,7 @@ void Player::Shutdown() {
     Application::Quit();
     World::Get().BroadcastQuit();
     World::Get().DestroyAll();
-    Settings::SaveSharedIfChanged();
+    Settings::SaveSharedNow();
     Application::SetPlaying(false);
 }
 
@@ -104,6 +104,8 @@ void Player::SetPaused(bool paused) {
         return;
     Application::SetPausedState(paused);
     World::Get().BroadcastPause(paused);
+    if (paused)
+        Settings::SaveSharedNow();
 }
 
 void Player::SetFocused(bool focused) {
@@ -111,6 +113,8 @@ void Player::SetFocused(bool focused) {
         return;
     Application::SetFocusedState(focused);
     World::Get().BroadcastFocus(focused);
+    if (!focused)
+        Settings::SaveSharedNow();
 }
 
 }  // namespace Engine
