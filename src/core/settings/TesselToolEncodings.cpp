@@ -29,66 +29,6 @@ uint32_t GetWord(const uint8_t* in) {
            (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
 }
 
-// Bytes as UTF-8 text, each ill-formed sequence replaced by U+FFFD the way the
-// platform's UTF-8 decoder does (one replacement per maximal ill-formed part).
-std::string DecodeUtf8(const std::vector<uint8_t>& bytes, size_t from) {
-    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size() - from);
-    size_t i = from;
-    while (i < bytes.size()) {
-        const uint8_t c = bytes[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        size_t need = 0;
-        uint8_t lo = 0x80;
-        uint8_t hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            if (c == 0xE0) {
-                lo = 0xA0;
-            } else if (c == 0xED) {
-                hi = 0x9F;
-            }
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            if (c == 0xF0) {
-                lo = 0x90;
-            } else if (c == 0xF4) {
-                hi = 0x8F;
-            }
-        } else {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        size_t got = 0;
-        while (got < need && j < bytes.size()) {
-            const uint8_t b = bytes[j];
-            const uint8_t min = got == 0 ? lo : 0x80;
-            const uint8_t max = got == 0 ? hi : 0xBF;
-            if (b < min || b > max) {
-                break;
-            }
-            ++j;
-            ++got;
-        }
-        if (got == need) {
-            out.append(reinterpret_cast<const char*>(bytes.data() + i), j - i);
-        } else {
-            out += kReplacement;
-        }
-        i = j;
-    }
-    return out;
-}
-
 std::optional<int64_t> ParseDecimal(std::string_view text) {
     // Blanks around and one sign are accepted, as the platform's integer parse does.
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -193,7 +133,8 @@ ValueResult<std::string> TesselTool::DecodeStr(std::string_view str, const FailC
     if (check != stored && faildCallback) {
         faildCallback();
     }
-    result.value = DecodeUtf8(bytes, 4);
+    // The bytes as sealed: the check word covers them, so they come back unchanged.
+    result.value.assign(reinterpret_cast<const char*>(bytes.data() + 4), bytes.size() - 4);
     return result;
 }
 
