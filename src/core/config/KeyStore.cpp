@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/util/JsonScan.h"
 #include "platform/app/Application.h"
 #include "platform/file/ReadFile.h"
 #include "platform/text/HexDigit.h"
@@ -77,11 +78,9 @@ std::string KeyStore::EnsureLoadedLocked() {
     }
 
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        loadError_ = "key file is not valid JSON (" +
-                     std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-                     std::to_string(doc.GetErrorOffset()) + "): " + file.string();
+    std::string why;
+    if (!JsonParse(doc, text, &why)) {
+        loadError_ = "key file is not valid JSON (" + why + "): " + file.string();
         return loadError_;
     }
     if (!doc.IsObject()) {
