@@ -102,8 +102,9 @@ namespace {
 void FillMatching(MessageHandle& handle, MessagePool& pool, int count, bool event) {
     for (int i = 0; i < count; ++i) {
         MessagePtr m = pool.PutOut(event ? "EventMessage" : "FrameMessage");
-        m->SetMsgData("bench", event ? 0.0f : 1e9f, "", "DelayMsg", [] {}, true, MessageUpdateType::Update, nullptr,
-                      "", "", "", "");
+        m->SetMsgData(
+            "bench", event ? 0.0f : 1e9f, "", "DelayMsg", [] {}, true, MessageUpdateType::Update, nullptr, "",
+            "", "", "");
         handle.AddGlobalEventHandle(m);
     }
 }

@@ -14,10 +14,11 @@ namespace TesselTest {
 class LogCapture {
   public:
     LogCapture() {
-        id_ = Engine::Logger::Instance().Subscribe([this](const std::string& text, const std::string&, Engine::LogType) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(text);
-        });
+        id_ = Engine::Logger::Instance().Subscribe(
+            [this](const std::string& text, const std::string&, Engine::LogType) {
+                std::lock_guard lock(mutex_);
+                lines_.push_back(text);
+            });
     }
     ~LogCapture() { Engine::Logger::Instance().Unsubscribe(id_); }
     LogCapture(const LogCapture&) = delete;
@@ -30,8 +31,9 @@ class LogCapture {
     // Number of lines that contain `part`.
     int Count(const std::string& part) const {
         std::lock_guard lock(mutex_);
-        return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
-                                              [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+        return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        }));
     }
     void Clear() {
         std::lock_guard lock(mutex_);

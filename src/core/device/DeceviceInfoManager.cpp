@@ -12,9 +12,9 @@
 #include "core/device/RuntimePlatform.h"
 #include "core/strings/StringExtension.h"
 #include "core/util/AtomicFile.h"
-#include "platform/file/ReadFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/file/ReadFile.h"
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {

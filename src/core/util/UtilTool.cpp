@@ -290,10 +290,10 @@ std::string UtilTool::GetUnescapeStr(const std::string& str) {
                 if (e == 'u' && code >= 0xD800 && code <= 0xDFFF) {
                     // A high half followed by "\\u" and a low half is one character;
                     // a half on its own is no character.
-                    const int32_t low = code <= 0xDBFF && i + 2 < str.size() && str[i + 1] == '\\' &&
-                                                str[i + 2] == 'u'
-                                            ? Hex4(str, i + 3)
-                                            : -1;
+                    const int32_t low =
+                        code <= 0xDBFF && i + 2 < str.size() && str[i + 1] == '\\' && str[i + 2] == 'u'
+                            ? Hex4(str, i + 3)
+                            : -1;
                     if (low >= 0xDC00 && low <= 0xDFFF) {
                         code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00);
                         i += 6;

@@ -68,7 +68,8 @@ bool ProcessAlive(long pid) {
 void SweepOnce(const std::filesystem::path& folder) {
     static std::mutex mutex;
     static std::unordered_set<std::string> swept;
-    const std::string key = (folder.empty() ? std::filesystem::path(".") : folder).lexically_normal().string();
+    const std::string key =
+        (folder.empty() ? std::filesystem::path(".") : folder).lexically_normal().string();
     {
         std::lock_guard lock(mutex);
         if (!swept.insert(key).second)
@@ -135,8 +136,8 @@ bool AtomicFile::SyncFolder(const std::filesystem::path& folder) {
     return ok;
 }
 
-bool AtomicFile::Commit(const std::filesystem::path& temporary, const std::filesystem::path& target, bool syncFolder,
-                        std::string* error) {
+bool AtomicFile::Commit(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                        bool syncFolder, std::string* error) {
     struct stat old {};
     if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::chmod(temporary.c_str(), old.st_mode & 07777);

@@ -31,8 +31,8 @@ class AtomicFile {
     // `createDirectories` the missing folders above it are made first.
     // On failure the target is untouched, `error` (when given) says why, and
     // no temporary file is left behind.
-    static bool Write(const std::filesystem::path& path, std::string_view bytes, bool createDirectories = false,
-                      std::string* error = nullptr, bool syncFolder = false);
+    static bool Write(const std::filesystem::path& path, std::string_view bytes,
+                      bool createDirectories = false, std::string* error = nullptr, bool syncFolder = false);
 
     // For writers that fill the temporary file themselves (downloads): a fresh
     // unused name beside `target`, in the pattern below. Also sweeps the folder

@@ -21,7 +21,8 @@ class FrameClock {
 // For tests and for the client's fixed-step runs.
 class SteppedClock final : public FrameClock {
   public:
-    explicit SteppedClock(double stepSeconds = 1.0 / 30) : step_(Valid(stepSeconds) ? stepSeconds : 1.0 / 30) {}
+    explicit SteppedClock(double stepSeconds = 1.0 / 30)
+        : step_(Valid(stepSeconds) ? stepSeconds : 1.0 / 30) {}
     double NextFrame() override { return step_; }
     double Step() const { return step_; }
     // Finite positive steps only; anything else keeps the current step.

@@ -143,7 +143,7 @@ class GameObject final : public Object {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool activating_ = false;  // its SetActive change is being delivered
-    int scene_ = 0;  // index in the world's scene table
+    int scene_ = 0;            // index in the world's scene table
 };
 
 template <typename T>

@@ -339,7 +339,8 @@ void Settings::SetAside() {
             Logger::Instance().Error("Settings file " + file_.string() + " is damaged; set aside as " +
                                      bad.string() + ", starting empty");
         } else {
-            Logger::Instance().Error("Settings file " + file_.string() + " is damaged and cannot be set aside");
+            Logger::Instance().Error("Settings file " + file_.string() +
+                                     " is damaged and cannot be set aside");
         }
         return;
     }

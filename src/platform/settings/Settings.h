@@ -99,12 +99,12 @@ class Settings {
     std::filesystem::path file_;
     Values values_;
     bool changed_ = false;
-    bool unread_ = false;                     // the file exists but could not be read
+    bool unread_ = false;                         // the file exists but could not be read
     std::set<std::string, std::less<>> touched_;  // keys set or deleted in this session
-    bool clearedAll_ = false;                 // DeleteAll ran in this session
-    uint64_t generation_ = 0;                 // of the latest snapshot handed out
-    uint64_t backgroundGeneration_ = 0;       // of the latest background snapshot
-    double lastBackgroundStart_ = -1;         // real time of the last background save begun
+    bool clearedAll_ = false;                     // DeleteAll ran in this session
+    uint64_t generation_ = 0;                     // of the latest snapshot handed out
+    uint64_t backgroundGeneration_ = 0;           // of the latest background snapshot
+    double lastBackgroundStart_ = -1;             // real time of the last background save begun
     std::unique_ptr<Writer> writer_;
 };
 

@@ -5,7 +5,7 @@
 namespace Engine {
 
 class Time {
-public:
+  public:
     // Scaled duration of the last frame, in seconds (0 while the time scale is 0).
     static float DeltaTime();
     // Real duration of the last frame, in seconds, ignoring the time scale.

@@ -76,7 +76,8 @@ bool Load(pugi::xml_document& doc, const std::string& path, unsigned options = k
 // would turn them into literal text.
 bool DeclaresEntities(const pugi::xml_document& doc) {
     for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_doctype && std::string_view(child.value()).find("<!ENTITY") != std::string_view::npos)
+        if (child.type() == pugi::node_doctype &&
+            std::string_view(child.value()).find("<!ENTITY") != std::string_view::npos)
             return true;
     }
     return false;
@@ -192,7 +193,8 @@ bool XmlTool::AppendNodeToNode(const std::string& filePath, const std::string& n
                                const std::string& nodeText, const std::string& FatherNode) {
     if (!Exists(filePath) || nodeName.empty() || FatherNode.empty())
         return false;
-    if (!CheckName(filePath, "element", nodeName) || (!nodeID.empty() && !CheckName(filePath, "attribute", nodeID)))
+    if (!CheckName(filePath, "element", nodeName) ||
+        (!nodeID.empty() && !CheckName(filePath, "attribute", nodeID)))
         return false;
     pugi::xml_document doc;
     if (!Load(doc, filePath))

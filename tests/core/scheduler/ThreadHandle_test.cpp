@@ -445,7 +445,8 @@ class CompactionTest : public SchedulerTest {
   protected:
     MessagePtr Event(const std::string& name, bool once, MessageCallback callback) {
         MessagePtr m = pool->PutOut("EventMessage");
-        m->SetMsgData(name, 0, "", "", std::move(callback), once, MessageUpdateType::Update, nullptr, "", "", "", "");
+        m->SetMsgData(name, 0, "", "", std::move(callback), once, MessageUpdateType::Update, nullptr, "", "",
+                      "", "");
         handle.AddGlobalEventHandle(m);
         return m;
     }
@@ -507,7 +508,8 @@ TEST_F(CompactionTest, OneShotReaddedByALaterCallbackStaysListed) {
     Event("a", true, [&] {
         // The first one is back in the pool already; using it again must not lose it.
         readded = pool->PutOut("EventMessage");
-        readded->SetMsgData("z", 0, "", "", nullptr, true, MessageUpdateType::Update, nullptr, "", "", "", "");
+        readded->SetMsgData("z", 0, "", "", nullptr, true, MessageUpdateType::Update, nullptr, "", "", "",
+                            "");
         handle.AddGlobalEventHandle(readded);
     });
     EXPECT_TRUE(handle.DispatchGlobalEvent("a"));

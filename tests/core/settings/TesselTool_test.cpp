@@ -142,7 +142,9 @@ TEST_F(TesselToolTest, MalformedSealedTextIsAnErrorNotACrash) {
 }
 
 TEST_F(TesselToolTest, BothTextFormsKeepTheBytesAsGiven) {
-    for (const std::string& text : {std::string("a\xFF" "b"), std::string("\xC3"), std::string("ok \xE4\xB8\xAD")}) {
+    for (const std::string& text : {std::string("a\xFF"
+                                                "b"),
+                                    std::string("\xC3"), std::string("ok \xE4\xB8\xAD")}) {
         auto sealed = TesselTool::EncodeStr(text);
         ASSERT_TRUE(sealed.ok());
         EXPECT_EQ(TesselTool::DecodeStr(sealed.value, onFail_).value, text);

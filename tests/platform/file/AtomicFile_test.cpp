@@ -108,7 +108,8 @@ TEST(AtomicFileTest, TemporaryNamesAreShortSoLongTargetNamesWork) {
         EXPECT_LE(AtomicFile::TemporaryPathBeside(target).filename().string().size(), 64u);
     }
     EXPECT_TRUE(AtomicFile::IsTemporaryName(AtomicFile::TemporaryPathBeside(dir / "x").filename().string()));
-    for (const char* other : {"x.tmp", ".x.tmp12_3", ".tessel-tmp-", ".tessel-tmp-12-ab-", ".tessel-tmp-0-ab-1"})
+    for (const char* other :
+         {"x.tmp", ".x.tmp12_3", ".tessel-tmp-", ".tessel-tmp-12-ab-", ".tessel-tmp-0-ab-1"})
         EXPECT_FALSE(AtomicFile::IsTemporaryName(other)) << other;
 }
 

@@ -139,7 +139,8 @@ TEST(PlayerClockTest, NonFiniteScalesAndDurationsNeverStopScaledTime) {
         SCOPED_TRACE(c.name);
         TesselTest::ResetEngine();
         {
-            Engine::Player player(std::make_unique<ScriptedClock>(std::vector<double>{c.firstSteps, c.firstSteps}));
+            Engine::Player player(
+                std::make_unique<ScriptedClock>(std::vector<double>{c.firstSteps, c.firstSteps}));
             auto* doomed = Engine::GameObject::Create("doomed");
             Engine::Ref<Engine::GameObject> ref(doomed);
             Engine::Object::Destroy(doomed, 0.35f);
@@ -161,7 +162,8 @@ TEST(PlayerClockTest, NonFiniteScalesAndDurationsNeverStopScaledTime) {
 
 TEST(PlayerClockTest, SteppedClockTakesFinitePositiveStepsOnly) {
     Engine::SteppedClock clock(0.05);
-    for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         clock.SetStep(bad);
         EXPECT_EQ(clock.Step(), 0.05);
     }

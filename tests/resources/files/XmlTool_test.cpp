@@ -126,7 +126,8 @@ TEST(XmlToolTest, RewritesKeepCommentsInstructionsAndDoctypeAndRefuseDeclaredEnt
     ASSERT_TRUE(XmlTool::AppendNode(path, "b", {}, "2").has_value());
     ASSERT_TRUE(XmlTool::AppendNodeToNode(path, "c", "id", "3", "4", "a"));
     const std::string after = Get(path);
-    for (const char* part : {"<!DOCTYPE root>", "<!-- note -->", "<?keep me?>", "<b>2</b>", "<c id=\"3\">4</c>"})
+    for (const char* part :
+         {"<!DOCTYPE root>", "<!-- note -->", "<?keep me?>", "<b>2</b>", "<c id=\"3\">4</c>"})
         EXPECT_NE(after.find(part), std::string::npos) << part << " in " << after;
 
     const std::string entities = (dir / "entities.xml").string();

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "resources/json/DataExtension.h"
 #include "platform/text/Utf8.h"
+#include "resources/json/DataExtension.h"
 #include "resources/json/JsonUtilityTool.h"
 #include "support/LogCapture.h"
 
@@ -181,12 +181,14 @@ struct Floats {
     double d = 2.5;
     std::vector<float> list;
     static constexpr auto JsonFields() {
-        return std::make_tuple(JsonField("f", &Floats::f), JsonField("d", &Floats::d), JsonField("list", &Floats::list));
+        return std::make_tuple(JsonField("f", &Floats::f), JsonField("d", &Floats::d),
+                               JsonField("list", &Floats::list));
     }
 };
 
 TEST(JsonUtilityToolTest, DuplicateMembersLastOneWinsInRecordsAndMaps) {
-    auto r = JsonUtilityTool::ToJson<Record>(R"({"count":1,"count":0,"members":{"a":1,"a":2},"name":"x","name":3})");
+    auto r = JsonUtilityTool::ToJson<Record>(
+        R"({"count":1,"count":0,"members":{"a":1,"a":2},"name":"x","name":3})");
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->count, 0);
     EXPECT_EQ(r->members.at("a"), 2);
@@ -197,7 +199,8 @@ TEST(JsonUtilityToolTest, TextWithANulByteIsRefused) {
     using namespace std::string_literals;
     EXPECT_FALSE(JsonUtilityTool::ToJson<Record>("{\"count\":5}\0{\"count\":0}"s).has_value());
     EXPECT_FALSE(JsonUtilityTool::ToJson<Record>("{\"name\":\"a\0b\"}"s).has_value());
-    EXPECT_EQ(JsonUtilityTool::ToJson<Record>(R"({"name":"a\u0000b"})")->name, "a\0b"s) << "an escaped NUL is text";
+    EXPECT_EQ(JsonUtilityTool::ToJson<Record>(R"({"name":"a\u0000b"})")->name, "a\0b"s)
+        << "an escaped NUL is text";
 }
 
 TEST(JsonUtilityToolTest, FloatsOutOfRangeKeepTheDefaultAndNonFiniteOnesAreNeverWrittenAsZero) {
@@ -220,9 +223,13 @@ TEST(JsonUtilityToolTest, FloatsOutOfRangeKeepTheDefaultAndNonFiniteOnesAreNever
 }
 
 TEST(JsonUtilityToolTest, IllFormedUtf8BecomesReplacementCharactersSoOutputIsValidJson) {
-    auto r = JsonUtilityTool::ToJson<Record>("{\"name\":\"a\xFF" "b\",\"members\":{\"k\xC3\":1},\"extra\":[\"\xE4\xB8\"]}");
+    auto r = JsonUtilityTool::ToJson<Record>(
+        "{\"name\":\"a\xFF"
+        "b\",\"members\":{\"k\xC3\":1},\"extra\":[\"\xE4\xB8\"]}");
     ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->name, "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(r->name,
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(r->members.count("k\xEF\xBF\xBD"), 1u);
     EXPECT_EQ(r->extra.json, "[\"\xEF\xBF\xBD\"]");
     const std::string text = JsonUtilityTool::ToCompactStr(*r);
