@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/util/JsonScan.h"
+#include "platform/text/Utf8.h"
 #include "resources/json/JsonField.h"
 
 namespace TesselFrameWork {
@@ -199,15 +200,12 @@ void Write(Writer& writer, const T& value) {
             writer.Double(static_cast<double>(value));
         }
     } else if constexpr (std::is_same_v<T, std::string>) {
-        writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+        const std::string text = Engine::ValidUtf8(value);  // the output stays valid JSON
+        writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
     } else if constexpr (std::is_same_v<T, JsonText>) {
         // Only well-formed JSON of bounded depth is copied in; anything else is written as null.
-        const bool usable = !value.json.empty() && !JsonExceedsDepth(value.json);
         rapidjson::Document doc;
-        if (usable) {
-            doc.Parse<rapidjson::kParseIterativeFlag>(value.json.c_str(), value.json.size());
-        }
-        if (!usable || doc.HasParseError()) {
+        if (value.json.empty() || !JsonParse(doc, value.json)) {
             writer.Null();
         } else {
             doc.Accept(writer);
@@ -227,7 +225,8 @@ void Write(Writer& writer, const T& value) {
     } else if constexpr (IsStringMap<T>::value) {
         writer.StartObject();
         for (const auto& [key, item] : value) {
-            writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+            const std::string name = Engine::ValidUtf8(key);
+            writer.Key(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
             Write(writer, item);
         }
         writer.EndObject();

@@ -235,6 +235,12 @@ TEST(JsonUtilityToolTest, IllFormedUtf8BecomesReplacementCharactersSoOutputIsVal
     const std::string text = JsonUtilityTool::ToCompactStr(*r);
     EXPECT_TRUE(Engine::IsValidUtf8(text)) << text;
     EXPECT_TRUE(JsonUtilityTool::ToJson<Record>(text).has_value());
+
+    Record set;
+    set.name = "\xC3(";
+    set.members["\xFF"] = 1;
+    EXPECT_TRUE(Engine::IsValidUtf8(JsonUtilityTool::ToCompactStr(set)))
+        << "texts set by code are written valid too";
 }
 
 }  // namespace
