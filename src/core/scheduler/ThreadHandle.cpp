@@ -438,32 +438,35 @@ bool ThreadHandle::DispatchRebuild(const MessageOwner* owner, Match match, Fire 
             DropOwner(*owner);
     };
 
-    bool fired = false;
-    for (const MessagePtr& message : snapshot) {
-        if (!message || !stillListed(message))
-            continue;
-        if (!message->IsFit() || !match(*message))
-            continue;
-        fired = true;
-        try {
-            fire(*message);
-        } catch (...) {
-            // The list is left compacted before the error passes on.
-            if (message->IsAutoDel()) {
-                ++leaving[message.get()];
-                Recycle(message);
-            } else {
-                message->Revert();
-            }
-            compact();
-            throw;
-        }
+    // A fired one-shot leaves (back in the pool at once); a repeating one is reset.
+    auto settle = [&](const MessagePtr& message) {
         if (message->IsAutoDel()) {
             ++leaving[message.get()];
             Recycle(message);
         } else {
             message->Revert();
         }
+    };
+    bool fired = false;
+    const MessagePtr* firing = nullptr;
+    try {
+        for (const MessagePtr& message : snapshot) {
+            if (!message || !stillListed(message))
+                continue;
+            if (!message->IsFit() || !match(*message))
+                continue;
+            fired = true;
+            firing = &message;
+            fire(*message);
+            firing = nullptr;
+            settle(message);
+        }
+    } catch (...) {
+        // The list is left compacted before the error passes on.
+        if (firing)
+            settle(*firing);
+        compact();
+        throw;
     }
     compact();
     return fired;
