@@ -519,7 +519,7 @@ void FileTool::WriteLineStr(std::string_view text, const std::string& path, cons
     // reported, never lost in a buffer flushed later.
     std::string line(text);
     line += '\n';
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     int code = 0;
     if (fd < 0) {
         code = errno;
