@@ -1,5 +1,6 @@
-// MD5 of a 64 MB file: the framework's streamed digest (2048-byte blocks)
-// against the system's md5sum on the same file, both timed in the same run.
+// MD5 of a 64 MB file: the framework's streamed digests (md5file in 64 KiB
+// reads; getMD5ByHashAlgorithm and ComputeMD5 in 2048-byte blocks) against the
+// system's md5sum on the same file, both timed in the same run.
 // Counters: md5tool_ms and md5sum_ms per iteration, and their ratio
 // (md5tool / md5sum; below 1 means the framework is faster).
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -99,23 +101,45 @@ double MillisecondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Runs one of the file digests (0: md5file, 1: getMD5ByHashAlgorithm, 2:
+// ComputeMD5 with a path) and md5sum alternately on the same file.
 void BM_MD5File64MB_AgainstMd5sum(benchmark::State& state) {
     static BenchFile file;
     if (file.path().empty()) {
         state.SkipWithError("cannot create the temporary file");
         return;
     }
+    auto digest = [&]() -> std::string {
+        using TesselFrameWork::MD5Tool;
+        switch (state.range(0)) {
+            case 0: {
+                auto r = MD5Tool::md5file(file.path());
+                return r.ok() ? r.value : "";
+            }
+            case 1: {
+                auto r = MD5Tool::getMD5ByHashAlgorithm(file.path());
+                return r.ok() ? r.value : "";
+            }
+            default: {
+                int64_t size = 0;
+                auto r = MD5Tool::ComputeMD5(file.path(), size);
+                return r.ok() ? r.value : "";
+            }
+        }
+    };
     // Both read from the page cache: warm it once.
-    TesselFrameWork::MD5Tool::md5file(file.path());
+    digest();
 
     double toolMs = 0;
     double sumMs = 0;
     for (auto _ : state) {
-        TesselFrameWork::HashResult ours;
+        std::string ours;
         std::string theirs;
-        toolMs += MillisecondsOf([&] { ours = TesselFrameWork::MD5Tool::md5file(file.path()); });
+        toolMs += MillisecondsOf([&] { ours = digest(); });
         sumMs += MillisecondsOf([&] { theirs = RunMd5sum(file.path()); });
-        if (!ours.ok() || theirs.empty() || ours.value != theirs) {
+        for (char& c : ours)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ours.empty() || theirs.empty() || ours != theirs) {
             state.SkipWithError("digests differ or md5sum failed");
             return;
         }
@@ -126,6 +150,12 @@ void BM_MD5File64MB_AgainstMd5sum(benchmark::State& state) {
     state.counters["ratio"] = sumMs > 0 ? toolMs / sumMs : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileBytes));
 }
-BENCHMARK(BM_MD5File64MB_AgainstMd5sum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MD5File64MB_AgainstMd5sum)
+    ->ArgName("form")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

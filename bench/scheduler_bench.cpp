@@ -9,6 +9,7 @@
 #include "core/pool/RegenerantMono.h"
 #include "core/scheduler/MessageHandle.h"
 #include "core/scheduler/MessagePool.h"
+#include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/ClockState.h"
 
@@ -90,5 +91,53 @@ void BM_SceneObjectPoolTakeReturn(benchmark::State& state) {
     Engine::Object::DestroyImmediate(user);
 }
 BENCHMARK(BM_SceneObjectPoolTakeReturn);
+
+}  // namespace
+
+namespace {
+
+// Removal by name and dispatch by name when every listed message matches, with
+// empty native callbacks; the list is refilled outside the timing. Both must
+// grow linearly with the count (state.range(0)).
+void FillMatching(MessageHandle& handle, MessagePool& pool, int count, bool event) {
+    for (int i = 0; i < count; ++i) {
+        MessagePtr m = pool.PutOut(event ? "EventMessage" : "FrameMessage");
+        m->SetMsgData(
+            "bench", event ? 0.0f : 1e9f, "", "DelayMsg", [] {}, true, MessageUpdateType::Update, nullptr, "",
+            "", "", "");
+        handle.AddGlobalEventHandle(m);
+    }
+}
+
+void BM_RemoveEvtByNameAllMatching(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    auto pool = MakeMessagePool();
+    MessageHandle handle(false, pool);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillMatching(handle, *pool, count, false);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(handle.RemoveEvtByName("bench"));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_RemoveEvtByNameAllMatching)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_DispatchGlobalEventAllMatching(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    auto pool = MakeMessagePool();
+    MessageHandle handle(false, pool);
+    const bool logging = Engine::Logger::Instance().Enabled();
+    Engine::Logger::Instance().SetEnabled(false);  // the dispatch's one log line is not what is measured
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillMatching(handle, *pool, count, true);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(handle.DispatchGlobalEvent("bench"));
+    }
+    Engine::Logger::Instance().SetEnabled(logging);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DispatchGlobalEventAllMatching)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,12 +11,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("tessel-fuzz-settings-" + std::to_string(getpid()));
+        auto d =
+            std::filesystem::temp_directory_path() / ("tessel-fuzz-settings-" + std::to_string(getpid()));
         std::filesystem::create_directories(d);
         return d;
     }();
     const auto file = dir / "settings.kv";
-    std::filesystem::remove(dir / "settings.kv.bad");
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with("settings.kv.bad"))
+            std::filesystem::remove(entry.path());
+    }
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

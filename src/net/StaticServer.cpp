@@ -14,12 +14,13 @@
 #include "core/device/DeviceBridge.h"
 #include "core/device/RuntimePlatform.h"
 #include "core/device/SystemTool.h"
-#include "core/strings/Utf8.h"
 #include "core/time/TimeTool.h"
+#include "core/util/AtomicFile.h"
 #include "core/util/Base64.h"
 #include "core/util/JsonScan.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
+#include "platform/text/Utf8.h"
 #include "resources/crypto/AesEcb.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/files/FileTool.h"
@@ -52,7 +53,7 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
 // One '?' for every character above 127 (and for every ill-formed byte), as
 // the platform's ASCII encoding does.
 std::string ToAscii(std::string_view text) {
-    const std::string clean = Utf8::Decode(text);
+    const std::string clean = Engine::ValidUtf8(text);
     std::string out;
     out.reserve(clean.size());
     for (size_t i = 0; i < clean.size();) {
@@ -353,7 +354,8 @@ std::string StaticServer::getDeviceName() {
 // ---- local archive ----------------------------------------------------------------
 
 std::string StaticServer::ArchivePath() {
-    return FileTool::GetFolderPath(kArchiveFolder) + "/" + kArchiveFile;
+    const std::string folder = FileTool::GetFolderPath(kArchiveFolder);
+    return folder.empty() ? "" : folder + "/" + kArchiveFile;
 }
 
 void StaticServer::initData() {
@@ -387,11 +389,12 @@ void StaticServer::saveData() {
     if (!saveJsonData)
         return;
     try {
-        const std::string folder = FileTool::GetFolderPath(kArchiveFolder);
-        if (folder.empty())
+        const std::string path = ArchivePath();
+        const std::string sealed = Encrypt(*saveJsonData, CHA20_KEY());
+        if (path.empty() || sealed.empty())
             return;
-        std::filesystem::create_directories(folder);
-        FileTool::WriteStr(Encrypt(*saveJsonData, CHA20_KEY()), ArchivePath());
+        // The folder is flushed too: a power loss must not bring an older record back.
+        AtomicFile::Write(path, sealed, true, nullptr, true);
     } catch (const std::exception&) {
         // A lost save only makes the next start a first start.
     }
@@ -441,7 +444,9 @@ std::string StaticServer::Decrypt(const std::string& Text, const std::string& sK
     if (!raw)
         return "";
     const auto plain = AesEcb::Decrypt(*raw, AsBytes(sKey));
-    return plain ? Utf8::Decode(*plain) : "";
+    return plain ? Engine::ValidUtf8(
+                       std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()))
+                 : "";
 }
 
 // ---- compression -------------------------------------------------------------------
@@ -513,7 +518,7 @@ std::string StaticServer::Base64Unzip(std::string_view netString) {
     } catch (const std::exception& failure) {
         rapidjson::StringBuffer quoted;
         rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> writer(quoted);
-        const std::string message = Utf8::Decode(std::string_view(failure.what()));
+        const std::string message = Engine::ValidUtf8(failure.what());
         writer.String(message.data(), static_cast<rapidjson::SizeType>(message.size()));
         return std::string("{\"code\": 1,\"error_msg\": ") + quoted.GetString() + ",\"error_ver\":0}";
     }

@@ -289,18 +289,15 @@ std::optional<AppConfig::LanguageConf> AppConfig::ReadLanguageConf(std::string_v
         return std::nullopt;
     }
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(valueJson.data(), valueJson.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!JsonParse(doc, valueJson) || !doc.IsObject()) {
         return std::nullopt;
     }
-    auto path = doc.FindMember("path");
-    auto md5 = doc.FindMember("md5");
-    if (path == doc.MemberEnd() || md5 == doc.MemberEnd() || !path->value.IsString() ||
-        !md5->value.IsString()) {
+    const rapidjson::Value* path = JsonMember(doc, "path");
+    const rapidjson::Value* md5 = JsonMember(doc, "md5");
+    if (!path || !md5 || !path->IsString() || !md5->IsString()) {
         return std::nullopt;
     }
-    return LanguageConf{std::string(path->value.GetString(), path->value.GetStringLength()),
-                        std::string(md5->value.GetString(), md5->value.GetStringLength())};
+    return LanguageConf{JsonString(*path), JsonString(*md5)};
 }
 
 AppConfig::SystemConfResult AppConfig::ReadSystemConf(const std::vector<system_conf_response::Item>& items) {
@@ -310,8 +307,7 @@ AppConfig::SystemConfResult AppConfig::ReadSystemConf(const std::vector<system_c
             continue;  // member missing
         }
         rapidjson::Document doc;
-        doc.Parse<rapidjson::kParseIterativeFlag>(item.value.c_str(), item.value.size());
-        if (doc.HasParseError() || doc.IsNull()) {
+        if (!JsonParse(doc, item.value) || doc.IsNull()) {
             continue;
         }
         if (item.name == "LANGUAGE_CONF") {

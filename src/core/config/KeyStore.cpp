@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/util/JsonScan.h"
 #include "platform/app/Application.h"
+#include "platform/file/ReadFile.h"
 #include "platform/text/HexDigit.h"
 
 namespace TesselFrameWork {
@@ -69,21 +71,16 @@ std::string KeyStore::EnsureLoadedLocked() {
                      kEnvVariable + ")";
         return loadError_;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (Engine::ReadWholeFile(file, text) != Engine::ReadStatus::Ok) {
         loadError_ = "key file cannot be read: " + file.string();
         return loadError_;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
 
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        loadError_ = "key file is not valid JSON (" +
-                     std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-                     std::to_string(doc.GetErrorOffset()) + "): " + file.string();
+    std::string why;
+    if (!JsonParse(doc, text, &why)) {
+        loadError_ = "key file is not valid JSON (" + why + "): " + file.string();
         return loadError_;
     }
     if (!doc.IsObject()) {

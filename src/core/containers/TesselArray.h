@@ -109,6 +109,26 @@ class TesselArray {
         return removed;
     }
 
+    // Removes, in one pass, every element for which `remove(element)` is true
+    // (asked once per element, in order); the rest keep their order. Returns the
+    // number removed. `remove` must not change this array.
+    template <typename Predicate>
+    int32_t RemoveWhere(Predicate remove) {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < length_; ++i) {
+            if (remove(static_cast<const T&>(array_[i])))
+                continue;
+            if (kept != i)
+                array_[kept] = std::move(array_[i]);
+            ++kept;
+        }
+        const int32_t removed = length_ - kept;
+        for (int32_t i = kept; i < length_; ++i)
+            array_[i] = T{};
+        length_ = kept;
+        return removed;
+    }
+
     // Makes room at the position (0..count meaningful); a position beyond the
     // count stores the element there with the count grown by one only.
     void Insert(T element, int32_t position) {

@@ -14,6 +14,7 @@
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/file/ReadFile.h"
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
@@ -127,14 +128,12 @@ int32_t DeceviceInfoManager::ReadDownloadTpye() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(downloadPath, ec))
         return NOTHING_STORED;
-    std::ifstream in(downloadPath, std::ios::binary);
-    if (!in) {
-        Engine::Logger::Instance().Error(downloadPath + ": cannot read");
+    std::string text;
+    std::string why;
+    if (Engine::ReadWholeFile(downloadPath, text, &why) != Engine::ReadStatus::Ok) {
+        Engine::Logger::Instance().Error(downloadPath + ": cannot read (" + why + ")");
         return NOTHING_STORED;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
     // Surrounding white space is allowed, as the integer reader of the
     // platform allows it; anything else makes the file count as empty.
     std::size_t b = 0, e = text.size();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/log/Logger.h"
 
@@ -238,24 +240,19 @@ void ThreadHandle::AddEventHandle(const MessageOwner& owner, const MessagePtr& m
 
 template <typename Match>
 bool ThreadHandle::RemoveRebuild(MessageList& list, Match match) {
-    bool any = false;
-    arrTargetMsg.Clear();
-    for (int32_t i = 0; i < list.Count(); ++i) {
-        const MessagePtr& message = list.Item(i);
-        if (message && match(*message)) {
-            Recycle(message);
-            any = true;
-        } else {
-            arrTargetMsg.Add(message);
-        }
-    }
+    // One compaction pass: the matches go back to the pool in list order, the
+    // rest keep their order.
+    const int32_t before = list.Count();
+    const int32_t removed = list.RemoveWhere([&](const MessagePtr& message) {
+        if (!message || !match(*message))
+            return false;
+        Recycle(message);
+        return true;
+    });
     if (&list == &lisGlobalMsgs)
-        LogRebuild(list.Count());
-    list.Clear();
-    list.AddRange(arrTargetMsg);
-    arrTargetMsg.Clear();
+        LogRebuild(before);
     ++mutations_;
-    return any;
+    return removed > 0;
 }
 
 void ThreadHandle::RemoveEventHandle(const MessagePtr& message) {
@@ -270,18 +267,15 @@ void ThreadHandle::RemoveEventHandle(const MessagePtr& message) {
 bool ThreadHandle::RemoveEvtByName(const std::string& eventName) {
     if (eventName.empty() || lisGlobalMsgs.Count() == 0)
         return false;
-    std::vector<int32_t> positions;
-    for (int32_t i = 0; i < lisGlobalMsgs.Count(); ++i) {
-        const MessagePtr& message = lisGlobalMsgs.Item(i);
-        if (message && TextIs(message->GetEventName(), eventName))
-            positions.push_back(i);
-    }
-    if (positions.empty())
+    // One compaction pass (no log line, unlike the rebuilding removals).
+    const int32_t removed = lisGlobalMsgs.RemoveWhere([&](const MessagePtr& message) {
+        if (!message || !TextIs(message->GetEventName(), eventName))
+            return false;
+        Recycle(message);
+        return true;
+    });
+    if (removed == 0)
         return false;
-    for (int32_t position : positions)
-        Recycle(lisGlobalMsgs.Item(position));
-    for (size_t k = 0; k < positions.size(); ++k)
-        lisGlobalMsgs.RemoveAt(positions[k] - static_cast<int32_t>(k));
     ++mutations_;
     return true;
 }
@@ -404,47 +398,77 @@ bool ThreadHandle::DispatchRebuild(const MessageOwner* owner, Match match, Fire 
     for (int32_t i = 0; i < list->Count(); ++i)
         snapshot.push_back(list->Item(i));
     const uint64_t stamp = mutations_;
+    uint64_t seen = stamp;
+    std::unordered_set<const IMessage*> listed;  // filled only once callbacks changed the lists
     auto stillListed = [&](const MessagePtr& message) {
         if (mutations_ == stamp)
             return true;
-        MessageList* current = ListOf(owner);
-        if (!current)
-            return false;
-        for (int32_t i = 0; i < current->Count(); ++i) {
-            if (current->Item(i) == message)
-                return true;
+        if (mutations_ != seen) {
+            listed.clear();
+            if (const MessageList* current = ListOf(owner)) {
+                for (int32_t i = 0; i < current->Count(); ++i)
+                    listed.insert(current->Item(i).get());
+            }
+            seen = mutations_;
         }
-        return false;
+        return listed.count(message.get()) > 0;
     };
 
-    bool fired = false;
-    std::vector<MessagePtr> leaving;
-    for (const MessagePtr& message : snapshot) {
-        if (!message || !stillListed(message))
-            continue;
-        if (!message->IsFit() || !match(*message))
-            continue;
-        fire(*message);
-        fired = true;
+    // Fired one-shots leave the list in one compaction pass at the end (each
+    // takes out its first remaining occurrence, so a message re-added by a
+    // callback stays); they are back in the pool right after their own callback.
+    std::unordered_map<const IMessage*, int32_t> leaving;
+    auto compact = [&] {
+        MessageList* current = ListOf(owner);
+        if (!owner && current)
+            LogRebuild(current->Count());
+        if (!current)
+            return;
+        if (!leaving.empty()) {
+            current->RemoveWhere([&](const MessagePtr& message) {
+                auto found = leaving.find(message.get());
+                if (found == leaving.end() || found->second == 0)
+                    return false;
+                --found->second;
+                return true;
+            });
+        }
+        ++mutations_;
+        if (owner && current->Count() == 0)
+            DropOwner(*owner);
+    };
+
+    // A fired one-shot leaves (back in the pool at once); a repeating one is reset.
+    auto settle = [&](const MessagePtr& message) {
         if (message->IsAutoDel()) {
-            leaving.push_back(message);
+            ++leaving[message.get()];
+            Recycle(message);
         } else {
             message->Revert();
         }
+    };
+    bool fired = false;
+    const MessagePtr* firing = nullptr;
+    try {
+        for (const MessagePtr& message : snapshot) {
+            if (!message || !stillListed(message))
+                continue;
+            if (!message->IsFit() || !match(*message))
+                continue;
+            fired = true;
+            firing = &message;
+            fire(*message);
+            firing = nullptr;
+            settle(message);
+        }
+    } catch (...) {
+        // The list is left compacted before the error passes on.
+        if (firing)
+            settle(*firing);
+        compact();
+        throw;
     }
-
-    list = ListOf(owner);
-    if (!owner)
-        LogRebuild(list->Count());
-    if (list) {
-        for (const MessagePtr& message : leaving)
-            list->Remove(message);
-        ++mutations_;
-        if (owner && list->Count() == 0)
-            DropOwner(*owner);
-    }
-    for (const MessagePtr& message : leaving)
-        Recycle(message);
+    compact();
     return fired;
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/settings/TesselTool.h"
-#include "core/strings/Utf8.h"
 #include "platform/text/HexDigit.h"
 
 namespace TesselFrameWork {
@@ -134,7 +133,8 @@ ValueResult<std::string> TesselTool::DecodeStr(std::string_view str, const FailC
     if (check != stored && faildCallback) {
         faildCallback();
     }
-    result.value = Utf8::Decode(std::span<const uint8_t>(bytes).subspan(4));
+    // The bytes as sealed: the check word covers them, so they come back unchanged.
+    result.value.assign(reinterpret_cast<const char*>(bytes.data() + 4), bytes.size() - 4);
     return result;
 }
 

@@ -22,7 +22,7 @@ class Fields {
             return;
         if (!v->IsString())
             return Fail(name, "a text");
-        out.assign(v->GetString(), v->GetStringLength());
+        out = JsonString(*v);
     }
     void Int32(const char* name, int32_t& out) {
         const Value* v = Member(name);
@@ -48,10 +48,7 @@ class Fields {
             return Fail(name, "a boolean");
         out = v->GetBool();
     }
-    const Value* Member(const char* name) const {
-        auto it = object_.FindMember(name);
-        return it == object_.MemberEnd() ? nullptr : &it->value;
-    }
+    const Value* Member(const char* name) const { return JsonMember(object_, name); }
     void Fail(const char* name, const char* expected) {
         if (error.empty())
             error = std::string("member \"") + name + "\" is not " + expected;
@@ -75,14 +72,10 @@ template <typename T, typename FromValue>
 JsonRead<T> FromText(std::string_view json, FromValue fromValue) {
     if (json.empty())
         return {};
-    if (JsonExceedsDepth(json))
-        return Failed<T>("JSON nested too deeply");
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (doc.HasParseError()) {
-        return Failed<T>(std::string("malformed JSON at offset ") + std::to_string(doc.GetErrorOffset()) +
-                         ": " + rapidjson::GetParseError_En(doc.GetParseError()));
-    }
+    std::string error;
+    if (!JsonParse(doc, json, &error))
+        return Failed<T>(std::move(error));
     return fromValue(doc);
 }
 
@@ -235,11 +228,10 @@ JsonRead<SpareUrlsRecord> StartupRecords::ReadSpareUrls(std::string_view json) {
 }
 
 std::optional<std::vector<cnd_host_respone>> StartupRecords::ReadCdnHosts(std::string_view valueJson) {
-    if (valueJson.empty() || JsonExceedsDepth(valueJson))
+    if (valueJson.empty())
         return std::nullopt;
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(valueJson.data(), valueJson.size());
-    if (doc.HasParseError() || !doc.IsArray())
+    if (!JsonParse(doc, valueJson) || !doc.IsArray())
         return std::nullopt;
     std::vector<cnd_host_respone> hosts;
     for (const Value& entry : doc.GetArray()) {

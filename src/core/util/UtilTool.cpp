@@ -46,11 +46,30 @@ void AppendUtf8(std::string& out, uint32_t code) {
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | (code >> 6));
         out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += static_cast<char>(0xE0 | (code >> 12));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+// The value of four hex digits at `at`, or -1.
+int32_t Hex4(const std::string& text, std::size_t at) {
+    if (at + 4 > text.size())
+        return -1;
+    int32_t code = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const int digit = Engine::HexDigitValue(text[at + k]);
+        if (digit < 0)
+            return -1;
+        code = code * 16 + digit;
+    }
+    return code;
 }
 
 // floor(scale × value) in single precision, as the servers' sizes expect.
@@ -267,8 +286,22 @@ std::string UtilTool::GetUnescapeStr(const std::string& str) {
                     out += e;
                     break;
                 }
-                AppendUtf8(out, code);
                 i += digits;
+                if (e == 'u' && code >= 0xD800 && code <= 0xDFFF) {
+                    // A high half followed by "\\u" and a low half is one character;
+                    // a half on its own is no character.
+                    const int32_t low =
+                        code <= 0xDBFF && i + 2 < str.size() && str[i + 1] == '\\' && str[i + 2] == 'u'
+                            ? Hex4(str, i + 3)
+                            : -1;
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00);
+                        i += 6;
+                    } else {
+                        code = 0xFFFD;
+                    }
+                }
+                AppendUtf8(out, code);
                 break;
             }
             case 'c':

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/strings/Utf8.h"
+#include "platform/text/Utf8.h"
 
 namespace TesselFrameWork {
 
@@ -20,7 +20,7 @@ void AppendUnit(std::string& out, uint32_t unit) {
 // the backslash escaped), every other character as \u escapes of its UTF-16
 // units. Ill-formed UTF-8 is repaired first.
 void AppendText(std::string& out, std::string_view raw) {
-    const std::string text = Utf8::Decode(raw);
+    const std::string text = Engine::ValidUtf8(raw);
     out += '"';
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<uint8_t>(text[i]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 
 namespace Engine {
 
@@ -20,15 +21,18 @@ class FrameClock {
 // For tests and for the client's fixed-step runs.
 class SteppedClock final : public FrameClock {
   public:
-    explicit SteppedClock(double stepSeconds = 1.0 / 30) : step_(stepSeconds > 0 ? stepSeconds : 1.0 / 30) {}
+    explicit SteppedClock(double stepSeconds = 1.0 / 30)
+        : step_(Valid(stepSeconds) ? stepSeconds : 1.0 / 30) {}
     double NextFrame() override { return step_; }
     double Step() const { return step_; }
+    // Finite positive steps only; anything else keeps the current step.
     void SetStep(double stepSeconds) {
-        if (stepSeconds > 0)
+        if (Valid(stepSeconds))
             step_ = stepSeconds;
     }
 
   private:
+    static bool Valid(double seconds) { return seconds > 0 && std::isfinite(seconds); }
     double step_;
 };
 

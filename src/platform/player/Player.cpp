@@ -1,6 +1,7 @@
 #include "platform/player/Player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/app/Application.h"
 #include "platform/log/Logger.h"
@@ -30,11 +31,14 @@ void Player::RunFrame() {
     World& world = World::Get();
     RoutineRunner& routines = RoutineRunner::Get();
 
-    const double real = std::max(0.0, clock_->NextFrame());
+    // A negative or non-finite frame duration counts as 0: one bad reading must
+    // not stop the clocks for the rest of the run.
+    const auto sane = [](double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0; };
+    const double real = sane(clock_->NextFrame());
     double scaledFrame = real;
     if (const double cap = clock_->MaxDeltaTime(); cap > 0)
         scaledFrame = std::min(scaledFrame, cap);
-    const double scaled = scaledFrame * clock.timeScale;
+    const double scaled = sane(scaledFrame * clock.timeScale);
     clock.frameCount += 1;
     clock.unscaledDeltaTime = static_cast<float>(real);
     clock.deltaTime = static_cast<float>(scaled);
@@ -66,7 +70,7 @@ void Player::RunFrame() {
 
     routines.RunEndOfFrame();
     world.EndOfFrame();
-    Settings::SaveSharedIfChanged();
+    Settings::SaveSharedSoon();
 }
 
 long Player::Run(long frames, double gameSeconds) {
@@ -91,7 +95,7 @@ void Player::Shutdown() {
     Application::Quit();
     World::Get().BroadcastQuit();
     World::Get().DestroyAll();
-    Settings::SaveSharedIfChanged();
+    Settings::SaveSharedNow();
     Application::SetPlaying(false);
 }
 
@@ -100,6 +104,8 @@ void Player::SetPaused(bool paused) {
         return;
     Application::SetPausedState(paused);
     World::Get().BroadcastPause(paused);
+    if (paused)
+        Settings::SaveSharedNow();
 }
 
 void Player::SetFocused(bool focused) {
@@ -107,6 +113,8 @@ void Player::SetFocused(bool focused) {
         return;
     Application::SetFocusedState(focused);
     World::Get().BroadcastFocus(focused);
+    if (!focused)
+        Settings::SaveSharedNow();
 }
 
 }  // namespace Engine

@@ -142,7 +142,8 @@ class GameObject final : public Object {
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
-    int scene_ = 0;  // index in the world's scene table
+    bool activating_ = false;  // its SetActive change is being delivered
+    int scene_ = 0;            // index in the world's scene table
 };
 
 template <typename T>

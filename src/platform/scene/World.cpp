@@ -104,7 +104,7 @@ void World::Attach(GameObject& object, std::shared_ptr<Component> component) {
 }
 
 void World::Enable(Component& c) {
-    if (c.enableDelivered_)
+    if (c.enableDelivered_ || c.dying_ || (c.owner_ && c.owner_->dying_))
         return;
     c.enableDelivered_ = true;
     Call(c, [](Component& x) { x.OnEnable(); });
@@ -146,14 +146,29 @@ void World::SetEnabled(Component& c, bool enabled) {
 void World::SetActive(GameObject& object, bool active) {
     if (!object.IsAlive() || object.activeSelf_ == active)
         return;
+    if (object.activating_) {
+        // A hook of this change switching the same object again would recurse
+        // without end; the change being delivered completes instead.
+        Logger::Instance().Error("SetActive(" + std::string(active ? "true" : "false") + ") on \"" +
+                                 object.Name() + "\" refused: its activation change is being delivered");
+        return;
+    }
     object.activeSelf_ = active;
+    if (object.dying_)
+        return;  // a dying object is never switched on again
     Transform* parent = object.transform_->parent_;
+    auto keep = object.shared_from_this();
+    object.activating_ = true;
+    struct Reset {
+        GameObject& o;
+        ~Reset() { o.activating_ = false; }
+    } reset{object};
     UpdateActive(object, parent ? parent->gameObject()->activeInHierarchy_ : true);
 }
 
 void World::UpdateActive(GameObject& object, bool parentActive) {
     const bool now = parentActive && object.activeSelf_;
-    if (now == object.activeInHierarchy_ || !object.IsAlive())
+    if (now == object.activeInHierarchy_ || !object.IsAlive() || object.dying_)
         return;
     object.activeInHierarchy_ = now;
     auto keep = object.shared_from_this();

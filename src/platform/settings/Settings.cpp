@@ -3,21 +3,28 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/file/AtomicFile.h"
+#include "platform/file/ReadFile.h"
 #include "platform/log/Logger.h"
 #include "platform/text/HexDigit.h"
+#include "platform/time/Time.h"
 
 namespace Engine {
 
@@ -102,23 +109,8 @@ bool Unescape(std::string_view text, std::string& out) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::filesystem::path TempOf(const std::filesystem::path& file) {
+// Earlier builds saved through this fixed name; a leftover is never trusted.
+std::filesystem::path LegacyTempOf(const std::filesystem::path& file) {
     auto tmp = file;
     tmp += ".tmp";
     return tmp;
@@ -131,7 +123,100 @@ std::unique_ptr<Settings>& SharedSlot() {
 
 }  // namespace
 
-Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
+// Writes snapshots off the main thread, one at a time, never an older one over
+// a newer. Synchronous saves go through the same write.
+struct Settings::Writer {
+    explicit Writer(std::filesystem::path target) : file(std::move(target)) {}
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();  // a posted snapshot is written first
+    }
+
+    bool Write(uint64_t generation, const std::string& text) {
+        std::lock_guard lock(fileMutex);
+        if (generation <= written)
+            return true;  // newer content is on disk already
+        std::string why;
+        if (!AtomicFile::Write(file, text, true, &why, true)) {
+            ReportFailure("Settings cannot be saved to " + file.string() + ": " + why);
+            return false;
+        }
+        written = generation;
+        failureLogged.store(false);
+        return true;
+    }
+
+    // One line per run of failures: logged again only after a save succeeded.
+    void ReportFailure(const std::string& text) {
+        if (!failureLogged.exchange(true))
+            Logger::Instance().Error(text);
+    }
+
+    void Post(uint64_t generation, std::string text) {
+        {
+            std::lock_guard lock(mutex);
+            job = Job{generation, std::move(text)};
+            if (!thread.joinable())
+                thread = std::thread([this] { Run(); });
+        }
+        wake.notify_one();
+    }
+
+    void WaitIdle() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [&] { return !job && !busy; });
+    }
+
+    // The generation of the last failed background write, once (0: none).
+    uint64_t TakeFailure() {
+        std::lock_guard lock(mutex);
+        return std::exchange(failed, 0);
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [&] { return stop || job; });
+            if (!job)
+                return;  // stopping with nothing left
+            Job current = std::move(*job);
+            job.reset();
+            busy = true;
+            lock.unlock();
+            const bool ok = Write(current.generation, current.text);
+            lock.lock();
+            if (!ok)
+                failed = current.generation;
+            busy = false;
+            idle.notify_all();
+        }
+    }
+
+    struct Job {
+        uint64_t generation;
+        std::string text;
+    };
+    const std::filesystem::path file;
+    std::mutex fileMutex;  // one write at a time
+    uint64_t written = 0;  // newest generation on disk; guarded by fileMutex
+    std::atomic<bool> failureLogged{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::optional<Job> job;  // the latest snapshot not yet taken; guarded by mutex
+    bool busy = false;       // guarded by mutex
+    bool stop = false;       // guarded by mutex
+    uint64_t failed = 0;     // guarded by mutex
+    std::thread thread;
+};
+
+Settings::Settings(std::filesystem::path file)
+    : file_(std::move(file)), writer_(std::make_unique<Writer>(file_)) {
     Load();
 }
 
@@ -145,35 +230,36 @@ Settings& Settings::Shared() {
 }
 
 void Settings::CloseShared() {
-    auto& slot = SharedSlot();
-    if (slot && slot->IsChanged())
-        slot->Save();
-    slot.reset();
+    SaveSharedNow();
+    SharedSlot().reset();
 }
 
 void Settings::DiscardShared() {
     SharedSlot().reset();
 }
 
-void Settings::SaveSharedIfChanged() {
+void Settings::SaveSharedSoon() {
     auto& slot = SharedSlot();
-    if (slot && slot->IsChanged())
+    if (!slot || !slot->IsChanged())
+        return;
+    const double now = Time::RealtimeSinceStartup();
+    if (slot->lastBackgroundStart_ >= 0 && now - slot->lastBackgroundStart_ < kSaveInterval - 1e-9)
+        return;
+    if (slot->SaveInBackground())
+        slot->lastBackgroundStart_ = now;
+}
+
+void Settings::SaveSharedNow() {
+    auto& slot = SharedSlot();
+    if (!slot)
+        return;
+    slot->WaitForBackgroundSave();
+    if (slot->IsChanged())
         slot->Save();
 }
 
-void Settings::Load() {
-    values_.clear();
-    std::error_code ec;
-    // A temporary file left by an interrupted save is never trusted.
-    std::filesystem::remove(TempOf(file_), ec);
-    std::ifstream in(file_, std::ios::binary);
-    if (!in)
-        return;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string content = buffer.str();
-
-    std::map<std::string, Value, std::less<>> loaded;
+Settings::Parsed Settings::Parse(const std::string& content, Values& out) {
+    Values loaded;
     bool valid = false;
     std::size_t records = 0;
     std::size_t pos = 0;
@@ -224,19 +310,95 @@ void Settings::Load() {
         }
         ++records;
     }
-    if (valid) {
-        values_ = std::move(loaded);
-        return;
-    }
-    auto bad = file_;
-    bad += ".bad";
-    std::filesystem::rename(file_, bad, ec);
-    Logger::Instance().Error("Settings file " + file_.string() + " is damaged; set aside as " + bad.string() +
-                             ", starting empty");
+    if (!valid)
+        return Parsed::Damaged;
+    out = std::move(loaded);
+    return Parsed::Ok;
 }
 
-bool Settings::Save() {
-    std::string out(kHeader);
+void Settings::SetAside() {
+    // A name not taken yet: an earlier copy set aside is never replaced.
+    for (int n = 0; n < 1000; ++n) {
+        auto bad = file_;
+        bad += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+        bool moved = false;
+        if (::link(file_.c_str(), bad.c_str()) == 0) {
+            ::unlink(file_.c_str());
+            moved = true;
+        } else if (errno == EEXIST) {
+            continue;
+        } else {
+            // A file system without hard links: check, then rename.
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::symlink_status(bad, ec)))
+                continue;
+            std::filesystem::rename(file_, bad, ec);
+            moved = !ec;
+        }
+        if (moved) {
+            Logger::Instance().Error("Settings file " + file_.string() + " is damaged; set aside as " +
+                                     bad.string() + ", starting empty");
+        } else {
+            Logger::Instance().Error("Settings file " + file_.string() +
+                                     " is damaged and cannot be set aside");
+        }
+        return;
+    }
+    Logger::Instance().Error("Settings file " + file_.string() + " is damaged; too many set aside already");
+}
+
+void Settings::Load() {
+    values_.clear();
+    std::error_code ec;
+    std::filesystem::remove(LegacyTempOf(file_), ec);
+    std::string content;
+    std::string why;
+    switch (ReadWholeFile(file_, content, &why)) {
+        case ReadStatus::Missing:
+            return;
+        case ReadStatus::Failed:
+            unread_ = true;
+            Logger::Instance().Error("Settings file " + file_.string() + " cannot be read (" + why +
+                                     "); left in place, read again before the next save");
+            return;
+        case ReadStatus::Ok:
+            break;
+    }
+    if (Parse(content, values_) == Parsed::Ok)
+        return;
+    SetAside();
+}
+
+bool Settings::MergeUnread() {
+    std::string content;
+    std::string why;
+    const ReadStatus status = ReadWholeFile(file_, content, &why);
+    if (status == ReadStatus::Failed) {
+        writer_->ReportFailure("Settings file " + file_.string() + " still cannot be read (" + why +
+                               "); nothing saved");
+        return false;
+    }
+    unread_ = false;
+    if (status == ReadStatus::Missing)
+        return true;
+    Values stored;
+    if (Parse(content, stored) == Parsed::Damaged) {
+        SetAside();
+        return true;
+    }
+    if (clearedAll_)
+        return true;
+    for (auto& [key, value] : stored) {
+        if (!touched_.count(key))
+            values_.emplace(key, std::move(value));
+    }
+    return true;
+}
+
+bool Settings::Snapshot(std::string& out) {
+    if (unread_ && !MergeUnread())
+        return false;
+    out = std::string(kHeader);
     out += '\n';
     for (const auto& [key, value] : values_) {
         char type = 's';
@@ -260,37 +422,52 @@ bool Settings::Save() {
         out += '\n';
     }
     out += "end " + std::to_string(values_.size()) + "\n";
+    return true;
+}
 
-    auto fail = [&](const std::string& what) {
-        Logger::Instance().Error("Settings cannot be saved to " + file_.string() + ": " + what);
+void Settings::TakeBackgroundResult() {
+    const uint64_t failed = writer_->TakeFailure();
+    // Only when nothing newer was handed out since: that one covers the values.
+    if (failed != 0 && failed == backgroundGeneration_ && failed == generation_)
+        changed_ = true;
+}
+
+bool Settings::IsChanged() {
+    TakeBackgroundResult();
+    return changed_;
+}
+
+bool Settings::Save() {
+    TakeBackgroundResult();
+    std::string text;
+    if (!Snapshot(text))
         return false;
-    };
-    std::error_code ec;
-    if (file_.has_parent_path())
-        std::filesystem::create_directories(file_.parent_path(), ec);
-    const auto tmp = TempOf(file_);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail(std::strerror(errno));
-    const bool written = WriteAll(fd, out) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        std::filesystem::remove(tmp, ec);
-        return fail(std::strerror(writeErrno));
-    }
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-        const int renameErrno = errno;
-        std::filesystem::remove(tmp, ec);
-        return fail(std::strerror(renameErrno));
-    }
-    // Make the rename itself durable.
-    const auto dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
-    if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (!writer_->Write(++generation_, text))
+        return false;
     changed_ = false;
     return true;
+}
+
+bool Settings::SaveInBackground() {
+    TakeBackgroundResult();
+    if (!changed_)
+        return false;
+    std::string text;
+    if (!Snapshot(text))
+        return false;
+    backgroundGeneration_ = ++generation_;
+    writer_->Post(backgroundGeneration_, std::move(text));
+    changed_ = false;
+    return true;
+}
+
+void Settings::WaitForBackgroundSave() {
+    writer_->WaitIdle();
+}
+
+void Settings::Touch(std::string_view key) {
+    if (touched_.find(key) == touched_.end())
+        touched_.emplace(key);
 }
 
 bool Settings::HasKey(std::string_view key) const {
@@ -299,14 +476,22 @@ bool Settings::HasKey(std::string_view key) const {
 
 void Settings::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
-    if (it == values_.end())
+    if (it == values_.end()) {
+        if (unread_) {  // it may be in the file not read yet: it must not come back with the merge
+            Touch(key);
+            changed_ = true;
+        }
         return;
+    }
     values_.erase(it);
+    Touch(key);
     changed_ = true;
 }
 
 void Settings::DeleteAll() {
-    if (values_.empty())
+    clearedAll_ = true;
+    touched_.clear();
+    if (values_.empty() && !unread_)
         return;
     values_.clear();
     changed_ = true;
@@ -338,6 +523,7 @@ std::string Settings::GetString(std::string_view key, std::string_view defaultVa
 
 template <typename T>
 void Settings::Put(std::string_view key, T value) {
+    Touch(key);
     auto it = values_.find(key);
     if (it == values_.end()) {
         values_.emplace(std::string(key), Value(std::move(value)));

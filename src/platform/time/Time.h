@@ -5,12 +5,13 @@
 namespace Engine {
 
 class Time {
-public:
+  public:
     // Scaled duration of the last frame, in seconds (0 while the time scale is 0).
     static float DeltaTime();
     // Real duration of the last frame, in seconds, ignoring the time scale.
     static float UnscaledDeltaTime();
-    // Multiplier of game time; 0 halts scaled time.
+    // Multiplier of game time; 0 halts scaled time. Negative values set 0; NaN and
+    // infinity are refused (the scale stays).
     static float TimeScale();
     static void SetTimeScale(float scale);
     // Interval of the fixed-step beats, in seconds of scaled time.

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kStreamBlock = 2048;
+// md5file has no block size of its own to keep: it reads 64 KiB at a time.
+constexpr size_t kFileBlock = 64 * 1024;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -43,9 +45,11 @@ std::string ErrnoText(int err) {
     return std::generic_category().message(err);
 }
 
-// Feeds the file to MD5 in blocks of at most 2048 bytes (the file length when
-// shorter); at most one block is held. Error text on failure.
-std::string StreamDigest(const fs::path& path, std::array<uint8_t, 16>& digest, int64_t& size) {
+// Feeds the file to MD5 in blocks of at most `blockBytes` (the file length
+// when shorter), read straight from the file; at most one block is held.
+// Error text on failure.
+std::string StreamDigest(const fs::path& path, std::array<uint8_t, 16>& digest, int64_t& size,
+                         size_t blockBytes = kStreamBlock) {
     FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         return ErrnoText(errno);
@@ -54,8 +58,8 @@ std::string StreamDigest(const fs::path& path, std::array<uint8_t, 16>& digest, 
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     std::error_code ec;
     const auto length = fs::file_size(path, ec);
-    const size_t blockSize = (!ec && length < kStreamBlock) ? static_cast<size_t>(length) : kStreamBlock;
-    std::array<uint8_t, kStreamBlock> block;
+    const size_t blockSize = (!ec && length < blockBytes) ? static_cast<size_t>(length) : blockBytes;
+    std::vector<uint8_t> block(blockSize);
 
     DigestCtx md;
     if (md.ctx == nullptr || EVP_DigestInit_ex(md.ctx, EVP_md5(), nullptr) != 1) {
@@ -198,7 +202,7 @@ HashResult MD5Tool::md5file(const fs::path& file) {
     if (IsMissing(file)) {
         cause.append("Could not find file '").append(file.string()).append("'");
     } else {
-        cause = StreamDigest(file, digest, size);
+        cause = StreamDigest(file, digest, size, kFileBlock);
     }
     if (!cause.empty()) {
         result.error.append("md5file() fail, error:").append(cause);

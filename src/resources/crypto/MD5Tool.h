@@ -46,7 +46,7 @@ class MD5Tool {
     static int32_t GetRC5MD5(std::span<const uint8_t> md5Content);
     static int32_t GetRC5MD5(std::string_view md5Content);
 
-    // Streamed, lower-case hex; any failure is "md5file() fail, error:" + cause.
+    // Streamed in 64 KiB reads, lower-case hex; any failure is "md5file() fail, error:" + cause.
     static HashResult md5file(const std::filesystem::path& file);
 };
 

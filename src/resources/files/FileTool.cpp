@@ -1,11 +1,15 @@
 #include "resources/files/FileTool.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -23,6 +27,7 @@
 #include "core/threads/LoomSingleton.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
+#include "platform/file/ReadFile.h"
 #include "platform/log/Logger.h"
 #include "resources/crypto/MD5Tool.h"
 
@@ -253,7 +258,7 @@ void MoveFolder(const MoveFolderEntry& job) {
             fs::create_directories(to);
             std::vector<fs::path> files;
             for (const auto& entry : fs::directory_iterator(from)) {
-                if (entry.is_regular_file())
+                if (entry.is_regular_file() && !AtomicFile::IsTemporaryName(entry.path().filename().string()))
                     files.push_back(entry.path());
             }
             for (const fs::path& file : files) {
@@ -302,16 +307,79 @@ void MoveFolder(const MoveFolderEntry& job) {
     }
 }
 
+// Copies follow no folder links (a link back to the source would copy without
+// end) and leave half-written temporary files behind.
+bool SkippedByCopies(const fs::directory_entry& entry) {
+    std::error_code ec;
+    if (AtomicFile::IsTemporaryName(entry.path().filename().string()))
+        return true;
+    if (entry.is_symlink(ec) && entry.is_directory(ec)) {
+        LogInfo(entry.path().string() + ": a link to a folder is not copied");
+        return true;
+    }
+    return false;
+}
+
+// The lengths of every file below `dir`. A file or folder that vanishes while
+// the walk runs counts as nothing; any other error throws.
+std::function<void(const fs::path&)>& SizeWalkProbe() {
+    static std::function<void(const fs::path&)> probe;
+    return probe;
+}
+
+uintmax_t SumFileSizes(const std::string& dir) {
+    auto gone = [](const std::error_code& e) { return e == std::errc::no_such_file_or_directory; };
+    uintmax_t total = 0;
+    std::vector<fs::path> folders{fs::path(dir)};
+    while (!folders.empty()) {
+        const fs::path folder = std::move(folders.back());
+        folders.pop_back();
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec), end;
+        if (ec) {
+            if (gone(ec) && folder != fs::path(dir))
+                continue;
+            throw fs::filesystem_error("cannot read the folder", folder, ec);
+        }
+        for (; it != end; it.increment(ec)) {
+            const fs::directory_entry& entry = *it;
+            std::error_code entryError;
+            const fs::file_status own = entry.symlink_status(entryError);
+            if (!entryError && fs::is_directory(own)) {
+                folders.push_back(entry.path());
+                continue;
+            }
+            if (!entryError && entry.is_regular_file(entryError) &&
+                !AtomicFile::IsTemporaryName(entry.path().filename().string())) {
+                if (SizeWalkProbe())
+                    SizeWalkProbe()(entry.path());
+                const uintmax_t size = fs::file_size(entry.path(), entryError);
+                if (!entryError)
+                    total += size;
+            }
+            if (entryError && !gone(entryError) && !fs::is_symlink(own))
+                throw fs::filesystem_error("cannot read the size", entry.path(), entryError);
+        }
+        if (ec && !gone(ec))
+            throw fs::filesystem_error("cannot read the folder", folder, ec);
+    }
+    return total;
+}
+
 void DepthCopy(const fs::path& source, const fs::path& target) {
     fs::create_directories(target);
     // Entries are matched by name, so the spelling of the target path given
     // by the caller can never make a just-copied entry look unmatched.
     std::map<std::string, fs::path> left;
-    for (const auto& entry : fs::directory_iterator(target))
-        left[entry.path().filename().string()] = entry.path();
+    for (const auto& entry : fs::directory_iterator(target)) {
+        if (!AtomicFile::IsTemporaryName(entry.path().filename().string()))  // a write in flight
+            left[entry.path().filename().string()] = entry.path();
+    }
     for (const auto& entry : fs::directory_iterator(source)) {
         const std::string name = entry.path().filename().string();
         const fs::path dest = target / name;
+        if (SkippedByCopies(entry))
+            continue;  // a same-named entry of the target is removed below
         if (entry.is_directory()) {
             fs::create_directories(dest);
             DepthCopy(entry.path(), dest);
@@ -368,12 +436,13 @@ std::optional<std::string> LocalWebRequest(const std::string& url) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (!in && !in.eof())
+    std::string body;
+    std::string why;
+    if (Engine::ReadWholeFile(path, body, &why) != Engine::ReadStatus::Ok) {
+        LogError(why);
         return std::nullopt;
-    return buffer.str();
+    }
+    return body;
 }
 
 }  // namespace
@@ -446,31 +515,50 @@ void FileTool::WriteStr(std::string_view text, const std::string& path, const Er
 void FileTool::WriteLineStr(std::string_view text, const std::string& path, const ErrorCallback& error) {
     if (text.empty())
         return;
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (out)
-        out.write(text.data(), static_cast<std::streamsize>(text.size())) << '\n';
-    if (!out) {
+    // One append with the result checked: a full disk or a file-size limit is
+    // reported, never lost in a buffer flushed later.
+    std::string line(text);
+    line += '\n';
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    int code = 0;
+    if (fd < 0) {
+        code = errno;
+    } else {
+        const char* data = line.data();
+        std::size_t left = line.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, data, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                code = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0 && code == 0)
+            code = errno;
+    }
+    if (code != 0) {
         LogError(path);
-        LogError("cannot append to \"" + path + "\"");
+        LogError("cannot append to \"" + path + "\": " + std::strerror(code));
         Call(error);
     }
 }
 
 std::string FileTool::ReadStr(const std::string& path, const ErrorCallback& error) {
-    std::error_code ec;
-    if (!fs::exists(path, ec))
+    std::string text;
+    std::string why;
+    const Engine::ReadStatus status = Engine::ReadWholeFile(path, text, &why);
+    if (status == Engine::ReadStatus::Missing)
         return "";
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    if (in)
-        buffer << in.rdbuf();
-    if (!in || fs::is_directory(path, ec)) {
+    if (status == Engine::ReadStatus::Failed) {
         LogError(path);
-        LogError("cannot read \"" + path + "\"");
+        LogError(why);
         Call(error);
         return "";
     }
-    std::string text = buffer.str();
     // A leading byte-order mark is not part of the text.
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
@@ -549,6 +637,8 @@ void FileTool::CopyDirectory(const std::string& sourcePath, const std::string& d
         fs::create_directories(destinationPath);
         for (const auto& entry : fs::directory_iterator(sourcePath)) {
             const fs::path dest = fs::path(destinationPath) / entry.path().filename();
+            if (SkippedByCopies(entry))
+                continue;
             if (entry.is_directory()) {
                 CopyDirectory(entry.path().string(), dest.string());
             } else {
@@ -674,10 +764,14 @@ bool FileTool::ReadFileInfo(const std::string& infoPath, std::string& md5, int64
     if (lines.size() < 2)
         return fail("record too short");
     md5.assign(lines[1]);
-    if (lines.size() < 3 || !ParseInt64(lines[2], size))
+    // Each number is stored only once it has been read whole.
+    int64_t number = 0;
+    if (lines.size() < 3 || !ParseInt64(lines[2], number))
         return fail("no length");
-    if (lines.size() < 4 || !ParseInt64(lines[3], updateTime))
+    size = number;
+    if (lines.size() < 4 || !ParseInt64(lines[3], number))
         return fail("no time");
+    updateTime = number;
     return true;
 }
 
@@ -697,11 +791,7 @@ void FileTool::GetDirectorSize(const std::string& dir, SizeCallback sizeFunc) {
             struct stat info {};
             if (::stat(dir.c_str(), &info) != 0)
                 throw std::runtime_error(dir + ": cannot read its times");
-            uintmax_t total = 0;
-            for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-                if (entry.is_regular_file())
-                    total += entry.file_size();
-            }
+            const uintmax_t total = SumFileSizes(dir);
             const float size = static_cast<float>(total / 1048576u);
             const std::string time = size >= 1 ? std::to_string(static_cast<int64_t>(info.st_atime)) : "";
             // The cache is filled on the main thread, where it is read; two
@@ -715,6 +805,10 @@ void FileTool::GetDirectorSize(const std::string& dir, SizeCallback sizeFunc) {
             LoomSingleton::_QueueOnMainThread([answer] { answer(0, ""); });
         }
     });
+}
+
+void FileTool::SetSizeWalkProbe(std::function<void(const fs::path&)> probe) {
+    SizeWalkProbe() = std::move(probe);
 }
 
 void FileTool::GetBookSize(int32_t bookId, SizeCallback sizeFunc) {

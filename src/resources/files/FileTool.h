@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -98,7 +99,11 @@ class FileTool {
 
     // Main thread; sizeFunc is called on the main thread, at once from the
     // cache or later from the worker's result.
+    // Files and folders that vanish during the walk count as nothing; any other
+    // error answers 0 and "".
     static void GetDirectorSize(const std::string& dir, SizeCallback sizeFunc);
+    // For tests: called on the worker with each file just before it is sized.
+    static void SetSizeWalkProbe(std::function<void(const std::filesystem::path&)> probe);
     static void GetBookSize(int32_t bookId, SizeCallback sizeFunc);
 
     // Moves a folder tree on a thread of its own. progress and error are

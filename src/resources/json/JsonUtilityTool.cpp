@@ -3,7 +3,30 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/log/Logger.h"
+
 namespace TesselFrameWork::JsonDetail {
+
+namespace {
+thread_local int readDepth = 0;
+thread_local bool outOfRange = false;
+}  // namespace
+
+void NoteOutOfRange() {
+    outOfRange = true;
+}
+
+ReadScope::ReadScope() {
+    if (readDepth++ == 0)
+        outOfRange = false;
+}
+
+ReadScope::~ReadScope() {
+    if (--readDepth == 0 && outOfRange) {
+        outOfRange = false;
+        Engine::Logger::Instance().Warning("JSON: a number beyond a float field's range was ignored");
+    }
+}
 
 std::string FloatText(float value) {
     if (!std::isfinite(value)) {

@@ -1,8 +1,11 @@
 // JSON text to typed records and back, by member name (JsonField.h).
 //
 // Reading keeps a field's default when its member is missing, null or of
-// another kind; unknown members are ignored. Empty or malformed text, or a
-// text that is not a JSON object, gives no record. Writing follows the
+// another kind (a number beyond a float field's range counts as another kind,
+// logged once per read); unknown members are ignored; of duplicate members the
+// last one wins, in records and in maps; ill-formed UTF-8 in strings becomes
+// U+FFFD. Empty or malformed text, text holding a NUL byte, or a text that is
+// not a JSON object, gives no record. Non-finite floats are written as null. Writing follows the
 // record's field order and pretty-prints (one member per line, four-space
 // indent); floats are written in their shortest round-trip form.
 #pragma once
@@ -12,6 +15,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "core/util/JsonScan.h"
+#include "platform/text/Utf8.h"
 #include "resources/json/JsonField.h"
 
 namespace TesselFrameWork {
@@ -45,8 +50,18 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 // Texts nested deeper than kJsonMaxDepth are refused before parsing
 // (JsonExceedsDepth); JsonText members hold compact text (JsonCompact).
-// Shortest text that reads back as the same float.
+// Shortest text that reads back as the same (finite) float.
 std::string FloatText(float value);
+// A number beyond a float field's range was met in this read (logged once per read).
+void NoteOutOfRange();
+// Brackets one read: clears the note, and logs it at the end when one was made.
+class ReadScope {
+  public:
+    ReadScope();
+    ~ReadScope();
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+};
 
 template <class T>
 bool Read(const rapidjson::Value& json, T& out);
@@ -60,10 +75,10 @@ bool ReadRecord(const rapidjson::Value& json, T& out) {
         [&](const auto&... field) {
             (
                 [&] {
-                    auto it = json.FindMember(field.name);
-                    if (it != json.MemberEnd()) {
+                    // Of duplicate members the last one wins.
+                    if (const rapidjson::Value* member = JsonMember(json, field.name)) {
                         auto value = out.*(field.member);
-                        if (Read(it->value, value)) {
+                        if (Read(*member, value)) {
                             out.*(field.member) = std::move(value);
                         }
                     }
@@ -101,13 +116,19 @@ bool Read(const rapidjson::Value& json, T& out) {
         if (!json.IsNumber()) {
             return false;
         }
-        out = static_cast<T>(json.GetDouble());
+        const double value = json.GetDouble();
+        if (std::abs(value) > static_cast<double>(std::numeric_limits<T>::max())) {
+            // Beyond the field's range: treated as a value of the wrong kind.
+            NoteOutOfRange();
+            return false;
+        }
+        out = static_cast<T>(value);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!json.IsString()) {
             return false;
         }
-        out.assign(json.GetString(), json.GetStringLength());
+        out = JsonString(json);
         return true;
     } else if constexpr (std::is_same_v<T, JsonText>) {
         out.json = json.IsNull() ? std::string() : JsonCompact(json);
@@ -145,7 +166,7 @@ bool Read(const rapidjson::Value& json, T& out) {
         for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it) {
             typename T::mapped_type item{};
             Read(it->value, item);
-            items[std::string(it->name.GetString(), it->name.GetStringLength())] = std::move(item);
+            items[JsonString(it->name)] = std::move(item);  // of duplicate keys the last one wins
         }
         out = std::move(items);
         return true;
@@ -168,21 +189,23 @@ void Write(Writer& writer, const T& value) {
         writer.Int64(static_cast<int64_t>(value));
     } else if constexpr (std::is_integral_v<T>) {
         writer.Uint64(static_cast<uint64_t>(value));
-    } else if constexpr (std::is_same_v<T, float>) {
-        const std::string text = FloatText(value);
-        writer.RawValue(text.c_str(), text.size(), rapidjson::kNumberType);
     } else if constexpr (std::is_floating_point_v<T>) {
-        writer.Double(static_cast<double>(value));
+        // JSON has no form for infinities and NaN: null, which reads back as the default.
+        if (!std::isfinite(value)) {
+            writer.Null();
+        } else if constexpr (std::is_same_v<T, float>) {
+            const std::string text = FloatText(value);
+            writer.RawValue(text.c_str(), text.size(), rapidjson::kNumberType);
+        } else {
+            writer.Double(static_cast<double>(value));
+        }
     } else if constexpr (std::is_same_v<T, std::string>) {
-        writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+        const std::string text = Engine::ValidUtf8(value);  // the output stays valid JSON
+        writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
     } else if constexpr (std::is_same_v<T, JsonText>) {
         // Only well-formed JSON of bounded depth is copied in; anything else is written as null.
-        const bool usable = !value.json.empty() && !JsonExceedsDepth(value.json);
         rapidjson::Document doc;
-        if (usable) {
-            doc.Parse<rapidjson::kParseIterativeFlag>(value.json.c_str(), value.json.size());
-        }
-        if (!usable || doc.HasParseError()) {
+        if (value.json.empty() || !JsonParse(doc, value.json)) {
             writer.Null();
         } else {
             doc.Accept(writer);
@@ -202,7 +225,8 @@ void Write(Writer& writer, const T& value) {
     } else if constexpr (IsStringMap<T>::value) {
         writer.StartObject();
         for (const auto& [key, item] : value) {
-            writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+            const std::string name = Engine::ValidUtf8(key);
+            writer.Key(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
             Write(writer, item);
         }
         writer.EndObject();
@@ -227,14 +251,14 @@ class JsonUtilityTool {
     // Despite its name, parses: the record read from `json`, or none.
     template <JsonRecord T>
     static std::optional<T> ToJson(std::string_view json) {
-        if (json.empty() || JsonExceedsDepth(json)) {
+        if (json.empty()) {
             return std::nullopt;
         }
         rapidjson::Document doc;
-        doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-        if (doc.HasParseError()) {
+        if (!JsonParse(doc, json)) {
             return std::nullopt;
         }
+        JsonDetail::ReadScope scope;
         T record{};
         if (!JsonDetail::ReadRecord(doc, record)) {
             return std::nullopt;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/time/ClockState.h"
+#include "support/LogCapture.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -434,4 +436,85 @@ TEST_F(SchedulerTest, DefaultSchedulerHasNoPoolAndEmptyPasses) {
 }
 
 }  // namespace
+}  // namespace TesselFrameWork
+
+namespace TesselFrameWork {
+namespace {
+
+class CompactionTest : public SchedulerTest {
+  protected:
+    MessagePtr Event(const std::string& name, bool once, MessageCallback callback) {
+        MessagePtr m = pool->PutOut("EventMessage");
+        m->SetMsgData(name, 0, "", "", std::move(callback), once, MessageUpdateType::Update, nullptr, "", "",
+                      "", "");
+        handle.AddGlobalEventHandle(m);
+        return m;
+    }
+    std::vector<IMessage*> Listed() const {
+        std::vector<IMessage*> out;
+        for (int32_t i = 0; i < handle.lisGlobalMsgs.Count(); ++i)
+            out.push_back(handle.lisGlobalMsgs.Item(i).get());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(CompactionTest, RemovalByNameKeepsTheRestInOrderAndPoolsMatchesInListOrder) {
+    MessagePtr a1 = Event("a", true, nullptr), b = Event("b", true, nullptr), a2 = Event("a", false, nullptr),
+               c = Event("c", true, nullptr), a3 = Event("a", true, nullptr);
+    TesselTest::LogCapture log;
+    EXPECT_TRUE(handle.RemoveEvtByName("a"));
+    EXPECT_EQ(Listed(), (std::vector<IMessage*>{b.get(), c.get()}));
+    EXPECT_TRUE(log.Lines().empty()) << "removal by name writes no line";
+    EXPECT_EQ(pool->PutOut("EventMessage"), a1);
+    EXPECT_EQ(pool->PutOut("EventMessage"), a2);
+    EXPECT_EQ(pool->PutOut("EventMessage"), a3);
+    EXPECT_FALSE(handle.RemoveEvtByName("a"));
+}
+
+TEST_F(CompactionTest, DispatchPoolsEachOneShotAfterItsCallbackAndCompactsOnce) {
+    std::vector<int> pooledAtCall;
+    auto note = [&] { pooledAtCall.push_back(pool->GetRecyclableCount("EventMessage")); };
+    Event("a", true, note);
+    MessagePtr keep = Event("a", false, note);
+    MessagePtr other = Event("b", true, note);
+    Event("a", true, note);
+    Event("a", true, note);
+    TesselTest::LogCapture log;
+    EXPECT_TRUE(handle.DispatchGlobalEvent("a"));
+    EXPECT_EQ(pooledAtCall, (std::vector<int>{0, 1, 1, 2}));
+    EXPECT_EQ(Listed(), (std::vector<IMessage*>{keep.get(), other.get()}));
+    EXPECT_EQ(pool->GetRecyclableCount("EventMessage"), 3);
+    EXPECT_EQ(log.Count("---------------清除延时时间,剩余数量5"), 1);
+}
+
+TEST_F(CompactionTest, DispatchWhoseCallbackRaisesLeavesTheListCompacted) {
+    int laterRuns = 0;
+    MessagePtr r1 = Event("a", true, [] {});
+    MessagePtr r2 = Event("a", true, [] { throw std::runtime_error("script error"); });
+    MessagePtr r3 = Event("a", true, [&] { ++laterRuns; });
+    MessagePtr y = Event("b", true, nullptr);
+    EXPECT_THROW(handle.DispatchGlobalEvent("a"), std::runtime_error);
+    EXPECT_EQ(laterRuns, 0);
+    EXPECT_EQ(Listed(), (std::vector<IMessage*>{r3.get(), y.get()}));
+    EXPECT_EQ(pool->PutOut("EventMessage"), r1);
+    EXPECT_EQ(pool->PutOut("EventMessage"), r2);
+}
+
+TEST_F(CompactionTest, OneShotReaddedByALaterCallbackStaysListed) {
+    MessagePtr first = Event("a", true, [] {});
+    MessagePtr readded;
+    Event("a", true, [&] {
+        // The first one is back in the pool already; using it again must not lose it.
+        readded = pool->PutOut("EventMessage");
+        readded->SetMsgData("z", 0, "", "", nullptr, true, MessageUpdateType::Update, nullptr, "", "", "",
+                            "");
+        handle.AddGlobalEventHandle(readded);
+    });
+    EXPECT_TRUE(handle.DispatchGlobalEvent("a"));
+    EXPECT_EQ(readded, first);
+    EXPECT_EQ(Listed(), (std::vector<IMessage*>{first.get()}));
+}
+
 }  // namespace TesselFrameWork

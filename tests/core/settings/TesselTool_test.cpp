@@ -135,10 +135,22 @@ TEST_F(TesselToolTest, MalformedSealedTextIsAnErrorNotACrash) {
         EXPECT_EQ(result.value, "") << bad;
     }
     EXPECT_EQ(failures_, 0);
-    // Deciphered bytes that are not UTF-8 come back with replacement characters.
+    // Deciphered bytes that are not UTF-8 come back as they are.
     auto odd = TesselTool::DecodeStr("00000000FF", onFail_);
     EXPECT_TRUE(odd.ok());
-    EXPECT_EQ(odd.value, "\xEF\xBF\xBD");
+    EXPECT_EQ(odd.value.size(), 1u);
+}
+
+TEST_F(TesselToolTest, BothTextFormsKeepTheBytesAsGiven) {
+    for (const std::string& text : {std::string("a\xFF"
+                                                "b"),
+                                    std::string("\xC3"), std::string("ok \xE4\xB8\xAD")}) {
+        auto sealed = TesselTool::EncodeStr(text);
+        ASSERT_TRUE(sealed.ok());
+        EXPECT_EQ(TesselTool::DecodeStr(sealed.value, onFail_).value, text);
+        EXPECT_EQ(TesselTool::DecodeBigStr(TesselTool::EncodeBigStr(text), onFail_), text);
+    }
+    EXPECT_EQ(failures_, 0) << "the digest is over the raw bytes, so they verify";
 }
 
 TEST_F(TesselToolTest, HashedTextForms) {

@@ -213,6 +213,22 @@ TEST_F(UtilToolTest, UnescapeResolvesBackslashSequences) {
     EXPECT_EQ(UtilTool::GetUnescapeStr(R"(a\tb\nc\\d)"), "a\tb\nc\\d");
     EXPECT_EQ(UtilTool::GetUnescapeStr(R"(\x41\u00e9)"), "A\xC3\xA9");
     EXPECT_EQ(UtilTool::GetUnescapeStr("end\\"), "end\\");
+    // Surrogate halves: a pair is one character, a lone half is U+FFFD.
+    const std::pair<const char*, const char*> halves[] = {
+        {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
+        {R"(a\uD83D\uDE00b)",
+         "a\xF0\x9F\x98\x80"
+         "b"},
+        {R"(\ud83d)", "\xEF\xBF\xBD"},
+        {R"(\ude00\ud83d)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {R"(\ud83dx)", "\xEF\xBF\xBDx"},
+        {R"(\ud83d\u0041)",
+         "\xEF\xBF\xBD"
+         "A"},
+        {R"(\ud83d\ud83d\ude00)", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+    };
+    for (const auto& [escaped, bytes] : halves)
+        EXPECT_EQ(UtilTool::GetUnescapeStr(escaped), bytes) << escaped;
 }
 
 }  // namespace

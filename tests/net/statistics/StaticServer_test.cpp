@@ -149,7 +149,10 @@ TEST_F(StaticServerArchiveTest, FirstStartWritesTheRecordAndLaterStartsKeepIt) {
         EXPECT_EQ(again["newFunnel"].Size(), 1u);
         previous = again["installid"].GetInt();
     }
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        ++files;
+    EXPECT_EQ(files, 1) << "no temporary file stays beside the archive";
 }
 
 TEST_F(StaticServerArchiveTest, FunnelMarks) {

@@ -1,6 +1,7 @@
 // Key-value settings on disk: values survive a restart, saving is atomic, and
 // a torn temporary file or a damaged file never yields wrong values.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
 #include "platform/settings/Settings.h"
+#include "support/LogCapture.h"
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
 
@@ -129,15 +131,117 @@ TEST(Settings, UnwritableFileReportsFailureAndKeepsValues) {
 
 using SharedSettingsTest = TesselTest::PlayerFixture;
 
-TEST_F(SharedSettingsTest, PlayerSavesChangedSharedSettingsAtTheEndOfTheFrame) {
+ino_t Inode(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(SharedSettingsTest, PlayerSavesChangedSharedSettingsWithinASecondAndAtOnceOnQuit) {
     Settings::Shared().SetString("cur_server", "a");
     const auto file = Engine::Application::DataPath() / Settings::kFileName;
     EXPECT_FALSE(std::filesystem::exists(file));
     Step();
+    Settings::Shared().WaitForBackgroundSave();
     EXPECT_EQ(Settings(file).GetString("cur_server"), "a");
     Settings::Shared().SetString("cur_server", "b");
     player().Shutdown();
     EXPECT_EQ(Settings(file).GetString("cur_server"), "b");
+}
+
+TEST_F(SharedSettingsTest, ChangesEveryFrameAreWrittenAtMostOnceASecond) {
+    const auto file = Engine::Application::DataPath() / Settings::kFileName;
+    Settings::Shared().SetInt("counter", 0);
+    Step();  // the first change is written at once
+    Settings::Shared().WaitForBackgroundSave();
+    const ino_t first = Inode(file);
+    ASSERT_NE(first, 0u);
+    int counter = 1;
+    // Frames last 0.1 s: the next nine frames' changes wait.
+    for (; counter < 10; ++counter) {
+        Settings::Shared().SetInt("counter", counter);
+        Step();
+        Settings::Shared().WaitForBackgroundSave();
+        EXPECT_EQ(Inode(file), first) << counter;
+    }
+    Settings::Shared().SetInt("counter", counter);
+    Step();  // a second after the first save
+    Settings::Shared().WaitForBackgroundSave();
+    EXPECT_NE(Inode(file), first);
+    EXPECT_EQ(Settings(file).GetInt("counter"), 10);
+
+    // Pause and focus loss save at once.
+    Settings::Shared().SetInt("counter", 11);
+    player().SetPaused(true);
+    EXPECT_EQ(Settings(file).GetInt("counter"), 11);
+    Settings::Shared().SetInt("counter", 12);
+    player().SetFocused(false);
+    EXPECT_EQ(Settings(file).GetInt("counter"), 12);
+}
+
+TEST(Settings, AFailingSaveIsLoggedOnceUntilOneSucceeds) {
+    TesselTest::TempDir dir;
+    WriteFile(dir / "blocker", "a file where a folder should be");
+    Settings settings(dir / "blocker" / "settings.kv");
+    TesselTest::LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        settings.SetInt("n", i);
+        EXPECT_FALSE(settings.Save());
+        ASSERT_TRUE(settings.SaveInBackground());
+        settings.WaitForBackgroundSave();
+        EXPECT_TRUE(settings.IsChanged()) << "a failed background save is tried again";
+    }
+    EXPECT_EQ(log.Count("cannot be saved"), 1);
+    std::filesystem::remove(dir / "blocker");
+    EXPECT_TRUE(settings.Save());
+    std::filesystem::remove_all(dir / "blocker");
+    WriteFile(dir / "blocker", "again");
+    settings.SetInt("n", 9);
+    EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(log.Count("cannot be saved"), 2);
+}
+
+TEST(Settings, AFileThatCannotBeReadIsKeptAndMergedOnceItCanBe) {
+    TesselTest::TempDir dir;
+    const auto file = dir / "settings.kv";
+    // A folder in the file's place reads as an I/O error, as a failing disk would.
+    std::filesystem::create_directories(file / "x");
+    TesselTest::LogCapture log;
+    Settings settings(file);
+    EXPECT_TRUE(std::filesystem::is_directory(file)) << "left in place, not set aside";
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.kv.bad"));
+    settings.SetString("x", "new");
+    EXPECT_FALSE(settings.Save());
+    EXPECT_FALSE(settings.Save());
+    EXPECT_FALSE(settings.SaveInBackground());
+    EXPECT_EQ(log.Count("still cannot be read"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(file / "x")) << "nothing written";
+
+    std::filesystem::remove_all(file);
+    {
+        Settings writer(file);
+        writer.SetString("uid", "user-42");
+        writer.SetString("x", "old");
+        writer.SetString("gone", "deleted in this session");
+        ASSERT_TRUE(writer.Save());
+    }
+    settings.DeleteKey("gone");
+    ASSERT_TRUE(settings.Save());
+    Settings reopened(file);
+    EXPECT_EQ(reopened.GetString("uid"), "user-42");
+    EXPECT_EQ(reopened.GetString("x"), "new") << "values set in this session win";
+    EXPECT_FALSE(reopened.HasKey("gone"));
+}
+
+TEST(Settings, ASetAsideCopyIsNeverOverwritten) {
+    TesselTest::TempDir dir;
+    const auto file = dir / "settings.kv";
+    for (const std::string content : {"first damage\n", "second damage\n", "third damage\n"}) {
+        WriteFile(file, content);
+        Settings settings(file);
+    }
+    EXPECT_EQ(ReadFile(dir / "settings.kv.bad"), "first damage\n");
+    EXPECT_EQ(ReadFile(dir / "settings.kv.bad.1"), "second damage\n");
+    EXPECT_EQ(ReadFile(dir / "settings.kv.bad.2"), "third damage\n");
 }
 
 TEST(SettingsDeathTest, ValuesSurviveAProcessThatSavedAndCrashed) {

@@ -117,6 +117,70 @@ TEST_F(FileToolTest, ReadAndAppend) {
     EXPECT_EQ(FileTool::ReadStr(log), "one\ntwo\n");
 }
 
+TEST_F(FileToolTest, FailedReadsAndAppendsAreReported) {
+    // The first read of this file fails (EIO): not an empty text.
+    bool called = false;
+    EXPECT_EQ(FileTool::ReadStr("/proc/self/mem", [&] { called = true; }), "");
+    EXPECT_TRUE(called);
+
+    const std::string log = P("lines.txt");
+    FileTool::WriteLineStr("first", log);
+    for (const std::string& line : {std::string("second line"), std::string(100001, 'x')}) {
+        bool failed = false;
+        {
+            TesselTest::FileSizeLimit limit(8);
+            FileTool::WriteLineStr(line, log, [&] { failed = true; });
+        }
+        EXPECT_TRUE(failed) << line.size();
+    }
+    EXPECT_EQ(FileTool::ReadStr(log).substr(0, 6), "first\n");
+}
+
+TEST_F(FileToolTest, CopiesFollowNoFolderLinksAndSkipTemporaryFiles) {
+    Put(*this / "src/file.txt", "f");
+    Put(*this / "src/sub/deep.txt", "d");
+    Put(*this / "src/.tessel-tmp-2147483646-0badc0de-1", "half written");
+    fs::create_symlink(".", *this / "src/loop");
+    fs::create_symlink(".", *this / "src/loop2");
+    fs::create_symlink("/", *this / "src/root");
+    Put(*this / "mirror/loop/old.txt", "o");
+    FileTool::CopyDirectory(P("src"), P("copy"));
+    FileTool::DepthCopyDirectory(P("src"), P("mirror"));
+    for (const char* target : {"copy", "mirror"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(Get(*this / target / "file.txt"), "f");
+        EXPECT_EQ(Get(*this / target / "sub/deep.txt"), "d");
+        for (const char* absent : {"loop", "loop2", "root", ".tessel-tmp-2147483646-0badc0de-1"})
+            EXPECT_FALSE(fs::exists(fs::symlink_status(*this / target / absent))) << absent;
+    }
+}
+
+TEST_F(FileToolTest, DirectorySizeSumsWhatIsThere) {
+    Put(*this / "book/a.bin", std::string(2 * 1048576, 'x'));
+    // Half-written temporaries do not count, nor do entries that are gone
+    // by the time they are sized (a dangling link stands for one).
+    Put(*this / "book/.tessel-tmp-2147483646-0badc0de-1", std::string(3 * 1048576, 'x'));
+    fs::create_symlink("vanished.bin", *this / "book/gone");
+    fs::create_symlink("..", *this / "book/up");
+    Put(*this / "book/sub/b.bin", std::string(1048576, 'x'));
+    Put(*this / "book/doomed.bin", std::string(5 * 1048576, 'x'));
+    // Another writer removes a file between the listing and its sizing.
+    FileTool::SetSizeWalkProbe([](const fs::path& file) {
+        if (file.filename() == "doomed.bin")
+            fs::remove(file);
+    });
+    float size = -1;
+    std::string time = "unset";
+    FileTool::GetDirectorSize(P("book"), [&](float mb, const std::string& t) {
+        size = mb;
+        time = t;
+    });
+    PumpUntil([&] { return size >= 0; });
+    FileTool::SetSizeWalkProbe(nullptr);
+    EXPECT_EQ(size, 3.0f);
+    EXPECT_FALSE(time.empty());
+}
+
 TEST_F(FileToolTest, DeleteAndExistence) {
     EXPECT_FALSE(FileTool::DeleteFile(P("none")));
     Put(*this / "f.txt", "x");
@@ -199,18 +263,24 @@ TEST_F(FileToolTest, BrokenFileInfoRecordsReadAsFalse) {
     struct Case {
         const char* content;
         const char* md5After;
+        int64_t sizeAfter;
     };
-    const Case cases[] = {{"", ""},
-                          {"path", ""},
-                          {"path\nabc\n", "abc"},
-                          {"path\nabc\n12x\n5\n", "abc"},
-                          {"path\nabc\n12\n", "abc"}};
+    const Case cases[] = {{"", "", 0},
+                          {"path", "", 0},
+                          {"path\nabc\n", "abc", 0},
+                          {"path\nabc\n12x\n5\n", "abc", 0},
+                          {"path\nabc\n12abc\n5\n", "abc", 0},
+                          {"path\nabc\n99999999999999999999\n5\n", "abc", 0},
+                          {"path\nabc\n12\n", "abc", 12},
+                          {"path\nabc\n12\n7x\n", "abc", 12}};
     for (const Case& c : cases) {
         Put(*this / "FileInfo/bad.info", c.content);
         std::string md5 = "old";
         int64_t size = 7, time = 7;
         EXPECT_FALSE(FileTool::ReadFileInfo(P("FileInfo/bad.info"), md5, size, time)) << c.content;
         EXPECT_EQ(md5, c.md5After) << c.content;
+        EXPECT_EQ(size, c.sizeAfter) << c.content << ": a size read only in part is not kept";
+        EXPECT_EQ(time, 0) << c.content;
     }
     std::string md5;
     int64_t size, time;

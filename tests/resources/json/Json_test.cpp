@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text/Utf8.h"
 #include "resources/json/DataExtension.h"
 #include "resources/json/JsonUtilityTool.h"
+#include "support/LogCapture.h"
 
 using namespace TesselFrameWork;
 
@@ -167,6 +170,77 @@ TEST(JsonUtilityToolTest, BrokenHeldJsonIsWrittenAsNull) {
     auto back = TesselFrameWork::JsonUtilityTool::ToJson<Record>(TesselFrameWork::JsonUtilityTool::ToStr(r));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->extra.json, "");
+}
+
+}  // namespace
+
+namespace {
+
+struct Floats {
+    float f = 1.5f;
+    double d = 2.5;
+    std::vector<float> list;
+    static constexpr auto JsonFields() {
+        return std::make_tuple(JsonField("f", &Floats::f), JsonField("d", &Floats::d),
+                               JsonField("list", &Floats::list));
+    }
+};
+
+TEST(JsonUtilityToolTest, DuplicateMembersLastOneWinsInRecordsAndMaps) {
+    auto r = JsonUtilityTool::ToJson<Record>(
+        R"({"count":1,"count":0,"members":{"a":1,"a":2},"name":"x","name":3})");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->count, 0);
+    EXPECT_EQ(r->members.at("a"), 2);
+    EXPECT_EQ(r->name, "default") << "the last one decides, even when it is of the wrong kind";
+}
+
+TEST(JsonUtilityToolTest, TextWithANulByteIsRefused) {
+    using namespace std::string_literals;
+    EXPECT_FALSE(JsonUtilityTool::ToJson<Record>("{\"count\":5}\0{\"count\":0}"s).has_value());
+    EXPECT_FALSE(JsonUtilityTool::ToJson<Record>("{\"name\":\"a\0b\"}"s).has_value());
+    EXPECT_EQ(JsonUtilityTool::ToJson<Record>(R"({"name":"a\u0000b"})")->name, "a\0b"s)
+        << "an escaped NUL is text";
+}
+
+TEST(JsonUtilityToolTest, FloatsOutOfRangeKeepTheDefaultAndNonFiniteOnesAreNeverWrittenAsZero) {
+    TesselTest::LogCapture log;
+    auto r = JsonUtilityTool::ToJson<Floats>(R"({"f":1e39,"d":1e39,"list":[1e39,-1e39,2]})");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->f, 1.5f);
+    EXPECT_EQ(r->d, 1e39);
+    EXPECT_EQ(r->list, (std::vector<float>{0, 0, 2}));
+    EXPECT_EQ(log.Count("beyond a float field's range"), 1);
+
+    Floats odd;
+    odd.f = std::numeric_limits<float>::infinity();
+    odd.d = std::numeric_limits<double>::quiet_NaN();
+    const std::string text = JsonUtilityTool::ToCompactStr(odd);
+    EXPECT_EQ(text, R"({"f":null,"d":null,"list":[]})");
+    auto back = JsonUtilityTool::ToJson<Floats>(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->f, 1.5f) << "null reads back as the default, not as 0";
+}
+
+TEST(JsonUtilityToolTest, IllFormedUtf8BecomesReplacementCharactersSoOutputIsValidJson) {
+    auto r = JsonUtilityTool::ToJson<Record>(
+        "{\"name\":\"a\xFF"
+        "b\",\"members\":{\"k\xC3\":1},\"extra\":[\"\xE4\xB8\"]}");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->name,
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(r->members.count("k\xEF\xBF\xBD"), 1u);
+    EXPECT_EQ(r->extra.json, "[\"\xEF\xBF\xBD\"]");
+    const std::string text = JsonUtilityTool::ToCompactStr(*r);
+    EXPECT_TRUE(Engine::IsValidUtf8(text)) << text;
+    EXPECT_TRUE(JsonUtilityTool::ToJson<Record>(text).has_value());
+
+    Record set;
+    set.name = "\xC3(";
+    set.members["\xFF"] = 1;
+    EXPECT_TRUE(Engine::IsValidUtf8(JsonUtilityTool::ToCompactStr(set)))
+        << "texts set by code are written valid too";
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-#include "core/strings/Utf8.h"
+#include "platform/text/Utf8.h"
 
-namespace TesselFrameWork::Utf8 {
+#include <cstdint>
 
-std::string Decode(std::span<const uint8_t> bytes) {
+namespace Engine {
+
+std::string ValidUtf8(std::string_view bytes) {
     static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     std::string out;
     out.reserve(bytes.size());
     size_t i = 0;
     while (i < bytes.size()) {
-        const uint8_t c = bytes[i];
+        const auto c = static_cast<uint8_t>(bytes[i]);
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
             ++i;
@@ -41,7 +43,7 @@ std::string Decode(std::span<const uint8_t> bytes) {
         size_t j = i + 1;
         size_t got = 0;
         while (got < need && j < bytes.size()) {
-            const uint8_t b = bytes[j];
+            const auto b = static_cast<uint8_t>(bytes[j]);
             const uint8_t min = got == 0 ? lo : 0x80;
             const uint8_t max = got == 0 ? hi : 0xBF;
             if (b < min || b > max) {
@@ -51,7 +53,7 @@ std::string Decode(std::span<const uint8_t> bytes) {
             ++got;
         }
         if (got == need) {
-            out.append(reinterpret_cast<const char*>(bytes.data() + i), j - i);
+            out.append(bytes.data() + i, j - i);
         } else {
             out += kReplacement;
         }
@@ -60,4 +62,8 @@ std::string Decode(std::span<const uint8_t> bytes) {
     return out;
 }
 
-}  // namespace TesselFrameWork::Utf8
+bool IsValidUtf8(std::string_view bytes) {
+    return ValidUtf8(bytes) == bytes;
+}
+
+}  // namespace Engine

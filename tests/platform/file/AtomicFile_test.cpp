@@ -1,4 +1,4 @@
-#include "core/util/AtomicFile.h"
+#include "platform/file/AtomicFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
-namespace TesselFrameWork {
+namespace Engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,5 +93,64 @@ TEST(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(Names(dir / "folder"), (std::vector<std::string>{"inside"}));
 }
 
+void Put(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(AtomicFileTest, TemporaryNamesAreShortSoLongTargetNamesWork) {
+    TesselTest::TempDir dir;
+    for (size_t length : {200u, 243u, 244u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const fs::path target = dir / std::string(length, 'n');
+        std::string why;
+        EXPECT_TRUE(AtomicFile::Write(target, "hello", false, &why)) << why;
+        EXPECT_EQ(Get(target), "hello");
+        EXPECT_LE(AtomicFile::TemporaryPathBeside(target).filename().string().size(), 64u);
+    }
+    EXPECT_TRUE(AtomicFile::IsTemporaryName(AtomicFile::TemporaryPathBeside(dir / "x").filename().string()));
+    for (const char* other :
+         {"x.tmp", ".x.tmp12_3", ".tessel-tmp-", ".tessel-tmp-12-ab-", ".tessel-tmp-0-ab-1"})
+        EXPECT_FALSE(AtomicFile::IsTemporaryName(other)) << other;
+}
+
+TEST(AtomicFileTest, ARegularTargetKeepsItsModeAndALinkIsReplacedNotFollowed) {
+    TesselTest::TempDir dir;
+    const fs::path target = dir / "private.txt";
+    ASSERT_TRUE(AtomicFile::Write(target, "one"));
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    ASSERT_TRUE(AtomicFile::Write(target, "two", false, nullptr, true));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    Put(dir / "pointed.txt", "left alone");
+    fs::create_symlink("pointed.txt", dir / "link.txt");
+    ASSERT_TRUE(AtomicFile::Write(dir / "link.txt", "new"));
+    EXPECT_FALSE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(Get(dir / "link.txt"), "new");
+    EXPECT_EQ(Get(dir / "pointed.txt"), "left alone");
+}
+
+TEST(AtomicFileTest, StaleTemporaryFilesOfOtherRunsAreSweptThoseInFlightAreKept) {
+    TesselTest::TempDir dir;
+    const std::string self = std::to_string(::getpid());
+    // An earlier run with this process id, and a crashed process (no such pid).
+    const std::string stale1 = ".tessel-tmp-" + self + "-zzzzzzzz-3";
+    const std::string stale2 = ".tessel-tmp-2147483646-0badc0de-7";
+    const std::string liveOther = ".tessel-tmp-1-0badc0de-1";  // pid 1 is always running
+    const fs::path inFlight = AtomicFile::TemporaryPathBeside(dir / "target");
+    for (const std::string& name : {stale1, stale2, liveOther})
+        Put(dir / name, "leftover");
+    Put(inFlight, "being written");
+    EXPECT_EQ(AtomicFile::SweepStale(dir.Path()), 2);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{liveOther, inFlight.filename().string()}));
+
+    // The first write into a folder sweeps it.
+    TesselTest::TempDir other;
+    Put(other / stale2, "leftover");
+    ASSERT_TRUE(AtomicFile::Write(other / "a.txt", "a"));
+    EXPECT_EQ(Names(other.Path()), (std::vector<std::string>{"a.txt"}));
+}
+
 }  // namespace
-}  // namespace TesselFrameWork
+}  // namespace Engine
