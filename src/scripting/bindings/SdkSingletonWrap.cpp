@@ -11,12 +11,21 @@
 
 namespace TesselFrameWork {
 
+namespace {
+
+// The channel is static in C++; scripts call it on the object.
+void InvokeLuaCallback(SdkSingleton*, const std::string& funname, const std::string& info) {
+    SdkSingleton::invokeLuaCallback(funname, info);
+}
+
+}  // namespace
+
 void SdkSingletonWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     using S = SdkSingleton;
     ClassBinder<S, Singleton<S>>(L, "SdkSingleton")
         .Constructors(Form<kMakeShared<S>>())
-        .Function<&S::invokeLuaCallback>("invokeLuaCallback")
+        .Function<&InvokeLuaCallback>("invokeLuaCallback")
         .Function<&S::setCrashUid>("setCrashUid")
         .Function<&S::setCrashOtherMsg>("setCrashOtherMsg")
         .Function<&S::getStaticReturnString>("getStaticReturnString")
