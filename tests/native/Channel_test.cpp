@@ -9,6 +9,7 @@
 #include "core/script/ViewManager.h"
 #include "core/util/UtilTool.h"
 #include "native/NativeAndroidCallback.h"
+#include "platform/app/Application.h"
 #include "platform/image/PngFile.h"
 #include "platform/log/Logger.h"
 #include "platform/native/NativeMessages.h"
@@ -210,6 +211,44 @@ TEST_F(ChannelTest, ACameraRequestAsksForBothPermissionsThenDeliversThePicture) 
     Engine::NativeMessages::Send("SdkCommon", "OnImageBack", (dataDir().Path() / "missing.png").string());
     Step(3);
     EXPECT_FALSE(picture);
+}
+
+TEST_F(ChannelTest, AdsAndTheDatePickerAnswerThroughTheirNotices) {
+    EXPECT_FALSE(sdk().isRewardVideoAvailable("unit"));
+    sdk().loadRewardVideo("unit");
+    EXPECT_TRUE(sdk().isRewardVideoAvailable("unit"));
+    sdk().loadInterstitial("a");
+    EXPECT_FALSE(sdk().isAllInterstitialReady("a", "b"));
+    sdk().loadInterstitial("b");
+    EXPECT_TRUE(sdk().isAllInterstitialReady("a", "b"));
+    Step(2);
+    sdk().showRewardVideo("unit");
+    sdk().showRewardVideo("unit");
+    sdk().OpenDatePicker(2026, 11, 27);
+    Step(3);
+    std::vector<std::string> names;
+    for (const std::string& e : Split(Events()))
+        names.push_back(e.substr(0, e.find('@')));
+    EXPECT_THAT(names,
+                ::testing::ElementsAre("OnAdMobVideoLoadSuccess=unit", "OnAdMobInterstitialLoadSuccess=a",
+                                       "OnAdMobInterstitialLoadSuccess=b", "OnAdMobVideoClosed=unit",
+                                       "OnAdMobVideoShowFailed=unit", "OnDatePickerCallback=2026-11-27"));
+    EXPECT_FALSE(sdk().isRewardVideoAvailable("unit"));
+}
+
+TEST_F(ChannelTest, TheInputAreaCallbacksAreStoredOffAndroidToo) {
+    Engine::Application::SetPlatform(Engine::RuntimePlatform::Linux);
+    std::vector<std::string> seen;
+    sdk().OnShowInputArea(
+        "c", "h", "b", 10, [&](const std::string& t) { seen.push_back("change " + t); },
+        [&](const std::string& t) { seen.push_back("send " + t); });
+    EXPECT_THAT(layer().CallTexts(), ::testing::IsEmpty());
+    Engine::NativeMessages::Send("SdkCommon", "GetChangeContent", "ab");
+    Engine::NativeMessages::Send("SdkCommon", "OnEditInfoBack", "abc");
+    Engine::NativeMessages::Send("SdkCommon", "OnKeyBoardShow", "600");
+    Step();
+    EXPECT_THAT(seen, ::testing::ElementsAre("change ab", "send abc"));
+    EXPECT_EQ(sdk().GetKeyBoardHeight(), 0);
 }
 
 TEST_F(ChannelTest, CrashReportsFromAnyThreadWhileTheFieldsChange) {
