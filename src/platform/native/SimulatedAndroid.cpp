@@ -646,12 +646,16 @@ bool SimulatedAndroid::ExitRequested() const {
 }
 
 void SimulatedAndroid::OpenClass(const std::string& className) {
-    std::lock_guard lock(state_->mutex);
-    if (!KnownClass(className) || state_->table.missingClasses.count(className)) {
-        Logger::Instance().Info("native: class missing: " + className);
-        throw JavaException(JavaErrorKind::ClassMissing, "java.lang.ClassNotFoundException: " + className);
+    {
+        std::lock_guard lock(state_->mutex);
+        if (KnownClass(className) && !state_->table.missingClasses.count(className)) {
+            state_->handles[className] += 1;
+            return;
+        }
     }
-    state_->handles[className] += 1;
+    // Logged outside the lock: a log handler may call the layer itself.
+    Logger::Instance().Info("native: class missing: " + className);
+    throw JavaException(JavaErrorKind::ClassMissing, "java.lang.ClassNotFoundException: " + className);
 }
 
 void SimulatedAndroid::ReleaseClass(const std::string& className) {
