@@ -1,10 +1,24 @@
 // SdkCommon: the receiver of the bridge's own native results; scripts may
 // call its functions to play a native result.
+#include <string>
+
 #include "native/NativeAndroidCallback.h"
+#include "platform/binding/AnyValue.h"
 #include "platform/binding/ClassBinder.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
+
+namespace {
+
+// Any value: only a text can hold a JSON object; every other value fails as
+// a text that is not one would.
+void LoginInfo(SdkCommon* self, const Engine::Binding::AnyValue& json) {
+    self->LoginInfo(json.GetKind() == Engine::Binding::AnyValue::Kind::String ? json.AsString()
+                                                                              : std::string());
+}
+
+}  // namespace
 
 void SdkCommonWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
@@ -19,7 +33,7 @@ void SdkCommonWrap::Register(lua_State* L) {
         .Function<&C::OnKeyBoardHide>("OnKeyBoardHide")
         .Function<&C::ThirdLoginFinish>("ThirdLoginFinish")
         .Function<&C::ThirdLoginFailed>("ThirdLoginFailed")
-        .Function<&C::LoginInfo>("LoginInfo");
+        .Function<&LoginInfo>("LoginInfo");
 }
 
 }  // namespace TesselFrameWork

@@ -8,6 +8,7 @@
 #include "native/NativeAndroidCallback.h"
 #include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
+#include "platform/binding/Convert.h"
 #include "platform/native/SimulatedAndroid.h"
 #include "platform/scene/GameObject.h"
 
@@ -26,7 +27,9 @@ class SdkSingletonBindingTest : public BindingFixture {
         root->SetLuaManager(&host);
         Engine::GameObject::Create("NativeAndroidCallback")
             ->AddComponent<TesselFrameWork::NativeAndroidCallback>();
-        Engine::GameObject::Create("SdkCommon")->AddComponent<TesselFrameWork::SdkCommon>();
+        common = Engine::GameObject::Create("SdkCommon")->AddComponent<TesselFrameWork::SdkCommon>();
+        Engine::Binding::Convert<TesselFrameWork::SdkCommon*>::Push(host.Lua()->L(), common);
+        lua_setglobal(host.Lua()->L(), "common");
         Run("sdk = TesselFrameWork.Singleton_SdkSingleton.Instance\n"
             "events = {}\n"
             "NativeCallbackTool = {onCallbackfun = function(name, text)\n"
@@ -42,6 +45,7 @@ class SdkSingletonBindingTest : public BindingFixture {
     Engine::SimulatedAndroid& layer() { return Engine::SimulatedAndroid::Instance(); }
 
     TesselFrameWork::GameCenter* root = nullptr;
+    TesselFrameWork::SdkCommon* common = nullptr;
 };
 
 TEST_F(SdkSingletonBindingTest, GoogleSignInReachesTheScriptsAsTwoEvents) {
@@ -57,6 +61,23 @@ TEST_F(SdkSingletonBindingTest, GoogleSignInReachesTheScriptsAsTwoEvents) {
     Step(4);
     EXPECT_EQ(Events(), "");
     EXPECT_EQ(Eval("TesselFrameWork.Singleton_SDKSingletonForiOS.Instance ~= nil"), "true");
+}
+
+TEST_F(SdkSingletonBindingTest, ScriptsPlayNativeResultsThroughSdkCommon) {
+    Run("common:ThirdLoginFinish('{\"id\":7}')");
+    Step();
+    EXPECT_EQ(Events(), R"(UpdateUserInfo={"id":7} LoginSuccessCallBack=7)");
+    EXPECT_THAT(ErrorOf("common:LoginInfo({})"), ::testing::HasSubstr("not a JSON object"));
+    EXPECT_THAT(ErrorOf("common:LoginInfo('{\"name\":1}')"), ::testing::HasSubstr("has no \"id\""));
+    Run("sdk.chooseType = sdk.chooseType");
+    TesselFrameWork::SdkSingleton::Instance()->chooseType = TesselFrameWork::ChooseType::camera;
+    EXPECT_THAT(ErrorOf("common:OnPermissionRequestSuccess('ten')"),
+                ::testing::HasSubstr("not a decimal integer"));
+    Run("seen = nil\n"
+        "sdk.inputSendCallback = System.Action_string(function(t) seen = t end)\n"
+        "common:OnEditInfoBack('typed')");
+    EXPECT_EQ(Eval("seen"), "typed");
+    EXPECT_EQ(Eval("common == common"), "true");
 }
 
 TEST_F(SdkSingletonBindingTest, TheCameraAsksBothPermissionsThenHandsOverThePicture) {
