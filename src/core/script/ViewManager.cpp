@@ -28,4 +28,31 @@ void ViewManager::PopErrorViewAndReportServer(const std::string& content, Client
     }
 }
 
+void ViewManager::PopTipView(const std::string& content, float) {
+    if (content.empty())
+        return;
+    shownTips.push_back(content);
+    Engine::Logger::Instance().Info("TipView: " + content);
+}
+
+void ViewManager::PopCircleView(const std::function<void()>& callback, float, const std::function<void()>&) {
+    circleCalls.push_back("PopCircleView");
+    circleOpen = true;
+    if (callback)
+        callback();
+}
+
+void ViewManager::CloseCircleView(const std::function<void()>& callback) {
+    circleCalls.push_back("CloseCircleView");
+    circleOpen = false;
+    if (callback)
+        callback();
+}
+
+void ViewManager::ClearShown() {
+    shownTips.clear();
+    circleOpen = false;
+    circleCalls.clear();
+}
+
 }  // namespace TesselFrameWork

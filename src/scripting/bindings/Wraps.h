@@ -43,6 +43,12 @@ TESSEL_WRAP(TesselFrameWork_MainThreadWrap)
 TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_MessageHandleWrap)
 TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_ThreadHandleWrap)
 TESSEL_WRAP(TesselFrameWork_TesselToolWrap)
+TESSEL_WRAP(TesselFrameWork_AppConfigWrap)
+TESSEL_WRAP(TesselFrameWork_PictureTextureWrap)
+TESSEL_WRAP(TesselFrameWork_Singleton_SDKSingletonForiOSWrap)
+TESSEL_WRAP(SdkSingletonWrap)
+TESSEL_WRAP(SdkCommonWrap)
+TESSEL_WRAP(SDKSingletonForiOSWrap)
 
 #undef TESSEL_WRAP
 

@@ -14,6 +14,7 @@
 #include "core/fsm/NodeState.h"
 #include "core/fsm/State.h"
 #include "core/pool/RegenerantMono.h"
+#include "webcache/TextureLoader.h"
 
 namespace TesselFrameWork {
 
@@ -38,6 +39,9 @@ namespace TesselFrameWork {
       void(const std::string&, const std::string&))                                                    \
     X(System_Action_TesselFrameWork_NodeState, "System", "Action_TesselFrameWork_NodeState",           \
       void(const std::shared_ptr<NodeState>&))                                                         \
-    X(System_Func_float_bool, "System", "Func_float_bool", bool(float))
+    X(System_Func_float_bool, "System", "Func_float_bool", bool(float))                                \
+    X(System_Action_TesselFrameWork_PictureTexture_string, "System",                                   \
+      "Action_TesselFrameWork_PictureTexture_string",                                                  \
+      void(const std::shared_ptr<PictureTexture>&, const std::string&))
 
 }  // namespace TesselFrameWork
