@@ -25,3 +25,7 @@ find_package(pugixml REQUIRED)
 # server (libcpp-httplib-dev, built with its own OpenSSL and zlib switches).
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+# PNG pictures: the simulated native layer's gallery and camera files and the
+# local picture loader (libpng-dev).
+find_package(PNG REQUIRED)

@@ -13,12 +13,13 @@
 #include "core/root/GameCenter.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
-#include "native/NativeJava.h"
+#include "native/NativeRoot.h"
 #include "native/SdkSingleton.h"
 #include "net/root/NetRoot.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
+#include "platform/native/SimulatedAndroid.h"
 #include "platform/player/FrameClock.h"
 #include "platform/player/Player.h"
 #include "platform/scene/GameObject.h"
@@ -80,6 +81,7 @@ bool ParseNumber(const char* text, double& out) {
 
 void LoadStartScene() {
     TesselFrameWork::InstallResourcesIntoRoot();
+    TesselFrameWork::InstallNativeIntoRoot();
     TesselFrameWork::InstallNetIntoRoot();
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
@@ -95,6 +97,9 @@ void PrintHelp() {
         "  --step S        fixed frame step in seconds (default: real time at the target frame rate)\n"
         "  --log FILE      also write the engine log to FILE\n"
         "  --keys FILE     read the app's keys from FILE (default: config/keys.json of the package)\n"
+        "  --platform P    desktop (default) or android: the simulated Android layer answers the\n"
+        "                  native bridge (default: TESSEL_PLATFORM, else desktop)\n"
+        "  --native FILE   the simulated Android layer's answer table (JSON)\n"
         "  --help          show this text\n"
         "Without --frames or --seconds the client runs until the scripts quit.");
 }
@@ -105,7 +110,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
         if (arg == "--help" || arg == "-h")
             return ParseResult::Help;
         const bool takesValue = arg == "--data" || arg == "--package" || arg == "--frames" ||
-                                arg == "--seconds" || arg == "--step" || arg == "--log" || arg == "--keys";
+                                arg == "--seconds" || arg == "--step" || arg == "--log" || arg == "--keys" ||
+                                arg == "--platform" || arg == "--native";
         if (!takesValue) {
             std::fprintf(stderr, "tessel: unknown option %s (try --help)\n", argv[i]);
             return ParseResult::Error;
@@ -123,6 +129,14 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
             options.logFile = value;
         } else if (arg == "--keys") {
             options.keysFile = value;
+        } else if (arg == "--platform") {
+            if (std::string_view(value) != "desktop" && std::string_view(value) != "android") {
+                std::fprintf(stderr, "tessel: --platform: desktop or android, not %s\n", value);
+                return ParseResult::Error;
+            }
+            options.platform = value;
+        } else if (arg == "--native") {
+            options.nativeFile = value;
         } else {
             double number = 0;
             const bool ok = ParseNumber(value, number) && number >= 0 &&
@@ -147,10 +161,30 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
 int Run(const Options& options) {
     Engine::Application::SetDataPath(options.dataDir);
     Engine::Application::SetPackagePath(options.packageDir);
-    // Screen and device facts (TESSEL_DEVICE) and the native layer's answers
-    // (TESSEL_NATIVE); the native bridge answers the core's device questions.
+    // Screen and device facts (TESSEL_DEVICE); the running platform and the
+    // simulated native layer's answer table; the native bridge answers the
+    // core's device questions.
     Engine::DeviceFacts::LoadFromEnvironment();
-    TesselFrameWork::NativeJava::LoadFromEnvironment();
+    std::string platform = options.platform;
+    if (platform.empty()) {
+        const char* env = std::getenv("TESSEL_PLATFORM");
+        platform = env ? env : "desktop";
+    }
+    if (platform != "desktop" && platform != "android") {
+        std::fprintf(stderr, "tessel: TESSEL_PLATFORM: desktop or android, not %s\n", platform.c_str());
+        return 1;
+    }
+    Engine::Application::SetPlatform(platform == "android" ? Engine::RuntimePlatform::Android
+                                                           : Engine::RuntimePlatform::Linux);
+    auto& layer = Engine::SimulatedAndroid::Instance();
+    if (!options.nativeFile.empty()) {
+        std::string error;
+        if (!layer.LoadTableFile(options.nativeFile, &error)) {
+            std::fprintf(stderr, "tessel: native table %s: %s\n", options.nativeFile.string().c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
     TesselFrameWork::SdkSingleton::InstallAsDeviceBridge();
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
@@ -175,6 +209,15 @@ int Run(const Options& options) {
 
     Engine::Logger::Instance().Info("tessel " + Engine::Application::Version() + ": package " +
                                     options.packageDir.string() + ", data " + options.dataDir.string());
+    Engine::Logger::Instance().Info(
+        platform == "android"
+            ? "platform: Android (the simulated Android layer answers the native bridge" +
+                  (options.nativeFile.empty() ? std::string(")")
+                                              : ", table " + options.nativeFile.string() + ")")
+            : std::string("platform: desktop (native calls give their fallbacks)"));
+    // Analytics events and crash reports of the simulated layer, per run.
+    std::filesystem::remove(options.dataDir / "native-run.log", ec);
+    layer.SetRunLogFile(options.dataDir / "native-run.log");
 
     const auto script = options.packageDir / "Start" / "AppMain.lua";
     if (!std::filesystem::is_regular_file(script)) {
@@ -194,6 +237,8 @@ int Run(const Options& options) {
     // The script host runs the start script through its chunk reader, from the packaged directory.
     TesselFrameWork::InstallScriptBindings();
     TesselFrameWork::LuaManager host;
+    if (auto* root = TesselFrameWork::GameCenter::Existing())
+        root->SetLuaManager(&host);
     host.SetChunkSource(std::make_shared<TesselFrameWork::PackagedLuaSource>(options.packageDir));
     host.SetAppAssetPath(options.dataDir);
     host.SetStreamingAssetsPath(options.packageDir);
@@ -205,6 +250,8 @@ int Run(const Options& options) {
     }
 
     player.Run(options.frames, options.seconds);
+    if (auto* root = TesselFrameWork::GameCenter::Existing())
+        root->SetLuaManager(nullptr);
     host.Dispose();
     return 0;
 }

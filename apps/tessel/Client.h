@@ -20,6 +20,10 @@ struct Options {
     double step = 0;                 // fixed frame step in seconds; 0: real time at the target frame rate
     std::string logFile;             // empty: no log file
     std::filesystem::path keysFile;  // empty: the key store's own lookup
+    // "desktop" (the default) or "android" (the simulated native layer);
+    // empty: TESSEL_PLATFORM, else desktop.
+    std::string platform;
+    std::filesystem::path nativeFile;  // the simulated native layer's answer table; empty: none
 };
 
 enum class ParseResult { Run, Help, Error };

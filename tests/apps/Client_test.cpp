@@ -72,6 +72,40 @@ TEST_F(ClientTest, GoodScriptRunsEntranceAndExitsZero) {
         << "the engine log reaches the file: " << logText;
 }
 
+TEST_F(ClientTest, TheSimulatedAndroidLayerAnswersFromTheTableAndTheLogShowsTheCalls) {
+    WriteStart(
+        "AppMain = {}\n"
+        "function AppMain.Entrance()\n"
+        "  local sdk = TesselFrameWork.Singleton_SdkSingleton.Instance\n"
+        "  sdk:adjustEventStat('entered')\n"
+        "  print('deep link ' .. sdk:GetDeepLink())\n"
+        "end\n");
+    const auto table = data.Path() / "native.json";
+    std::ofstream(table) << R"({"methods": {"com.drovanne.qalvine.NimbelUtil.GetFreeStorageSpace": 30,
+                                            "activity.GetDeepLink": "tessel://book/7"}})";
+    const auto log = data.Path() / "engine.log";
+    const Outcome outcome = RunClient(Args("--frames 3 --step 0.1 --platform android --native " +
+                                           table.string() + " --log " + log.string()));
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("deep link tessel://book/7"), std::string::npos) << outcome.output;
+    std::ifstream logIn(log);
+    const std::string logText{std::istreambuf_iterator<char>(logIn), {}};
+    for (const char* expected :
+         {"platform: Android", "native: com.drovanne.qalvine.NimbelUtil.initGame()",
+          "native: com.drovanne.qalvine.DvLog.setSwitch(int 0)", "free storage 30 MB (storage full",
+          "native: com.drovanne.qalvine.statistics.StatisticHelper.adjustEventStat(string \"entered\")"})
+        EXPECT_NE(logText.find(expected), std::string::npos) << expected << " in " << logText;
+    std::ifstream runIn(data.Path() / "d" / "native-run.log");
+    const std::string runText{std::istreambuf_iterator<char>(runIn), {}};
+    EXPECT_NE(runText.find("analytics StatisticHelper.adjustEventStat"), std::string::npos) << runText;
+
+    std::ofstream(table) << "{\"methods\": 5}";
+    const Outcome bad = RunClient(Args("--platform android --native " + table.string()));
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.output.find("\"methods\" is not an object"), std::string::npos) << bad.output;
+    EXPECT_EQ(RunClient(Args("--platform ios")).code, 2);
+}
+
 TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
     // No --package: the demo content installed beside the build. Its one-shot
     // call at frame 100 removes the repeating one and ends the run.

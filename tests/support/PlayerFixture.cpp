@@ -1,6 +1,9 @@
 #include "support/PlayerFixture.h"
 
 #include "platform/app/Application.h"
+#include "platform/app/SystemServices.h"
+#include "platform/native/NativeMessages.h"
+#include "platform/native/SimulatedAndroid.h"
 #include "platform/routine/RoutineRunner.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
@@ -14,6 +17,9 @@ void ResetEngine() {
     Engine::Settings::DiscardShared();
     Engine::ClockState::Get().Reset();
     Engine::Application::Reset();
+    Engine::NativeMessages::Reset();
+    Engine::SystemServices::Reset();
+    Engine::SimulatedAndroid::Instance().Reset();
 }
 
 void PlayerFixture::SetUp() {

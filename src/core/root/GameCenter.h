@@ -61,8 +61,10 @@ class GameCenter : public SingletonMono<GameCenter> {
     bool isStartLoading = false;
 
     LuaManager* mLuaManager() const { return _luaManager; }
-
-    // The root when one exists; never makes one.
+    // The script host the root hands its calls to; the start-up sets it (the
+    // host must outlive the setting or be cleared first).
+    void SetLuaManager(LuaManager* host) { _luaManager = host; }
+    // The live root, or null; never makes one.
     static GameCenter* Existing() { return instance.Get(); }
 
     // One-shot (or, with `isloop`, repeating) call of `func` after `frameDelay`

@@ -38,6 +38,8 @@ void ViewManager::PopCircleView(const std::function<void()>& callback, float dur
                                 const std::function<void()>& delay) {
     if (duration == 0)
         duration = defaultCircle_ ? defaultCircle_() : 15.0f;
+    circleCalls.push_back("PopCircleView");
+    circleOpen = true;
     circleShowing_ = true;
     shown_.push_back({ShownView::Kind::CircleOpen, "", "", {}, duration});
     if (duration > 0) {
@@ -60,6 +62,8 @@ void ViewManager::CloseCircleView(const std::function<void()>& callback) {
     if (circleShowing_)
         shown_.push_back({ShownView::Kind::CircleClose, "", "", {}, 0});
     circleShowing_ = false;
+    circleCalls.push_back("CloseCircleView");
+    circleOpen = false;
     if (callback)
         callback();
 }
@@ -67,6 +71,7 @@ void ViewManager::CloseCircleView(const std::function<void()>& callback) {
 void ViewManager::PopTipView(const std::string& content, float) {
     if (content.empty())
         return;
+    shownTips.push_back(content);
     Keep({ShownView::Kind::Tip, "", content, {}, 0});
 }
 
@@ -112,7 +117,14 @@ std::size_t ViewManager::Count(ShownView::Kind kind) const {
     return n;
 }
 
+void ViewManager::ClearShown() {
+    shownTips.clear();
+    circleOpen = false;
+    circleCalls.clear();
+}
+
 void ViewManager::Reset() {
+    ClearShown();
     shown_.clear();
     circleShowing_ = false;
     viewStateName.reset();

@@ -60,15 +60,15 @@ class ViewManager {
 
     // Busy indicator: a duration of 0 takes DefaultCircleDuration(); a positive
     // one schedules CIRCLE_TIMEOUT_EVENT, which closes it and calls `delay`.
-    void PopCircleView(const std::function<void()>& callback, float duration,
-                       const std::function<void()>& delay = {});
-    void CloseCircleView(const std::function<void()>& callback = {});
+    virtual void PopCircleView(const std::function<void()>& callback, float duration,
+                               const std::function<void()>& delay = {});
+    virtual void CloseCircleView(const std::function<void()>& callback = {});
     bool CircleShowing() const { return circleShowing_; }
     // The default duration of the busy indicator (the HTTP time-out), installed by the HTTP stack.
     void SetDefaultCircleDuration(std::function<float()> source) { defaultCircle_ = std::move(source); }
 
     // A tip; an empty text shows nothing.
-    void PopTipView(const std::string& content, float heightOffset = 0);
+    virtual void PopTipView(const std::string& content, float heightOffset = 0);
     void PopPromptBoxView(const std::string& title, const std::string& content, const std::string& firstLabel,
                           const std::function<void()>& first, const std::string& secondLabel,
                           const std::function<void()>& second, bool textKind = false);
@@ -90,6 +90,15 @@ class ViewManager {
     std::size_t Count(ShownView::Kind kind) const;
     // Forgets the record and the state (tests).
     void Reset();
+
+    // The same requests in the short form some tests read: the tips' texts,
+    // whether the busy indicator is up, and every busy-indicator call in order
+    // ("PopCircleView", "CloseCircleView").
+    std::vector<std::string> shownTips;
+    bool circleOpen = false;
+    std::vector<std::string> circleCalls;
+    // Forgets the short form.
+    void ClearShown();
 
   private:
     void Keep(ShownView view);

@@ -423,6 +423,22 @@ void UtilTool::SetLanguageKeySource(std::function<std::string()> source) {
     LanguageKeySource() = std::move(source);
 }
 
+namespace {
+std::function<std::string(const std::string&)>& LanguageTextSource() {
+    static std::function<std::string(const std::string&)> source;
+    return source;
+}
+}  // namespace
+
+std::string UtilTool::GetLanguage(const std::string& key_name) {
+    auto& source = LanguageTextSource();
+    return source ? source(key_name) : key_name;
+}
+
+void UtilTool::SetLanguageTextSource(std::function<std::string(const std::string&)> source) {
+    LanguageTextSource() = std::move(source);
+}
+
 std::string UtilTool::FeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
                                   const std::string& case_scene_type, const std::string& contextTitle) {
     const std::string adid =

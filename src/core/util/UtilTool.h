@@ -79,6 +79,11 @@ class UtilTool {
     // by it through SetLanguageKeySource; "en-US" until then.
     static std::string GetLanguageKey();
     static void SetLanguageKeySource(std::function<std::string()> source);
+    // The text of a language key in the current language: the language
+    // manager's, installed by it through SetLanguageTextSource; the key itself
+    // until then.
+    static std::string GetLanguage(const std::string& key_name);
+    static void SetLanguageTextSource(std::function<std::string(const std::string&)> source);
 
     // The feedback page: the feedback web base + url + "?" + the pairs appid,
     // channel, language, from, devicePlatform, uuid, deviceName, version, did,

@@ -5,6 +5,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/log/Logger.h"
+#include "platform/native/NativeMessages.h"
 #include "platform/routine/RoutineRunner.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
@@ -46,6 +47,8 @@ void Player::RunFrame() {
     clock.realtimeSinceStartup = clock.realtimeSinceStartup.load() + real;
 
     world.RunStarts();
+    // Messages of the native layer reach their receivers before the frame's beats.
+    NativeMessages::Deliver();
 
     fixedAccumulator_ += scaled;
     const double fixed = clock.fixedDeltaTime;

@@ -11,7 +11,11 @@ namespace {
 const BindingModule& Tree() {
     static const BindingModule tree{
         nullptr,
-        {},
+        {
+            &SdkSingletonWrap::Register,
+            &SdkCommonWrap::Register,
+            &SDKSingletonForiOSWrap::Register,
+        },
         {
             BindingModule{
                 "TesselFrameWork",
@@ -40,6 +44,9 @@ const BindingModule& Tree() {
                     &TesselFrameWork_Singleton_SdkSingletonWrap::Register,
                     &TesselFrameWork_Singleton_TesselFrameWork_DeceviceInfoManagerWrap::Register,
                     &TesselFrameWork_TesselToolWrap::Register,
+                    &TesselFrameWork_AppConfigWrap::Register,
+                    &TesselFrameWork_PictureTextureWrap::Register,
+                    &TesselFrameWork_Singleton_SDKSingletonForiOSWrap::Register,
                     &TesselFrameWork_ServerManagerWrap::Register,
                     &TesselFrameWork_StaticServerWrap::Register,
                 },

@@ -15,6 +15,7 @@
 #include "core/fsm/State.h"
 #include "core/pool/RegenerantMono.h"
 #include "net/socket/ClientSorketServer.h"
+#include "webcache/TextureLoader.h"
 
 namespace TesselFrameWork {
 
@@ -40,6 +41,9 @@ namespace TesselFrameWork {
     X(System_Action_TesselFrameWork_NodeState, "System", "Action_TesselFrameWork_NodeState",           \
       void(const std::shared_ptr<NodeState>&))                                                         \
     X(System_Func_float_bool, "System", "Func_float_bool", bool(float))                                \
+    X(System_Action_TesselFrameWork_PictureTexture_string, "System",                                   \
+      "Action_TesselFrameWork_PictureTexture_string",                                                  \
+      void(const std::shared_ptr<PictureTexture>&, const std::string&))                                \
     X(System_Action_TesselFrameWork_NetPacket, "System", "Action_TesselFrameWork_NetPacket",           \
       void(const NetPacketPtr&))                                                                       \
     X(System_Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string, "System",            \
