@@ -1,0 +1,332 @@
+#include "platform/render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/Logger.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/PictureCodec.h"
+#include "platform/render/RenderTexture.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr int kMaxTextureSide = 16384;
+
+Color32 EmptyTexel(TextureFormat format) {
+    return format == TextureFormat::RGB24 ? Color32{0, 0, 0, 255} : Color32{0, 0, 0, 0};
+}
+
+// What a texel of that format holds once written.
+Color32 Fit(Color32 c, TextureFormat format) {
+    if (format == TextureFormat::RGB24)
+        c.a = 255;
+    else if (format == TextureFormat::Alpha8)
+        c.r = c.g = c.b = 255;
+    return c;
+}
+
+int BytesPerPixel(TextureFormat format) {
+    switch (format) {
+        case TextureFormat::Alpha8:
+            return 1;
+        case TextureFormat::RGB24:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+int MipCount(int w, int h) {
+    int n = 1;
+    for (int side = std::max(w, h); side > 1; side /= 2)
+        ++n;
+    return n;
+}
+
+Color Lerp(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+}  // namespace
+
+Texture::Texture(std::string name, int width, int height, TextureFormat format) : Object(std::move(name)) {
+    Reshape(width, height, format);
+}
+
+void Texture::Reshape(int width, int height, TextureFormat format) {
+    width_ = std::clamp(width, 1, kMaxTextureSide);
+    height_ = std::clamp(height, 1, kMaxTextureSide);
+    format_ = format;
+    pixels_.assign(static_cast<size_t>(width_) * height_, EmptyTexel(format));
+}
+
+void Texture::OnAssetDestroyed() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+int Texture::WrapIndex(int i, int size, TextureWrapMode mode) {
+    switch (mode) {
+        case TextureWrapMode::Repeat: {
+            const int m = i % size;
+            return m < 0 ? m + size : m;
+        }
+        case TextureWrapMode::Clamp:
+            return std::clamp(i, 0, size - 1);
+        case TextureWrapMode::Mirror: {
+            const int period = size * 2;
+            int m = i % period;
+            if (m < 0)
+                m += period;
+            return m < size ? m : period - 1 - m;
+        }
+        case TextureWrapMode::MirrorOnce:
+            return std::clamp(i < 0 ? -i - 1 : i, 0, size - 1);
+    }
+    return std::clamp(i, 0, size - 1);
+}
+
+Color32 Texture::Texel(int x, int y) const {
+    if (pixels_.empty())
+        return {};
+    const int tx = WrapIndex(x, width_, wrapMode_);
+    const int ty = WrapIndex(y, height_, wrapMode_);
+    return pixels_[static_cast<size_t>(ty) * width_ + tx];
+}
+
+Color Texture::Sample(float u, float v) const {
+    if (pixels_.empty() || !std::isfinite(u) || !std::isfinite(v))
+        return Color::Clear();
+    // Far-off coordinates are brought near the texture first (exact for repeat and
+    // mirror periods, and clamping modes clamp anyway).
+    auto fold = [](float t) { return std::fabs(t) > 1e6f ? std::fmod(t, 2.0f) : t; };
+    const float x = fold(u) * static_cast<float>(width_);
+    const float y = fold(v) * static_cast<float>(height_);
+    if (filterMode_ == FilterMode::Point)
+        return Texel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))).ToColor();
+    const float fx = x - 0.5f, fy = y - 0.5f;
+    const float x0 = std::floor(fx), y0 = std::floor(fy);
+    const float tx = fx - x0, ty = fy - y0;
+    const int ix = static_cast<int>(x0), iy = static_cast<int>(y0);
+    const Color c00 = Texel(ix, iy).ToColor(), c10 = Texel(ix + 1, iy).ToColor();
+    const Color c01 = Texel(ix, iy + 1).ToColor(), c11 = Texel(ix + 1, iy + 1).ToColor();
+    return Lerp(Lerp(c00, c10, tx), Lerp(c01, c11, tx), ty);
+}
+
+double Texture::MemoryEstimateMB() const {
+    const double bpp = format_ == TextureFormat::RGB24 ? 3.5 : 4.0;
+    const double mb = static_cast<double>(width_) * height_ * bpp / (1024.0 * 1024.0);
+    return readable_ ? mb * 2 : mb;
+}
+
+// ---- Texture2D
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
+    : Texture("", width, height, format) {
+    SetMipmapCount(mipChain ? MipCount(this->width(), this->height()) : 1);
+}
+
+bool Texture2D::CheckReadable() const {
+    if (!IsAlive())
+        return false;
+    if (!isReadable()) {
+        Logger::Instance().Error("Texture '" + Name() + "' is not readable: its pixels were freed by Apply");
+        return false;
+    }
+    return true;
+}
+
+std::vector<Color> Texture2D::GetPixels() const {
+    return GetPixels(0, 0, width(), height());
+}
+
+std::vector<Color> Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight) const {
+    if (!CheckReadable())
+        return {};
+    if (x < 0 || y < 0 || blockWidth < 0 || blockHeight < 0 || x + blockWidth > width() ||
+        y + blockHeight > height()) {
+        Logger::Instance().Error("Texture.GetPixels: the block lies outside the texture");
+        return {};
+    }
+    std::vector<Color> out;
+    out.reserve(static_cast<size_t>(blockWidth) * blockHeight);
+    for (int j = 0; j < blockHeight; ++j) {
+        for (int i = 0; i < blockWidth; ++i)
+            out.push_back(pixels_[static_cast<size_t>(y + j) * width() + x + i].ToColor());
+    }
+    return out;
+}
+
+void Texture2D::SetPixels(const std::vector<Color>& colors) {
+    SetPixels(0, 0, width(), height(), colors);
+}
+
+void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, const std::vector<Color>& colors) {
+    if (!CheckReadable())
+        return;
+    if (x < 0 || y < 0 || blockWidth < 0 || blockHeight < 0 || x + blockWidth > width() ||
+        y + blockHeight > height() || colors.size() != static_cast<size_t>(blockWidth) * blockHeight) {
+        Logger::Instance().Error("Texture.SetPixels: the block does not fit the texture or the colours");
+        return;
+    }
+    for (int j = 0; j < blockHeight; ++j) {
+        for (int i = 0; i < blockWidth; ++i) {
+            pixels_[static_cast<size_t>(y + j) * width() + x + i] =
+                Fit(Color32::From(colors[static_cast<size_t>(j) * blockWidth + i]), format());
+        }
+    }
+}
+
+std::vector<Color32> Texture2D::GetPixels32() const {
+    if (!CheckReadable())
+        return {};
+    return pixels_;
+}
+
+void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
+    if (!CheckReadable())
+        return;
+    if (colors.size() != pixels_.size()) {
+        Logger::Instance().Error("Texture.SetPixels32: the colour count does not match the texture");
+        return;
+    }
+    for (size_t i = 0; i < colors.size(); ++i)
+        pixels_[i] = Fit(colors[i], format());
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    if (!CheckReadable())
+        return {};
+    return Texel(x, y).ToColor();
+}
+
+void Texture2D::SetPixel(int x, int y, Color color) {
+    if (!CheckReadable() || x < 0 || y < 0 || x >= width() || y >= height())
+        return;
+    pixels_[static_cast<size_t>(y) * width() + x] = Fit(Color32::From(color), format());
+}
+
+std::vector<uint8_t> Texture2D::GetRawTextureData() const {
+    if (!CheckReadable())
+        return {};
+    const int bpp = BytesPerPixel(format());
+    std::vector<uint8_t> out;
+    out.reserve(pixels_.size() * bpp);
+    for (const Color32& c : pixels_) {
+        switch (format()) {
+            case TextureFormat::Alpha8:
+                out.push_back(c.a);
+                break;
+            case TextureFormat::RGB24:
+                out.insert(out.end(), {c.r, c.g, c.b});
+                break;
+            case TextureFormat::ARGB32:
+                out.insert(out.end(), {c.a, c.r, c.g, c.b});
+                break;
+            case TextureFormat::RGBA32:
+                out.insert(out.end(), {c.r, c.g, c.b, c.a});
+                break;
+        }
+    }
+    return out;
+}
+
+bool Texture2D::LoadRawTextureData(std::span<const uint8_t> bytes) {
+    if (!CheckReadable())
+        return false;
+    const size_t bpp = static_cast<size_t>(BytesPerPixel(format()));
+    if (bytes.size() != pixels_.size() * bpp) {
+        Logger::Instance().Error("Texture.LoadRawTextureData: " + std::to_string(bytes.size()) +
+                                 " bytes do not fill a texture of " + std::to_string(pixels_.size() * bpp));
+        return false;
+    }
+    for (size_t i = 0; i < pixels_.size(); ++i) {
+        const uint8_t* b = bytes.data() + i * bpp;
+        switch (format()) {
+            case TextureFormat::Alpha8:
+                pixels_[i] = {255, 255, 255, b[0]};
+                break;
+            case TextureFormat::RGB24:
+                pixels_[i] = {b[0], b[1], b[2], 255};
+                break;
+            case TextureFormat::ARGB32:
+                pixels_[i] = {b[1], b[2], b[3], b[0]};
+                break;
+            case TextureFormat::RGBA32:
+                pixels_[i] = {b[0], b[1], b[2], b[3]};
+                break;
+        }
+    }
+    return true;
+}
+
+void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
+    // Drawing reads the same pixels the program writes, so there is nothing to
+    // upload; only the program's access ends when asked.
+    if (makeNoLongerReadable)
+        SetReadable(false);
+}
+
+bool Texture2D::Resize(int width, int height) {
+    return Resize(width, height, format(), mipmapCount() > 1);
+}
+
+bool Texture2D::Resize(int width, int height, TextureFormat format, bool hasMipMap) {
+    if (width < 1 || height < 1 || !IsAlive())
+        return false;
+    Reshape(width, height, format);
+    SetMipmapCount(hasMipMap ? MipCount(this->width(), this->height()) : 1);
+    return true;
+}
+
+void Texture2D::ReadPixels(Rect source, int destX, int destY, bool /*recalculateMipMaps*/) {
+    if (!CheckReadable())
+        return;
+    RenderTexture* from = RenderTexture::active();
+    if (!from)
+        from = &Graphics::ScreenBuffer();
+    if (!from->IsCreated())
+        from->CreateBuffers();
+    const int sx = static_cast<int>(std::floor(source.x)), sy = static_cast<int>(std::floor(source.y));
+    const int w = static_cast<int>(source.width), h = static_cast<int>(source.height);
+    const auto& src = from->Pixels();
+    for (int j = 0; j < h; ++j) {
+        const int ry = sy + j, dy = destY + j;
+        if (ry < 0 || ry >= from->height() || dy < 0 || dy >= height())
+            continue;
+        for (int i = 0; i < w; ++i) {
+            const int rx = sx + i, dx = destX + i;
+            if (rx < 0 || rx >= from->width() || dx < 0 || dx >= width())
+                continue;
+            pixels_[static_cast<size_t>(dy) * width() + dx] =
+                Fit(src[static_cast<size_t>(ry) * from->width() + rx], format());
+        }
+    }
+}
+
+bool Texture2D::LoadImage(std::span<const uint8_t> bytes, bool markNonReadable) {
+    if (!IsAlive())
+        return false;
+    DecodedPicture picture = DecodePicture(bytes);
+    if (!picture.ok) {
+        Logger::Instance().Error("Texture '" + Name() + "': " + picture.error);
+        return false;
+    }
+    const TextureFormat format =
+        picture.kind == PictureKind::Jpeg ? TextureFormat::RGB24 : TextureFormat::ARGB32;
+    Reshape(picture.width, picture.height, format);
+    pixels_ = std::move(picture.pixels);
+    SetMipmapCount(mipmapCount() > 1 ? MipCount(width(), height()) : 1);
+    SetReadable(!markNonReadable);
+    return true;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    if (!IsAlive() || pixels_.empty())
+        return {};
+    return EncodePng(pixels_, width(), height(), format() != TextureFormat::RGB24);
+}
+
+}  // namespace Engine
