@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,13 @@ class Camera : public Component {
     // Enabled cameras on active objects, in depth order (creation order on ties).
     static std::vector<Camera*> allCameras();
     static const std::vector<Camera*>& Registered();
+
+    // Callbacks for every camera's renders: before culling, before drawing (after
+    // the camera's own pre-render hooks) and after drawing (after its post-render
+    // hooks). The id removes it.
+    enum class RenderEvent { PreCull, PreRender, PostRender };
+    static int AddRenderCallback(RenderEvent event, std::function<void(Camera&)> callback);
+    static void RemoveRenderCallback(int id);
 
     // The target's size in pixels (the screen's without a target).
     int TargetWidth() const;

@@ -228,18 +228,54 @@ void SortAndDraw(std::vector<DrawCall>& calls, const Matrix4x4& view, const Matr
         Draw(item.call, viewProj, target);
 }
 
-template <typename F>
-void RunHooks(Camera& camera, F&& call) {
-    GameObject* go = camera.gameObject();
-    if (!go)
-        return;
-    for (ICameraRenderHook* hook : go->GetComponents<ICameraRenderHook>()) {
+// The render hooks of a camera's object, held so the post-render calls reach
+// the same components as the pre-render calls (those still alive).
+struct Hooks {
+    std::vector<std::pair<Ref<Component>, ICameraRenderHook*>> list;
+
+    explicit Hooks(Camera& camera) {
+        if (GameObject* go = camera.gameObject()) {
+            for (ICameraRenderHook* hook : go->GetComponents<ICameraRenderHook>())
+                list.emplace_back(Ref<Component>(dynamic_cast<Component*>(hook)), hook);
+        }
+    }
+    template <typename F>
+    void Run(F&& call) {
+        for (auto& [component, hook] : list) {
+            if (!component)
+                continue;
+            try {
+                call(*hook);
+            } catch (const std::exception& e) {
+                Logger::Instance().Write(LogType::Exception, e.what());
+            } catch (...) {
+                Logger::Instance().Write(LogType::Exception, "unknown exception in a camera render hook");
+            }
+        }
+    }
+};
+
+struct CameraEvent {
+    int id;
+    Camera::RenderEvent event;
+    std::function<void(Camera&)> callback;
+};
+
+std::vector<CameraEvent>& CameraEvents() {
+    static std::vector<CameraEvent> events;
+    return events;
+}
+
+void FireCameraEvent(Camera::RenderEvent event, Camera& camera) {
+    const auto events = CameraEvents();  // a copy: callbacks may add or remove callbacks
+    Ref<Camera> alive(&camera);
+    for (const auto& e : events) {
+        if (e.event != event || !alive)
+            continue;
         try {
-            call(*hook);
-        } catch (const std::exception& e) {
-            Logger::Instance().Write(LogType::Exception, e.what());
-        } catch (...) {
-            Logger::Instance().Write(LogType::Exception, "unknown exception in a camera render hook");
+            e.callback(camera);
+        } catch (const std::exception& ex) {
+            Logger::Instance().Write(LogType::Exception, ex.what());
         }
     }
 }
@@ -295,7 +331,11 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     }
     state.rendering.push_back(&camera);
     Ref<Camera> alive(&camera);
-    RunHooks(camera, [](ICameraRenderHook& h) { h.OnPreRender(); });
+    Hooks hooks(camera);
+    FireCameraEvent(Camera::RenderEvent::PreCull, camera);
+    hooks.Run([](ICameraRenderHook& h) { h.OnPreRender(); });
+    if (alive)
+        FireCameraEvent(Camera::RenderEvent::PreRender, camera);
     if (alive) {
         RenderTexture* target = camera.targetTexture() && camera.targetTexture()->IsAlive()
                                     ? camera.targetTexture().get()
@@ -336,7 +376,9 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         }
         SortAndDraw(calls, view, viewProj, TargetOf(*target, vx, vy, vw, vh));
     }
-    RunHooks(camera, [](ICameraRenderHook& h) { h.OnPostRender(); });
+    hooks.Run([](ICameraRenderHook& h) { h.OnPostRender(); });
+    if (alive)
+        FireCameraEvent(Camera::RenderEvent::PostRender, camera);
     state.rendering.erase(std::find(state.rendering.begin(), state.rendering.end(), &camera));
 }
 
@@ -437,6 +479,19 @@ RenderTexture& Graphics::ScreenBuffer() {
 void Graphics::CaptureScreenAtFrame(int frame, std::function<void(const RenderTexture&)> done) {
     if (done)
         State().captures.push_back({frame, std::move(done)});
+}
+
+int Camera::AddRenderCallback(RenderEvent event, std::function<void(Camera&)> callback) {
+    static int next = 0;
+    CameraEvents().push_back({++next, event, std::move(callback)});
+    return next;
+}
+
+void Camera::RemoveRenderCallback(int id) {
+    auto& events = CameraEvents();
+    events.erase(
+        std::remove_if(events.begin(), events.end(), [&](const CameraEvent& e) { return e.id == id; }),
+        events.end());
 }
 
 void Graphics::SetScreenAlwaysDrawn(bool drawn) {

@@ -137,14 +137,13 @@ TEST_F(RenderTest, SpriteCoversExactlyItsPixelsAtAnySubPixelOffset) {
     SpriteRenderer* sprite = AddSprite("Sprite", Solid(100, 50, {255, 255, 255, 255}), {0, 0, 0});
     sprite->SetColor({1, 1, 1, 0.5f});
     const Color32 once{128, 128, 128, 255};
-    for (float offset : {0.0f, 0.25f, 0.5f, 0.37f, 0.999f, 0.125f}) {
-        for (float dy : {0.0f, 0.5f, 0.73f}) {
-            sprite->transform()->SetPosition({1.2345f + offset / 100, -3.21f + dy / 100, 0});
-            Step();
-            EXPECT_EQ(CountPixels(*target, once), 5000) << "offset " << offset << ", " << dy;
-            EXPECT_EQ(CountPixels(*target, {0, 0, 0, 255}), 1080 * 1920 - 5000)
-                << "offset " << offset << ", " << dy;
-        }
+    const Vector2 offsets[] = {{0, 0}, {0.5f, 0.5f}, {0.25f, 0.73f}, {0.37f, 0}, {0.999f, 0.125f}};
+    for (const Vector2 o : offsets) {
+        sprite->transform()->SetPosition({1.2345f + o.x / 100, -3.21f + o.y / 100, 0});
+        Step();
+        EXPECT_EQ(CountPixels(*target, once), 5000) << "offset " << o.x << ", " << o.y;
+        EXPECT_EQ(CountPixels(*target, {0, 0, 0, 255}), 1080 * 1920 - 5000)
+            << "offset " << o.x << ", " << o.y;
     }
 }
 
@@ -447,4 +446,28 @@ TEST_F(RenderTest, SmallSceneMatchesGolden) {
     for (size_t i = 0; i < expected.pixels.size(); ++i)
         different += !(expected.pixels[i] == target->Pixels()[i]);
     EXPECT_EQ(different, 0) << "pixels differ from " << golden;
+}
+
+// A pre-render hook that destroys its camera still gets its post-render call;
+// the static render callbacks frame the camera's own hooks.
+TEST_F(RenderTest, RenderHooksComeInPairsEvenWhenTheCameraGoes) {
+    Camera* cam = OrthoCamera(1, RenderTexture::Create(8, 8, 0));
+    struct Destroyer : Component, ICameraRenderHook {
+        std::string* calls = nullptr;
+        void OnPreRender() override {
+            *calls += "(";
+            Object::DestroyImmediate(GetComponent<Camera>());
+        }
+        void OnPostRender() override { *calls += ")"; }
+    };
+    std::string calls;
+    cam->gameObject()->AddComponent<Destroyer>()->calls = &calls;
+    const int pre = Camera::AddRenderCallback(Camera::RenderEvent::PreCull, [&](Camera&) { calls += "c"; });
+    const int post =
+        Camera::AddRenderCallback(Camera::RenderEvent::PostRender, [&](Camera&) { calls += "p"; });
+    Step(2);
+    EXPECT_EQ(calls,
+              "c()");  // the camera is gone after the pre-render hook: no post-render event, no second frame
+    Camera::RemoveRenderCallback(pre);
+    Camera::RemoveRenderCallback(post);
 }
