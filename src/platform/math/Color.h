@@ -36,10 +36,27 @@ struct Color {
     }
 };
 
-// The byte of a channel value: round(v * 255), halves up, clamped.
+// The byte of a channel value: round(v * 255), halves up, clamped (NaN gives 0).
 inline uint8_t ChannelToByte(float v) {
-    const float scaled = std::floor(v * 255.0f + 0.5f);
-    return static_cast<uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
+    const float scaled = v * 255.0f + 0.5f;
+    if (!(scaled > 0.0f))
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
+    return static_cast<uint8_t>(static_cast<int>(scaled));  // truncation is floor for positive values
+}
+
+// b / 255 for every byte, looked up.
+inline const float* ByteToChannelTable() {
+    static const auto table = [] {
+        struct Table {
+            float v[256];
+        } t{};
+        for (int i = 0; i < 256; ++i)
+            t.v[i] = static_cast<float>(i) / 255.0f;
+        return t;
+    }();
+    return table.v;
 }
 
 struct Color32 {
@@ -53,7 +70,10 @@ struct Color32 {
     static Color32 From(Color c) {
         return {ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a)};
     }
-    constexpr Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+    Color ToColor() const {
+        const float* t = ByteToChannelTable();
+        return {t[r], t[g], t[b], t[a]};
+    }
 
     friend constexpr bool operator==(Color32 x, Color32 y) {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;

@@ -138,6 +138,11 @@ void Draw(const DrawCall& call, const Matrix4x4& viewProj, const RasterTarget& t
     const auto& positions = mesh.vertices();
     const auto& colors = mesh.colors();
     vertices.resize(positions.size());
+    int uvChannels = 1;  // channels the mesh does not have read as zero anyway
+    for (int c = 1; c < 4; ++c) {
+        if (!mesh.uv(c).empty())
+            uvChannels = c + 1;
+    }
     for (size_t i = 0; i < positions.size(); ++i) {
         const Vector3 p = positions[i];
         RasterVertex& v = vertices[i];
@@ -155,6 +160,7 @@ void Draw(const DrawCall& call, const Matrix4x4& viewProj, const RasterTarget& t
     state.colorMask = call.colorMask ? *call.colorMask : ColorMaskOf(material);
     state.clip = call.clip;
     state.clipRect = call.clipRect;
+    state.uvChannels = uvChannels;
     const Shader& shader = *material.shader();
     for (int p = 0; p < shader.passCount(); ++p) {
         if (onlyPass >= 0 && p != onlyPass)

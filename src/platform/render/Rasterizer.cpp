@@ -20,12 +20,12 @@ struct ClipVertex {
 
 ClipVertex ToClip(const RasterVertex& v) {
     ClipVertex c{{v.clip.x, v.clip.y, v.clip.z, v.clip.w}, {}};
+    c.a[0] = v.color.r, c.a[1] = v.color.g, c.a[2] = v.color.b, c.a[3] = v.color.a;
+    c.a[4] = v.local.x, c.a[5] = v.local.y;
     for (int i = 0; i < 4; ++i) {
-        c.a[i * 2] = v.uv[i].x;
-        c.a[i * 2 + 1] = v.uv[i].y;
+        c.a[6 + i * 2] = v.uv[i].x;
+        c.a[7 + i * 2] = v.uv[i].y;
     }
-    c.a[8] = v.color.r, c.a[9] = v.color.g, c.a[10] = v.color.b, c.a[11] = v.color.a;
-    c.a[12] = v.local.x, c.a[13] = v.local.y;
     return c;
 }
 
@@ -168,6 +168,7 @@ void RasterizeTriangle(const RasterTarget& target, const RasterState& state, con
     }
 
     const float invArea = 1.0f / static_cast<float>(area);
+    const int attributes = 6 + 2 * std::clamp(state.uvChannels, 1, 4);
     const ShaderPass& pass = *state.pass;
     const StencilState& st = state.stencil;
     const bool useStencil = target.stencil && st.Active();
@@ -186,10 +187,10 @@ void RasterizeTriangle(const RasterTarget& target, const RasterState& state, con
             // Perspective-correct: attributes were divided by w per vertex; interpolate
             // those and 1/w linearly in screen space, then divide.
             const float norm = 1.0f / (b0 * v0->invW + b1 * corner[1]->invW + b2 * corner[2]->invW);
-            float attr[kAttributes];
-            for (int k = 0; k < kAttributes; ++k)
+            float attr[kAttributes] = {};
+            for (int k = 0; k < attributes; ++k)
                 attr[k] = (b0 * v0->a[k] + b1 * corner[1]->a[k] + b2 * corner[2]->a[k]) * norm;
-            if (state.clip && !state.clipRect.Contains({attr[12], attr[13]}))
+            if (state.clip && !state.clipRect.Contains({attr[4], attr[5]}))
                 continue;
             if (useStencil) {
                 uint8_t& s = stencilRow[x];
@@ -202,8 +203,8 @@ void RasterizeTriangle(const RasterTarget& target, const RasterState& state, con
                 continue;
             Fragment f;
             for (int i = 0; i < 4; ++i)
-                f.uv[i] = {attr[i * 2], attr[i * 2 + 1]};
-            f.color = {attr[8], attr[9], attr[10], attr[11]};
+                f.uv[i] = {attr[6 + i * 2], attr[7 + i * 2]};
+            f.color = {attr[0], attr[1], attr[2], attr[3]};
             const Color c = pass.program(f, *state.inputs);
             Color32& d = row[x];
             const Color32 out = BlendPixel(pass.blend, c, d);

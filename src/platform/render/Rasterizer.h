@@ -90,7 +90,8 @@ struct RasterState {
     StencilState stencil;
     uint8_t colorMask = kWriteAll;
     bool clip = false;
-    Rect clipRect;  // local x/y; lower edges inclusive, upper exclusive
+    Rect clipRect;       // local x/y; lower edges inclusive, upper exclusive
+    int uvChannels = 4;  // uv channels interpolated (1..4); the others read (0, 0)
 };
 
 // Draws indexed triangles; indices naming missing vertices are skipped.

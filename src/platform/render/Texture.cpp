@@ -96,22 +96,41 @@ Color32 Texture::Texel(int x, int y) const {
     return pixels_[static_cast<size_t>(ty) * width_ + tx];
 }
 
+// floor() for |v| < 2^31 without a library call.
+inline int FloorToInt(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) ? i - 1 : i;
+}
+
+// Brings far-off coordinates near the texture: by whole periods (exact) for the
+// repeating modes, to just outside for the clamping ones.
+inline float Fold(float t, TextureWrapMode mode) {
+    if (t > -1024.0f && t < 1024.0f)
+        return t;
+    if (mode == TextureWrapMode::Repeat || mode == TextureWrapMode::Mirror)
+        return std::fmod(t, 2.0f);
+    return t < 0 ? -1.0f : 2.0f;
+}
+
 Color Texture::Sample(float u, float v) const {
     if (pixels_.empty() || !std::isfinite(u) || !std::isfinite(v))
         return Color::Clear();
-    // Far-off coordinates are brought near the texture first (exact for repeat and
-    // mirror periods, and clamping modes clamp anyway).
-    auto fold = [](float t) { return std::fabs(t) > 1e6f ? std::fmod(t, 2.0f) : t; };
-    const float x = fold(u) * static_cast<float>(width_);
-    const float y = fold(v) * static_cast<float>(height_);
+    const float x = Fold(u, wrapMode_) * static_cast<float>(width_);
+    const float y = Fold(v, wrapMode_) * static_cast<float>(height_);
     if (filterMode_ == FilterMode::Point)
-        return Texel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))).ToColor();
+        return Texel(FloorToInt(x), FloorToInt(y)).ToColor();
     const float fx = x - 0.5f, fy = y - 0.5f;
-    const float x0 = std::floor(fx), y0 = std::floor(fy);
-    const float tx = fx - x0, ty = fy - y0;
-    const int ix = static_cast<int>(x0), iy = static_cast<int>(y0);
-    const Color c00 = Texel(ix, iy).ToColor(), c10 = Texel(ix + 1, iy).ToColor();
-    const Color c01 = Texel(ix, iy + 1).ToColor(), c11 = Texel(ix + 1, iy + 1).ToColor();
+    const int ix = FloorToInt(fx), iy = FloorToInt(fy);
+    const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+    Color c00, c10, c01, c11;
+    if (ix >= 0 && iy >= 0 && ix + 1 < width_ && iy + 1 < height_) {
+        // All four inside: no wrapping needed.
+        const Color32* p = pixels_.data() + static_cast<size_t>(iy) * width_ + ix;
+        c00 = p[0].ToColor(), c10 = p[1].ToColor(), c01 = p[width_].ToColor(), c11 = p[width_ + 1].ToColor();
+    } else {
+        c00 = Texel(ix, iy).ToColor(), c10 = Texel(ix + 1, iy).ToColor();
+        c01 = Texel(ix, iy + 1).ToColor(), c11 = Texel(ix + 1, iy + 1).ToColor();
+    }
     return Lerp(Lerp(c00, c10, tx), Lerp(c01, c11, tx), ty);
 }
 
