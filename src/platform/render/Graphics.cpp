@@ -514,6 +514,8 @@ void Graphics::Reset() {
     state.screenWanted = false;
     RenderTexture::SetActive(nullptr);
     RenderTexture::ClearTemporaryPool();
+    CameraEvents().clear();
+    SortingLayer::Define({});
 }
 
 }  // namespace Engine

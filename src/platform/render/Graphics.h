@@ -77,7 +77,8 @@ class Graphics {
     // Draw the screen on every frame (off by default).
     static void SetScreenAlwaysDrawn(bool drawn);
 
-    // Back to a fresh process: no batches, captures, stage, screen or pool (tests).
+    // Back to a fresh process: no batches, captures, stage, screen, idle pool
+    // entries, camera callbacks or sorting layers besides Default (tests).
     static void Reset();
 };
 

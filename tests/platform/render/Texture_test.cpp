@@ -11,6 +11,7 @@
 #include "platform/log/Logger.h"
 #include "platform/render/LogCount.h"
 #include "platform/render/PictureCodec.h"
+#include "platform/render/Rasterizer.h"
 #include "platform/render/Texture.h"
 
 using namespace Engine;
@@ -117,6 +118,40 @@ TEST(TextureSampling, WrapModesBeyondBothEnds) {
     t->SetWrapMode(TextureWrapMode::Clamp);
     EXPECT_EQ(Color32::From(t->Sample(1.25f, 0.5f)).r, 255);
     EXPECT_EQ(Color32::From(t->Sample(-0.25f, 0.5f)).r, 0);
+    // Far off the texture: clamping keeps the edge texel, repeating keeps the period.
+    EXPECT_EQ(Color32::From(t->Sample(5000.125f, 0.5f)).r, 255);
+    EXPECT_EQ(Color32::From(t->Sample(-5000.0f, 0.5f)).r, 0);
+    t->SetWrapMode(TextureWrapMode::Repeat);
+    EXPECT_EQ(Color32::From(t->Sample(4096.375f, 0.5f)).r, 85);
+}
+
+TEST(Blending, StraightPremultipliedAndReplace) {
+    const Color32 dest{0, 0, 255, 128};
+    struct Case {
+        BlendMode mode;
+        Color source;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        // rgb = s * a + d * (1 - a); a = a_s + a_d * (1 - a_s)
+        {BlendMode::Alpha, {1, 0, 0, 0.25f}, {64, 0, 191, 160}},
+        // rgb = s + d * (1 - a)
+        {BlendMode::Premultiplied, {0.25f, 0, 0, 0.25f}, {64, 0, 191, 160}},
+        {BlendMode::Replace, {0.5f, 0.25f, 1, 0}, {128, 64, 255, 0}},
+        {BlendMode::Alpha, {2, -1, 0.5f, 1}, {255, 0, 128, 255}},  // out-of-range colours are clamped first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BlendPixel(c.mode, c.source, dest), c.expected) << static_cast<int>(c.mode);
+}
+
+TEST(TextureLifetime, DestroyedTextureDropsItsPixels) {
+    auto t = Texture2D::Create(64, 64);
+    Object::DestroyImmediate(t.get());
+    EXPECT_FALSE(t->IsAlive());
+    EXPECT_TRUE(t->Pixels().empty());
+    EXPECT_TRUE(t->EncodeToPNG().empty());
+    EXPECT_FALSE(t->LoadImage(PngOf(2, 2)));
+    EXPECT_EQ(t->Sample(0.5f, 0.5f), Color::Clear());
 }
 
 TEST(TexturePixels, RowsBottomUpFormatsAndReadability) {
