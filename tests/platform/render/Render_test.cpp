@@ -471,3 +471,47 @@ TEST_F(RenderTest, RenderHooksComeInPairsEvenWhenTheCameraGoes) {
     Camera::RemoveRenderCallback(pre);
     Camera::RemoveRenderCallback(post);
 }
+
+// Camera-space canvas batches sort with the camera's renderers by order; a
+// batch for another camera is not drawn.
+TEST_F(RenderTest, CameraCanvasBatchesSortWithRenderers) {
+    auto target = RenderTexture::Create(64, 64, 0);
+    Camera* cam = OrthoCamera(0.32f, target);
+    AddSprite("Red", Solid(64, 64, {255, 0, 0, 255}), {0, 0, 0}, 5);
+    auto quad = Mesh::Create();
+    quad->SetVertices({{-0.1f, -0.1f, 0}, {-0.1f, 0.1f, 0}, {0.1f, 0.1f, 0}, {0.1f, -0.1f, 0}});
+    quad->SetTriangles({0, 1, 2, 2, 3, 0});
+    Camera* other = OrthoCamera(0.32f, RenderTexture::Create(8, 8, 0));
+    int order = 10;
+    Graphics::SetCanvasUpdate([&] {
+        CanvasBatch mine;
+        mine.mesh = quad.get();
+        mine.space = CanvasBatch::Space::Camera;
+        mine.camera = cam;
+        mine.color = {0, 1, 0, 1};
+        mine.sortingOrder = order;
+        CanvasBatch theirs = mine;
+        theirs.camera = other;
+        theirs.color = {0, 0, 1, 1};
+        Graphics::SubmitCanvasBatch(mine);
+        Graphics::SubmitCanvasBatch(theirs);
+    });
+    Step();
+    EXPECT_EQ(PixelAt(*target, 32, 32), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(*target, 2, 2), (Color32{255, 0, 0, 255}));
+    order = 1;  // below the sprite now
+    Step();
+    EXPECT_EQ(PixelAt(*target, 32, 32), (Color32{255, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, MaterialReadInstancesOnceAndLeavesTheSharedOne) {
+    SpriteRenderer* r = AddSprite("S", Solid(4, 4, {255, 255, 255, 255}), {0, 0, 0});
+    Material* shared = r->sharedMaterial();
+    Material* own = r->material();
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(r->material(), own);
+    EXPECT_EQ(own->Name(), "Sprites-Default (Instance)");
+    own->SetColor({1, 0, 0, 1});
+    EXPECT_EQ(SpriteRenderer::DefaultMaterial()->color(), Color::White());
+    EXPECT_EQ(r->sharedMaterial(), own);
+}
