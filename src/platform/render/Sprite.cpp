@@ -43,6 +43,12 @@ Bounds Sprite::bounds() const {
     return b;
 }
 
+long Sprite::RuntimeMemoryBytes() const {
+    // Four corners of position and uv, six 16-bit indices.
+    constexpr long kGeometry = 4 * (sizeof(Vector3) + sizeof(Vector2)) + 6 * 2;
+    return static_cast<long>(sizeof(Sprite)) + kGeometry + static_cast<long>(Name().size());
+}
+
 Vector2 Sprite::uvMin() const {
     return {rect_.x / static_cast<float>(texture_->width()),
             rect_.y / static_cast<float>(texture_->height())};

@@ -40,6 +40,8 @@ class Sprite : public Object {
     Vector4 border() const { return border_; }
     // Local box in units (z extent 0).
     Bounds bounds() const;
+    // Bytes the sprite itself holds (its record and its four-corner geometry), not its texture.
+    long RuntimeMemoryBytes() const;
     // Texture coordinates of the rectangle's corners: lower-left and upper-right.
     Vector2 uvMin() const;
     Vector2 uvMax() const;

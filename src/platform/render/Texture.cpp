@@ -308,15 +308,22 @@ void Texture2D::ReadPixels(Rect source, int destX, int destY, bool /*recalculate
         from = &Graphics::ScreenBuffer();
     if (!from->IsCreated())
         from->CreateBuffers();
-    const int sx = static_cast<int>(std::floor(source.x)), sy = static_cast<int>(std::floor(source.y));
-    const int w = static_cast<int>(source.width), h = static_cast<int>(source.height);
+    // Values from scripts: anything non-finite reads nothing; the rest is bounded before
+    // it becomes an integer.
+    if (!std::isfinite(source.x) || !std::isfinite(source.y) || !std::isfinite(source.width) ||
+        !std::isfinite(source.height))
+        return;
+    auto bounded = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+    const int sx = bounded(std::floor(source.x)), sy = bounded(std::floor(source.y));
+    const int w = std::min(bounded(source.width), from->width()),
+              h = std::min(bounded(source.height), from->height());
     const auto& src = from->Pixels();
     for (int j = 0; j < h; ++j) {
-        const int ry = sy + j, dy = destY + j;
+        const long long ry = static_cast<long long>(sy) + j, dy = static_cast<long long>(destY) + j;
         if (ry < 0 || ry >= from->height() || dy < 0 || dy >= height())
             continue;
         for (int i = 0; i < w; ++i) {
-            const int rx = sx + i, dx = destX + i;
+            const long long rx = static_cast<long long>(sx) + i, dx = static_cast<long long>(destX) + i;
             if (rx < 0 || rx >= from->width() || dx < 0 || dx >= width())
                 continue;
             pixels_[static_cast<size_t>(dy) * width() + dx] =

@@ -6,12 +6,14 @@
 #include <zlib.h>
 #include <cstdio>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/log/Logger.h"
 #include "platform/render/LogCount.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/render/Rasterizer.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/Texture.h"
 
 using namespace Engine;
@@ -260,4 +262,21 @@ TEST(PictureCodec, BadPicturesAreRefusedWithoutTouchingTheTexture) {
     const DecodedPicture huge = DecodePicture(hugePngGoodCrc);
     EXPECT_FALSE(huge.ok);
     EXPECT_NE(huge.error.find("exceeds the limit of 8192"), std::string::npos) << huge.error;
+}
+
+TEST(TextureReadBack, ReadPixelsSkipsWhatLiesOutsideEitherPicture) {
+    auto source = RenderTexture::Create(4, 4, 0);
+    source->Clear(false, true, {0, 1, 0, 1});
+    RenderTexture::SetActive(source.get());
+    auto t = Texture2D::Create(4, 4, TextureFormat::RGBA32, false);
+    t->ReadPixels(Rect(2, 2, 10, 10), 1, 0);  // 2 x 2 of the source land at (1..2, 0..1)
+    t->ReadPixels(Rect(0, 0, 4, 4), 2147483000, 0);
+    t->ReadPixels(Rect(std::nanf(""), 0, 1e30f, 4), 0, 0);
+    RenderTexture::SetActive(nullptr);
+    int green = 0;
+    for (const Color32& c : t->GetPixels32())
+        green += c == Color32{0, 255, 0, 255};
+    EXPECT_EQ(green, 4);
+    EXPECT_EQ(t->GetPixel(1, 0), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(t->GetPixel(3, 0), (Color{0, 0, 0, 0}));
 }
