@@ -26,6 +26,33 @@ bool AtlasRegion::IsFromPage(std::string_view skinName) const {
     return fromPage.size() >= skinName.size() && std::string_view(fromPage).substr(0, skinName.size()) == skinName;
 }
 
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::string NextLine(TextReader& reader) {
+    std::string line;
+    if (!reader.ReadLine(line)) throw SpineException("Unexpected end of atlas text");
+    return line;
+}
+
+// value × factor rounded up, refused when it is not a finite int.
+int ScaleUp(float value, float factor) {
+    const double scaled = std::ceil(static_cast<double>(value) * static_cast<double>(factor));
+    if (!std::isfinite(scaled) || scaled < std::numeric_limits<int>::min() ||
+        scaled > std::numeric_limits<int>::max()) {
+        throw SpineException("Atlas scale out of range");
+    }
+    return static_cast<int>(scaled);
+}
+
+std::shared_ptr<TextureLoader> Require(std::shared_ptr<TextureLoader> loader) {
+    if (!loader) throw SpineException("textureLoader cannot be null.");
+    return loader;
+}
+
+}  // namespace
+
 namespace AtlasText {
 
 std::string Trim(std::string_view text) {
@@ -123,33 +150,6 @@ void ComputeUVs(AtlasRegion& region, int pageWidth, int pageHeight) {
 
 }  // namespace AtlasText
 
-namespace {
-
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-std::string NextLine(TextReader& reader) {
-    std::string line;
-    if (!reader.ReadLine(line)) throw SpineException("Unexpected end of atlas text");
-    return line;
-}
-
-// value × factor rounded up, refused when it is not a finite int.
-int ScaleUp(float value, float factor) {
-    const double scaled = std::ceil(static_cast<double>(value) * static_cast<double>(factor));
-    if (!std::isfinite(scaled) || scaled < std::numeric_limits<int>::min() ||
-        scaled > std::numeric_limits<int>::max()) {
-        throw SpineException("Atlas scale out of range");
-    }
-    return static_cast<int>(scaled);
-}
-
-std::shared_ptr<TextureLoader> Require(std::shared_ptr<TextureLoader> loader) {
-    if (!loader) throw SpineException("textureLoader cannot be null.");
-    return loader;
-}
-
-}  // namespace
-
 std::string Atlas::ReadValue(TextReader& reader) {
     const std::string line = NextLine(reader);
     const size_t colon = line.find(':');
@@ -172,6 +172,106 @@ int Atlas::ReadTuple(TextReader& reader, std::array<std::string, 4>& tuple) {
     }
     tuple[static_cast<size_t>(i)] = AtlasText::Trim(view.substr(lastMatch));
     return i + 1;
+}
+
+AtlasText::Extras AtlasText::Parse(TextReader& reader, AtlasData& out) {
+    Extras extras;
+    std::array<std::string, 4> tuple;
+    std::shared_ptr<AtlasPage> page;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        if (Trim(line).empty()) {
+            page = nullptr;
+            continue;
+        }
+        if (StartsWith(line, "constraint:") && line.size() >= 12) {
+            auto list = std::make_shared<AtlasConstraintList>();
+            ParseConstraints(std::string_view(line).substr(11), *list);
+            out.Constraints = std::move(list);
+            extras.hasConstraints = true;
+            continue;
+        }
+        if (StartsWith(line, "scale:") && line.size() >= 7) {
+            float value = 0;
+            if (TryParseFloat(std::string_view(line).substr(6), value)) {
+                out.scale = value;
+                extras.hasScale = true;
+                continue;
+            }
+        }
+        if (page) {
+            auto region = std::make_shared<AtlasRegion>();
+            if (StartsWith(line, "fromPage:") && line.size() >= 10) {
+                region->fromPage = line.substr(9);
+                line = NextLine(reader);
+            } else {
+                region->fromPage = page->name;
+            }
+            for (char c : line) {
+                if (c != ' ') region->name.push_back(c);
+            }
+            region->page = page;
+            const std::string rotateValue = Atlas::ReadValue(reader);
+            if (rotateValue == "true") {
+                region->degrees = 90;
+            } else if (rotateValue == "false") {
+                region->degrees = 0;
+            } else {
+                region->degrees = ParseInt(rotateValue);
+            }
+            region->rotate = region->degrees == 90;
+            Atlas::ReadTuple(reader, tuple);
+            region->x = ParseInt(tuple[0]);
+            region->y = ParseInt(tuple[1]);
+            Atlas::ReadTuple(reader, tuple);
+            const int width = ParseInt(tuple[0]);
+            const int height = ParseInt(tuple[1]);
+            if (width == std::numeric_limits<int>::min() || height == std::numeric_limits<int>::min()) {
+                throw SpineException("Invalid region size: " + region->name);
+            }
+            region->width = std::abs(width);
+            region->height = std::abs(height);
+            if (Atlas::ReadTuple(reader, tuple) == 4) {
+                region->splits = std::array<int, 4>{ParseInt(tuple[0]), ParseInt(tuple[1]), ParseInt(tuple[2]),
+                                                    ParseInt(tuple[3])};
+                if (Atlas::ReadTuple(reader, tuple) == 4) {
+                    region->pads = std::array<int, 4>{ParseInt(tuple[0]), ParseInt(tuple[1]), ParseInt(tuple[2]),
+                                                      ParseInt(tuple[3])};
+                    Atlas::ReadTuple(reader, tuple);
+                }
+            }
+            region->originalWidth = ParseInt(tuple[0]);
+            region->originalHeight = ParseInt(tuple[1]);
+            Atlas::ReadTuple(reader, tuple);
+            region->offsetX = static_cast<float>(ParseInt(tuple[0]));
+            region->offsetY = static_cast<float>(ParseInt(tuple[1]));
+            region->index = ParseInt(Atlas::ReadValue(reader));
+            out.regions.back().push_back(std::move(region));
+            continue;
+        }
+        page = std::make_shared<AtlasPage>();
+        page->name = line;
+        if (Atlas::ReadTuple(reader, tuple) == 2) {
+            page->width = ParseInt(tuple[0]);
+            page->height = ParseInt(tuple[1]);
+            Atlas::ReadTuple(reader, tuple);
+        }
+        page->format = ParseFormat(tuple[0]);
+        Atlas::ReadTuple(reader, tuple);
+        page->minFilter = ParseFilter(tuple[0]);
+        page->magFilter = ParseFilter(tuple[1]);
+        const std::string direction = Atlas::ReadValue(reader);
+        if (direction == "x") {
+            page->uWrap = TextureWrap::Repeat;
+        } else if (direction == "y") {
+            page->vWrap = TextureWrap::Repeat;
+        } else if (direction == "xy") {
+            page->uWrap = page->vWrap = TextureWrap::Repeat;
+        }
+        out.pages.push_back(page);
+        out.regions.emplace_back();
+    }
+    return extras;
 }
 
 Atlas::Atlas(std::string_view text, const std::string& imagesDir, std::shared_ptr<TextureLoader> loader)
@@ -204,102 +304,21 @@ void Atlas::LoadTexture(AtlasPage& page, const std::string& imagesDir) {
 }
 
 void Atlas::Load(TextReader& reader, const std::string& imagesDir) {
-    std::array<std::string, 4> tuple;
-    std::shared_ptr<AtlasPage> page;
-    std::string line;
-    while (reader.ReadLine(line)) {
-        if (AtlasText::Trim(line).empty()) {
-            page = nullptr;
-            continue;
-        }
-        if (StartsWith(line, "constraint:") && line.size() >= 12) {
-            auto list = std::make_shared<AtlasConstraintList>();
-            AtlasText::ParseConstraints(std::string_view(line).substr(11), *list);
-            constraints_ = std::move(list);
-            continue;
-        }
-        if (StartsWith(line, "scale:") && line.size() >= 7) {
-            float value = 0;
-            if (AtlasText::TryParseFloat(std::string_view(line).substr(6), value)) {
-                originScale_ = scale_ = value;
-                continue;
-            }
-        }
-        if (page) {
-            auto region = std::make_shared<AtlasRegion>();
-            if (StartsWith(line, "fromPage:") && line.size() >= 10) {
-                region->fromPage = line.substr(9);
-                line = NextLine(reader);
-            } else {
-                region->fromPage = page->name;
-            }
-            for (char c : line) {
-                if (c != ' ') region->name.push_back(c);
-            }
-            region->page = page;
-            const std::string rotateValue = ReadValue(reader);
-            if (rotateValue == "true") {
-                region->degrees = 90;
-            } else if (rotateValue == "false") {
-                region->degrees = 0;
-            } else {
-                region->degrees = AtlasText::ParseInt(rotateValue);
-            }
-            region->rotate = region->degrees == 90;
-            ReadTuple(reader, tuple);
-            region->x = AtlasText::ParseInt(tuple[0]);
-            region->y = AtlasText::ParseInt(tuple[1]);
-            ReadTuple(reader, tuple);
-            const int width = AtlasText::ParseInt(tuple[0]);
-            const int height = AtlasText::ParseInt(tuple[1]);
-            if (width == std::numeric_limits<int>::min() || height == std::numeric_limits<int>::min()) {
-                throw SpineException("Invalid region size: " + region->name);
-            }
-            region->width = std::abs(width);
-            region->height = std::abs(height);
-            AtlasText::ComputeUVs(*region, page->width, page->height);
-            if (ReadTuple(reader, tuple) == 4) {
-                region->splits = std::array<int, 4>{AtlasText::ParseInt(tuple[0]), AtlasText::ParseInt(tuple[1]),
-                                                    AtlasText::ParseInt(tuple[2]), AtlasText::ParseInt(tuple[3])};
-                if (ReadTuple(reader, tuple) == 4) {
-                    region->pads = std::array<int, 4>{AtlasText::ParseInt(tuple[0]), AtlasText::ParseInt(tuple[1]),
-                                                      AtlasText::ParseInt(tuple[2]), AtlasText::ParseInt(tuple[3])};
-                    ReadTuple(reader, tuple);
-                }
-            }
-            region->originalWidth = AtlasText::ParseInt(tuple[0]);
-            region->originalHeight = AtlasText::ParseInt(tuple[1]);
-            ReadTuple(reader, tuple);
-            region->offsetX = static_cast<float>(AtlasText::ParseInt(tuple[0]));
-            region->offsetY = static_cast<float>(AtlasText::ParseInt(tuple[1]));
-            region->index = AtlasText::ParseInt(ReadValue(reader));
-            regions.push_back(region);
-            origin_regions.push_back(region);
-            dic_regions[region->name] = region;
-            continue;
-        }
-        page = std::make_shared<AtlasPage>();
-        page->name = line;
-        if (ReadTuple(reader, tuple) == 2) {
-            page->width = AtlasText::ParseInt(tuple[0]);
-            page->height = AtlasText::ParseInt(tuple[1]);
-            ReadTuple(reader, tuple);
-        }
-        page->format = AtlasText::ParseFormat(tuple[0]);
-        ReadTuple(reader, tuple);
-        page->minFilter = AtlasText::ParseFilter(tuple[0]);
-        page->magFilter = AtlasText::ParseFilter(tuple[1]);
-        const std::string direction = ReadValue(reader);
-        if (direction == "x") {
-            page->uWrap = TextureWrap::Repeat;
-        } else if (direction == "y") {
-            page->vWrap = TextureWrap::Repeat;
-        } else if (direction == "xy") {
-            page->uWrap = page->vWrap = TextureWrap::Repeat;
-        }
+    AtlasData parsed;
+    const AtlasText::Extras extras = AtlasText::Parse(reader, parsed);
+    originScale_ = scale_ = extras.hasScale ? parsed.scale : 1.0f;
+    if (extras.hasConstraints) constraints_ = parsed.Constraints;
+    for (size_t i = 0; i < parsed.pages.size(); ++i) {
+        const auto& page = parsed.pages[i];
         LoadTexture(*page, imagesDir);
         pages.push_back(page);
         origin_pages.push_back(page);
+        for (const auto& region : parsed.regions[i]) {
+            AtlasText::ComputeUVs(*region, page->width, page->height);
+            regions.push_back(region);
+            origin_regions.push_back(region);
+            dic_regions[region->name] = region;
+        }
     }
 }
 

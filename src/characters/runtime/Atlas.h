@@ -175,6 +175,14 @@ void ParseConstraints(std::string_view json, AtlasConstraintList& into);
 // texture coordinates of a region from its page's size (0 when the size is 0).
 void ComputeUVs(AtlasRegion& region, int pageWidth, int pageHeight);
 std::string Trim(std::string_view text);
+struct Extras {
+    bool hasScale = false;        // a "scale:" line was read
+    bool hasConstraints = false;  // a "constraint:" line was read
+};
+// Reads atlas text into pages, per-page region lists, scale and constraints
+// (no textures, no texture coordinates). Throws SpineException on a
+// malformed text; `out` may then hold a part of it.
+Extras Parse(TextReader& reader, AtlasData& out);
 }  // namespace AtlasText
 
 }  // namespace Spine
