@@ -14,7 +14,14 @@ namespace Spine {
 class JsonValue {
   public:
     enum class Type { Null, Bool, Number, String, Array, Object };
-    using Member = std::pair<std::string, JsonValue>;
+    struct Member;
+
+    JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
 
     Type type = Type::Null;
     bool boolean = false;
@@ -33,6 +40,11 @@ class JsonValue {
     // The first member of that name (objects only), or null.
     const JsonValue* Get(std::string_view key) const;
     bool Has(std::string_view key) const { return Get(key) != nullptr; }
+};
+
+struct JsonValue::Member {
+    std::string first;
+    JsonValue second;
 };
 
 struct Json {

@@ -35,7 +35,7 @@ bool GetBool(const JsonValue& map, std::string_view key, bool defaultValue) {
 }
 
 // False when missing or null.
-bool GetString(const JsonValue& map, std::string_view key, std::string& out) {
+bool TryString(const JsonValue& map, std::string_view key, std::string& out) {
     const JsonValue* v = Find(map, key);
     if (!v || v->IsNull()) return false;
     if (!v->IsString()) throw SpineException("Text expected: " + std::string(key));
@@ -45,12 +45,12 @@ bool GetString(const JsonValue& map, std::string_view key, std::string& out) {
 
 std::string GetString(const JsonValue& map, std::string_view key, const std::string& defaultValue) {
     std::string out;
-    return GetString(map, key, out) ? out : defaultValue;
+    return TryString(map, key, out) ? out : defaultValue;
 }
 
 std::string RequireString(const JsonValue& map, std::string_view key) {
     std::string out;
-    if (!GetString(map, key, out)) throw SpineException("Missing " + std::string(key));
+    if (!TryString(map, key, out)) throw SpineException("Missing " + std::string(key));
     return out;
 }
 
@@ -229,7 +229,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         AsObject(boneMap, "bone");
         BoneData* parent = nullptr;
         std::string parentName;
-        if (GetString(boneMap, "parent", parentName)) {
+        if (TryString(boneMap, "parent", parentName)) {
             parent = data.FindBone(parentName);
             if (!parent) throw SpineException("Parent bone not found: " + parentName);
         }
@@ -245,7 +245,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         bone->transformMode = ParseEnum(GetString(boneMap, "transform", ""), kTransformModes, TransformMode::Normal);
         bone->skinRequired = GetBool(boneMap, "skin", false);
         std::string color;
-        if (GetString(boneMap, "color", color)) {
+        if (TryString(boneMap, "color", color)) {
             float c[4];
             ToColor(color, 8, c);
             bone->r = c[0], bone->g = c[1], bone->b = c[2], bone->a = c[3];
@@ -260,18 +260,18 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         if (!bone) throw SpineException("Slot bone not found: " + boneName);
         auto slot = std::make_shared<SlotData>(data.slots->Count(), RequireString(slotMap, "name"), bone);
         std::string color;
-        if (GetString(slotMap, "color", color)) {
+        if (TryString(slotMap, "color", color)) {
             float c[4];
             ToColor(color, 8, c);
             slot->r = c[0], slot->g = c[1], slot->b = c[2], slot->a = c[3];
         }
-        if (GetString(slotMap, "dark", color)) {
+        if (TryString(slotMap, "dark", color)) {
             float c[3];
             ToColor(color, 6, c);
             slot->r2 = c[0], slot->g2 = c[1], slot->b2 = c[2];
             slot->hasSecondColor = true;
         }
-        slot->hasAttachmentName = GetString(slotMap, "attachment", slot->attachmentName);
+        slot->hasAttachmentName = TryString(slotMap, "attachment", slot->attachmentName);
         slot->blendMode = ParseEnum(GetString(slotMap, "blend", ""), kBlendModes, BlendMode::Normal);
         data.slots->Add(std::move(slot));
     }
@@ -368,7 +368,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         eventData->Int = GetInt(eventMap, "int", 0);
         eventData->Float = GetFloat(eventMap, "float", 0);
         eventData->String = GetString(eventMap, "string", "");
-        eventData->hasAudioPath = GetString(eventMap, "audio", eventData->AudioPath);
+        eventData->hasAudioPath = TryString(eventMap, "audio", eventData->AudioPath);
         if (eventData->hasAudioPath) {
             eventData->Volume = GetFloat(eventMap, "volume", 1);
             eventData->Balance = GetFloat(eventMap, "balance", 0);
@@ -464,7 +464,7 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
         region->rotation = GetFloat(map, "rotation", 0);
         region->width = GetFloat(map, "width", 32) * scale;
         region->height = GetFloat(map, "height", 32) * scale;
-        if (GetString(map, "color", color)) {
+        if (TryString(map, "color", color)) {
             float c[4];
             ToColor(color, 8, c);
             region->r = c[0], region->g = c[1], region->b = c[2], region->a = c[3];
@@ -480,7 +480,7 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
     }
     if (typeName == "mesh" || typeName == "linkedmesh") {
         std::string parent;
-        const bool linked = GetString(map, "parent", parent);
+        const bool linked = TryString(map, "parent", parent);
         if (linked && boneMap) {
             // Skin documents are read on their own: a parent mesh is not
             // looked up, so the mesh would have no geometry.
@@ -495,7 +495,7 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
             return nullptr;
         }
         mesh->Path = path;
-        if (GetString(map, "color", color)) {
+        if (TryString(map, "color", color)) {
             float c[4];
             ToColor(color, 8, c);
             mesh->r = c[0], mesh->g = c[1], mesh->b = c[2], mesh->a = c[3];
@@ -505,7 +505,7 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
         if (linked) {
             LinkedMesh link;
             link.mesh = mesh;
-            link.hasSkin = GetString(map, "skin", link.skin);
+            link.hasSkin = TryString(map, "skin", link.skin);
             link.slotIndex = slotIndex;
             link.parent = parent;
             link.inheritDeform = GetBool(map, "deform", true);
@@ -551,7 +551,7 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
         auto clip = attachmentLoader_->NewClippingAttachment(skin, name);
         if (!clip) return nullptr;
         std::string end;
-        if (GetString(map, "end", end)) {
+        if (TryString(map, "end", end)) {
             clip->endSlotIndex = data.FindSlotIndex(end);
             if (clip->endSlotIndex < 0) throw SpineException("Clipping end slot not found: " + end);
         }
@@ -649,7 +649,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     for (const JsonValue& valueMap : values) {
                         AsObject(valueMap, "key");
                         std::string attachment;
-                        const bool has = GetString(valueMap, "name", attachment);
+                        const bool has = TryString(valueMap, "name", attachment);
                         timeline->SetFrame(frameIndex++, GetFloat(valueMap, "time", 0), attachment, has);
                     }
                     duration = std::max(duration, timeline->LastTime());
@@ -951,7 +951,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                 auto e = std::make_shared<Event>(GetFloat(eventMap, "time", 0), eventData);
                 e->Int = GetInt(eventMap, "int", eventData->Int);
                 e->Float = GetFloat(eventMap, "float", eventData->Float);
-                e->String = GetString(eventMap, "string", eventData->String);
+                e->String = GetString(eventMap, "string", static_cast<const std::string&>(eventData->String));
                 if (eventData->hasAudioPath) {
                     e->Volume = GetFloat(eventMap, "volume", 1);
                     e->Balance = GetFloat(eventMap, "balance", 0);
