@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "characters/runtime/SkeletonJson.h"
+#include "characters/runtime/SpineException.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Spine::SkeletonJson json(std::make_shared<Spine::RegionlessAttachmentLoader>());
