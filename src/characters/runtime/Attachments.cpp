@@ -21,9 +21,9 @@ float Ratio(float numerator, float denominator) { return denominator != 0 ? nume
 
 }  // namespace
 
-Attachment::Attachment(const char* name) {
+std::string Attachment::RequireName(const char* name) {
     if (name == nullptr) throw SpineException("name cannot be null");
-    Name(name);
+    return name;
 }
 
 Attachment::Attachment(std::string name) { Name(std::move(name)); }

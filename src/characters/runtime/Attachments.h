@@ -20,8 +20,10 @@ enum class AttachmentType { Region = 0, Boundingbox, Mesh, Linkedmesh, Path, Poi
 class Attachment {
   public:
     // Throws SpineException "name cannot be null" for a missing name.
-    explicit Attachment(const char* name);
+    explicit Attachment(const char* name) : Attachment(RequireName(name)) {}
     explicit Attachment(std::string name);
+    // The name, or SpineException "name cannot be null" for none.
+    static std::string RequireName(const char* name);
     virtual ~Attachment() = default;
 
     const std::string& Name() const { return name_; }
@@ -47,6 +49,7 @@ struct IHasRendererObject {
 class VertexAttachment : public Attachment {
   public:
     explicit VertexAttachment(std::string name);
+    explicit VertexAttachment(const char* name) : VertexAttachment(RequireName(name)) {}
 
     int Id() const { return id_; }
     // Weighted: per vertex the bone count, then that many bone indices.
@@ -69,6 +72,7 @@ class VertexAttachment : public Attachment {
 class RegionAttachment : public Attachment, public IHasRendererObject {
   public:
     explicit RegionAttachment(std::string name) : Attachment(std::move(name)) {}
+    explicit RegionAttachment(const char* name) : RegionAttachment(RequireName(name)) {}
     AttachmentType Type() const override { return AttachmentType::Region; }
     std::shared_ptr<Attachment> Copy() const override;
 
@@ -87,6 +91,7 @@ class RegionAttachment : public Attachment, public IHasRendererObject {
 class MeshAttachment : public VertexAttachment, public IHasRendererObject {
   public:
     explicit MeshAttachment(std::string name) : VertexAttachment(std::move(name)) {}
+    explicit MeshAttachment(const char* name) : MeshAttachment(RequireName(name)) {}
     AttachmentType Type() const override { return AttachmentType::Mesh; }
     std::shared_ptr<Attachment> Copy() const override;
 
@@ -117,6 +122,7 @@ class MeshAttachment : public VertexAttachment, public IHasRendererObject {
 class BoundingBoxAttachment : public VertexAttachment {
   public:
     explicit BoundingBoxAttachment(std::string name) : VertexAttachment(std::move(name)) {}
+    explicit BoundingBoxAttachment(const char* name) : BoundingBoxAttachment(RequireName(name)) {}
     AttachmentType Type() const override { return AttachmentType::Boundingbox; }
     std::shared_ptr<Attachment> Copy() const override;
 };
@@ -124,6 +130,7 @@ class BoundingBoxAttachment : public VertexAttachment {
 class ClippingAttachment : public VertexAttachment {
   public:
     explicit ClippingAttachment(std::string name) : VertexAttachment(std::move(name)) {}
+    explicit ClippingAttachment(const char* name) : ClippingAttachment(RequireName(name)) {}
     AttachmentType Type() const override { return AttachmentType::Clipping; }
     std::shared_ptr<Attachment> Copy() const override;
     int endSlotIndex = -1;  // -1: none
@@ -132,6 +139,7 @@ class ClippingAttachment : public VertexAttachment {
 class PathAttachment : public VertexAttachment {
   public:
     explicit PathAttachment(std::string name) : VertexAttachment(std::move(name)) {}
+    explicit PathAttachment(const char* name) : PathAttachment(RequireName(name)) {}
     AttachmentType Type() const override { return AttachmentType::Path; }
     std::shared_ptr<Attachment> Copy() const override;
     std::vector<float> lengths;
@@ -142,6 +150,7 @@ class PathAttachment : public VertexAttachment {
 class PointAttachment : public Attachment {
   public:
     explicit PointAttachment(std::string name) : Attachment(std::move(name)) {}
+    explicit PointAttachment(const char* name) : PointAttachment(RequireName(name)) {}
     AttachmentType Type() const override { return AttachmentType::Point; }
     std::shared_ptr<Attachment> Copy() const override;
     float x = 0, y = 0, rotation = 0;
