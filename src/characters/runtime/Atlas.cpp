@@ -136,16 +136,13 @@ void ComputeUVs(AtlasRegion& region, int pageWidth, int pageHeight) {
         region.u = region.v = region.u2 = region.v2 = 0;
         return;
     }
-    const float w = static_cast<float>(pageWidth), h = static_cast<float>(pageHeight);
-    region.u = static_cast<float>(region.x) / w;
-    region.v = static_cast<float>(region.y) / h;
-    if (region.rotate) {
-        region.u2 = static_cast<float>(region.x + region.height) / w;
-        region.v2 = static_cast<float>(region.y + region.width) / h;
-    } else {
-        region.u2 = static_cast<float>(region.x + region.width) / w;
-        region.v2 = static_cast<float>(region.y + region.height) / h;
-    }
+    // In double: positions and sizes from a record may be any int32.
+    const double w = pageWidth, h = pageHeight;
+    const double x = region.x, y = region.y, width = region.width, height = region.height;
+    region.u = static_cast<float>(x / w);
+    region.v = static_cast<float>(y / h);
+    region.u2 = static_cast<float>((x + (region.rotate ? height : width)) / w);
+    region.v2 = static_cast<float>((y + (region.rotate ? width : height)) / h);
 }
 
 }  // namespace AtlasText

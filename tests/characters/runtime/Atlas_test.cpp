@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "characters/runtime/Atlas.h"
 #include "characters/runtime/Attachments.h"
 #include "characters/runtime/SkeletonData.h"
@@ -116,6 +118,17 @@ TEST(Atlas, BuiltFromAtlasDataSharesItsObjects) {
     EXPECT_FLOAT_EQ(region->u2, 0.2f);  // rotated: x + height
     EXPECT_FLOAT_EQ(region->v2, 0.4f);  // rotated: y + width
     EXPECT_EQ(atlas.Constraints(), data.Constraints);
+
+    // Any int32 position and size from a record: no overflow on the way.
+    AtlasData extreme;
+    extreme.pages.push_back(std::make_shared<AtlasPage>());
+    extreme.pages[0]->name = "p.png";
+    extreme.pages[0]->width = extreme.pages[0]->height = 1;
+    extreme.regions.emplace_back();
+    extreme.regions[0].push_back(std::make_shared<AtlasRegion>());
+    extreme.regions[0][0]->x = extreme.regions[0][0]->width = std::numeric_limits<int>::max();
+    Atlas big(extreme, "", std::make_shared<FakeTextures>());
+    EXPECT_FLOAT_EQ(big.regions[0]->u2, 2.0f * static_cast<float>(std::numeric_limits<int>::max()));
 }
 
 TEST(Atlas, PageWithoutSizeTakesItsTextureSize) {
