@@ -41,11 +41,13 @@ std::string MakeSkeleton() {
     }
     json += R"(], "skins": [{"name": "default", "attachments": {)";
     for (int i = 0; i < 50; ++i) {
-        json += std::string(i ? "," : "") + R"("s)" + std::to_string(i) + R"(": {"a)" + std::to_string(i) + R"(": )";
+        json += std::string(i ? "," : "") + R"("s)" + std::to_string(i) + R"(": {"a)" + std::to_string(i) +
+                R"(": )";
         if (i % 5 == 0) {
             json += R"({"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1, 0, 1], "triangles": [0, 1, 2, 2, 3, 0],
-                       "vertices": [1, )" + std::to_string(i) + R"(, 0, 0, 1, 1, )" + std::to_string(i) +
-                    R"(, 10, 0, 1, 2, )" + std::to_string(i) + R"(, 10, 10, 0.5, 0, 10, 10, 0.5, 1, 0, 0, 10, 1],
+                       "vertices": [1, )" +
+                    std::to_string(i) + R"(, 0, 0, 1, 1, )" + std::to_string(i) + R"(, 10, 0, 1, 2, )" +
+                    std::to_string(i) + R"(, 10, 10, 0.5, 0, 10, 10, 0.5, 1, 0, 0, 10, 1],
                        "hull": 4})";
         } else {
             json += R"({"x": 1.5, "y": -2, "rotation": 45, "width": 32, "height": 16})";
@@ -64,7 +66,8 @@ std::string MakeSkeleton() {
                     const std::string v = Number(static_cast<float>((a + b + f) % 17) * 0.75f);
                     json += std::string(f ? "," : "") + R"({"time": )" + Number(static_cast<float>(f) * 0.1f);
                     json += k == 0 ? R"(, "angle": )" + v : R"(, "x": )" + v + R"(, "y": )" + v;
-                    if (f < 9) json += R"(, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1)";
+                    if (f < 9)
+                        json += R"(, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1)";
                     json += "}";
                 }
                 json += "]";
@@ -123,7 +126,8 @@ void BM_SkeletonReadRatio(benchmark::State& state) {
             SkeletonBinary(std::make_shared<RegionlessAttachmentLoader>()).ReadSkeletonData(r.binary));
         binary += Clock::now() - start;
     }
-    state.counters["json_over_binary"] = static_cast<double>(json.count()) / static_cast<double>(binary.count());
+    state.counters["json_over_binary"] =
+        static_cast<double>(json.count()) / static_cast<double>(binary.count());
     state.counters["json_bytes"] = static_cast<double>(r.json.size());
     state.counters["binary_bytes"] = static_cast<double>(r.binary.size());
 }
@@ -137,10 +141,12 @@ class NoTextures : public TextureLoader {
 
 struct Regions {
     Regions() {
-        std::string text = "parts.png\nsize: 2048, 2048\nformat: RGBA8888\nfilter: Linear, Linear\nrepeat: none\n";
+        std::string text =
+            "parts.png\nsize: 2048, 2048\nformat: RGBA8888\nfilter: Linear, Linear\nrepeat: none\n";
         for (int i = 0; i < 500; ++i) {
             names.push_back("part_" + std::to_string(i) + "_region");
-            text += names.back() + "\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n"
+            text += names.back() +
+                    "\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n"
                     "  index: -1\n";
         }
         atlas = std::make_unique<Atlas>(text, "", std::make_shared<NoTextures>());
@@ -157,7 +163,8 @@ const Regions& SharedRegions() {
 // The plain loop: the same ordinal scan over the same 500 names.
 const std::string* PlainFind(const std::vector<std::string>& names, const std::string& name) {
     for (const auto& n : names) {
-        if (n == name) return &n;
+        if (n == name)
+            return &n;
     }
     return nullptr;
 }
@@ -165,7 +172,8 @@ const std::string* PlainFind(const std::vector<std::string>& names, const std::s
 void BM_FindRegion500(benchmark::State& state) {
     const Regions& r = SharedRegions();
     for (auto _ : state) {
-        for (const auto& name : r.names) benchmark::DoNotOptimize(r.atlas->FindRegion(name, "parts"));
+        for (const auto& name : r.names)
+            benchmark::DoNotOptimize(r.atlas->FindRegion(name, "parts"));
     }
 }
 BENCHMARK(BM_FindRegion500);
@@ -173,7 +181,8 @@ BENCHMARK(BM_FindRegion500);
 void BM_PlainLoop500(benchmark::State& state) {
     const Regions& r = SharedRegions();
     for (auto _ : state) {
-        for (const auto& name : r.names) benchmark::DoNotOptimize(PlainFind(r.names, name));
+        for (const auto& name : r.names)
+            benchmark::DoNotOptimize(PlainFind(r.names, name));
     }
 }
 BENCHMARK(BM_PlainLoop500);
@@ -184,13 +193,16 @@ void BM_FindRegionRatio(benchmark::State& state) {
     Clock::duration find{}, loop{};
     for (auto _ : state) {
         auto start = Clock::now();
-        for (const auto& name : r.names) benchmark::DoNotOptimize(r.atlas->FindRegion(name, "parts"));
+        for (const auto& name : r.names)
+            benchmark::DoNotOptimize(r.atlas->FindRegion(name, "parts"));
         find += Clock::now() - start;
         start = Clock::now();
-        for (const auto& name : r.names) benchmark::DoNotOptimize(PlainFind(r.names, name));
+        for (const auto& name : r.names)
+            benchmark::DoNotOptimize(PlainFind(r.names, name));
         loop += Clock::now() - start;
     }
-    state.counters["findregion_over_loop"] = static_cast<double>(find.count()) / static_cast<double>(loop.count());
+    state.counters["findregion_over_loop"] =
+        static_cast<double>(find.count()) / static_cast<double>(loop.count());
 }
 BENCHMARK(BM_FindRegionRatio)->MinTime(1.0);
 

@@ -19,7 +19,8 @@ class NoTextures : public Spine::TextureLoader {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        auto atlasData = TesselFrameWork::SpineUtil::LoadAtlasFromBytes(TesselFrameWork::ByteView(data, size));
+        auto atlasData =
+            TesselFrameWork::SpineUtil::LoadAtlasFromBytes(TesselFrameWork::ByteView(data, size));
         Spine::Atlas atlas(*atlasData, "images", std::make_shared<NoTextures>());
         atlas.SetScale(2.0f);
         (void)atlas.FindRegion("a", "b");

@@ -38,15 +38,21 @@ void DataUtil::CheckRange(size_t size, int64_t index, int64_t len) {
     }
 }
 
-int32_t DataUtil::WriteUInt16(ByteArray& src, int32_t index, uint16_t value) { return StoreLE(src, index, value); }
+int32_t DataUtil::WriteUInt16(ByteArray& src, int32_t index, uint16_t value) {
+    return StoreLE(src, index, value);
+}
 int32_t DataUtil::WriteInt16(ByteArray& src, int32_t index, int16_t value) {
     return StoreLE(src, index, static_cast<uint16_t>(value));
 }
-int32_t DataUtil::WriteUInt32(ByteArray& src, int32_t index, uint32_t value) { return StoreLE(src, index, value); }
+int32_t DataUtil::WriteUInt32(ByteArray& src, int32_t index, uint32_t value) {
+    return StoreLE(src, index, value);
+}
 int32_t DataUtil::WriteInt32(ByteArray& src, int32_t index, int32_t value) {
     return StoreLE(src, index, static_cast<uint32_t>(value));
 }
-int32_t DataUtil::WriteUInt64(ByteArray& src, int32_t index, uint64_t value) { return StoreLE(src, index, value); }
+int32_t DataUtil::WriteUInt64(ByteArray& src, int32_t index, uint64_t value) {
+    return StoreLE(src, index, value);
+}
 int32_t DataUtil::WriteInt64(ByteArray& src, int32_t index, int64_t value) {
     return StoreLE(src, index, static_cast<uint64_t>(value));
 }
@@ -90,22 +96,36 @@ int32_t DataUtil::WriteString(ByteArray& src, int32_t index, std::string_view va
     return index + n;
 }
 
-uint16_t DataUtil::ReadUInt16(ByteView src, int32_t index) { return LoadLE<uint16_t>(src, index); }
-int16_t DataUtil::ReadInt16(ByteView src, int32_t index) { return static_cast<int16_t>(LoadLE<uint16_t>(src, index)); }
-uint32_t DataUtil::ReadUInt32(ByteView src, int32_t index) { return LoadLE<uint32_t>(src, index); }
-int32_t DataUtil::ReadInt32(ByteView src, int32_t index) { return static_cast<int32_t>(LoadLE<uint32_t>(src, index)); }
-uint64_t DataUtil::ReadUInt64(ByteView src, int32_t index) { return LoadLE<uint64_t>(src, index); }
-int64_t DataUtil::ReadInt64(ByteView src, int32_t index) { return static_cast<int64_t>(LoadLE<uint64_t>(src, index)); }
-float DataUtil::ReadFloat(ByteView src, int32_t index) { return std::bit_cast<float>(LoadLE<uint32_t>(src, index)); }
+uint16_t DataUtil::ReadUInt16(ByteView src, int32_t index) {
+    return LoadLE<uint16_t>(src, index);
+}
+int16_t DataUtil::ReadInt16(ByteView src, int32_t index) {
+    return static_cast<int16_t>(LoadLE<uint16_t>(src, index));
+}
+uint32_t DataUtil::ReadUInt32(ByteView src, int32_t index) {
+    return LoadLE<uint32_t>(src, index);
+}
+int32_t DataUtil::ReadInt32(ByteView src, int32_t index) {
+    return static_cast<int32_t>(LoadLE<uint32_t>(src, index));
+}
+uint64_t DataUtil::ReadUInt64(ByteView src, int32_t index) {
+    return LoadLE<uint64_t>(src, index);
+}
+int64_t DataUtil::ReadInt64(ByteView src, int32_t index) {
+    return static_cast<int64_t>(LoadLE<uint64_t>(src, index));
+}
+float DataUtil::ReadFloat(ByteView src, int32_t index) {
+    return std::bit_cast<float>(LoadLE<uint32_t>(src, index));
+}
 double DataUtil::ReadDouble(ByteView src, int32_t index) {
     return std::bit_cast<double>(LoadLE<uint64_t>(src, index));
 }
 
-#define TESSEL_READ_WITH_POS(Type, Name, Width) \
+#define TESSEL_READ_WITH_POS(Type, Name, Width)                      \
     Type DataUtil::Name(ByteView src, int32_t index, int32_t& pos) { \
-        Type value = Name(src, index);                                 \
-        pos = index + (Width);                                         \
-        return value;                                                  \
+        Type value = Name(src, index);                               \
+        pos = index + (Width);                                       \
+        return value;                                                \
     }
 TESSEL_READ_WITH_POS(uint16_t, ReadUInt16, 2)
 TESSEL_READ_WITH_POS(int16_t, ReadInt16, 2)
@@ -156,8 +176,12 @@ std::string DataUtil::GetUTF8String(ByteView src, int32_t index, int32_t len) {
     return SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(src.data()) + index, end - index));
 }
 
-void DataUtil::ClearArray(std::vector<int32_t>& values) { std::fill(values.begin(), values.end(), 0); }
-void DataUtil::ClearArray(std::vector<float>& values) { std::fill(values.begin(), values.end(), 0.0f); }
+void DataUtil::ClearArray(std::vector<int32_t>& values) {
+    std::fill(values.begin(), values.end(), 0);
+}
+void DataUtil::ClearArray(std::vector<float>& values) {
+    std::fill(values.begin(), values.end(), 0.0f);
+}
 
 void DataUtil::CopyTo(ByteView src, int32_t srcindex, ByteArray& dst, int32_t dstindex, int32_t len) {
     CheckRange(src.size(), srcindex, len);
@@ -172,10 +196,9 @@ ByteArray DataUtil::ReadUsedBytes(ByteView data, int32_t index, int32_t len) {
 
 bool DataUtil::SaveFileBytes(const std::filesystem::path& file, ByteView data, int32_t index, int32_t len) {
     CheckRange(data.size(), index, len);
-    return AtomicFile::Write(file,
-                             std::string_view(reinterpret_cast<const char*>(data.data()) + index,
-                                              static_cast<size_t>(len)),
-                             true);
+    return AtomicFile::Write(
+        file, std::string_view(reinterpret_cast<const char*>(data.data()) + index, static_cast<size_t>(len)),
+        true);
 }
 
 std::string SanitizeUtf8(std::string_view in) {
@@ -197,12 +220,16 @@ std::string SanitizeUtf8(std::string_view in) {
             need = 1;
         } else if (c >= 0xE0 && c <= 0xEF) {
             need = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
+            if (c == 0xE0)
+                lo = 0xA0;
+            if (c == 0xED)
+                hi = 0x9F;
         } else if (c >= 0xF0 && c <= 0xF4) {
             need = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
+            if (c == 0xF0)
+                lo = 0x90;
+            if (c == 0xF4)
+                hi = 0x8F;
         }
         size_t good = 0;
         if (need > 0) {
@@ -210,7 +237,8 @@ std::string SanitizeUtf8(std::string_view in) {
             for (size_t k = 1; k <= need && i + k < n; ++k) {
                 const unsigned char d = s[i + k];
                 const uint32_t low = k == 1 ? lo : 0x80, high = k == 1 ? hi : 0xBF;
-                if (d < low || d > high) break;
+                if (d < low || d > high)
+                    break;
                 ++good;
             }
         }

@@ -12,22 +12,42 @@ DataWriter::DataWriter(int32_t size) {
     m_Data.assign(static_cast<size_t>(size), 0);
 }
 
-void DataWriter::WriteBool(bool value) { WriteByte(value ? 1 : 0); }
+void DataWriter::WriteBool(bool value) {
+    WriteByte(value ? 1 : 0);
+}
 
 void DataWriter::WriteByte(uint8_t value) {
     DataUtil::CheckRange(m_Data.size(), m_Index, 1);
     m_Data[static_cast<size_t>(m_Index++)] = value;
 }
 
-void DataWriter::WriteSByte(int8_t value) { WriteByte(static_cast<uint8_t>(value)); }
-void DataWriter::WriteInt16(int16_t value) { m_Index = DataUtil::WriteInt16(m_Data, m_Index, value); }
-void DataWriter::WriteUInt16(uint16_t value) { m_Index = DataUtil::WriteUInt16(m_Data, m_Index, value); }
-void DataWriter::WriteInt32(int32_t value) { m_Index = DataUtil::WriteInt32(m_Data, m_Index, value); }
-void DataWriter::WriteUInt32(uint32_t value) { m_Index = DataUtil::WriteUInt32(m_Data, m_Index, value); }
-void DataWriter::WriteInt64(int64_t value) { m_Index = DataUtil::WriteInt64(m_Data, m_Index, value); }
-void DataWriter::WriteUInt64(uint64_t value) { m_Index = DataUtil::WriteUInt64(m_Data, m_Index, value); }
-void DataWriter::WriteFloat(float value) { m_Index = DataUtil::WriteFloat(m_Data, m_Index, value); }
-void DataWriter::WriteDouble(double value) { m_Index = DataUtil::WriteDouble(m_Data, m_Index, value); }
+void DataWriter::WriteSByte(int8_t value) {
+    WriteByte(static_cast<uint8_t>(value));
+}
+void DataWriter::WriteInt16(int16_t value) {
+    m_Index = DataUtil::WriteInt16(m_Data, m_Index, value);
+}
+void DataWriter::WriteUInt16(uint16_t value) {
+    m_Index = DataUtil::WriteUInt16(m_Data, m_Index, value);
+}
+void DataWriter::WriteInt32(int32_t value) {
+    m_Index = DataUtil::WriteInt32(m_Data, m_Index, value);
+}
+void DataWriter::WriteUInt32(uint32_t value) {
+    m_Index = DataUtil::WriteUInt32(m_Data, m_Index, value);
+}
+void DataWriter::WriteInt64(int64_t value) {
+    m_Index = DataUtil::WriteInt64(m_Data, m_Index, value);
+}
+void DataWriter::WriteUInt64(uint64_t value) {
+    m_Index = DataUtil::WriteUInt64(m_Data, m_Index, value);
+}
+void DataWriter::WriteFloat(float value) {
+    m_Index = DataUtil::WriteFloat(m_Data, m_Index, value);
+}
+void DataWriter::WriteDouble(double value) {
+    m_Index = DataUtil::WriteDouble(m_Data, m_Index, value);
+}
 
 void DataWriter::WriteBytes(const ByteArray* value) {
     if (value == nullptr) {

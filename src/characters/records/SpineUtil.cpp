@@ -32,7 +32,8 @@ int32_t ReadCount(DataReader& reader, int64_t minBytes) {
 
 std::array<int, 4> ReadFour(DataReader& reader) {
     std::array<int, 4> values{};
-    for (int& v : values) v = reader.ReadInt32();
+    for (int& v : values)
+        v = reader.ReadInt32();
     return values;
 }
 
@@ -79,11 +80,13 @@ void WriteRecord(const AtlasData& data, DataWriter& dw) {
             dw.WriteString(std::string_view(r.fromPage));
             dw.WriteBool(r.splits.has_value());
             if (r.splits) {
-                for (int v : *r.splits) dw.WriteInt32(v);
+                for (int v : *r.splits)
+                    dw.WriteInt32(v);
             }
             dw.WriteBool(r.pads.has_value());
             if (r.pads) {
-                for (int v : *r.pads) dw.WriteInt32(v);
+                for (int v : *r.pads)
+                    dw.WriteInt32(v);
             }
         }
     }
@@ -114,9 +117,11 @@ void SpineUtil::SaveAtlasToBytes(const std::string& name, std::string_view text,
     dw.m_Index += scratch.Length();
 }
 
-void SpineUtil::ConvertAtlasTextToBytes(const std::filesystem::path& txt_file, const std::filesystem::path& to_file) {
+void SpineUtil::ConvertAtlasTextToBytes(const std::filesystem::path& txt_file,
+                                        const std::filesystem::path& to_file) {
     std::ifstream in(txt_file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + txt_file.string());
+    if (!in)
+        throw std::runtime_error("cannot read " + txt_file.string());
     std::ostringstream text;
     text << in.rdbuf();
     DataWriter dw(RECORD_BUFFER_SIZE);
@@ -127,7 +132,8 @@ void SpineUtil::ConvertAtlasTextToBytes(const std::filesystem::path& txt_file, c
 }
 
 std::shared_ptr<AtlasData> SpineUtil::LoadAtlasFromBytes(const ByteArray* data) {
-    if (data == nullptr) throw BadDataError();
+    if (data == nullptr)
+        throw BadDataError();
     return LoadAtlasFromBytes(ByteView(*data));
 }
 
@@ -181,8 +187,10 @@ std::shared_ptr<AtlasData> SpineUtil::LoadAtlasFromBytes(ByteView data) {
             region->degrees = reader.ReadInt32();
             region->index = reader.ReadInt32();
             region->fromPage = reader.ReadString();
-            if (reader.ReadBool()) region->splits = ReadFour(reader);
-            if (reader.ReadBool()) region->pads = ReadFour(reader);
+            if (reader.ReadBool())
+                region->splits = ReadFour(reader);
+            if (reader.ReadBool())
+                region->pads = ReadFour(reader);
             regions.push_back(std::move(region));
         }
         atlas->pages.push_back(std::move(page));

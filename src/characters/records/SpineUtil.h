@@ -33,7 +33,8 @@ class SpineUtil {
     // Reads txt_file and writes its record as to_file. The atlas name is the
     // file name without extension and without any ".atlas". Throws on a
     // malformed text or a record over the buffer; no file is written then.
-    static void ConvertAtlasTextToBytes(const std::filesystem::path& txt_file, const std::filesystem::path& to_file);
+    static void ConvertAtlasTextToBytes(const std::filesystem::path& txt_file,
+                                        const std::filesystem::path& to_file);
     // Parses the atlas text and appends its record to dw; nothing is written
     // to dw when the text or the record fails.
     static void SaveAtlasToBytes(const std::string& name, std::string_view text, DataWriter& dw);

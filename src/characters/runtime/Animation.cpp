@@ -10,7 +10,8 @@ namespace Spine {
 namespace {
 
 void CheckFrameCount(int frameCount) {
-    if (frameCount <= 0) throw SpineException("frameCount must be > 0: " + std::to_string(frameCount));
+    if (frameCount <= 0)
+        throw SpineException("frameCount must be > 0: " + std::to_string(frameCount));
 }
 
 size_t CheckFrame(int frameIndex, size_t frames) {
@@ -28,22 +29,26 @@ CurveTimeline::CurveTimeline(int frameCount) {
 }
 
 void CurveTimeline::SetLinear(int frameIndex) {
-    if (curves.empty()) return;
+    if (curves.empty())
+        return;
     curves[CheckFrame(frameIndex, curves.size() / BEZIER_SIZE) * BEZIER_SIZE] = LINEAR;
 }
 
 void CurveTimeline::SetStepped(int frameIndex) {
-    if (curves.empty()) return;
+    if (curves.empty())
+        return;
     curves[CheckFrame(frameIndex, curves.size() / BEZIER_SIZE) * BEZIER_SIZE] = STEPPED;
 }
 
 float CurveTimeline::GetCurveType(int frameIndex) const {
-    if (curves.empty()) return LINEAR;
+    if (curves.empty())
+        return LINEAR;
     return curves[CheckFrame(frameIndex, curves.size() / BEZIER_SIZE) * BEZIER_SIZE];
 }
 
 void CurveTimeline::SetCurve(int frameIndex, float cx1, float cy1, float cx2, float cy2) {
-    if (curves.empty()) return;
+    if (curves.empty())
+        return;
     size_t i = CheckFrame(frameIndex, curves.size() / BEZIER_SIZE) * BEZIER_SIZE;
     const float tmpx = (-cx1 * 2 + cx2) * 0.03f, tmpy = (-cy1 * 2 + cy2) * 0.03f;
     const float dddfx = ((cx1 - cx2) * 3 + 1) * 0.006f, dddfy = ((cy1 - cy2) * 3 + 1) * 0.006f;
@@ -65,17 +70,21 @@ void CurveTimeline::SetCurve(int frameIndex, float cx1, float cy1, float cx2, fl
 
 float CurveTimeline::GetCurvePercent(int frameIndex, float percent) const {
     percent = std::clamp(percent, 0.0f, 1.0f);
-    if (curves.empty()) return percent;
+    if (curves.empty())
+        return percent;
     size_t i = CheckFrame(frameIndex, curves.size() / BEZIER_SIZE) * BEZIER_SIZE;
     const float type = curves[i];
-    if (type == LINEAR) return percent;
-    if (type == STEPPED) return 0;
+    if (type == LINEAR)
+        return percent;
+    if (type == STEPPED)
+        return 0;
     ++i;
     float x = 0;
     for (size_t start = i, n = i + BEZIER_SIZE - 1; i < n; i += 2) {
         x = curves[i];
         if (x >= percent) {
-            if (i == start) return x != 0 ? curves[i + 1] * percent / x : 0;
+            if (i == start)
+                return x != 0 ? curves[i + 1] * percent / x : 0;
             const float prevX = curves[i - 2], prevY = curves[i - 1];
             return x != prevX ? prevY + (curves[i + 1] - prevY) * (percent - prevX) / (x - prevX) : prevY;
         }
@@ -104,8 +113,8 @@ void ColorTimeline::SetFrame(int frameIndex, float time, float r, float g, float
     f[0] = time, f[1] = r, f[2] = g, f[3] = b, f[4] = a;
 }
 
-void TwoColorTimeline::SetFrame(int frameIndex, float time, float r, float g, float b, float a, float r2, float g2,
-                                float b2) {
+void TwoColorTimeline::SetFrame(int frameIndex, float time, float r, float g, float b, float a, float r2,
+                                float g2, float b2) {
     float* f = Frame<ENTRIES>(frames, frameIndex);
     f[0] = time, f[1] = r, f[2] = g, f[3] = b, f[4] = a, f[5] = r2, f[6] = g2, f[7] = b2;
 }
@@ -163,7 +172,8 @@ void DeformTimeline::SetFrame(int frameIndex, float time, std::vector<float> ver
 }
 
 Event::Event(float time, std::shared_ptr<EventData> data) : Time(time), Data(std::move(data)) {
-    if (!Data) throw SpineException("data cannot be null.");
+    if (!Data)
+        throw SpineException("data cannot be null.");
 }
 
 EventTimeline::EventTimeline(int frameCount) {

@@ -118,7 +118,8 @@ class TwoColorTimeline : public EntryTimeline<8> {
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::TwoColor; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + slotIndex; }
-    void SetFrame(int frameIndex, float time, float r, float g, float b, float a, float r2, float g2, float b2);
+    void SetFrame(int frameIndex, float time, float r, float g, float b, float a, float r2, float g2,
+                  float b2);
     int slotIndex = 0;
 };
 
@@ -137,7 +138,8 @@ class TransformConstraintTimeline : public EntryTimeline<5> {
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::TransformConstraint; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + transformConstraintIndex; }
-    void SetFrame(int frameIndex, float time, float rotateMix, float translateMix, float scaleMix, float shearMix);
+    void SetFrame(int frameIndex, float time, float rotateMix, float translateMix, float scaleMix,
+                  float shearMix);
     int transformConstraintIndex = 0;
 };
 

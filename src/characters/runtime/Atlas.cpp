@@ -11,28 +11,36 @@
 namespace Spine {
 
 bool TextReader::ReadLine(std::string& line) {
-    if (pos_ >= text_.size()) return false;
+    if (pos_ >= text_.size())
+        return false;
     size_t end = text_.find('\n', pos_);
-    if (end == std::string_view::npos) end = text_.size();
+    if (end == std::string_view::npos)
+        end = text_.size();
     size_t stop = end;
-    if (stop > pos_ && text_[stop - 1] == '\r') --stop;
+    if (stop > pos_ && text_[stop - 1] == '\r')
+        --stop;
     line.assign(text_.substr(pos_, stop - pos_));
     pos_ = end + 1;
     return true;
 }
 
 bool AtlasRegion::IsFromPage(std::string_view skinName) const {
-    if (fromPage.empty()) return true;
-    return fromPage.size() >= skinName.size() && std::string_view(fromPage).substr(0, skinName.size()) == skinName;
+    if (fromPage.empty())
+        return true;
+    return fromPage.size() >= skinName.size() &&
+           std::string_view(fromPage).substr(0, skinName.size()) == skinName;
 }
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 std::string NextLine(TextReader& reader) {
     std::string line;
-    if (!reader.ReadLine(line)) throw SpineException("Unexpected end of atlas text");
+    if (!reader.ReadLine(line))
+        throw SpineException("Unexpected end of atlas text");
     return line;
 }
 
@@ -47,7 +55,8 @@ int ScaleUp(float value, float factor) {
 }
 
 std::shared_ptr<TextureLoader> Require(std::shared_ptr<TextureLoader> loader) {
-    if (!loader) throw SpineException("textureLoader cannot be null.");
+    if (!loader)
+        throw SpineException("textureLoader cannot be null.");
     return loader;
 }
 
@@ -58,7 +67,8 @@ namespace AtlasText {
 std::string Trim(std::string_view text) {
     const char* space = " \t\r\n\v\f";
     const size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const size_t last = text.find_last_not_of(space);
     return std::string(text.substr(first, last - first + 1));
 }
@@ -66,7 +76,8 @@ std::string Trim(std::string_view text) {
 int ParseInt(std::string_view raw) {
     const std::string text = Trim(raw);
     std::string_view digits(text);
-    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+    if (!digits.empty() && digits[0] == '+')
+        digits.remove_prefix(1);
     int value = 0;
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
@@ -78,7 +89,8 @@ int ParseInt(std::string_view raw) {
 bool TryParseFloat(std::string_view raw, float& value) {
     const std::string text = Trim(raw);
     std::string_view digits(text);
-    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+    if (!digits.empty() && digits[0] == '+')
+        digits.remove_prefix(1);
     float parsed = 0;
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
     if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size() ||
@@ -90,9 +102,11 @@ bool TryParseFloat(std::string_view raw, float& value) {
 }
 
 Format ParseFormat(std::string_view name) {
-    static const char* names[] = {"Alpha", "Intensity", "LuminanceAlpha", "RGB565", "RGBA4444", "RGB888", "RGBA8888"};
+    static const char* names[] = {"Alpha",    "Intensity", "LuminanceAlpha", "RGB565",
+                                  "RGBA4444", "RGB888",    "RGBA8888"};
     for (int i = 0; i < 7; ++i) {
-        if (name == names[i]) return static_cast<Format>(i);
+        if (name == names[i])
+            return static_cast<Format>(i);
     }
     throw SpineException("Unknown format: " + std::string(name));
 }
@@ -106,7 +120,8 @@ TextureFilter ParseFilter(std::string_view name) {
                                   "MipMapNearestLinear",
                                   "MipMapLinearLinear"};
     for (int i = 0; i < 7; ++i) {
-        if (name == names[i]) return static_cast<TextureFilter>(i);
+        if (name == names[i])
+            return static_cast<TextureFilter>(i);
     }
     throw SpineException("Unknown texture filter: " + std::string(name));
 }
@@ -123,11 +138,12 @@ void ParseConstraints(std::string_view json, AtlasConstraintList& into) {
         const JsonValue* offsetX = item.Get("offsetX");
         const JsonValue* offsetY = item.Get("offsetY");
         if (!name || !name->IsString() || !translateMix || !translateMix->IsNumber() || !offsetRotation ||
-            !offsetRotation->IsNumber() || !offsetX || !offsetX->IsNumber() || !offsetY || !offsetY->IsNumber()) {
+            !offsetRotation->IsNumber() || !offsetX || !offsetX->IsNumber() || !offsetY ||
+            !offsetY->IsNumber()) {
             throw SpineException("Invalid constraint line: " + std::string(json));
         }
-        into.push_back(AtlasConstraint{name->string, translateMix->number, offsetRotation->number, offsetX->number,
-                                       offsetY->number});
+        into.push_back(AtlasConstraint{name->string, translateMix->number, offsetRotation->number,
+                                       offsetX->number, offsetY->number});
     }
 }
 
@@ -150,20 +166,23 @@ void ComputeUVs(AtlasRegion& region, int pageWidth, int pageHeight) {
 std::string Atlas::ReadValue(TextReader& reader) {
     const std::string line = NextLine(reader);
     const size_t colon = line.find(':');
-    if (colon == std::string::npos) throw SpineException("Invalid line: " + line);
+    if (colon == std::string::npos)
+        throw SpineException("Invalid line: " + line);
     return AtlasText::Trim(std::string_view(line).substr(colon + 1));
 }
 
 int Atlas::ReadTuple(TextReader& reader, std::array<std::string, 4>& tuple) {
     const std::string line = NextLine(reader);
     const size_t colon = line.find(':');
-    if (colon == std::string::npos) throw SpineException("Invalid line: " + line);
+    if (colon == std::string::npos)
+        throw SpineException("Invalid line: " + line);
     const std::string_view view(line);
     size_t lastMatch = colon + 1;
     int i = 0;
     for (; i < 3; ++i) {
         const size_t comma = line.find(',', lastMatch);
-        if (comma == std::string::npos) break;
+        if (comma == std::string::npos)
+            break;
         tuple[static_cast<size_t>(i)] = AtlasText::Trim(view.substr(lastMatch, comma - lastMatch));
         lastMatch = comma + 1;
     }
@@ -205,7 +224,8 @@ AtlasText::Extras AtlasText::Parse(TextReader& reader, AtlasData& out) {
                 region->fromPage = page->name;
             }
             for (char c : line) {
-                if (c != ' ') region->name.push_back(c);
+                if (c != ' ')
+                    region->name.push_back(c);
             }
             region->page = page;
             const std::string rotateValue = Atlas::ReadValue(reader);
@@ -229,11 +249,11 @@ AtlasText::Extras AtlasText::Parse(TextReader& reader, AtlasData& out) {
             region->width = std::abs(width);
             region->height = std::abs(height);
             if (Atlas::ReadTuple(reader, tuple) == 4) {
-                region->splits = std::array<int, 4>{ParseInt(tuple[0]), ParseInt(tuple[1]), ParseInt(tuple[2]),
-                                                    ParseInt(tuple[3])};
+                region->splits = std::array<int, 4>{ParseInt(tuple[0]), ParseInt(tuple[1]),
+                                                    ParseInt(tuple[2]), ParseInt(tuple[3])};
                 if (Atlas::ReadTuple(reader, tuple) == 4) {
-                    region->pads = std::array<int, 4>{ParseInt(tuple[0]), ParseInt(tuple[1]), ParseInt(tuple[2]),
-                                                      ParseInt(tuple[3])};
+                    region->pads = std::array<int, 4>{ParseInt(tuple[0]), ParseInt(tuple[1]),
+                                                      ParseInt(tuple[2]), ParseInt(tuple[3])};
                     Atlas::ReadTuple(reader, tuple);
                 }
             }
@@ -304,7 +324,8 @@ void Atlas::Load(TextReader& reader, const std::string& imagesDir) {
     AtlasData parsed;
     const AtlasText::Extras extras = AtlasText::Parse(reader, parsed);
     originScale_ = scale_ = extras.hasScale ? parsed.scale : 1.0f;
-    if (extras.hasConstraints) constraints_ = parsed.Constraints;
+    if (extras.hasConstraints)
+        constraints_ = parsed.Constraints;
     for (size_t i = 0; i < parsed.pages.size(); ++i) {
         const auto& page = parsed.pages[i];
         LoadTexture(*page, imagesDir);
@@ -325,13 +346,16 @@ Atlas::Atlas(const AtlasData& atlasData, const std::string& imagesDir, std::shar
     constraints_ = atlasData.Constraints;
     for (size_t i = 0; i < atlasData.pages.size(); ++i) {
         const std::shared_ptr<AtlasPage>& page = atlasData.pages[i];
-        if (!page) throw SpineException("Atlas data has a missing page");
+        if (!page)
+            throw SpineException("Atlas data has a missing page");
         pages.push_back(page);
         origin_pages.push_back(page);
         LoadTexture(*page, imagesDir);
-        if (i >= atlasData.regions.size()) continue;
+        if (i >= atlasData.regions.size())
+            continue;
         for (const auto& region : atlasData.regions[i]) {
-            if (!region) throw SpineException("Atlas data has a missing region");
+            if (!region)
+                throw SpineException("Atlas data has a missing region");
             region->page = page;
             AtlasText::ComputeUVs(*region, page->width, page->height);
             regions.push_back(region);
@@ -342,22 +366,28 @@ Atlas::Atlas(const AtlasData& atlasData, const std::string& imagesDir, std::shar
 }
 
 Atlas::Atlas(PageList pageList, RegionList regionList)
-    : pages(pageList), origin_pages(std::move(pageList)), regions(regionList), origin_regions(std::move(regionList)) {
+    : pages(pageList),
+      origin_pages(std::move(pageList)),
+      regions(regionList),
+      origin_regions(std::move(regionList)) {
     for (const auto& region : regions) {
-        if (region) dic_regions[region->name] = region;
+        if (region)
+            dic_regions[region->name] = region;
     }
 }
 
 std::shared_ptr<AtlasRegion> Atlas::FindRegion(std::string_view name) const {
     for (const auto& region : regions) {
-        if (region->name == name) return region;
+        if (region->name == name)
+            return region;
     }
     return nullptr;
 }
 
 std::shared_ptr<AtlasRegion> Atlas::FindRegion(std::string_view name, std::string_view skinName) const {
     for (const auto& region : regions) {
-        if (region->name == name && region->IsFromPage(skinName)) return region;
+        if (region->name == name && region->IsFromPage(skinName))
+            return region;
     }
     return nullptr;
 }
@@ -386,21 +416,25 @@ void Atlas::SetScale(float factor) {
         clone->width = ScaleUp(static_cast<float>(source->width), factor);
         clone->height = ScaleUp(static_cast<float>(source->height), factor);
         for (auto& region : scaledRegions) {
-            if (region->page == source) region->page = clone;
+            if (region->page == source)
+                region->page = clone;
         }
         scaledPages.push_back(std::move(clone));
     }
     pages = std::move(scaledPages);
     regions = std::move(scaledRegions);
     dic_regions.clear();
-    for (const auto& region : regions) dic_regions[region->name] = region;
+    for (const auto& region : regions)
+        dic_regions[region->name] = region;
     scale_ = originScale_ * factor;
 }
 
 void Atlas::Dispose() {
-    if (!textureLoader) return;
+    if (!textureLoader)
+        return;
     for (const auto& page : pages) {
-        if (page->rendererObject) textureLoader->Unload(page->rendererObject);
+        if (page->rendererObject)
+            textureLoader->Unload(page->rendererObject);
     }
 }
 

@@ -17,16 +17,21 @@ std::string AfterLastSlash(const std::string& name) {
 
 std::atomic<int> nextVertexAttachmentId{0};
 
-float Ratio(float numerator, float denominator) { return denominator != 0 ? numerator / denominator : 0.0f; }
+float Ratio(float numerator, float denominator) {
+    return denominator != 0 ? numerator / denominator : 0.0f;
+}
 
 }  // namespace
 
 std::string Attachment::RequireName(const char* name) {
-    if (name == nullptr) throw SpineException("name cannot be null");
+    if (name == nullptr)
+        throw SpineException("name cannot be null");
     return name;
 }
 
-Attachment::Attachment(std::string name) { Name(std::move(name)); }
+Attachment::Attachment(std::string name) {
+    Name(std::move(name));
+}
 
 void Attachment::Name(std::string name) {
     regionName_ = AfterLastSlash(name);
@@ -73,9 +78,9 @@ void RegionAttachment::UpdateOffset() {
 
 void RegionAttachment::SetUVs(float u, float v, float u2, float v2, bool rotate) {
     if (rotate) {
-        uvs[4] = u, uvs[5] = v2;  // upper right
-        uvs[6] = u, uvs[7] = v;   // bottom right
-        uvs[0] = u2, uvs[1] = v;  // bottom left
+        uvs[4] = u, uvs[5] = v2;   // upper right
+        uvs[6] = u, uvs[7] = v;    // bottom right
+        uvs[0] = u2, uvs[1] = v;   // bottom left
         uvs[2] = u2, uvs[3] = v2;  // upper left
     } else {
         uvs[2] = u, uvs[3] = v2;
@@ -86,7 +91,8 @@ void RegionAttachment::SetUVs(float u, float v, float u2, float v2, bool rotate)
 }
 
 std::shared_ptr<Attachment> MeshAttachment::Copy() const {
-    if (parentMesh_) return NewLinkedMesh();
+    if (parentMesh_)
+        return NewLinkedMesh();
     auto copy = std::make_shared<MeshAttachment>(*this);
     CopyTo(*copy);
     return copy;
@@ -124,7 +130,8 @@ void MeshAttachment::UpdateUVs() {
 
 void MeshAttachment::ParentMesh(const std::shared_ptr<MeshAttachment>& parent) {
     parentMesh_ = parent;
-    if (!parent) return;
+    if (!parent)
+        return;
     bones = parent->bones;
     vertices = parent->vertices;
     worldVerticesLength = parent->worldVerticesLength;
@@ -190,9 +197,12 @@ std::shared_ptr<Attachment> PathAttachment::Copy() const {
     return copy;
 }
 
-std::shared_ptr<Attachment> PointAttachment::Copy() const { return std::make_shared<PointAttachment>(*this); }
+std::shared_ptr<Attachment> PointAttachment::Copy() const {
+    return std::make_shared<PointAttachment>(*this);
+}
 
-std::shared_ptr<BoundingBoxAttachment> AttachmentLoader::NewBoundingBoxAttachment(Skin&, const std::string& name) {
+std::shared_ptr<BoundingBoxAttachment> AttachmentLoader::NewBoundingBoxAttachment(Skin&,
+                                                                                  const std::string& name) {
     return std::make_shared<BoundingBoxAttachment>(name);
 }
 std::shared_ptr<PathAttachment> AttachmentLoader::NewPathAttachment(Skin&, const std::string& name) {
@@ -236,13 +246,16 @@ void ApplyRegion(MeshAttachment& attachment, const std::shared_ptr<AtlasRegion>&
 
 AtlasAttachmentLoader::AtlasAttachmentLoader(std::shared_ptr<const AtlasList> atlasList)
     : atlasList_(std::move(atlasList)) {
-    if (!atlasList_) throw SpineException("atlas array cannot be null.");
+    if (!atlasList_)
+        throw SpineException("atlas array cannot be null.");
 }
 
 std::shared_ptr<AtlasRegion> AtlasAttachmentLoader::FindRegion(const std::string& name) const {
     for (const auto& atlas : *atlasList_) {
-        if (!atlas) continue;
-        if (auto region = atlas->FindRegion(name)) return region;
+        if (!atlas)
+            continue;
+        if (auto region = atlas->FindRegion(name))
+            return region;
     }
     return nullptr;
 }
@@ -271,22 +284,27 @@ std::shared_ptr<MeshAttachment> AtlasAttachmentLoader::NewMeshAttachment(Skin&, 
 
 PartAtlasAttachmentLoader::PartAtlasAttachmentLoader(std::shared_ptr<const AtlasList> atlasList)
     : atlasList_(std::move(atlasList)) {
-    if (!atlasList_) throw SpineException("atlas array cannot be null.");
+    if (!atlasList_)
+        throw SpineException("atlas array cannot be null.");
 }
 
 std::shared_ptr<AtlasRegion> PartAtlasAttachmentLoader::FindRegionEx(const Skin& skin,
                                                                      const std::string& regionName) const {
     for (const auto& atlas : *atlasList_) {
-        if (!atlas) continue;
-        if (auto region = atlas->FindRegion(regionName, skin.SkinName())) return region;
+        if (!atlas)
+            continue;
+        if (auto region = atlas->FindRegion(regionName, skin.SkinName()))
+            return region;
     }
     return nullptr;
 }
 
-std::shared_ptr<RegionAttachment> PartAtlasAttachmentLoader::NewRegionAttachment(Skin& skin, const std::string&,
+std::shared_ptr<RegionAttachment> PartAtlasAttachmentLoader::NewRegionAttachment(Skin& skin,
+                                                                                 const std::string&,
                                                                                  const std::string& path) {
     auto region = FindRegionEx(skin, AfterLastSlash(path));
-    if (!region) return nullptr;
+    if (!region)
+        return nullptr;
     auto attachment = std::make_shared<RegionAttachment>(path);
     ApplyRegion(*attachment, region);
     return attachment;
@@ -295,7 +313,8 @@ std::shared_ptr<RegionAttachment> PartAtlasAttachmentLoader::NewRegionAttachment
 std::shared_ptr<MeshAttachment> PartAtlasAttachmentLoader::NewMeshAttachment(Skin& skin, const std::string&,
                                                                              const std::string& path) {
     auto region = FindRegionEx(skin, AfterLastSlash(path));
-    if (!region) return nullptr;
+    if (!region)
+        return nullptr;
     auto attachment = std::make_shared<MeshAttachment>(path);
     ApplyRegion(*attachment, region);
     return attachment;
@@ -312,7 +331,8 @@ const std::shared_ptr<AtlasRegion>& RegionlessAttachmentLoader::EmptyRegion() {
     return region;
 }
 
-std::shared_ptr<RegionAttachment> RegionlessAttachmentLoader::NewRegionAttachment(Skin&, const std::string& name,
+std::shared_ptr<RegionAttachment> RegionlessAttachmentLoader::NewRegionAttachment(Skin&,
+                                                                                  const std::string& name,
                                                                                   const std::string&) {
     auto attachment = std::make_shared<RegionAttachment>(name);
     attachment->RendererObject = EmptyRegion();

@@ -165,7 +165,8 @@ class AttachmentLoader {
                                                                   const std::string& path) = 0;
     virtual std::shared_ptr<MeshAttachment> NewMeshAttachment(Skin& skin, const std::string& name,
                                                               const std::string& path) = 0;
-    virtual std::shared_ptr<BoundingBoxAttachment> NewBoundingBoxAttachment(Skin& skin, const std::string& name);
+    virtual std::shared_ptr<BoundingBoxAttachment> NewBoundingBoxAttachment(Skin& skin,
+                                                                            const std::string& name);
     virtual std::shared_ptr<PathAttachment> NewPathAttachment(Skin& skin, const std::string& name);
     virtual std::shared_ptr<PointAttachment> NewPointAttachment(Skin& skin, const std::string& name);
     virtual std::shared_ptr<ClippingAttachment> NewClippingAttachment(Skin& skin, const std::string& name);

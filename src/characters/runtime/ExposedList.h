@@ -28,7 +28,8 @@ class ExposedList : public std::vector<T> {
     }
     bool Remove(const T& item) {
         auto it = std::find(this->begin(), this->end(), item);
-        if (it == this->end()) return false;
+        if (it == this->end())
+            return false;
         this->erase(it);
         return true;
     }
@@ -67,12 +68,14 @@ class OrderedMap {
     }
     bool Remove(const K& key) {
         auto it = index_.find(key);
-        if (it == index_.end()) return false;
+        if (it == index_.end())
+            return false;
         const size_t at = it->second;
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
         index_.erase(it);
         for (auto& [k, i] : index_) {
-            if (i > at) --i;
+            if (i > at)
+                --i;
         }
         return true;
     }
@@ -84,13 +87,15 @@ class OrderedMap {
     std::vector<K> Keys() const {
         std::vector<K> keys;
         keys.reserve(entries_.size());
-        for (const auto& e : entries_) keys.push_back(e.first);
+        for (const auto& e : entries_)
+            keys.push_back(e.first);
         return keys;
     }
     std::vector<V> Values() const {
         std::vector<V> values;
         values.reserve(entries_.size());
-        for (const auto& e : entries_) values.push_back(e.second);
+        for (const auto& e : entries_)
+            values.push_back(e.second);
         return values;
     }
     auto begin() const { return entries_.begin(); }

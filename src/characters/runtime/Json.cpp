@@ -17,9 +17,11 @@ JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
 JsonValue::~JsonValue() = default;
 
 const JsonValue* JsonValue::Get(std::string_view key) const {
-    if (type != Type::Object) return nullptr;
+    if (type != Type::Object)
+        return nullptr;
     for (const auto& member : object) {
-        if (member.first == key) return &member.second;
+        if (member.first == key)
+            return &member.second;
     }
     return nullptr;
 }
@@ -34,7 +36,8 @@ class Parser {
 
     void Value(JsonValue& out, int depth) {
         SkipSpace();
-        if (pos_ >= s_.size()) throw ParseError{};
+        if (pos_ >= s_.size())
+            throw ParseError{};
         const char c = s_[pos_];
         switch (c) {
             case '{':
@@ -73,7 +76,8 @@ class Parser {
 
   private:
     void SkipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) {
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) {
             ++pos_;
         }
     }
@@ -82,16 +86,19 @@ class Parser {
         return pos_ < s_.size() && s_[pos_] == c;
     }
     void Expect(char c) {
-        if (!Peek(c)) throw ParseError{};
+        if (!Peek(c))
+            throw ParseError{};
         ++pos_;
     }
     void Word(std::string_view word) {
-        if (s_.substr(pos_, word.size()) != word) throw ParseError{};
+        if (s_.substr(pos_, word.size()) != word)
+            throw ParseError{};
         pos_ += word.size();
     }
 
     void Object(JsonValue& out, int depth) {
-        if (depth > TesselFrameWork::kJsonMaxDepth) throw ParseError{};
+        if (depth > TesselFrameWork::kJsonMaxDepth)
+            throw ParseError{};
         out.type = JsonValue::Type::Object;
         ++pos_;
         if (Peek('}')) {
@@ -100,7 +107,8 @@ class Parser {
         }
         while (true) {
             SkipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != '"') throw ParseError{};
+            if (pos_ >= s_.size() || s_[pos_] != '"')
+                throw ParseError{};
             out.object.emplace_back();
             String(out.object.back().first);
             Expect(':');
@@ -115,7 +123,8 @@ class Parser {
     }
 
     void Array(JsonValue& out, int depth) {
-        if (depth > TesselFrameWork::kJsonMaxDepth) throw ParseError{};
+        if (depth > TesselFrameWork::kJsonMaxDepth)
+            throw ParseError{};
         out.type = JsonValue::Type::Array;
         ++pos_;
         if (Peek(']')) {
@@ -135,15 +144,20 @@ class Parser {
     }
 
     unsigned Hex4() {
-        if (pos_ + 4 > s_.size()) throw ParseError{};
+        if (pos_ + 4 > s_.size())
+            throw ParseError{};
         unsigned v = 0;
         for (int i = 0; i < 4; ++i) {
             const char c = s_[pos_++];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
-            else throw ParseError{};
+            if (c >= '0' && c <= '9')
+                v |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= static_cast<unsigned>(c - 'A' + 10);
+            else
+                throw ParseError{};
         }
         return v;
     }
@@ -170,25 +184,44 @@ class Parser {
         ++pos_;  // opening quote
         while (true) {
             const size_t start = pos_;
-            while (pos_ < s_.size() && s_[pos_] != '"' && s_[pos_] != '\\') ++pos_;
+            while (pos_ < s_.size() && s_[pos_] != '"' && s_[pos_] != '\\')
+                ++pos_;
             out.append(s_.substr(start, pos_ - start));
-            if (pos_ >= s_.size()) throw ParseError{};
+            if (pos_ >= s_.size())
+                throw ParseError{};
             if (s_[pos_] == '"') {
                 ++pos_;
                 return;
             }
             ++pos_;  // backslash
-            if (pos_ >= s_.size()) throw ParseError{};
+            if (pos_ >= s_.size())
+                throw ParseError{};
             const char e = s_[pos_++];
             switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     unsigned cp = Hex4();
                     if (cp >= 0xD800 && cp <= 0xDBFF && s_.substr(pos_, 2) == "\\u") {
@@ -201,7 +234,8 @@ class Parser {
                             pos_ = save;
                         }
                     }
-                    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // lone surrogate
+                    if (cp >= 0xD800 && cp <= 0xDFFF)
+                        cp = 0xFFFD;  // lone surrogate
                     AppendUtf8(out, cp);
                     break;
                 }
@@ -237,7 +271,8 @@ class Parser {
         } else if (result.ec != std::errc()) {
             throw ParseError{};
         }
-        if (result.ptr != last) throw ParseError{};
+        if (result.ptr != last)
+            throw ParseError{};
         return value;
     }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 
+#include "characters/records/DataUtil.h"
 #include "characters/runtime/Animation.h"
 #include "characters/runtime/SkeletonJson.h"
 #include "characters/runtime/SpineException.h"
-#include "characters/records/DataUtil.h"
 
 namespace Spine {
 
@@ -19,7 +19,8 @@ class Input {
     size_t Remaining() const { return bytes_.size() - pos_; }
 
     uint8_t ReadByte() {
-        if (pos_ >= bytes_.size()) throw SpineException("Unexpected end of skeleton data");
+        if (pos_ >= bytes_.size())
+            throw SpineException("Unexpected end of skeleton data");
         return bytes_[pos_++];
     }
     int8_t ReadSByte() { return static_cast<int8_t>(ReadByte()); }
@@ -27,7 +28,8 @@ class Input {
     int ReadInt() {
         Need(4);
         uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | bytes_[pos_++];
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | bytes_[pos_++];
         return static_cast<int>(v);
     }
     float ReadFloat() { return std::bit_cast<float>(static_cast<uint32_t>(ReadInt())); }
@@ -36,10 +38,13 @@ class Input {
         for (int shift = 0; shift < 35; shift += 7) {
             const uint8_t b = ReadByte();
             result |= static_cast<uint32_t>(b & 0x7F) << shift;
-            if ((b & 0x80) == 0) break;
-            if (shift == 28) break;  // the fifth byte ends the number
+            if ((b & 0x80) == 0)
+                break;
+            if (shift == 28)
+                break;  // the fifth byte ends the number
         }
-        if (!optimizePositive) result = (result >> 1) ^ (0u - (result & 1));
+        if (!optimizePositive)
+            result = (result >> 1) ^ (0u - (result & 1));
         return static_cast<int>(result);
     }
     // A count of items of at least `minBytes` bytes each that must fit in
@@ -54,12 +59,13 @@ class Input {
     // False for a missing text.
     bool ReadString(std::string& out) {
         const int byteCount = ReadVarint(true);
-        if (byteCount == 0) return false;
+        if (byteCount == 0)
+            return false;
         if (byteCount < 0 || static_cast<size_t>(byteCount - 1) > Remaining()) {
             throw SpineException("Invalid string length in skeleton data: " + std::to_string(byteCount));
         }
-        out = TesselFrameWork::SanitizeUtf8(
-            std::string_view(reinterpret_cast<const char*>(bytes_.data()) + pos_, static_cast<size_t>(byteCount - 1)));
+        out = TesselFrameWork::SanitizeUtf8(std::string_view(
+            reinterpret_cast<const char*>(bytes_.data()) + pos_, static_cast<size_t>(byteCount - 1)));
         pos_ += static_cast<size_t>(byteCount - 1);
         return true;
     }
@@ -70,7 +76,8 @@ class Input {
     }
     bool ReadStringRef(std::string& out) {
         const int index = ReadVarint(true);
-        if (index == 0) return false;
+        if (index == 0)
+            return false;
         if (index < 0 || static_cast<size_t>(index) > strings.size()) {
             throw SpineException("String index out of range: " + std::to_string(index));
         }
@@ -79,7 +86,8 @@ class Input {
     }
     std::string RequireStringRef(const char* what) {
         std::string s;
-        if (!ReadStringRef(s)) throw SpineException(std::string("Missing name of ") + what);
+        if (!ReadStringRef(s))
+            throw SpineException(std::string("Missing name of ") + what);
         return s;
     }
 
@@ -87,7 +95,8 @@ class Input {
 
   private:
     void Need(size_t n) {
-        if (Remaining() < n) throw SpineException("Unexpected end of skeleton data");
+        if (Remaining() < n)
+            throw SpineException("Unexpected end of skeleton data");
     }
     std::span<const uint8_t> bytes_;
     size_t pos_ = 0;
@@ -118,7 +127,8 @@ void Rgb888(int color, float& r, float& g, float& b) {
 
 template <class E>
 E Enum(int value, int count, const char* what) {
-    if (value < 0 || value >= count) throw SpineException(std::string("Invalid ") + what + ": " + std::to_string(value));
+    if (value < 0 || value >= count)
+        throw SpineException(std::string("Invalid ") + what + ": " + std::to_string(value));
     return static_cast<E>(value);
 }
 
@@ -146,7 +156,8 @@ class Reader : SkeletonBinary::Constants {
 
         for (int i = 0, n = in_.ReadCount(); i < n; ++i) {
             std::string s;
-            if (!in_.ReadString(s)) s.clear();
+            if (!in_.ReadString(s))
+                s.clear();
             in_.strings.push_back(std::move(s));
         }
 
@@ -172,7 +183,8 @@ class Reader : SkeletonBinary::Constants {
             bone->length = in_.ReadFloat() * scale_;
             bone->transformMode = Enum<TransformMode>(in_.ReadVarint(true), 5, "transform mode");
             bone->skinRequired = in_.ReadBoolean();
-            if (nonessential) Rgba8888(in_.ReadInt(), bone->r, bone->g, bone->b, bone->a);
+            if (nonessential)
+                Rgba8888(in_.ReadInt(), bone->r, bone->g, bone->b, bone->a);
             data.bones->Add(std::move(bone));
         }
 
@@ -238,9 +250,11 @@ class Reader : SkeletonBinary::Constants {
             constraint->rotateMode = Enum<RotateMode>(in_.ReadVarint(true), 3, "rotate mode");
             constraint->offsetRotation = in_.ReadFloat();
             constraint->position = in_.ReadFloat();
-            if (constraint->positionMode == PositionMode::Fixed) constraint->position *= scale_;
+            if (constraint->positionMode == PositionMode::Fixed)
+                constraint->position *= scale_;
             constraint->spacing = in_.ReadFloat();
-            if (constraint->spacingMode == SpacingMode::Length || constraint->spacingMode == SpacingMode::Fixed) {
+            if (constraint->spacingMode == SpacingMode::Length ||
+                constraint->spacingMode == SpacingMode::Fixed) {
                 constraint->spacing *= scale_;
             }
             constraint->rotateMix = in_.ReadFloat();
@@ -285,7 +299,8 @@ class Reader : SkeletonBinary::Constants {
 
   private:
     void ReadBones(std::vector<BoneData*>& into) {
-        for (int i = 0, n = in_.ReadCount(); i < n; ++i) into.push_back(At(data_->bones, in_.ReadVarint(true), "Bone"));
+        for (int i = 0, n = in_.ReadCount(); i < n; ++i)
+            into.push_back(At(data_->bones, in_.ReadVarint(true), "Bone"));
     }
 
     std::shared_ptr<Skin> ReadSkin(bool defaultSkin, bool nonessential) {
@@ -293,7 +308,8 @@ class Reader : SkeletonBinary::Constants {
         int slotCount = 0;
         if (defaultSkin) {
             slotCount = in_.ReadCount();
-            if (slotCount == 0) return nullptr;
+            if (slotCount == 0)
+                return nullptr;
             skin = std::make_shared<Skin>(std::string("default"));
         } else {
             skin = std::make_shared<Skin>(in_.RequireStringRef("skin"));
@@ -308,7 +324,8 @@ class Reader : SkeletonBinary::Constants {
                     At(data_->transformConstraints, in_.ReadVarint(true), "Skin transform constraint"));
             }
             for (int i = 0, n = in_.ReadCount(); i < n; ++i) {
-                skin->Constraints.Add(At(data_->pathConstraints, in_.ReadVarint(true), "Skin path constraint"));
+                skin->Constraints.Add(
+                    At(data_->pathConstraints, in_.ReadVarint(true), "Skin path constraint"));
             }
             slotCount = in_.ReadCount();
         }
@@ -318,7 +335,8 @@ class Reader : SkeletonBinary::Constants {
             for (int ii = 0, nn = in_.ReadCount(); ii < nn; ++ii) {
                 const std::string name = in_.RequireStringRef("attachment");
                 auto attachment = ReadAttachment(*skin, slotIndex, name, nonessential);
-                if (attachment) skin->SetAttachment(slotIndex, name, std::move(attachment));
+                if (attachment)
+                    skin->SetAttachment(slotIndex, name, std::move(attachment));
             }
         }
         return skin;
@@ -327,18 +345,21 @@ class Reader : SkeletonBinary::Constants {
     std::shared_ptr<Attachment> ReadAttachment(Skin& skin, int slotIndex, const std::string& attachmentName,
                                                bool nonessential) {
         std::string name;
-        if (!in_.ReadStringRef(name)) name = attachmentName;
+        if (!in_.ReadStringRef(name))
+            name = attachmentName;
         const auto type = Enum<AttachmentType>(in_.ReadByte(), 7, "attachment type");
         switch (type) {
             case AttachmentType::Region: {
                 std::string path;
-                if (!in_.ReadStringRef(path)) path = name;
+                if (!in_.ReadStringRef(path))
+                    path = name;
                 const float rotation = in_.ReadFloat(), x = in_.ReadFloat(), y = in_.ReadFloat();
                 const float scaleX = in_.ReadFloat(), scaleY = in_.ReadFloat();
                 const float width = in_.ReadFloat(), height = in_.ReadFloat();
                 const int color = in_.ReadInt();
                 auto region = loader_.NewRegionAttachment(skin, name, path);
-                if (!region) return nullptr;
+                if (!region)
+                    return nullptr;
                 region->Path = path;
                 region->x = x * scale_;
                 region->y = y * scale_;
@@ -355,17 +376,20 @@ class Reader : SkeletonBinary::Constants {
                 const int vertexCount = in_.ReadCount();
                 auto box = loader_.NewBoundingBoxAttachment(skin, name);
                 ReadVertices(box.get(), vertexCount);
-                if (nonessential) in_.ReadInt();
+                if (nonessential)
+                    in_.ReadInt();
                 return box;
             }
             case AttachmentType::Mesh: {
                 std::string path;
-                if (!in_.ReadStringRef(path)) path = name;
+                if (!in_.ReadStringRef(path))
+                    path = name;
                 float r, g, b, a;
                 Rgba8888(in_.ReadInt(), r, g, b, a);
                 const int vertexCount = in_.ReadCount(8);
                 std::vector<float> uvs(static_cast<size_t>(vertexCount) * 2);
-                for (float& v : uvs) v = in_.ReadFloat();
+                for (float& v : uvs)
+                    v = in_.ReadFloat();
                 std::vector<int> triangles = ReadShortArray();
                 for (int index : triangles) {
                     if (index < 0 || index >= vertexCount) {
@@ -385,7 +409,8 @@ class Reader : SkeletonBinary::Constants {
                     width = in_.ReadFloat();
                     height = in_.ReadFloat();
                 }
-                if (!mesh) return nullptr;
+                if (!mesh)
+                    return nullptr;
                 mesh->Path = path;
                 mesh->r = r, mesh->g = g, mesh->b = b, mesh->a = a;
                 mesh->regionUVs = std::move(uvs);
@@ -401,7 +426,8 @@ class Reader : SkeletonBinary::Constants {
             }
             case AttachmentType::Linkedmesh: {
                 std::string path;
-                if (!in_.ReadStringRef(path)) path = name;
+                if (!in_.ReadStringRef(path))
+                    path = name;
                 float r, g, b, a;
                 Rgba8888(in_.ReadInt(), r, g, b, a);
                 LinkedMesh link;
@@ -414,7 +440,8 @@ class Reader : SkeletonBinary::Constants {
                     height = in_.ReadFloat();
                 }
                 auto mesh = loader_.NewMeshAttachment(skin, name, path);
-                if (!mesh) return nullptr;
+                if (!mesh)
+                    return nullptr;
                 mesh->Path = path;
                 mesh->r = r, mesh->g = g, mesh->b = b, mesh->a = a;
                 if (nonessential) {
@@ -433,10 +460,14 @@ class Reader : SkeletonBinary::Constants {
                 auto path = loader_.NewPathAttachment(skin, name);
                 ReadVertices(path.get(), vertexCount);
                 std::vector<float> lengths(static_cast<size_t>(vertexCount / 3));
-                if (lengths.size() * 4 > in_.Remaining()) throw SpineException("Unexpected end of skeleton data");
-                for (float& l : lengths) l = in_.ReadFloat() * scale_;
-                if (nonessential) in_.ReadInt();
-                if (!path) return nullptr;
+                if (lengths.size() * 4 > in_.Remaining())
+                    throw SpineException("Unexpected end of skeleton data");
+                for (float& l : lengths)
+                    l = in_.ReadFloat() * scale_;
+                if (nonessential)
+                    in_.ReadInt();
+                if (!path)
+                    return nullptr;
                 path->closed = closed;
                 path->constantSpeed = constantSpeed;
                 path->lengths = std::move(lengths);
@@ -444,9 +475,11 @@ class Reader : SkeletonBinary::Constants {
             }
             case AttachmentType::Point: {
                 const float rotation = in_.ReadFloat(), x = in_.ReadFloat(), y = in_.ReadFloat();
-                if (nonessential) in_.ReadInt();
+                if (nonessential)
+                    in_.ReadInt();
                 auto point = loader_.NewPointAttachment(skin, name);
-                if (!point) return nullptr;
+                if (!point)
+                    return nullptr;
                 point->x = x * scale_;
                 point->y = y * scale_;
                 point->rotation = rotation;
@@ -458,8 +491,10 @@ class Reader : SkeletonBinary::Constants {
                 const int vertexCount = in_.ReadCount();
                 auto clip = loader_.NewClippingAttachment(skin, name);
                 ReadVertices(clip.get(), vertexCount);
-                if (nonessential) in_.ReadInt();
-                if (!clip) return nullptr;
+                if (nonessential)
+                    in_.ReadInt();
+                if (!clip)
+                    return nullptr;
                 clip->endSlotIndex = endSlotIndex;
                 return clip;
             }
@@ -473,9 +508,11 @@ class Reader : SkeletonBinary::Constants {
         std::vector<float> vertices;
         std::vector<int> bones;
         if (!in_.ReadBoolean()) {
-            if (verticesLength * 4 > in_.Remaining()) throw SpineException("Unexpected end of skeleton data");
+            if (verticesLength * 4 > in_.Remaining())
+                throw SpineException("Unexpected end of skeleton data");
             vertices.resize(verticesLength);
-            for (float& v : vertices) v = in_.ReadFloat() * scale_;
+            for (float& v : vertices)
+                v = in_.ReadFloat() * scale_;
         } else {
             const int boneCount = data_->bones->Count();
             for (int i = 0; i < vertexCount; ++i) {
@@ -484,7 +521,8 @@ class Reader : SkeletonBinary::Constants {
                 for (int ii = 0; ii < count; ++ii) {
                     const int bone = in_.ReadVarint(true);
                     if (bone < 0 || bone >= boneCount) {
-                        throw SpineException("Weighted vertex bone index out of range: " + std::to_string(bone));
+                        throw SpineException("Weighted vertex bone index out of range: " +
+                                             std::to_string(bone));
                     }
                     bones.push_back(bone);
                     vertices.push_back(in_.ReadFloat() * scale_);
@@ -493,7 +531,8 @@ class Reader : SkeletonBinary::Constants {
                 }
             }
         }
-        if (!attachment) return;
+        if (!attachment)
+            return;
         attachment->worldVerticesLength = static_cast<int>(verticesLength);
         attachment->vertices = std::move(vertices);
         attachment->bones = std::move(bones);
@@ -512,19 +551,24 @@ class Reader : SkeletonBinary::Constants {
 
     void ReadCurve(CurveTimeline& timeline, int frameIndex) {
         switch (in_.ReadByte()) {
-            case CURVE_STEPPED: timeline.SetStepped(frameIndex); break;
+            case CURVE_STEPPED:
+                timeline.SetStepped(frameIndex);
+                break;
             case CURVE_BEZIER: {
-                const float cx1 = in_.ReadFloat(), cy1 = in_.ReadFloat(), cx2 = in_.ReadFloat(), cy2 = in_.ReadFloat();
+                const float cx1 = in_.ReadFloat(), cy1 = in_.ReadFloat(), cx2 = in_.ReadFloat(),
+                            cy2 = in_.ReadFloat();
                 timeline.SetCurve(frameIndex, cx1, cy1, cx2, cy2);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
     // The curve that follows every key but the last.
     void ReadCurveAfter(CurveTimeline& timeline, int frameIndex, int frameCount) {
-        if (frameIndex < frameCount - 1) ReadCurve(timeline, frameIndex);
+        if (frameIndex < frameCount - 1)
+            ReadCurve(timeline, frameIndex);
     }
 
     void ReadAnimation(const std::string& name) {
@@ -538,7 +582,8 @@ class Reader : SkeletonBinary::Constants {
             for (int ii = 0, nn = in_.ReadCount(); ii < nn; ++ii) {
                 const int timelineType = in_.ReadByte();
                 const int frameCount = in_.ReadCount(5);
-                if (frameCount == 0) continue;
+                if (frameCount == 0)
+                    continue;
                 switch (timelineType) {
                     case SLOT_ATTACHMENT: {
                         auto timeline = std::make_shared<AttachmentTimeline>(frameCount);
@@ -594,7 +639,8 @@ class Reader : SkeletonBinary::Constants {
             for (int ii = 0, nn = in_.ReadCount(); ii < nn; ++ii) {
                 const int timelineType = in_.ReadByte();
                 const int frameCount = in_.ReadCount(8);
-                if (frameCount == 0) continue;
+                if (frameCount == 0)
+                    continue;
                 switch (timelineType) {
                     case BONE_ROTATE: {
                         auto timeline = std::make_shared<RotateTimeline>(frameCount);
@@ -642,11 +688,13 @@ class Reader : SkeletonBinary::Constants {
             const int index = in_.ReadVarint(true);
             At(data.ikConstraints, index, "Animation IK constraint");
             const int frameCount = in_.ReadCount(16);
-            if (frameCount == 0) continue;
+            if (frameCount == 0)
+                continue;
             auto timeline = std::make_shared<IkConstraintTimeline>(frameCount);
             timeline->ikConstraintIndex = index;
             for (int f = 0; f < frameCount; ++f) {
-                const float time = in_.ReadFloat(), mix = in_.ReadFloat(), softness = in_.ReadFloat() * scale_;
+                const float time = in_.ReadFloat(), mix = in_.ReadFloat(),
+                            softness = in_.ReadFloat() * scale_;
                 const int bendDirection = in_.ReadSByte();
                 const bool compress = in_.ReadBoolean();
                 const bool stretch = in_.ReadBoolean();
@@ -661,7 +709,8 @@ class Reader : SkeletonBinary::Constants {
             const int index = in_.ReadVarint(true);
             At(data.transformConstraints, index, "Animation transform constraint");
             const int frameCount = in_.ReadCount(20);
-            if (frameCount == 0) continue;
+            if (frameCount == 0)
+                continue;
             auto timeline = std::make_shared<TransformConstraintTimeline>(frameCount);
             timeline->transformConstraintIndex = index;
             for (int f = 0; f < frameCount; ++f) {
@@ -676,11 +725,13 @@ class Reader : SkeletonBinary::Constants {
 
         for (int i = 0, n = in_.ReadCount(); i < n; ++i) {
             const int index = in_.ReadVarint(true);
-            const PathConstraintData& constraint = *At(data.pathConstraints, index, "Animation path constraint");
+            const PathConstraintData& constraint =
+                *At(data.pathConstraints, index, "Animation path constraint");
             for (int ii = 0, nn = in_.ReadCount(); ii < nn; ++ii) {
                 const int timelineType = in_.ReadSByte();
                 const int frameCount = in_.ReadCount(8);
-                if (frameCount == 0) continue;
+                if (frameCount == 0)
+                    continue;
                 switch (timelineType) {
                     case PATH_POSITION:
                     case PATH_SPACING: {
@@ -694,7 +745,8 @@ class Reader : SkeletonBinary::Constants {
                             }
                         } else {
                             timeline = std::make_shared<PathConstraintPositionTimeline>(frameCount);
-                            if (constraint.positionMode == PositionMode::Fixed) timelineScale = scale_;
+                            if (constraint.positionMode == PositionMode::Fixed)
+                                timelineScale = scale_;
                         }
                         timeline->pathConstraintIndex = index;
                         for (int f = 0; f < frameCount; ++f) {
@@ -710,7 +762,8 @@ class Reader : SkeletonBinary::Constants {
                         auto timeline = std::make_shared<PathConstraintMixTimeline>(frameCount);
                         timeline->pathConstraintIndex = index;
                         for (int f = 0; f < frameCount; ++f) {
-                            const float time = in_.ReadFloat(), rotate = in_.ReadFloat(), translate = in_.ReadFloat();
+                            const float time = in_.ReadFloat(), rotate = in_.ReadFloat(),
+                                        translate = in_.ReadFloat();
                             timeline->SetFrame(f, time, rotate, translate);
                             ReadCurveAfter(*timeline, f, frameCount);
                         }
@@ -735,14 +788,16 @@ class Reader : SkeletonBinary::Constants {
                 At(data.slots, slotIndex, "Deform slot");
                 for (int iii = 0, nnn = in_.ReadCount(); iii < nnn; ++iii) {
                     const std::string attachmentName = in_.RequireStringRef("deform attachment");
-                    auto attachment =
-                        std::dynamic_pointer_cast<VertexAttachment>(skin.GetAttachment(slotIndex, attachmentName));
-                    if (!attachment) throw SpineException("Vertex attachment not found: " + attachmentName);
+                    auto attachment = std::dynamic_pointer_cast<VertexAttachment>(
+                        skin.GetAttachment(slotIndex, attachmentName));
+                    if (!attachment)
+                        throw SpineException("Vertex attachment not found: " + attachmentName);
                     const bool weighted = attachment->IsWeighted();
                     const std::vector<float>& setup = attachment->vertices;
                     const size_t deformLength = weighted ? setup.size() / 3 * 2 : setup.size();
                     const int frameCount = in_.ReadCount(5);
-                    if (frameCount == 0) continue;
+                    if (frameCount == 0)
+                        continue;
                     auto timeline = std::make_shared<DeformTimeline>(frameCount);
                     timeline->slotIndex = slotIndex;
                     timeline->attachment = attachment;
@@ -763,7 +818,8 @@ class Reader : SkeletonBinary::Constants {
                                 deform[static_cast<size_t>(start + v)] = in_.ReadFloat() * scale_;
                             }
                             if (!weighted) {
-                                for (size_t v = 0; v < deformLength; ++v) deform[v] += setup[v];
+                                for (size_t v = 0; v < deformLength; ++v)
+                                    deform[v] += setup[v];
                             }
                         }
                         timeline->SetFrame(f, time, std::move(deform));
@@ -782,14 +838,16 @@ class Reader : SkeletonBinary::Constants {
             for (int i = 0; i < drawOrderCount; ++i) {
                 const float time = in_.ReadFloat();
                 const int offsetCount = in_.ReadCount(2);
-                if (offsetCount > slotCount) throw SpineException("Too many draw order offsets");
+                if (offsetCount > slotCount)
+                    throw SpineException("Too many draw order offsets");
                 std::vector<int> drawOrder(static_cast<size_t>(slotCount), -1);
                 std::vector<int> unchanged(static_cast<size_t>(slotCount - offsetCount));
                 int originalIndex = 0, unchangedIndex = 0;
                 for (int ii = 0; ii < offsetCount; ++ii) {
                     const int slotIndex = in_.ReadVarint(true);
                     if (slotIndex < originalIndex || slotIndex >= slotCount) {
-                        throw SpineException("Draw order slot index out of range: " + std::to_string(slotIndex));
+                        throw SpineException("Draw order slot index out of range: " +
+                                             std::to_string(slotIndex));
                     }
                     while (originalIndex != slotIndex) {
                         if (unchangedIndex >= static_cast<int>(unchanged.size())) {
@@ -799,7 +857,8 @@ class Reader : SkeletonBinary::Constants {
                     }
                     const int64_t place = static_cast<int64_t>(originalIndex) + in_.ReadVarint(true);
                     if (place < 0 || place >= slotCount || drawOrder[static_cast<size_t>(place)] != -1) {
-                        throw SpineException("Draw order offset out of range for slot: " + std::to_string(slotIndex));
+                        throw SpineException("Draw order offset out of range for slot: " +
+                                             std::to_string(slotIndex));
                     }
                     drawOrder[static_cast<size_t>(place)] = originalIndex++;
                 }
@@ -811,7 +870,8 @@ class Reader : SkeletonBinary::Constants {
                 }
                 for (int ii = slotCount - 1; ii >= 0; --ii) {
                     if (drawOrder[static_cast<size_t>(ii)] == -1) {
-                        if (unchangedIndex == 0) throw SpineException("Draw order offsets out of range");
+                        if (unchangedIndex == 0)
+                            throw SpineException("Draw order offsets out of range");
                         drawOrder[static_cast<size_t>(ii)] = unchanged[static_cast<size_t>(--unchangedIndex)];
                     }
                 }
@@ -864,7 +924,8 @@ SkeletonBinary::SkeletonBinary(std::shared_ptr<const AtlasList> atlasList)
 
 SkeletonBinary::SkeletonBinary(std::shared_ptr<AttachmentLoader> attachmentLoader)
     : attachmentLoader_(std::move(attachmentLoader)) {
-    if (!attachmentLoader_) throw SpineException("attachmentLoader cannot be null.");
+    if (!attachmentLoader_)
+        throw SpineException("attachmentLoader cannot be null.");
 }
 
 std::shared_ptr<SkeletonData> SkeletonBinary::ReadSkeletonData(std::span<const uint8_t> bytes) {

@@ -21,7 +21,8 @@ SharedList<T> NewList() {
 template <class T>
 T* FindByName(const SharedList<T>& list, std::string_view name) {
     for (const auto& item : *list) {
-        if (item->name == name) return item.get();
+        if (item->name == name)
+            return item.get();
     }
     return nullptr;
 }
@@ -29,7 +30,8 @@ T* FindByName(const SharedList<T>& list, std::string_view name) {
 template <class T>
 int FindIndexByName(const SharedList<T>& list, std::string_view name) {
     for (int i = 0; i < list->Count(); ++i) {
-        if ((*list)[static_cast<size_t>(i)]->name == name) return i;
+        if ((*list)[static_cast<size_t>(i)]->name == name)
+            return i;
     }
     return -1;
 }
@@ -38,21 +40,26 @@ int FindIndexByName(const SharedList<T>& list, std::string_view name) {
 
 BoneData::BoneData(int index_, std::string name_, BoneData* parent_)
     : index(index_), name(std::move(name_)), parent(parent_) {
-    if (index < 0) throw SpineException("index must be >= 0");
+    if (index < 0)
+        throw SpineException("index must be >= 0");
 }
 
 SlotData::SlotData(int index_, std::string name_, BoneData* boneData_)
     : index(index_), name(std::move(name_)), boneData(boneData_) {
-    if (index < 0) throw SpineException("index must be >= 0");
-    if (boneData == nullptr) throw SpineException("boneData cannot be null.");
+    if (index < 0)
+        throw SpineException("index must be >= 0");
+    if (boneData == nullptr)
+        throw SpineException("boneData cannot be null.");
 }
 
 EventData::EventData(std::string name_) : name(std::move(name_)) {}
 
-ConstraintData::ConstraintData(ConstraintKind kind_, std::string name_) : kind(kind_), name(std::move(name_)) {}
+ConstraintData::ConstraintData(ConstraintKind kind_, std::string name_)
+    : kind(kind_), name(std::move(name_)) {}
 
 Skin::Skin(const char* name) {
-    if (name == nullptr) throw SpineException("name cannot be null.");
+    if (name == nullptr)
+        throw SpineException("name cannot be null.");
     name_ = name;
     skinName_ = AfterLastSlash(name_);
 }
@@ -60,7 +67,8 @@ Skin::Skin(const char* name) {
 Skin::Skin(std::string name) : name_(std::move(name)), skinName_(AfterLastSlash(name_)) {}
 
 void Skin::SetAttachment(int slotIndex, const std::string& name, std::shared_ptr<Attachment> attachment) {
-    if (!attachment) throw SpineException("attachment cannot be null.");
+    if (!attachment)
+        throw SpineException("attachment cannot be null.");
     attachments_.Set(SkinEntry{slotIndex, name}, std::move(attachment));
 }
 
@@ -76,7 +84,8 @@ void Skin::RemoveAttachment(int slotIndex, const std::string& name) {
 std::vector<std::pair<SkinEntry, std::shared_ptr<Attachment>>> Skin::GetAttachments(int slotIndex) const {
     std::vector<std::pair<SkinEntry, std::shared_ptr<Attachment>>> result;
     for (const auto& entry : attachments_) {
-        if (entry.first.slotIndex == slotIndex) result.push_back(entry);
+        if (entry.first.slotIndex == slotIndex)
+            result.push_back(entry);
     }
     return result;
 }
@@ -91,26 +100,39 @@ SkeletonData::SkeletonData()
       animations_(NewList<Animation>()),
       mutex_(std::make_shared<std::recursive_mutex>()) {}
 
-BoneData* SkeletonData::FindBone(std::string_view boneName) const { return FindByName(bones, boneName); }
-int SkeletonData::FindBoneIndex(std::string_view boneName) const { return FindIndexByName(bones, boneName); }
-SlotData* SkeletonData::FindSlot(std::string_view slotName) const { return FindByName(slots, slotName); }
-int SkeletonData::FindSlotIndex(std::string_view slotName) const { return FindIndexByName(slots, slotName); }
+BoneData* SkeletonData::FindBone(std::string_view boneName) const {
+    return FindByName(bones, boneName);
+}
+int SkeletonData::FindBoneIndex(std::string_view boneName) const {
+    return FindIndexByName(bones, boneName);
+}
+SlotData* SkeletonData::FindSlot(std::string_view slotName) const {
+    return FindByName(slots, slotName);
+}
+int SkeletonData::FindSlotIndex(std::string_view slotName) const {
+    return FindIndexByName(slots, slotName);
+}
 
 std::shared_ptr<Skin> SkeletonData::FindSkin(std::string_view skinName) const {
     for (const auto& skin : skins) {
-        if (skin->Name() == skinName) return skin;
+        if (skin->Name() == skinName)
+            return skin;
     }
     return nullptr;
 }
 
-IkConstraintData* SkeletonData::FindIkConstraint(std::string_view n) const { return FindByName(ikConstraints, n); }
+IkConstraintData* SkeletonData::FindIkConstraint(std::string_view n) const {
+    return FindByName(ikConstraints, n);
+}
 TransformConstraintData* SkeletonData::FindTransformConstraint(std::string_view n) const {
     return FindByName(transformConstraints, n);
 }
 PathConstraintData* SkeletonData::FindPathConstraint(std::string_view n) const {
     return FindByName(pathConstraints, n);
 }
-int SkeletonData::FindPathConstraintIndex(std::string_view n) const { return FindIndexByName(pathConstraints, n); }
+int SkeletonData::FindPathConstraintIndex(std::string_view n) const {
+    return FindIndexByName(pathConstraints, n);
+}
 
 void SkeletonData::RemoveSkin(std::string_view skinName) {
     for (auto it = skins.begin(); it != skins.end(); ++it) {
@@ -124,7 +146,8 @@ void SkeletonData::RemoveSkin(std::string_view skinName) {
 std::shared_ptr<EventData> SkeletonData::FindEvent(std::string_view eventName) const {
     std::lock_guard lock(*mutex_);
     for (const auto& e : *events_) {
-        if (e->name == eventName) return e;
+        if (e->name == eventName)
+            return e;
     }
     return nullptr;
 }
@@ -147,7 +170,8 @@ int SkeletonData::EventCount() const {
 std::shared_ptr<Animation> SkeletonData::FindAnimation(std::string_view animationName) const {
     std::lock_guard lock(*mutex_);
     for (const auto& animation : *animations_) {
-        if (animation->Name() == animationName) return animation;
+        if (animation->Name() == animationName)
+            return animation;
     }
     return nullptr;
 }

@@ -18,7 +18,13 @@ namespace Spine {
 class Attachment;
 class Animation;
 
-enum class TransformMode { Normal = 0, OnlyTranslation, NoRotationOrReflection, NoScale, NoScaleOrReflection };
+enum class TransformMode {
+    Normal = 0,
+    OnlyTranslation,
+    NoRotationOrReflection,
+    NoScale,
+    NoScaleOrReflection
+};
 enum class BlendMode { Normal = 0, Additive, Multiply, Screen };
 enum class PositionMode { Fixed = 0, Percent };
 enum class SpacingMode { Length = 0, Fixed, Percent };
@@ -107,7 +113,9 @@ struct PathConstraintData : ConstraintData {
 struct SkinEntry {
     int slotIndex = 0;
     std::string name;
-    bool operator==(const SkinEntry& other) const { return slotIndex == other.slotIndex && name == other.name; }
+    bool operator==(const SkinEntry& other) const {
+        return slotIndex == other.slotIndex && name == other.name;
+    }
 };
 struct SkinEntryHash {
     size_t operator()(const SkinEntry& e) const {

@@ -11,34 +11,44 @@ namespace Spine {
 
 namespace {
 
-const JsonValue* Find(const JsonValue& map, std::string_view key) { return map.Get(key); }
+const JsonValue* Find(const JsonValue& map, std::string_view key) {
+    return map.Get(key);
+}
 
 float GetFloat(const JsonValue& map, std::string_view key, float defaultValue) {
     const JsonValue* v = Find(map, key);
-    if (!v || v->IsNull()) return defaultValue;
-    if (!v->IsNumber()) throw SpineException("Number expected: " + std::string(key));
+    if (!v || v->IsNull())
+        return defaultValue;
+    if (!v->IsNumber())
+        throw SpineException("Number expected: " + std::string(key));
     return v->number;
 }
 
 int GetInt(const JsonValue& map, std::string_view key, int defaultValue) {
     const JsonValue* v = Find(map, key);
-    if (!v || v->IsNull()) return defaultValue;
-    if (!v->IsNumber()) throw SpineException("Number expected: " + std::string(key));
+    if (!v || v->IsNull())
+        return defaultValue;
+    if (!v->IsNumber())
+        throw SpineException("Number expected: " + std::string(key));
     return CheckedInt(v->number, key);
 }
 
 bool GetBool(const JsonValue& map, std::string_view key, bool defaultValue) {
     const JsonValue* v = Find(map, key);
-    if (!v || v->IsNull()) return defaultValue;
-    if (!v->IsBool()) throw SpineException("Boolean expected: " + std::string(key));
+    if (!v || v->IsNull())
+        return defaultValue;
+    if (!v->IsBool())
+        throw SpineException("Boolean expected: " + std::string(key));
     return v->boolean;
 }
 
 // False when missing or null.
 bool TryString(const JsonValue& map, std::string_view key, std::string& out) {
     const JsonValue* v = Find(map, key);
-    if (!v || v->IsNull()) return false;
-    if (!v->IsString()) throw SpineException("Text expected: " + std::string(key));
+    if (!v || v->IsNull())
+        return false;
+    if (!v->IsString())
+        throw SpineException("Text expected: " + std::string(key));
     out = v->string;
     return true;
 }
@@ -50,15 +60,18 @@ std::string GetString(const JsonValue& map, std::string_view key, const std::str
 
 std::string RequireString(const JsonValue& map, std::string_view key) {
     std::string out;
-    if (!TryString(map, key, out)) throw SpineException("Missing " + std::string(key));
+    if (!TryString(map, key, out))
+        throw SpineException("Missing " + std::string(key));
     return out;
 }
 
 const std::vector<JsonValue>& GetArray(const JsonValue& map, std::string_view key) {
     static const std::vector<JsonValue> empty;
     const JsonValue* v = Find(map, key);
-    if (!v || v->IsNull()) return empty;
-    if (!v->IsArray()) throw SpineException("List expected: " + std::string(key));
+    if (!v || v->IsNull())
+        return empty;
+    if (!v->IsArray())
+        throw SpineException("List expected: " + std::string(key));
     return v->array;
 }
 
@@ -66,7 +79,8 @@ std::vector<float> GetFloatArray(const JsonValue& map, std::string_view key, flo
     const auto& list = GetArray(map, key);
     std::vector<float> values(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].IsNumber()) throw SpineException("Number expected in " + std::string(key));
+        if (!list[i].IsNumber())
+            throw SpineException("Number expected in " + std::string(key));
         values[i] = list[i].number * scale;
     }
     return values;
@@ -76,7 +90,8 @@ std::vector<int> GetIntArray(const JsonValue& map, std::string_view key) {
     const auto& list = GetArray(map, key);
     std::vector<int> values(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].IsNumber()) throw SpineException("Number expected in " + std::string(key));
+        if (!list[i].IsNumber())
+            throw SpineException("Number expected in " + std::string(key));
         values[i] = CheckedInt(list[i].number, key);
     }
     return values;
@@ -85,18 +100,22 @@ std::vector<int> GetIntArray(const JsonValue& map, std::string_view key) {
 const std::vector<JsonValue::Member>& GetObject(const JsonValue& map, std::string_view key) {
     static const std::vector<JsonValue::Member> empty;
     const JsonValue* v = Find(map, key);
-    if (!v || v->IsNull()) return empty;
-    if (!v->IsObject()) throw SpineException("Object expected: " + std::string(key));
+    if (!v || v->IsNull())
+        return empty;
+    if (!v->IsObject())
+        throw SpineException("Object expected: " + std::string(key));
     return v->object;
 }
 
 const std::vector<JsonValue::Member>& AsObject(const JsonValue& v, std::string_view what) {
-    if (!v.IsObject()) throw SpineException("Object expected: " + std::string(what));
+    if (!v.IsObject())
+        throw SpineException("Object expected: " + std::string(what));
     return v.object;
 }
 
 const std::vector<JsonValue>& AsArray(const JsonValue& v, std::string_view what) {
-    if (!v.IsArray()) throw SpineException("List expected: " + std::string(what));
+    if (!v.IsArray())
+        throw SpineException("List expected: " + std::string(what));
     return v.array;
 }
 
@@ -105,10 +124,14 @@ int HexByte(const std::string& hex, size_t at) {
     for (size_t i = at; i < at + 2; ++i) {
         const char c = hex[i];
         value <<= 4;
-        if (c >= '0' && c <= '9') value |= c - '0';
-        else if (c >= 'a' && c <= 'f') value |= c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') value |= c - 'A' + 10;
-        else throw SpineException("Invalid color: " + hex);
+        if (c >= '0' && c <= '9')
+            value |= c - '0';
+        else if (c >= 'a' && c <= 'f')
+            value |= c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            value |= c - 'A' + 10;
+        else
+            throw SpineException("Invalid color: " + hex);
     }
     return value;
 }
@@ -116,7 +139,8 @@ int HexByte(const std::string& hex, size_t at) {
 // Components of a hexadecimal colour of `length` digits, each 0..1.
 void ToColor(const std::string& hex, size_t length, float* out) {
     if (hex.size() != length) {
-        throw SpineException("Color hexadecimal length must be " + std::to_string(length) + ", received: " + hex);
+        throw SpineException("Color hexadecimal length must be " + std::to_string(length) +
+                             ", received: " + hex);
     }
     for (size_t i = 0; i < length / 2; ++i) {
         out[i] = static_cast<float>(HexByte(hex, i * 2)) / 255.0f;
@@ -124,16 +148,19 @@ void ToColor(const std::string& hex, size_t length, float* out) {
 }
 
 std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
 template <class E, size_t N>
 E ParseEnum(const std::string& text, const char* const (&names)[N], E defaultValue) {
-    if (text.empty()) return defaultValue;
+    if (text.empty())
+        return defaultValue;
     const std::string lower = Lower(text);
     for (size_t i = 0; i < N; ++i) {
-        if (lower == Lower(names[i])) return static_cast<E>(i);
+        if (lower == Lower(names[i]))
+            return static_cast<E>(i);
     }
     throw SpineException("Unknown value: " + text);
 }
@@ -147,28 +174,34 @@ const char* const kRotateModes[] = {"tangent", "chain", "chainScale"};
 
 void ReadCurve(const JsonValue& valueMap, CurveTimeline& timeline, int frameIndex) {
     const JsonValue* curve = Find(valueMap, "curve");
-    if (!curve || frameIndex >= timeline.CurveFrameCount() - 1) return;
+    if (!curve || frameIndex >= timeline.CurveFrameCount() - 1)
+        return;
     if (curve->IsString()) {
-        if (curve->string == "stepped") timeline.SetStepped(frameIndex);
+        if (curve->string == "stepped")
+            timeline.SetStepped(frameIndex);
         return;
     }
-    if (!curve->IsNumber()) throw SpineException("Invalid curve");
+    if (!curve->IsNumber())
+        throw SpineException("Invalid curve");
     timeline.SetCurve(frameIndex, curve->number, GetFloat(valueMap, "c2", 0), GetFloat(valueMap, "c3", 1),
                       GetFloat(valueMap, "c4", 1));
 }
 
 void Report(const SkeletonData& data, Engine::LogType type, const std::string& message) {
-    if (SkeletonJson::Debugger) SkeletonJson::Debugger(&data, type, message);
+    if (SkeletonJson::Debugger)
+        SkeletonJson::Debugger(&data, type, message);
 }
 
 void Warn(const SkeletonData& data, const std::string& message) {
-    if (SkeletonJson::DEBUG) Report(data, Engine::LogType::Warning, message);
+    if (SkeletonJson::DEBUG)
+        Report(data, Engine::LogType::Warning, message);
 }
 
 template <class T>
 int IndexOf(const SharedList<T>& list, const T* item) {
     for (int i = 0; i < list->Count(); ++i) {
-        if ((*list)[static_cast<size_t>(i)].get() == item) return i;
+        if ((*list)[static_cast<size_t>(i)].get() == item)
+            return i;
     }
     return -1;
 }
@@ -186,7 +219,7 @@ int CheckedInt(float value, std::string_view what) {
 }
 
 SkeletonJson::DebugCallback SkeletonJson::Debugger = [](const SkeletonData* data, Engine::LogType type,
-                                                         const std::string& message) {
+                                                        const std::string& message) {
     Engine::Logger::Instance().Write(type, "[" + (data ? data->name : std::string()) + "]:" + message);
 };
 bool SkeletonJson::DEBUG = false;
@@ -197,17 +230,20 @@ SkeletonJson::SkeletonJson(std::shared_ptr<const AtlasList> atlasList)
 
 SkeletonJson::SkeletonJson(std::shared_ptr<AttachmentLoader> attachmentLoader)
     : attachmentLoader_(std::move(attachmentLoader)) {
-    if (!attachmentLoader_) throw SpineException("attachmentLoader cannot be null.");
+    if (!attachmentLoader_)
+        throw SpineException("attachmentLoader cannot be null.");
 }
 
 std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(std::string_view json) {
     auto root = Json::Deserialize(json);
-    if (!root || !root->IsObject()) throw SpineException("Invalid JSON.");
+    if (!root || !root->IsObject())
+        throw SpineException("Invalid JSON.");
     return ReadSkeletonData(*root);
 }
 
 std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& root) {
-    if (!root.IsObject()) throw SpineException("Invalid JSON.");
+    if (!root.IsObject())
+        throw SpineException("Invalid JSON.");
     const float scale = Scale;
     auto skeletonData = std::make_shared<SkeletonData>();
     SkeletonData& data = *skeletonData;
@@ -231,7 +267,8 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         std::string parentName;
         if (TryString(boneMap, "parent", parentName)) {
             parent = data.FindBone(parentName);
-            if (!parent) throw SpineException("Parent bone not found: " + parentName);
+            if (!parent)
+                throw SpineException("Parent bone not found: " + parentName);
         }
         auto bone = std::make_shared<BoneData>(data.bones->Count(), RequireString(boneMap, "name"), parent);
         bone->length = GetFloat(boneMap, "length", 0) * scale;
@@ -242,7 +279,8 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         bone->scaleY = GetFloat(boneMap, "scaleY", 1);
         bone->shearX = GetFloat(boneMap, "shearX", 0);
         bone->shearY = GetFloat(boneMap, "shearY", 0);
-        bone->transformMode = ParseEnum(GetString(boneMap, "transform", ""), kTransformModes, TransformMode::Normal);
+        bone->transformMode =
+            ParseEnum(GetString(boneMap, "transform", ""), kTransformModes, TransformMode::Normal);
         bone->skinRequired = GetBool(boneMap, "skin", false);
         std::string color;
         if (TryString(boneMap, "color", color)) {
@@ -257,7 +295,8 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         AsObject(slotMap, "slot");
         const std::string boneName = RequireString(slotMap, "bone");
         BoneData* bone = data.FindBone(boneName);
-        if (!bone) throw SpineException("Slot bone not found: " + boneName);
+        if (!bone)
+            throw SpineException("Slot bone not found: " + boneName);
         auto slot = std::make_shared<SlotData>(data.slots->Count(), RequireString(slotMap, "name"), bone);
         std::string color;
         if (TryString(slotMap, "color", color)) {
@@ -278,9 +317,11 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
 
     auto readBones = [&](const JsonValue& map, std::vector<BoneData*>& into, const char* message) {
         for (const JsonValue& name : GetArray(map, "bones")) {
-            if (!name.IsString()) throw SpineException(std::string(message) + "?");
+            if (!name.IsString())
+                throw SpineException(std::string(message) + "?");
             BoneData* bone = data.FindBone(name.string);
-            if (!bone) throw SpineException(message + name.string);
+            if (!bone)
+                throw SpineException(message + name.string);
             into.push_back(bone);
         }
     };
@@ -293,7 +334,8 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         readBones(constraintMap, constraint->bones, "IK bone not found: ");
         const std::string targetName = RequireString(constraintMap, "target");
         constraint->target = data.FindBone(targetName);
-        if (!constraint->target) throw SpineException("IK target bone not found: " + targetName);
+        if (!constraint->target)
+            throw SpineException("IK target bone not found: " + targetName);
         constraint->mix = GetFloat(constraintMap, "mix", 1);
         constraint->softness = GetFloat(constraintMap, "softness", 0) * scale;
         constraint->bendDirection = GetBool(constraintMap, "bendPositive", true) ? 1 : -1;
@@ -311,7 +353,8 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         readBones(constraintMap, constraint->bones, "Transform constraint bone not found: ");
         const std::string targetName = RequireString(constraintMap, "target");
         constraint->target = data.FindBone(targetName);
-        if (!constraint->target) throw SpineException("Transform constraint target bone not found: " + targetName);
+        if (!constraint->target)
+            throw SpineException("Transform constraint target bone not found: " + targetName);
         constraint->local = GetBool(constraintMap, "local", false);
         constraint->relative = GetBool(constraintMap, "relative", false);
         constraint->offsetRotation = GetFloat(constraintMap, "rotation", 0);
@@ -335,16 +378,18 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         readBones(constraintMap, constraint->bones, "Path bone not found: ");
         const std::string targetName = RequireString(constraintMap, "target");
         constraint->target = data.FindSlot(targetName);
-        if (!constraint->target) throw SpineException("Path target slot not found: " + targetName);
-        constraint->positionMode =
-            ParseEnum(GetString(constraintMap, "positionMode", "percent"), kPositionModes, PositionMode::Percent);
+        if (!constraint->target)
+            throw SpineException("Path target slot not found: " + targetName);
+        constraint->positionMode = ParseEnum(GetString(constraintMap, "positionMode", "percent"),
+                                             kPositionModes, PositionMode::Percent);
         constraint->spacingMode =
             ParseEnum(GetString(constraintMap, "spacingMode", "length"), kSpacingModes, SpacingMode::Length);
         constraint->rotateMode =
             ParseEnum(GetString(constraintMap, "rotateMode", "tangent"), kRotateModes, RotateMode::Tangent);
         constraint->offsetRotation = GetFloat(constraintMap, "rotation", 0);
         constraint->position = GetFloat(constraintMap, "position", 0);
-        if (constraint->positionMode == PositionMode::Fixed) constraint->position *= scale;
+        if (constraint->positionMode == PositionMode::Fixed)
+            constraint->position *= scale;
         constraint->spacing = GetFloat(constraintMap, "spacing", 0);
         if (constraint->spacingMode == SpacingMode::Length || constraint->spacingMode == SpacingMode::Fixed) {
             constraint->spacing *= scale;
@@ -357,7 +402,8 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
     for (const JsonValue& skinMap : GetArray(root, "skins")) {
         auto skin = ReadSkin(skinMap, data, nullptr);
         data.skins.Add(skin);
-        if (skin->Name() == "default") data.defaultSkin = skin;
+        if (skin->Name() == "default")
+            data.defaultSkin = skin;
     }
 
     LinkMeshes(data, linkedMeshes_);
@@ -394,18 +440,21 @@ std::shared_ptr<Skin> SkeletonJson::ReadSkin(const JsonValue& skinMap, SkeletonD
     const std::string& skinName = skin->Name();
     for (const JsonValue& entry : GetArray(skinMap, "bones")) {
         BoneData* bone = entry.IsString() ? data.FindBone(entry.string) : nullptr;
-        if (!bone) throw SpineException("Skin bone not found: " + entry.string + ", skin: " + skinName);
+        if (!bone)
+            throw SpineException("Skin bone not found: " + entry.string + ", skin: " + skinName);
         skin->Bones.Add(bone);
     }
     for (const JsonValue& entry : GetArray(skinMap, "ik")) {
         ConstraintData* constraint = entry.IsString() ? data.FindIkConstraint(entry.string) : nullptr;
-        if (!constraint) throw SpineException("Skin IK constraint not found: " + entry.string + ", skin: " + skinName);
+        if (!constraint)
+            throw SpineException("Skin IK constraint not found: " + entry.string + ", skin: " + skinName);
         skin->Constraints.Add(constraint);
     }
     for (const JsonValue& entry : GetArray(skinMap, "transform")) {
         ConstraintData* constraint = entry.IsString() ? data.FindTransformConstraint(entry.string) : nullptr;
         if (!constraint) {
-            throw SpineException("Skin transform constraint not found: " + entry.string + ", skin: " + skinName);
+            throw SpineException("Skin transform constraint not found: " + entry.string +
+                                 ", skin: " + skinName);
         }
         skin->Constraints.Add(constraint);
     }
@@ -418,14 +467,17 @@ std::shared_ptr<Skin> SkeletonJson::ReadSkin(const JsonValue& skinMap, SkeletonD
     }
     for (const auto& [slotName, slotEntry] : GetObject(skinMap, "attachments")) {
         const int slotIndex = data.FindSlotIndex(slotName);
-        if (slotIndex < 0) throw SpineException("Attachment slot not found: " + slotName + ", skin: " + skinName);
+        if (slotIndex < 0)
+            throw SpineException("Attachment slot not found: " + slotName + ", skin: " + skinName);
         for (const auto& [attachmentName, attachmentMap] : AsObject(slotEntry, "attachments")) {
             try {
-                auto attachment = ReadAttachment(attachmentMap, *skin, slotIndex, attachmentName, data, boneMap);
-                if (attachment) skin->SetAttachment(slotIndex, attachmentName, std::move(attachment));
+                auto attachment =
+                    ReadAttachment(attachmentMap, *skin, slotIndex, attachmentName, data, boneMap);
+                if (attachment)
+                    skin->SetAttachment(slotIndex, attachmentName, std::move(attachment));
             } catch (const SpineException& e) {
-                throw SpineException("Error reading attachment: " + attachmentName + ", skin: " + skinName + "," +
-                                     e.what());
+                throw SpineException("Error reading attachment: " + attachmentName + ", skin: " + skinName +
+                                     "," + e.what());
             }
         }
     }
@@ -433,20 +485,24 @@ std::shared_ptr<Skin> SkeletonJson::ReadSkin(const JsonValue& skinMap, SkeletonD
 }
 
 std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, Skin& skin, int slotIndex,
-                                                         const std::string& attachmentName, SkeletonData& data,
+                                                         const std::string& attachmentName,
+                                                         SkeletonData& data,
                                                          const std::vector<int>* boneMap) {
     AsObject(map, "attachment");
     const float scale = Scale;
     const std::string name = GetString(map, "name", attachmentName);
     std::string typeName = Lower(GetString(map, "type", "region"));
-    if (typeName == "skinnedmesh" || typeName == "weightedmesh") typeName = "mesh";
-    if (typeName == "weightedlinkedmesh") typeName = "linkedmesh";
+    if (typeName == "skinnedmesh" || typeName == "weightedmesh")
+        typeName = "mesh";
+    if (typeName == "weightedlinkedmesh")
+        typeName = "linkedmesh";
     const std::string path = GetString(map, "path", name);
     std::string color;
 
     auto vertexCount = [&](const char* key) {
         const int count = GetInt(map, key, 0);
-        if (count < 0 || count > (1 << 28)) throw SpineException("Invalid vertex count: " + std::to_string(count));
+        if (count < 0 || count > (1 << 28))
+            throw SpineException("Invalid vertex count: " + std::to_string(count));
         return count;
     };
 
@@ -474,7 +530,8 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
     }
     if (typeName == "boundingbox") {
         auto box = attachmentLoader_->NewBoundingBoxAttachment(skin, name);
-        if (!box) return nullptr;
+        if (!box)
+            return nullptr;
         ReadVertices(map, *box, vertexCount("vertexCount") << 1, data, boneMap);
         return box;
     }
@@ -485,8 +542,8 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
             // Skin documents are read on their own: a parent mesh is not
             // looked up, so the mesh would have no geometry.
             Report(data, Engine::LogType::Error,
-                   "Linked mesh not supported in skin documents: " + name + ", parent: " + parent + ", skin: " +
-                       skin.Name());
+                   "Linked mesh not supported in skin documents: " + name + ", parent: " + parent +
+                       ", skin: " + skin.Name());
             return nullptr;
         }
         auto mesh = attachmentLoader_->NewMeshAttachment(skin, name, path);
@@ -513,35 +570,42 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
             return mesh;
         }
         std::vector<float> uvs = GetFloatArray(map, "uvs", 1);
-        if (uvs.size() % 2 != 0) throw SpineException("Odd uv count in mesh: " + name);
+        if (uvs.size() % 2 != 0)
+            throw SpineException("Odd uv count in mesh: " + name);
         ReadVertices(map, *mesh, static_cast<int>(uvs.size()), data, boneMap);
         mesh->triangles = GetIntArray(map, "triangles");
         const int vertices = static_cast<int>(uvs.size() / 2);
         for (int index : mesh->triangles) {
-            if (index < 0 || index >= vertices) throw SpineException("Triangle index out of range: " + std::to_string(index));
+            if (index < 0 || index >= vertices)
+                throw SpineException("Triangle index out of range: " + std::to_string(index));
         }
         mesh->regionUVs = std::move(uvs);
         mesh->UpdateUVs();
-        if (map.Has("hull")) mesh->hullLength = vertexCount("hull") * 2;
-        if (map.Has("edges")) mesh->edges = GetIntArray(map, "edges");
+        if (map.Has("hull"))
+            mesh->hullLength = vertexCount("hull") * 2;
+        if (map.Has("edges"))
+            mesh->edges = GetIntArray(map, "edges");
         return mesh;
     }
     if (typeName == "path") {
         auto pathAttachment = attachmentLoader_->NewPathAttachment(skin, name);
-        if (!pathAttachment) return nullptr;
+        if (!pathAttachment)
+            return nullptr;
         pathAttachment->closed = GetBool(map, "closed", false);
         pathAttachment->constantSpeed = GetBool(map, "constantSpeed", true);
         const int count = vertexCount("vertexCount");
         ReadVertices(map, *pathAttachment, count << 1, data, boneMap);
         std::vector<float> lengths = GetFloatArray(map, "lengths", scale);
-        if (lengths.size() < static_cast<size_t>(count / 3)) throw SpineException("Missing path lengths: " + name);
+        if (lengths.size() < static_cast<size_t>(count / 3))
+            throw SpineException("Missing path lengths: " + name);
         lengths.resize(static_cast<size_t>(count / 3));
         pathAttachment->lengths = std::move(lengths);
         return pathAttachment;
     }
     if (typeName == "point") {
         auto point = attachmentLoader_->NewPointAttachment(skin, name);
-        if (!point) return nullptr;
+        if (!point)
+            return nullptr;
         point->x = GetFloat(map, "x", 0) * scale;
         point->y = GetFloat(map, "y", 0) * scale;
         point->rotation = GetFloat(map, "rotation", 0);
@@ -549,11 +613,13 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
     }
     if (typeName == "clipping") {
         auto clip = attachmentLoader_->NewClippingAttachment(skin, name);
-        if (!clip) return nullptr;
+        if (!clip)
+            return nullptr;
         std::string end;
         if (TryString(map, "end", end)) {
             clip->endSlotIndex = data.FindSlotIndex(end);
-            if (clip->endSlotIndex < 0) throw SpineException("Clipping end slot not found: " + end);
+            if (clip->endSlotIndex < 0)
+                throw SpineException("Clipping end slot not found: " + end);
         }
         ReadVertices(map, *clip, vertexCount("vertexCount") << 1, data, boneMap);
         return clip;
@@ -567,7 +633,8 @@ void SkeletonJson::ReadVertices(const JsonValue& map, VertexAttachment& attachme
     std::vector<float> vertices = GetFloatArray(map, "vertices", 1);
     if (static_cast<size_t>(verticesLength) == vertices.size()) {
         if (Scale != 1) {
-            for (float& v : vertices) v *= Scale;
+            for (float& v : vertices)
+                v *= Scale;
         }
         attachment.vertices = std::move(vertices);
         return;
@@ -588,10 +655,15 @@ void SkeletonJson::ReadVertices(const JsonValue& map, VertexAttachment& attachme
             const int index = CheckedInt(vertices[i], "vertex bone index");
             int bone = index;
             if (boneMap) {
-                bone = index >= 0 && static_cast<size_t>(index) < boneMap->size() ? (*boneMap)[static_cast<size_t>(index)] : -1;
-                if (bone < 0) throw SpineException("Weighted vertex bone not in skeleton, bone index: " + std::to_string(index));
+                bone = index >= 0 && static_cast<size_t>(index) < boneMap->size()
+                           ? (*boneMap)[static_cast<size_t>(index)]
+                           : -1;
+                if (bone < 0)
+                    throw SpineException("Weighted vertex bone not in skeleton, bone index: " +
+                                         std::to_string(index));
             }
-            if (bone < 0 || bone >= boneCount) throw SpineException("Weighted vertex bone index out of range: " + std::to_string(index));
+            if (bone < 0 || bone >= boneCount)
+                throw SpineException("Weighted vertex bone index out of range: " + std::to_string(index));
             bones.push_back(bone);
             weights.push_back(vertices[i + 1] * Scale);
             weights.push_back(vertices[i + 2] * Scale);
@@ -608,14 +680,18 @@ void SkeletonJson::ReadVertices(const JsonValue& map, VertexAttachment& attachme
 
 void LinkMeshes(SkeletonData& data, std::vector<LinkedMesh>& linkedMeshes) {
     std::unordered_set<const MeshAttachment*> linked;
-    for (const auto& link : linkedMeshes) linked.insert(link.mesh.get());
+    for (const auto& link : linkedMeshes)
+        linked.insert(link.mesh.get());
     for (auto& link : linkedMeshes) {
         std::shared_ptr<Skin> skin = link.hasSkin ? data.FindSkin(link.skin) : data.defaultSkin;
-        if (!skin) throw SpineException("Skin not found: " + link.skin);
-        auto parent = std::dynamic_pointer_cast<MeshAttachment>(skin->GetAttachment(link.slotIndex, link.parent));
+        if (!skin)
+            throw SpineException("Skin not found: " + link.skin);
+        auto parent =
+            std::dynamic_pointer_cast<MeshAttachment>(skin->GetAttachment(link.slotIndex, link.parent));
         // The parent must be a mesh with geometry of its own (never another
         // linked mesh, so links cannot form a loop).
-        if (!parent || linked.count(parent.get()) != 0) throw SpineException("Parent mesh not found: " + link.parent);
+        if (!parent || linked.count(parent.get()) != 0)
+            throw SpineException("Parent mesh not found: " + link.parent);
         link.mesh->deformAttachment =
             link.inheritDeform ? static_cast<VertexAttachment*>(parent.get()) : link.mesh.get();
         link.mesh->ParentMesh(parent);
@@ -640,7 +716,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
             }
             for (const auto& [timelineName, valuesValue] : AsObject(slotMap, "slot timelines")) {
                 const auto& values = AsArray(valuesValue, timelineName);
-                if (values.empty()) continue;
+                if (values.empty())
+                    continue;
                 const int frameCount = static_cast<int>(values.size());
                 if (timelineName == "attachment") {
                     auto timeline = std::make_shared<AttachmentTimeline>(frameCount);
@@ -676,14 +753,15 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                         float light[4], dark[3];
                         ToColor(RequireString(valueMap, "light"), 8, light);
                         ToColor(RequireString(valueMap, "dark"), 6, dark);
-                        timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), light[0], light[1], light[2],
-                                           light[3], dark[0], dark[1], dark[2]);
+                        timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), light[0], light[1],
+                                           light[2], light[3], dark[0], dark[1], dark[2]);
                         ReadCurve(valueMap, *timeline, frameIndex++);
                     }
                     duration = std::max(duration, timeline->LastTime());
                     timelines.Add(timeline);
                 } else {
-                    throw SpineException("Invalid timeline type for a slot: " + timelineName + " (" + slotName + ")");
+                    throw SpineException("Invalid timeline type for a slot: " + timelineName + " (" +
+                                         slotName + ")");
                 }
             }
         }
@@ -696,7 +774,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
             }
             for (const auto& [timelineName, valuesValue] : AsObject(boneMap, "bone timelines")) {
                 const auto& values = AsArray(valuesValue, timelineName);
-                if (values.empty()) continue;
+                if (values.empty())
+                    continue;
                 const int frameCount = static_cast<int>(values.size());
                 if (timelineName == "rotate") {
                     auto timeline = std::make_shared<RotateTimeline>(frameCount);
@@ -704,12 +783,14 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     int frameIndex = 0;
                     for (const JsonValue& valueMap : values) {
                         AsObject(valueMap, "key");
-                        timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), GetFloat(valueMap, "angle", 0));
+                        timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0),
+                                           GetFloat(valueMap, "angle", 0));
                         ReadCurve(valueMap, *timeline, frameIndex++);
                     }
                     duration = std::max(duration, timeline->LastTime());
                     timelines.Add(timeline);
-                } else if (timelineName == "translate" || timelineName == "scale" || timelineName == "shear") {
+                } else if (timelineName == "translate" || timelineName == "scale" ||
+                           timelineName == "shear") {
                     std::shared_ptr<TranslateTimeline> timeline;
                     float timelineScale = 1, defaultValue = 0;
                     if (timelineName == "scale") {
@@ -725,7 +806,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     int frameIndex = 0;
                     for (const JsonValue& valueMap : values) {
                         AsObject(valueMap, "key");
-                        const float x = GetFloat(valueMap, "x", defaultValue), y = GetFloat(valueMap, "y", defaultValue);
+                        const float x = GetFloat(valueMap, "x", defaultValue),
+                                    y = GetFloat(valueMap, "y", defaultValue);
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), x * timelineScale,
                                            y * timelineScale);
                         ReadCurve(valueMap, *timeline, frameIndex++);
@@ -733,7 +815,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     duration = std::max(duration, timeline->LastTime());
                     timelines.Add(timeline);
                 } else {
-                    throw SpineException("Invalid timeline type for a bone: " + timelineName + " (" + boneName + ")");
+                    throw SpineException("Invalid timeline type for a bone: " + timelineName + " (" +
+                                         boneName + ")");
                 }
             }
         }
@@ -745,7 +828,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                 throw Abandon{};
             }
             const auto& values = AsArray(valuesValue, constraintName);
-            if (values.empty()) continue;
+            if (values.empty())
+                continue;
             auto timeline = std::make_shared<IkConstraintTimeline>(static_cast<int>(values.size()));
             timeline->ikConstraintIndex = IndexOf(data.ikConstraints, constraint);
             int frameIndex = 0;
@@ -768,15 +852,16 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                 throw Abandon{};
             }
             const auto& values = AsArray(valuesValue, constraintName);
-            if (values.empty()) continue;
+            if (values.empty())
+                continue;
             auto timeline = std::make_shared<TransformConstraintTimeline>(static_cast<int>(values.size()));
             timeline->transformConstraintIndex = IndexOf(data.transformConstraints, constraint);
             int frameIndex = 0;
             for (const JsonValue& valueMap : values) {
                 AsObject(valueMap, "key");
-                timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), GetFloat(valueMap, "rotateMix", 1),
-                                   GetFloat(valueMap, "translateMix", 1), GetFloat(valueMap, "scaleMix", 1),
-                                   GetFloat(valueMap, "shearMix", 1));
+                timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0),
+                                   GetFloat(valueMap, "rotateMix", 1), GetFloat(valueMap, "translateMix", 1),
+                                   GetFloat(valueMap, "scaleMix", 1), GetFloat(valueMap, "shearMix", 1));
                 ReadCurve(valueMap, *timeline, frameIndex++);
             }
             duration = std::max(duration, timeline->LastTime());
@@ -792,7 +877,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
             const PathConstraintData& constraint = *(*data.pathConstraints)[static_cast<size_t>(index)];
             for (const auto& [timelineName, valuesValue] : AsObject(constraintMap, "path timelines")) {
                 const auto& values = AsArray(valuesValue, timelineName);
-                if (values.empty()) continue;
+                if (values.empty())
+                    continue;
                 const int frameCount = static_cast<int>(values.size());
                 if (timelineName == "position" || timelineName == "spacing") {
                     std::shared_ptr<PathConstraintPositionTimeline> timeline;
@@ -805,7 +891,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                         }
                     } else {
                         timeline = std::make_shared<PathConstraintPositionTimeline>(frameCount);
-                        if (constraint.positionMode == PositionMode::Fixed) timelineScale = scale;
+                        if (constraint.positionMode == PositionMode::Fixed)
+                            timelineScale = scale;
                     }
                     timeline->pathConstraintIndex = index;
                     int frameIndex = 0;
@@ -823,7 +910,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     int frameIndex = 0;
                     for (const JsonValue& valueMap : values) {
                         AsObject(valueMap, "key");
-                        timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), GetFloat(valueMap, "rotateMix", 1),
+                        timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0),
+                                           GetFloat(valueMap, "rotateMix", 1),
                                            GetFloat(valueMap, "translateMix", 1));
                         ReadCurve(valueMap, *timeline, frameIndex++);
                     }
@@ -835,7 +923,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
 
         for (const auto& [skinName, skinMap] : GetObject(map, "deform")) {
             std::shared_ptr<Skin> skin = data.FindSkin(skinName);
-            if (!skin) continue;
+            if (!skin)
+                continue;
             for (const auto& [slotName, slotMap] : AsObject(skinMap, "deform skin")) {
                 const int slotIndex = data.FindSlotIndex(slotName);
                 if (slotIndex < 0) {
@@ -843,14 +932,16 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     throw Abandon{};
                 }
                 for (const auto& [attachmentName, valuesValue] : AsObject(slotMap, "deform slot")) {
-                    auto attachment =
-                        std::dynamic_pointer_cast<VertexAttachment>(skin->GetAttachment(slotIndex, attachmentName));
+                    auto attachment = std::dynamic_pointer_cast<VertexAttachment>(
+                        skin->GetAttachment(slotIndex, attachmentName));
                     if (!attachment) {
-                        Warn(data, A + " VertexAttachment not found: " + attachmentName + " Skin: " + skinName);
+                        Warn(data,
+                             A + " VertexAttachment not found: " + attachmentName + " Skin: " + skinName);
                         throw Abandon{};
                     }
                     const auto& values = AsArray(valuesValue, attachmentName);
-                    if (values.empty()) continue;
+                    if (values.empty())
+                        continue;
                     const bool weighted = attachment->IsWeighted();
                     const std::vector<float>& setup = attachment->vertices;
                     const size_t deformLength = weighted ? setup.size() / 3 * 2 : setup.size();
@@ -875,7 +966,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                                 deform[static_cast<size_t>(start) + i] = vertices[i] * scale;
                             }
                             if (!weighted) {
-                                for (size_t i = 0; i < deformLength; ++i) deform[i] += setup[i];
+                                for (size_t i = 0; i < deformLength; ++i)
+                                    deform[i] += setup[i];
                             }
                         }
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), std::move(deform));
@@ -888,7 +980,8 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
         }
 
         const JsonValue* drawOrderValue = Find(map, "drawOrder");
-        if (!drawOrderValue) drawOrderValue = Find(map, "draworder");
+        if (!drawOrderValue)
+            drawOrderValue = Find(map, "draworder");
         if (drawOrderValue && !drawOrderValue->IsNull() && !AsArray(*drawOrderValue, "drawOrder").empty()) {
             const auto& values = drawOrderValue->array;
             auto timeline = std::make_shared<DrawOrderTimeline>(static_cast<int>(values.size()));
@@ -910,18 +1003,23 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                             Warn(data, A + " Slot not found: " + slotName + ", Skin: " + S);
                             continue;
                         }
-                        while (originalIndex != slotIndex) unchanged.push_back(originalIndex++);
-                        const int64_t place = static_cast<int64_t>(originalIndex) + GetInt(offsetMap, "offset", 0);
+                        while (originalIndex != slotIndex)
+                            unchanged.push_back(originalIndex++);
+                        const int64_t place =
+                            static_cast<int64_t>(originalIndex) + GetInt(offsetMap, "offset", 0);
                         if (place < 0 || place >= slotCount || drawOrder[static_cast<size_t>(place)] != -1) {
-                            Warn(data, A + " Slot DrawOrder Index Changed Error: " + slotName + ", Skin: " + S);
+                            Warn(data,
+                                 A + " Slot DrawOrder Index Changed Error: " + slotName + ", Skin: " + S);
                             unchanged.push_back(originalIndex++);
                             continue;
                         }
                         drawOrder[static_cast<size_t>(place)] = originalIndex++;
                     }
-                    while (originalIndex < slotCount) unchanged.push_back(originalIndex++);
+                    while (originalIndex < slotCount)
+                        unchanged.push_back(originalIndex++);
                     for (int i = slotCount - 1; i >= 0; --i) {
-                        if (drawOrder[static_cast<size_t>(i)] != -1) continue;
+                        if (drawOrder[static_cast<size_t>(i)] != -1)
+                            continue;
                         if (unchanged.empty()) {
                             Warn(data, A + " DrawOrder index error, Skeleton: " + S);
                             throw Abandon{};
@@ -992,7 +1090,8 @@ std::vector<std::string> SkeletonJson::AddAnimation(const JsonValue* root, std::
                 names.push_back(name);
                 continue;
             }
-            if (ReadAnimation(animationMap, name, data)) names.push_back(name);
+            if (ReadAnimation(animationMap, name, data))
+                names.push_back(name);
         }
     } catch (const std::exception& e) {
         Report(data, Engine::LogType::Error, "Error reading animation: " + current + "\r\n" + e.what());
@@ -1014,13 +1113,15 @@ std::vector<std::string> SkeletonJson::AddSkin(std::string_view json, SkeletonDa
         std::vector<int> boneMap;
         int position = 0;
         for (const JsonValue& boneName : GetArray(*root, "boneMap")) {
-            if (!boneName.IsString()) throw SpineException("boneMap holds a value that is not a bone name");
+            if (!boneName.IsString())
+                throw SpineException("boneMap holds a value that is not a bone name");
             cacheNameIndex.emplace(boneName.string, position++);
             boneMap.push_back(-1);
         }
         for (const auto& bone : *data.bones) {
             auto it = cacheNameIndex.find(bone->name);
-            if (it != cacheNameIndex.end()) boneMap[static_cast<size_t>(it->second)] = bone->index;
+            if (it != cacheNameIndex.end())
+                boneMap[static_cast<size_t>(it->second)] = bone->index;
         }
         const std::string skinName = RequireString(*skinMap, "name");
         if (auto existing = data.FindSkin(skinName)) {
@@ -1046,7 +1147,8 @@ std::vector<std::string> SkeletonJson::AddSkin(std::string_view json, SkeletonDa
             skin->RequireBones.Add(std::move(bone));
         }
         data.skins.Add(skin);
-        if (skin->Name() == "default") data.defaultSkin = skin;
+        if (skin->Name() == "default")
+            data.defaultSkin = skin;
         names.push_back(skin->Name());
     } catch (const std::exception& e) {
         Report(data, Engine::LogType::Error, e.what());

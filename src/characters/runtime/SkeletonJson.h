@@ -59,7 +59,8 @@ class SkeletonJson {
     std::shared_ptr<SkeletonData> ReadSkeletonData(const JsonValue& root);
 
     std::vector<std::string> AddAnimation(std::string_view json, SkeletonData& skeletonData);
-    std::vector<std::string> AddAnimation(const JsonValue* root, std::string_view text, SkeletonData& skeletonData);
+    std::vector<std::string> AddAnimation(const JsonValue* root, std::string_view text,
+                                          SkeletonData& skeletonData);
     std::vector<std::string> AddSkin(std::string_view json, SkeletonData& skeletonData);
     // True when read and added; false when abandoned (never throws for a
     // name the skeleton lacks, only for a malformed document).

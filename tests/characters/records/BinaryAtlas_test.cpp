@@ -11,7 +11,8 @@ using Spine::AtlasData;
 
 namespace {
 
-const char* kAtlas = R"(constraint:[{"name":"first","translateMix":1,"offsetRotation":0,"offsetX":0,"offsetY":0}]
+const char* kAtlas =
+    R"(constraint:[{"name":"first","translateMix":1,"offsetRotation":0,"offsetX":0,"offsetY":0}]
 constraint:[{"name":"tc1","translateMix":0.5,"offsetRotation":10,"offsetX":1,"offsetY":2}]
 
 body.png
@@ -69,7 +70,7 @@ TEST(BinaryAtlas, RecordRoundTripKeepsEveryField) {
 
     auto data = SpineUtil::LoadAtlasFromBytes(&bytes);
     EXPECT_EQ(data->name, "parts");
-    EXPECT_EQ(data->scale, 0.0f);  // no scale line
+    EXPECT_EQ(data->scale, 0.0f);              // no scale line
     ASSERT_EQ(data->Constraints->size(), 1u);  // only the last constraint line
     EXPECT_EQ((*data->Constraints)[0].name, "tc1");
     EXPECT_EQ((*data->Constraints)[0].offsetY, 2.0f);
@@ -111,20 +112,24 @@ TEST(BinaryAtlas, RecordRoundTripKeepsEveryField) {
 }
 
 TEST(BinaryAtlas, ScaleLineAndShortConstraintLine) {
-    auto data = SpineUtil::LoadAtlasFromBytes(Record("scale: 0.5\n\np.png\nformat: RGB888\nfilter: Linear, Linear\n"
-                                                     "repeat: none\n"));
+    auto data =
+        SpineUtil::LoadAtlasFromBytes(Record("scale: 0.5\n\np.png\nformat: RGB888\nfilter: Linear, Linear\n"
+                                             "repeat: none\n"));
     EXPECT_EQ(data->scale, 0.5f);
     EXPECT_EQ(data->pages.size(), 1u);
     // "constraint:" alone is no constraint line: it becomes a page header.
-    auto header = SpineUtil::LoadAtlasFromBytes(Record("constraint:\nformat: RGB888\nfilter: Linear, Linear\n"
-                                                       "repeat: none\n"));
+    auto header =
+        SpineUtil::LoadAtlasFromBytes(Record("constraint:\nformat: RGB888\nfilter: Linear, Linear\n"
+                                             "repeat: none\n"));
     ASSERT_EQ(header->pages.size(), 1u);
     EXPECT_EQ(header->pages[0]->name, "constraint:");
     // A region without splits or pads has no split or pad integers.
     const std::string base = "p.png\nformat: RGB888\nfilter: Linear, Linear\nrepeat: none\n";
-    const std::string region = "r\n rotate: false\n xy: 0, 0\n size: 1, 1\n orig: 1, 1\n offset: 0, 0\n index: 0\n";
-    const std::string split = "r\n rotate: false\n xy: 0, 0\n size: 1, 1\n split: 1, 1, 1, 1\n orig: 1, 1\n"
-                              " offset: 0, 0\n index: 0\n";
+    const std::string region =
+        "r\n rotate: false\n xy: 0, 0\n size: 1, 1\n orig: 1, 1\n offset: 0, 0\n index: 0\n";
+    const std::string split =
+        "r\n rotate: false\n xy: 0, 0\n size: 1, 1\n split: 1, 1, 1, 1\n orig: 1, 1\n"
+        " offset: 0, 0\n index: 0\n";
     EXPECT_EQ(Record(base + split).size(), Record(base + region).size() + 16);
 }
 

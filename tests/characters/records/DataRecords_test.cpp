@@ -11,7 +11,9 @@ using namespace TesselFrameWork;
 
 namespace {
 
-ByteArray Written(const DataWriter& w) { return ByteArray(w.Data().begin(), w.Data().begin() + w.Length()); }
+ByteArray Written(const DataWriter& w) {
+    return ByteArray(w.Data().begin(), w.Data().begin() + w.Length());
+}
 
 ByteArray Counted(std::string_view text) {
     DataWriter w(64);
@@ -60,7 +62,8 @@ TEST(DataRecords, ReaderPrimitivesAndArrays) {
     ByteArray bytes{2, 0, 0, 0};
     for (float f : {1.0f, -2.5f}) {
         const auto u = std::bit_cast<uint32_t>(f);
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
     }
     bytes.push_back(0x02);
     DataReader r;
@@ -90,7 +93,8 @@ TEST(DataRecords, InitChecksTheRange) {
     struct Case {
         const ByteArray* data;
         int32_t index, len;
-    } cases[] = {{&bytes, 3, 6}, {nullptr, 0, 0}, {&bytes, -1, 1}, {&bytes, 0, -1}, {&bytes, INT32_MAX, INT32_MAX}};
+    } cases[] = {
+        {&bytes, 3, 6}, {nullptr, 0, 0}, {&bytes, -1, 1}, {&bytes, 0, -1}, {&bytes, INT32_MAX, INT32_MAX}};
     for (const Case& c : cases) {
         DataReader fresh;
         try {

@@ -22,7 +22,8 @@ class FakeTextures : public TextureLoader {
 
     void Load(AtlasPage& page, const std::string& path) override {
         loaded.push_back(path);
-        if (give) page.rendererObject = std::make_shared<int>(1);
+        if (give)
+            page.rendererObject = std::make_shared<int>(1);
     }
     void Unload(const std::shared_ptr<void>&) override { ++unloaded; }
     bool TextureSize(const std::shared_ptr<void>&, int& w, int& h) override {
@@ -30,7 +31,6 @@ class FakeTextures : public TextureLoader {
         return width > 0;
     }
 };
-
 
 std::string Page(const std::string& name, bool sized = true) {
     std::string text = sized ? "size: 200, 100\n" : "";

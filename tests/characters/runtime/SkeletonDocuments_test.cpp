@@ -19,7 +19,8 @@ class SkeletonDocuments : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = SkeletonJson::Debugger;
-        SkeletonJson::Debugger = [this](const SkeletonData*, Engine::LogType type, const std::string& message) {
+        SkeletonJson::Debugger = [this](const SkeletonData*, Engine::LogType type,
+                                        const std::string& message) {
             reports.push_back({type, message});
         };
         data = SpineTest::ReadFixture();
@@ -38,13 +39,15 @@ class SkeletonDocuments : public ::testing::Test {
     }
     bool Reported(Engine::LogType type, const std::string& part) const {
         for (const auto& [t, m] : reports) {
-            if (t == type && m.find(part) != std::string::npos) return true;
+            if (t == type && m.find(part) != std::string::npos)
+                return true;
         }
         return false;
     }
     std::vector<int> DrawOrderOf(const std::string& animation) const {
         for (const auto& t : data->FindAnimation(animation)->Timelines()) {
-            if (t->Type() == TimelineType::DrawOrder) return static_cast<const DrawOrderTimeline&>(*t).drawOrders[0];
+            if (t->Type() == TimelineType::DrawOrder)
+                return static_cast<const DrawOrderTimeline&>(*t).drawOrders[0];
         }
         return {};
     }
@@ -82,8 +85,10 @@ TEST_F(SkeletonDocuments, AddAnimationKeepsExistingAndSkipsWhatTheSkeletonLacks)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->Int, 0);
     EXPECT_EQ(fresh->String, "");
-    EXPECT_TRUE(Reported(Engine::LogType::Warning, "Animation:noBone Bone not found: ghost Skeleton: fixture"));
-    EXPECT_TRUE(Reported(Engine::LogType::Warning, "Animation:noSlot Slot not found: ghost Skeleton: fixture"));
+    EXPECT_TRUE(
+        Reported(Engine::LogType::Warning, "Animation:noBone Bone not found: ghost Skeleton: fixture"));
+    EXPECT_TRUE(
+        Reported(Engine::LogType::Warning, "Animation:noSlot Slot not found: ghost Skeleton: fixture"));
     EXPECT_TRUE(Reported(Engine::LogType::Warning, "Animation:noIk IKConstraint not found: ghost"));
     EXPECT_TRUE(Reported(Engine::LogType::Warning, "Animation:noPath Path constraint not found: ghost"));
     EXPECT_TRUE(Reported(Engine::LogType::Warning, "VertexAttachment not found: ghost Skin: default"));
@@ -105,8 +110,9 @@ TEST_F(SkeletonDocuments, AddAnimationReportsMalformedDocuments) {
     EXPECT_TRUE(Reported(Engine::LogType::Error, "Error reading animation: broken\r\n"));
     EXPECT_EQ(data->FindAnimation("never"), nullptr);
     // Numbers outside int32 fail the read instead of wrapping.
-    EXPECT_TRUE(AddAnimation(R"({"big": {"ik": {"ik1": [{"time": 0}]}, "events": [{"name": "ev1", "int": 1e20}]}})")
-                    .empty());
+    EXPECT_TRUE(
+        AddAnimation(R"({"big": {"ik": {"ik1": [{"time": 0}]}, "events": [{"name": "ev1", "int": 1e20}]}})")
+            .empty());
     EXPECT_THROW(CheckedInt(std::numeric_limits<float>::quiet_NaN(), "index"), SpineException);
     EXPECT_THROW(CheckedInt(2147483648.0f, "index"), SpineException);
     EXPECT_EQ(CheckedInt(-2147483648.0f, "index"), std::numeric_limits<int>::min());
@@ -128,7 +134,8 @@ TEST_F(SkeletonDocuments, DrawOrderOffsets) {
     EXPECT_EQ(DrawOrderOf("outside"), plain);
     EXPECT_EQ(DrawOrderOf("taken"), plain);  // place 3 is s1's already
     EXPECT_TRUE(Reported(Engine::LogType::Warning, "Animation:ghost Slot not found: ghost, Skin: fixture"));
-    EXPECT_TRUE(Reported(Engine::LogType::Warning, "Animation:outside Slot DrawOrder Index Changed Error: s6"));
+    EXPECT_TRUE(
+        Reported(Engine::LogType::Warning, "Animation:outside Slot DrawOrder Index Changed Error: s6"));
     EXPECT_TRUE(Reported(Engine::LogType::Warning, "Animation:taken Slot DrawOrder Index Changed Error: s4"));
 }
 
@@ -185,7 +192,8 @@ TEST_F(SkeletonDocuments, AddSkinRefusesBonesItCannotMap) {
         {R"({"skin": {"name": "b", "attachments": {"s2": {"w": {"type": "mesh", "uvs": [0, 0],
             "triangles": [], "vertices": [1, 7, 0, 0, 1]}}}}, "boneMap": ["b1"]})",
          "bone index: 7"},
-        {R"({"skin": {"name": "c", "bones": ["ghost"]}, "boneMap": []})", "Skin bone not found: ghost, skin: c"},
+        {R"({"skin": {"name": "c", "bones": ["ghost"]}, "boneMap": []})",
+         "Skin bone not found: ghost, skin: c"},
         {R"({"skin": {"name": "d", "attachments": {"ghost": {}}}, "boneMap": []})",
          "Attachment slot not found: ghost, skin: d"},
         {R"({"boneMap": []})", "Skin Json Deserialize Error"},
@@ -218,7 +226,8 @@ TEST(SkeletonDebugger, DefaultWritesTheTaggedMessageToTheEngineLog) {
     std::vector<std::string> seen;
     const int id = Engine::Logger::Instance().Subscribe(
         [&](const std::string& message, const std::string&, Engine::LogType type) {
-            if (type == Engine::LogType::Warning) seen.push_back(message);
+            if (type == Engine::LogType::Warning)
+                seen.push_back(message);
         });
     SkeletonData data;
     data.name = "hero";

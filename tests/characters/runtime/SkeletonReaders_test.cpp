@@ -39,7 +39,8 @@ TEST(SkeletonReaders, JsonAndBinaryFormsGiveEqualData) {
     auto walk = fromJson->FindAnimation("walk");
     ASSERT_NE(walk, nullptr);
     std::set<TimelineType> kinds;
-    for (const auto& t : walk->Timelines()) kinds.insert(t->Type());
+    for (const auto& t : walk->Timelines())
+        kinds.insert(t->Type());
     EXPECT_EQ(kinds.size(), 15u);
 }
 
@@ -73,7 +74,8 @@ TEST(SkeletonReaders, JsonFieldsFollowTheFormat) {
     EXPECT_EQ(linked->vertices.size(), 8u);
     EXPECT_EQ(linked->deformAttachment, linked.get());  // "deform": false
 
-    auto weighted = std::dynamic_pointer_cast<MeshAttachment>(data->defaultSkin->GetAttachment(2, "weighted"));
+    auto weighted =
+        std::dynamic_pointer_cast<MeshAttachment>(data->defaultSkin->GetAttachment(2, "weighted"));
     ASSERT_NE(weighted, nullptr);
     EXPECT_EQ(weighted->bones, (std::vector<int>{1, 1, 2, 1, 2, 1, 4}));
     EXPECT_EQ(weighted->worldVerticesLength, 6);
@@ -182,8 +184,9 @@ TEST(SkeletonReaders, MalformedBinaryFailsWithoutReadingPastTheEnd) {
 TEST(SkeletonReaders, BinaryIndicesAreCheckedAgainstTheirLists) {
     // Header, no strings, two bones where the second names itself as parent.
     std::vector<uint8_t> bytes = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const std::vector<uint8_t> bone = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0,
-                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // floats, mode 0, skin 0
+    const std::vector<uint8_t> bone = {
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0,    0};  // floats, mode 0, skin 0
     bytes.push_back(2);
     bytes.push_back(2), bytes.push_back('a');
     bytes.insert(bytes.end(), bone.begin(), bone.end());

@@ -21,7 +21,8 @@ class Out {
     void Bool(bool v) { Byte(v ? 1 : 0); }
     void Int(int v) {
         const auto u = static_cast<uint32_t>(v);
-        for (int s = 24; s >= 0; s -= 8) Byte(static_cast<int>((u >> s) & 0xFF));
+        for (int s = 24; s >= 0; s -= 8)
+            Byte(static_cast<int>((u >> s) & 0xFF));
     }
     void Float(float f) { Int(static_cast<int>(std::bit_cast<uint32_t>(f))); }
     void Varint(int v, bool optimizePositive = true) {
@@ -30,7 +31,8 @@ class Out {
         do {
             uint8_t b = u & 0x7F;
             u >>= 7;
-            if (u) b |= 0x80;
+            if (u)
+                b |= 0x80;
             Byte(b);
         } while (u);
     }
@@ -45,17 +47,23 @@ class Out {
     std::vector<uint8_t> bytes;
 };
 
-int Channel(float c) { return static_cast<int>(std::lround(c * 255)); }
+int Channel(float c) {
+    return static_cast<int>(std::lround(c * 255));
+}
 int Rgba(float r, float g, float b, float a) {
-    return static_cast<int>((static_cast<uint32_t>(Channel(r)) << 24) | (static_cast<uint32_t>(Channel(g)) << 16) |
+    return static_cast<int>((static_cast<uint32_t>(Channel(r)) << 24) |
+                            (static_cast<uint32_t>(Channel(g)) << 16) |
                             (static_cast<uint32_t>(Channel(b)) << 8) | static_cast<uint32_t>(Channel(a)));
 }
-int Rgb(float r, float g, float b) { return (Channel(r) << 16) | (Channel(g) << 8) | Channel(b); }
+int Rgb(float r, float g, float b) {
+    return (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
+}
 
 template <class T>
 int IndexIn(const SharedList<T>& list, const void* item) {
     for (int i = 0; i < list->Count(); ++i) {
-        if ((*list)[static_cast<size_t>(i)].get() == item) return i;
+        if ((*list)[static_cast<size_t>(i)].get() == item)
+            return i;
     }
     throw std::logic_error("item not in list");
 }
@@ -70,7 +78,8 @@ class Writer {
         for (int i = 0; i < data_.bones->Count(); ++i) {
             const BoneData& b = *(*data_.bones)[static_cast<size_t>(i)];
             o.String(b.name);
-            if (i > 0) o.Varint(b.parent->index);
+            if (i > 0)
+                o.Varint(b.parent->index);
             o.Float(b.rotation), o.Float(b.x), o.Float(b.y), o.Float(b.scaleX), o.Float(b.scaleY);
             o.Float(b.shearX), o.Float(b.shearY), o.Float(b.length);
             o.Varint(static_cast<int>(b.transformMode));
@@ -121,19 +130,25 @@ class Writer {
         }
         o.Varint(data_.skins.Count() - (data_.defaultSkin ? 1 : 0));
         for (const auto& skin : data_.skins) {
-            if (skin == data_.defaultSkin) continue;
+            if (skin == data_.defaultSkin)
+                continue;
             Ref(skin->Name());
             std::vector<int> ik, transform, path;
             for (ConstraintData* c : skin->Constraints) {
-                if (c->kind == ConstraintKind::Ik) ik.push_back(IndexIn(data_.ikConstraints, c));
-                if (c->kind == ConstraintKind::Transform) transform.push_back(IndexIn(data_.transformConstraints, c));
-                if (c->kind == ConstraintKind::Path) path.push_back(IndexIn(data_.pathConstraints, c));
+                if (c->kind == ConstraintKind::Ik)
+                    ik.push_back(IndexIn(data_.ikConstraints, c));
+                if (c->kind == ConstraintKind::Transform)
+                    transform.push_back(IndexIn(data_.transformConstraints, c));
+                if (c->kind == ConstraintKind::Path)
+                    path.push_back(IndexIn(data_.pathConstraints, c));
             }
             o.Varint(skin->Bones.Count());
-            for (BoneData* b : skin->Bones) o.Varint(b->index);
+            for (BoneData* b : skin->Bones)
+                o.Varint(b->index);
             for (auto* list : {&ik, &transform, &path}) {
                 o.Varint(static_cast<int>(list->size()));
-                for (int i : *list) o.Varint(i);
+                for (int i : *list)
+                    o.Varint(i);
             }
             SkinAttachments(*skin);
         }
@@ -143,11 +158,13 @@ class Writer {
             Ref(e->name);
             o.Varint(e->Int, false), o.Float(e->Float), o.String(e->String);
             o.String(e->AudioPath, e->hasAudioPath);
-            if (e->hasAudioPath) o.Float(e->Volume), o.Float(e->Balance);
+            if (e->hasAudioPath)
+                o.Float(e->Volume), o.Float(e->Balance);
         }
         const auto animations = data_.GetAnimations();
         o.Varint(static_cast<int>(animations.size()));
-        for (const auto& a : animations) WriteAnimation(*a, events);
+        for (const auto& a : animations)
+            WriteAnimation(*a, events);
 
         Out all;
         all.String(data_.hash), all.String(data_.version);
@@ -155,7 +172,8 @@ class Writer {
         all.Bool(true);
         all.Float(data_.fps), all.String(data_.imagesPath), all.String(data_.audioPath);
         all.Varint(static_cast<int>(strings_.size()));
-        for (const auto& s : strings_) all.String(s);
+        for (const auto& s : strings_)
+            all.String(s);
         all.bytes.insert(all.bytes.end(), body_.bytes.begin(), body_.bytes.end());
         return all.bytes;
     }
@@ -175,12 +193,14 @@ class Writer {
     }
     void Bones(const std::vector<BoneData*>& bones) {
         body_.Varint(static_cast<int>(bones.size()));
-        for (BoneData* b : bones) body_.Varint(b->index);
+        for (BoneData* b : bones)
+            body_.Varint(b->index);
     }
 
     void SkinAttachments(const Skin& skin) {
         std::map<int, std::vector<std::pair<std::string, std::shared_ptr<Attachment>>>> bySlot;
-        for (const auto& [entry, attachment] : skin.Attachments()) bySlot[entry.slotIndex].push_back({entry.name, attachment});
+        for (const auto& [entry, attachment] : skin.Attachments())
+            bySlot[entry.slotIndex].push_back({entry.name, attachment});
         body_.Varint(static_cast<int>(bySlot.size()));
         for (const auto& [slotIndex, entries] : bySlot) {
             body_.Varint(slotIndex);
@@ -196,7 +216,8 @@ class Writer {
         Out& o = body_;
         o.Bool(v.IsWeighted());
         if (!v.IsWeighted()) {
-            for (float f : v.vertices) o.Float(f);
+            for (float f : v.vertices)
+                o.Float(f);
             return;
         }
         size_t w = 0;
@@ -213,7 +234,8 @@ class Writer {
 
     void Shorts(const std::vector<int>& values) {
         body_.Varint(static_cast<int>(values.size()));
-        for (int v : values) body_.Byte((v >> 8) & 0xFF), body_.Byte(v & 0xFF);
+        for (int v : values)
+            body_.Byte((v >> 8) & 0xFF), body_.Byte(v & 0xFF);
     }
 
     void WriteAttachment(const Attachment& attachment, const std::string& key, int slotIndex) {
@@ -234,7 +256,8 @@ class Writer {
                 for (const auto& skin : data_.skins) {
                     for (const auto& [entry, a] : skin->Attachments()) {
                         if (a == m->ParentMesh() && entry.slotIndex == slotIndex) {
-                            skinName = skin->Name(), parentName = entry.name, inDefault = skin == data_.defaultSkin;
+                            skinName = skin->Name(), parentName = entry.name,
+                            inDefault = skin == data_.defaultSkin;
                         }
                     }
                 }
@@ -248,7 +271,8 @@ class Writer {
             Ref(m->Path);
             o.Int(Rgba(m->r, m->g, m->b, m->a));
             o.Varint(static_cast<int>(m->regionUVs.size() / 2));
-            for (float f : m->regionUVs) o.Float(f);
+            for (float f : m->regionUVs)
+                o.Float(f);
             Shorts(m->triangles);
             Vertices(*m);
             o.Varint(m->hullLength / 2);
@@ -264,7 +288,8 @@ class Writer {
             o.Bool(p->closed), o.Bool(p->constantSpeed);
             o.Varint(p->worldVerticesLength / 2);
             Vertices(*p);
-            for (float l : p->lengths) o.Float(l);
+            for (float l : p->lengths)
+                o.Float(l);
             o.Int(0);
         } else if (auto* pt = dynamic_cast<const PointAttachment*>(&attachment)) {
             o.Byte(5);
@@ -283,25 +308,29 @@ class Writer {
         auto at = [](const JsonValue* v, const std::string& k) { return v ? v->Get(k) : nullptr; };
         switch (t.Type()) {
             case TimelineType::Color:
-                return at(at(anim.Get("slots"), SlotName(static_cast<const ColorTimeline&>(t).slotIndex)), "color");
+                return at(at(anim.Get("slots"), SlotName(static_cast<const ColorTimeline&>(t).slotIndex)),
+                          "color");
             case TimelineType::TwoColor:
                 return at(at(anim.Get("slots"), SlotName(static_cast<const TwoColorTimeline&>(t).slotIndex)),
                           "twoColor");
             case TimelineType::Rotate:
-                return at(at(anim.Get("bones"), BoneName(static_cast<const RotateTimeline&>(t).boneIndex)), "rotate");
+                return at(at(anim.Get("bones"), BoneName(static_cast<const RotateTimeline&>(t).boneIndex)),
+                          "rotate");
             case TimelineType::Translate:
             case TimelineType::Scale:
             case TimelineType::Shear: {
                 const char* name = t.Type() == TimelineType::Translate ? "translate"
                                    : t.Type() == TimelineType::Scale   ? "scale"
                                                                        : "shear";
-                return at(at(anim.Get("bones"), BoneName(static_cast<const TranslateTimeline&>(t).boneIndex)), name);
+                return at(at(anim.Get("bones"), BoneName(static_cast<const TranslateTimeline&>(t).boneIndex)),
+                          name);
             }
             case TimelineType::IkConstraint:
-                return at(anim.Get("ik"),
-                          (*data_.ikConstraints)[static_cast<size_t>(
-                                                     static_cast<const IkConstraintTimeline&>(t).ikConstraintIndex)]
-                              ->name);
+                return at(
+                    anim.Get("ik"),
+                    (*data_.ikConstraints)[static_cast<size_t>(
+                                               static_cast<const IkConstraintTimeline&>(t).ikConstraintIndex)]
+                        ->name);
             case TimelineType::TransformConstraint:
                 return at(anim.Get("transform"),
                           (*data_.transformConstraints)[static_cast<size_t>(
@@ -311,20 +340,23 @@ class Writer {
             case TimelineType::PathConstraintPosition:
             case TimelineType::PathConstraintSpacing:
             case TimelineType::PathConstraintMix: {
-                const int index = t.Type() == TimelineType::PathConstraintMix
-                                      ? static_cast<const PathConstraintMixTimeline&>(t).pathConstraintIndex
-                                      : static_cast<const PathConstraintPositionTimeline&>(t).pathConstraintIndex;
-                const char* name = t.Type() == TimelineType::PathConstraintMix        ? "mix"
+                const int index =
+                    t.Type() == TimelineType::PathConstraintMix
+                        ? static_cast<const PathConstraintMixTimeline&>(t).pathConstraintIndex
+                        : static_cast<const PathConstraintPositionTimeline&>(t).pathConstraintIndex;
+                const char* name = t.Type() == TimelineType::PathConstraintMix       ? "mix"
                                    : t.Type() == TimelineType::PathConstraintSpacing ? "spacing"
                                                                                      : "position";
-                return at(at(anim.Get("path"), (*data_.pathConstraints)[static_cast<size_t>(index)]->name), name);
+                return at(at(anim.Get("path"), (*data_.pathConstraints)[static_cast<size_t>(index)]->name),
+                          name);
             }
             case TimelineType::Deform: {
                 const auto& d = static_cast<const DeformTimeline&>(t);
                 for (const auto& skin : data_.skins) {
                     for (const auto& [entry, a] : skin->Attachments()) {
                         if (a == d.attachment && entry.slotIndex == d.slotIndex) {
-                            return at(at(at(anim.Get("deform"), skin->Name()), SlotName(d.slotIndex)), entry.name);
+                            return at(at(at(anim.Get("deform"), skin->Name()), SlotName(d.slotIndex)),
+                                      entry.name);
                         }
                     }
                 }
@@ -339,7 +371,8 @@ class Writer {
     std::string BoneName(int i) const { return (*data_.bones)[static_cast<size_t>(i)]->name; }
 
     void Curve(const JsonValue* keys, int frame, int frameCount) {
-        if (frame >= frameCount - 1) return;
+        if (frame >= frameCount - 1)
+            return;
         const JsonValue& key = keys->array[static_cast<size_t>(frame)];
         const JsonValue* curve = key.Get("curve");
         auto num = [&](const char* k, float d) {
@@ -372,23 +405,32 @@ class Writer {
     void WriteEntry(const Timeline& t, const float* v) {
         Out& o = body_;
         switch (t.Type()) {
-            case TimelineType::Color: o.Float(v[0]), o.Int(Rgba(v[1], v[2], v[3], v[4])); break;
-            case TimelineType::TwoColor: o.Float(v[0]), o.Int(Rgba(v[1], v[2], v[3], v[4])), o.Int(Rgb(v[5], v[6], v[7])); break;
+            case TimelineType::Color:
+                o.Float(v[0]), o.Int(Rgba(v[1], v[2], v[3], v[4]));
+                break;
+            case TimelineType::TwoColor:
+                o.Float(v[0]), o.Int(Rgba(v[1], v[2], v[3], v[4])), o.Int(Rgb(v[5], v[6], v[7]));
+                break;
             case TimelineType::IkConstraint:
-                o.Float(v[0]), o.Float(v[1]), o.Float(v[2]), o.Byte(static_cast<int>(v[3])), o.Bool(v[4] != 0),
-                    o.Bool(v[5] != 0);
+                o.Float(v[0]), o.Float(v[1]), o.Float(v[2]), o.Byte(static_cast<int>(v[3])),
+                    o.Bool(v[4] != 0), o.Bool(v[5] != 0);
                 break;
             case TimelineType::Rotate:
             case TimelineType::PathConstraintPosition:
-            case TimelineType::PathConstraintSpacing: o.Float(v[0]), o.Float(v[1]); break;
+            case TimelineType::PathConstraintSpacing:
+                o.Float(v[0]), o.Float(v[1]);
+                break;
             case TimelineType::Translate:
             case TimelineType::Scale:
             case TimelineType::Shear:
-            case TimelineType::PathConstraintMix: o.Float(v[0]), o.Float(v[1]), o.Float(v[2]); break;
+            case TimelineType::PathConstraintMix:
+                o.Float(v[0]), o.Float(v[1]), o.Float(v[2]);
+                break;
             case TimelineType::TransformConstraint:
                 o.Float(v[0]), o.Float(v[1]), o.Float(v[2]), o.Float(v[3]), o.Float(v[4]);
                 break;
-            default: throw std::logic_error("not an entry timeline");
+            default:
+                throw std::logic_error("not an entry timeline");
         }
     }
 
@@ -397,9 +439,11 @@ class Writer {
         std::vector<int> order;
         std::map<int, std::vector<const Timeline*>> groups;
         for (const auto& t : a.Timelines()) {
-            if (!pred(*t)) continue;
+            if (!pred(*t))
+                continue;
             const int i = index(*t);
-            if (!groups.count(i)) order.push_back(i);
+            if (!groups.count(i))
+                order.push_back(i);
             groups[i].push_back(t.get());
         }
         body_.Varint(static_cast<int>(order.size()));
@@ -418,8 +462,10 @@ class Writer {
                    t.Type() == TimelineType::TwoColor;
         };
         auto slotOf = [](const Timeline& t) {
-            if (t.Type() == TimelineType::Attachment) return static_cast<const AttachmentTimeline&>(t).slotIndex;
-            if (t.Type() == TimelineType::Color) return static_cast<const ColorTimeline&>(t).slotIndex;
+            if (t.Type() == TimelineType::Attachment)
+                return static_cast<const AttachmentTimeline&>(t).slotIndex;
+            if (t.Type() == TimelineType::Color)
+                return static_cast<const ColorTimeline&>(t).slotIndex;
             return static_cast<const TwoColorTimeline&>(t).slotIndex;
         };
         Grouped(a, isSlot, slotOf, [&](const std::vector<const Timeline*>& list) {
@@ -431,7 +477,8 @@ class Writer {
                     o.Varint(at.FrameCount());
                     for (int f = 0; f < at.FrameCount(); ++f) {
                         o.Float(at.frames[static_cast<size_t>(f)]);
-                        Ref(at.attachmentNames[static_cast<size_t>(f)], at.hasAttachmentName[static_cast<size_t>(f)]);
+                        Ref(at.attachmentNames[static_cast<size_t>(f)],
+                            at.hasAttachmentName[static_cast<size_t>(f)]);
                     }
                 } else if (t->Type() == TimelineType::Color) {
                     o.Byte(1);
@@ -447,7 +494,8 @@ class Writer {
                    t.Type() == TimelineType::Scale || t.Type() == TimelineType::Shear;
         };
         auto boneOf = [](const Timeline& t) {
-            if (t.Type() == TimelineType::Rotate) return static_cast<const RotateTimeline&>(t).boneIndex;
+            if (t.Type() == TimelineType::Rotate)
+                return static_cast<const RotateTimeline&>(t).boneIndex;
             return static_cast<const TranslateTimeline&>(t).boneIndex;
         };
         Grouped(a, isBone, boneOf, [&](const std::vector<const Timeline*>& list) {
@@ -457,7 +505,9 @@ class Writer {
                     o.Byte(0);
                     EntryFrames(anim, static_cast<const RotateTimeline&>(*t), 2);
                 } else {
-                    o.Byte(t->Type() == TimelineType::Translate ? 1 : t->Type() == TimelineType::Scale ? 2 : 3);
+                    o.Byte(t->Type() == TimelineType::Translate ? 1
+                           : t->Type() == TimelineType::Scale   ? 2
+                                                                : 3);
                     EntryFrames(anim, static_cast<const TranslateTimeline&>(*t), 3);
                 }
             }
@@ -465,18 +515,22 @@ class Writer {
         std::vector<const IkConstraintTimeline*> ik;
         std::vector<const TransformConstraintTimeline*> tc;
         for (const auto& t : a.Timelines()) {
-            if (t->Type() == TimelineType::IkConstraint) ik.push_back(static_cast<const IkConstraintTimeline*>(t.get()));
+            if (t->Type() == TimelineType::IkConstraint)
+                ik.push_back(static_cast<const IkConstraintTimeline*>(t.get()));
             if (t->Type() == TimelineType::TransformConstraint) {
                 tc.push_back(static_cast<const TransformConstraintTimeline*>(t.get()));
             }
         }
         o.Varint(static_cast<int>(ik.size()));
-        for (auto* t : ik) o.Varint(t->ikConstraintIndex), EntryFrames(anim, *t, 6);
+        for (auto* t : ik)
+            o.Varint(t->ikConstraintIndex), EntryFrames(anim, *t, 6);
         o.Varint(static_cast<int>(tc.size()));
-        for (auto* t : tc) o.Varint(t->transformConstraintIndex), EntryFrames(anim, *t, 5);
+        for (auto* t : tc)
+            o.Varint(t->transformConstraintIndex), EntryFrames(anim, *t, 5);
         auto isPath = [](const Timeline& t) {
             return t.Type() == TimelineType::PathConstraintPosition ||
-                   t.Type() == TimelineType::PathConstraintSpacing || t.Type() == TimelineType::PathConstraintMix;
+                   t.Type() == TimelineType::PathConstraintSpacing ||
+                   t.Type() == TimelineType::PathConstraintMix;
         };
         auto pathOf = [](const Timeline& t) {
             if (t.Type() == TimelineType::PathConstraintMix) {
@@ -499,7 +553,8 @@ class Writer {
         // Deform: skin, then slot, then attachment.
         std::vector<const DeformTimeline*> deforms;
         for (const auto& t : a.Timelines()) {
-            if (t->Type() == TimelineType::Deform) deforms.push_back(static_cast<const DeformTimeline*>(t.get()));
+            if (t->Type() == TimelineType::Deform)
+                deforms.push_back(static_cast<const DeformTimeline*>(t.get()));
         }
         auto skinOf = [&](const DeformTimeline& d, std::string& name) {
             for (int s = 0; s < data_.skins.Count(); ++s) {
@@ -518,9 +573,11 @@ class Writer {
         for (auto* d : deforms) {
             std::string name;
             const int s = skinOf(*d, name);
-            if (!slotOrder.count(s)) skinOrder.push_back(s);
+            if (!slotOrder.count(s))
+                skinOrder.push_back(s);
             auto& slots = slotOrder[s];
-            if (std::find(slots.begin(), slots.end(), d->slotIndex) == slots.end()) slots.push_back(d->slotIndex);
+            if (std::find(slots.begin(), slots.end(), d->slotIndex) == slots.end())
+                slots.push_back(d->slotIndex);
             entries[{s, d->slotIndex}].push_back({name, d});
         }
         o.Varint(static_cast<int>(skinOrder.size()));
@@ -540,12 +597,14 @@ class Writer {
                         o.Float(d->frames[static_cast<size_t>(f)]);
                         std::vector<float> v = d->frameVertices[static_cast<size_t>(f)];
                         if (!weighted) {
-                            for (size_t i = 0; i < v.size(); ++i) v[i] -= d->attachment->vertices[i];
+                            for (size_t i = 0; i < v.size(); ++i)
+                                v[i] -= d->attachment->vertices[i];
                         }
                         o.Varint(static_cast<int>(v.size()));
                         if (!v.empty()) {
                             o.Varint(0);
-                            for (float x : v) o.Float(x);
+                            for (float x : v)
+                                o.Float(x);
                         }
                         Curve(keys, f, d->FrameCount());
                     }
@@ -555,8 +614,10 @@ class Writer {
         const DrawOrderTimeline* drawOrder = nullptr;
         const EventTimeline* eventTimeline = nullptr;
         for (const auto& t : a.Timelines()) {
-            if (t->Type() == TimelineType::DrawOrder) drawOrder = static_cast<const DrawOrderTimeline*>(t.get());
-            if (t->Type() == TimelineType::Event) eventTimeline = static_cast<const EventTimeline*>(t.get());
+            if (t->Type() == TimelineType::DrawOrder)
+                drawOrder = static_cast<const DrawOrderTimeline*>(t.get());
+            if (t->Type() == TimelineType::Event)
+                eventTimeline = static_cast<const EventTimeline*>(t.get());
         }
         o.Varint(drawOrder ? drawOrder->FrameCount() : 0);
         if (drawOrder) {
@@ -571,7 +632,8 @@ class Writer {
                 // Every slot gets its own offset, so the reader rebuilds the order exactly.
                 o.Varint(slotCount);
                 for (int s = 0; s < slotCount; ++s) {
-                    const int place = static_cast<int>(std::find(order.begin(), order.end(), s) - order.begin());
+                    const int place =
+                        static_cast<int>(std::find(order.begin(), order.end(), s) - order.begin());
                     o.Varint(s), o.Varint(place - s);
                 }
             }
@@ -582,7 +644,8 @@ class Writer {
                 o.Float(e->Time);
                 o.Varint(static_cast<int>(std::find(events.begin(), events.end(), e->Data) - events.begin()));
                 o.Varint(e->Int, false), o.Float(e->Float), o.Bool(true), o.String(e->String);
-                if (e->Data->hasAudioPath) o.Float(e->Volume), o.Float(e->Balance);
+                if (e->Data->hasAudioPath)
+                    o.Float(e->Volume), o.Float(e->Balance);
             }
         }
     }

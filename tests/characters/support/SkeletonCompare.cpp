@@ -12,11 +12,14 @@ using namespace Spine;
 
 namespace {
 
-int IndexOrMinus(const BoneData* b) { return b ? b->index : -1; }
+int IndexOrMinus(const BoneData* b) {
+    return b ? b->index : -1;
+}
 
 std::vector<int> Indices(const std::vector<BoneData*>& bones) {
     std::vector<int> out;
-    for (auto* b : bones) out.push_back(b->index);
+    for (auto* b : bones)
+        out.push_back(b->index);
     return out;
 }
 
@@ -34,9 +37,10 @@ void SameAttachment(const Attachment& a, const Attachment& b) {
     if (auto* r = dynamic_cast<const RegionAttachment*>(&a)) {
         auto& s = static_cast<const RegionAttachment&>(b);
         EXPECT_EQ(r->Path, s.Path);
-        EXPECT_EQ(std::vector<float>({r->x, r->y, r->rotation, r->scaleX, r->scaleY, r->width, r->height, r->r, r->g,
-                                      r->b, r->a}),
-                  std::vector<float>({s.x, s.y, s.rotation, s.scaleX, s.scaleY, s.width, s.height, s.r, s.g, s.b, s.a}));
+        EXPECT_EQ(std::vector<float>({r->x, r->y, r->rotation, r->scaleX, r->scaleY, r->width, r->height,
+                                      r->r, r->g, r->b, r->a}),
+                  std::vector<float>(
+                      {s.x, s.y, s.rotation, s.scaleX, s.scaleY, s.width, s.height, s.r, s.g, s.b, s.a}));
         EXPECT_EQ(r->offset, s.offset);
         EXPECT_EQ(r->uvs, s.uvs);
         EXPECT_EQ(r->Valid, s.Valid);
@@ -69,12 +73,14 @@ void SameAttachment(const Attachment& a, const Attachment& b) {
         SameVertexPart(*v, static_cast<const VertexAttachment&>(b));
     } else if (auto* pt = dynamic_cast<const PointAttachment*>(&a)) {
         auto& q = static_cast<const PointAttachment&>(b);
-        EXPECT_EQ(std::vector<float>({pt->x, pt->y, pt->rotation}), std::vector<float>({q.x, q.y, q.rotation}));
+        EXPECT_EQ(std::vector<float>({pt->x, pt->y, pt->rotation}),
+                  std::vector<float>({q.x, q.y, q.rotation}));
     }
 }
 
 std::vector<int> Normalised(const std::vector<int>& order, int slots) {
-    if (!order.empty()) return order;
+    if (!order.empty())
+        return order;
     std::vector<int> identity(static_cast<size_t>(slots));
     std::iota(identity.begin(), identity.end(), 0);
     return identity;
@@ -113,18 +119,21 @@ void SameTimeline(const Timeline& a, const Timeline& b, int slots) {
         case TimelineType::Attachment:
             EXPECT_EQ(As<AttachmentTimeline>(a).frames, As<AttachmentTimeline>(b).frames);
             EXPECT_EQ(As<AttachmentTimeline>(a).attachmentNames, As<AttachmentTimeline>(b).attachmentNames);
-            EXPECT_EQ(As<AttachmentTimeline>(a).hasAttachmentName, As<AttachmentTimeline>(b).hasAttachmentName);
+            EXPECT_EQ(As<AttachmentTimeline>(a).hasAttachmentName,
+                      As<AttachmentTimeline>(b).hasAttachmentName);
             break;
         case TimelineType::IkConstraint:
             EXPECT_EQ(As<IkConstraintTimeline>(a).frames, As<IkConstraintTimeline>(b).frames);
-            EXPECT_EQ(As<IkConstraintTimeline>(a).ikConstraintIndex, As<IkConstraintTimeline>(b).ikConstraintIndex);
+            EXPECT_EQ(As<IkConstraintTimeline>(a).ikConstraintIndex,
+                      As<IkConstraintTimeline>(b).ikConstraintIndex);
             break;
         case TimelineType::TransformConstraint:
             EXPECT_EQ(As<TransformConstraintTimeline>(a).frames, As<TransformConstraintTimeline>(b).frames);
             break;
         case TimelineType::PathConstraintPosition:
         case TimelineType::PathConstraintSpacing:
-            EXPECT_EQ(As<PathConstraintPositionTimeline>(a).frames, As<PathConstraintPositionTimeline>(b).frames);
+            EXPECT_EQ(As<PathConstraintPositionTimeline>(a).frames,
+                      As<PathConstraintPositionTimeline>(b).frames);
             break;
         case TimelineType::PathConstraintMix:
             EXPECT_EQ(As<PathConstraintMixTimeline>(a).frames, As<PathConstraintMixTimeline>(b).frames);
@@ -178,10 +187,10 @@ void ExpectSameSkeleton(const SkeletonData& a, const SkeletonData& b) {
         EXPECT_EQ(x.name, y.name);
         EXPECT_EQ(x.index, y.index);
         EXPECT_EQ(IndexOrMinus(x.parent), IndexOrMinus(y.parent));
-        EXPECT_EQ(std::vector<float>({x.length, x.x, x.y, x.rotation, x.scaleX, x.scaleY, x.shearX, x.shearY, x.r, x.g,
-                                      x.b, x.a}),
-                  std::vector<float>({y.length, y.x, y.y, y.rotation, y.scaleX, y.scaleY, y.shearX, y.shearY, y.r, y.g,
-                                      y.b, y.a}));
+        EXPECT_EQ(std::vector<float>({x.length, x.x, x.y, x.rotation, x.scaleX, x.scaleY, x.shearX, x.shearY,
+                                      x.r, x.g, x.b, x.a}),
+                  std::vector<float>({y.length, y.x, y.y, y.rotation, y.scaleX, y.scaleY, y.shearX, y.shearY,
+                                      y.r, y.g, y.b, y.a}));
         EXPECT_EQ(x.transformMode, y.transformMode);
         EXPECT_EQ(x.skinRequired, y.skinRequired);
     }
@@ -220,10 +229,10 @@ void ExpectSameSkeleton(const SkeletonData& a, const SkeletonData& b) {
         EXPECT_EQ(x.order, y.order);
         EXPECT_EQ(Indices(x.bones), Indices(y.bones));
         EXPECT_EQ(x.target->index, y.target->index);
-        EXPECT_EQ(std::vector<float>({x.rotateMix, x.translateMix, x.scaleMix, x.shearMix, x.offsetRotation, x.offsetX,
-                                      x.offsetY, x.offsetScaleX, x.offsetScaleY, x.offsetShearY}),
-                  std::vector<float>({y.rotateMix, y.translateMix, y.scaleMix, y.shearMix, y.offsetRotation, y.offsetX,
-                                      y.offsetY, y.offsetScaleX, y.offsetScaleY, y.offsetShearY}));
+        EXPECT_EQ(std::vector<float>({x.rotateMix, x.translateMix, x.scaleMix, x.shearMix, x.offsetRotation,
+                                      x.offsetX, x.offsetY, x.offsetScaleX, x.offsetScaleY, x.offsetShearY}),
+                  std::vector<float>({y.rotateMix, y.translateMix, y.scaleMix, y.shearMix, y.offsetRotation,
+                                      y.offsetX, y.offsetY, y.offsetScaleX, y.offsetScaleY, y.offsetShearY}));
         EXPECT_EQ(x.local, y.local);
         EXPECT_EQ(x.relative, y.relative);
     }
@@ -250,7 +259,8 @@ void ExpectSameSkeleton(const SkeletonData& a, const SkeletonData& b) {
         EXPECT_EQ(x.SkinName(), y.SkinName());
         EXPECT_EQ(Indices(x.Bones), Indices(y.Bones));
         ASSERT_EQ(x.Constraints.size(), y.Constraints.size());
-        for (size_t c = 0; c < x.Constraints.size(); ++c) EXPECT_EQ(x.Constraints[c]->name, y.Constraints[c]->name);
+        for (size_t c = 0; c < x.Constraints.size(); ++c)
+            EXPECT_EQ(x.Constraints[c]->name, y.Constraints[c]->name);
         ASSERT_EQ(x.AttachmentCount(), y.AttachmentCount());
         for (const auto& [entry, attachment] : x.Attachments()) {
             auto other = y.GetAttachment(entry.slotIndex, entry.name);
