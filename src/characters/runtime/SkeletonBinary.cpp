@@ -5,6 +5,7 @@
 
 #include "characters/records/DataUtil.h"
 #include "characters/runtime/Animation.h"
+#include "characters/runtime/ReadBudget.h"
 #include "characters/runtime/SkeletonJson.h"
 #include "characters/runtime/SpineException.h"
 
@@ -135,7 +136,7 @@ E Enum(int value, int count, const char* what) {
 class Reader : SkeletonBinary::Constants {
   public:
     Reader(std::span<const uint8_t> bytes, AttachmentLoader& loader, float scale)
-        : in_(bytes), loader_(loader), scale_(scale) {}
+        : in_(bytes), loader_(loader), scale_(scale), budget_(bytes.size()) {}
 
     std::shared_ptr<SkeletonData> Read() {
         auto skeletonData = std::make_shared<SkeletonData>();
@@ -805,6 +806,7 @@ class Reader : SkeletonBinary::Constants {
                         const float time = in_.ReadFloat();
                         const int count = in_.ReadCount(4);
                         std::vector<float> deform;
+                        budget_.Spend(deformLength);
                         if (count == 0) {
                             deform = weighted ? std::vector<float>(deformLength, 0.0f) : setup;
                         } else {
@@ -840,6 +842,7 @@ class Reader : SkeletonBinary::Constants {
                 const int offsetCount = in_.ReadCount(2);
                 if (offsetCount > slotCount)
                     throw SpineException("Too many draw order offsets");
+                budget_.Spend(static_cast<size_t>(slotCount));
                 std::vector<int> drawOrder(static_cast<size_t>(slotCount), -1);
                 std::vector<int> unchanged(static_cast<size_t>(slotCount - offsetCount));
                 int originalIndex = 0, unchangedIndex = 0;
@@ -915,6 +918,7 @@ class Reader : SkeletonBinary::Constants {
     float scale_;
     SkeletonData* data_ = nullptr;
     std::vector<LinkedMesh> linkedMeshes_;
+    ReadBudget budget_;
 };
 
 }  // namespace

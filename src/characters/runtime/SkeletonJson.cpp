@@ -238,6 +238,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(std::string_view js
     auto root = Json::Deserialize(json);
     if (!root || !root->IsObject())
         throw SpineException("Invalid JSON.");
+    budget_ = ReadBudget(json.size());
     return ReadSkeletonData(*root);
 }
 
@@ -952,6 +953,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     for (const JsonValue& valueMap : values) {
                         AsObject(valueMap, "key");
                         std::vector<float> deform;
+                        budget_.Spend(deformLength);
                         if (!valueMap.Has("vertices")) {
                             deform = weighted ? std::vector<float>(deformLength, 0.0f) : setup;
                         } else {
@@ -991,6 +993,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                 AsObject(drawOrderMap, "key");
                 std::vector<int> drawOrder;
                 if (drawOrderMap.Has("offsets")) {
+                    budget_.Spend(static_cast<size_t>(slotCount));
                     drawOrder.assign(static_cast<size_t>(slotCount), -1);
                     std::vector<int> unchanged;
                     unchanged.reserve(static_cast<size_t>(slotCount));
@@ -1079,6 +1082,7 @@ std::vector<std::string> SkeletonJson::AddAnimation(const JsonValue* root, std::
         Report(data, Engine::LogType::Error, std::string(text) + "Animation Json Deserialize Error");
         return names;
     }
+    budget_ = ReadBudget(text.size());
     // One lock for the whole document: a reader on another thread sees
     // either none or all of its animations' event definitions appear.
     std::lock_guard lock(data.Mutex());

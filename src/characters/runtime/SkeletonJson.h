@@ -14,6 +14,7 @@
 
 #include "characters/runtime/Attachments.h"
 #include "characters/runtime/Json.h"
+#include "characters/runtime/ReadBudget.h"
 #include "characters/runtime/SkeletonData.h"
 #include "platform/log/Logger.h"
 
@@ -79,6 +80,7 @@ class SkeletonJson {
 
     std::shared_ptr<AttachmentLoader> attachmentLoader_;
     std::vector<LinkedMesh> linkedMeshes_;
+    ReadBudget budget_{0};
 };
 
 }  // namespace Spine

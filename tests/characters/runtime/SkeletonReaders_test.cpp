@@ -195,3 +195,28 @@ TEST(SkeletonReaders, BinaryIndicesAreCheckedAgainstTheirLists) {
     bytes.insert(bytes.end(), bone.begin(), bone.end());
     EXPECT_THROW(ReadBinary(bytes), SpineException);
 }
+
+TEST(SkeletonReaders, KeysThatOnlyRepeatSetupVerticesCannotExhaustMemory) {
+    // 5000 vertices, then 100000 deform keys of a few bytes each that would
+    // each copy all of them.
+    std::string uvs, vertices;
+    for (int i = 0; i < 5000; ++i) {
+        uvs += std::string(i ? "," : "") + "0,0";
+        vertices += std::string(i ? "," : "") + "1,1";
+    }
+    std::string keys;
+    for (int i = 0; i < 100000; ++i)
+        keys += std::string(i ? "," : "") + "{}";
+    const std::string json = R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
+        "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "uvs": [)" +
+                             uvs + R"(], "triangles": [], "vertices": [)" + vertices +
+                             R"(]}}}}], "animations": {"a": {"deform": {"default": {"s": {"m": [)" + keys +
+                             "]}}}}}}";
+    SkeletonJson reader(std::make_shared<RegionlessAttachmentLoader>());
+    try {
+        reader.ReadSkeletonData(json);
+        ADD_FAILURE();
+    } catch (const SpineException& e) {
+        EXPECT_NE(std::string(e.what()).find("expands far beyond"), std::string::npos) << e.what();
+    }
+}
