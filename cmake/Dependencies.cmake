@@ -26,6 +26,7 @@ find_package(pugixml REQUIRED)
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
-# PNG pictures: the simulated native layer's gallery and camera files and the
-# local picture loader (libpng-dev).
+# Pictures: PNG (libpng-dev) and JPEG (libjpeg62-turbo-dev) for the engine layer's
+# textures, the simulated native layer's gallery and camera files and the local picture loader.
 find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)

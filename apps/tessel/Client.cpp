@@ -13,6 +13,7 @@
 #include "core/root/GameCenter.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
+#include "core/util/AtomicFile.h"
 #include "native/NativeRoot.h"
 #include "native/SdkSingleton.h"
 #include "net/root/NetRoot.h"
@@ -22,6 +23,9 @@
 #include "platform/native/SimulatedAndroid.h"
 #include "platform/player/FrameClock.h"
 #include "platform/player/Player.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/PictureCodec.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "resources/root/ResourcesRoot.h"
@@ -100,6 +104,8 @@ void PrintHelp() {
         "  --platform P    desktop (default) or android: the simulated Android layer answers the\n"
         "                  native bridge (default: TESSEL_PLATFORM, else desktop)\n"
         "  --native FILE   the simulated Android layer's answer table (JSON)\n"
+        "  --screenshot FILE  write the screen as a PNG after frame N (see --at-frame)\n"
+        "  --at-frame N    the frame --screenshot takes (default: the last of --frames, else 1)\n"
         "  --help          show this text\n"
         "Without --frames or --seconds the client runs until the scripts quit.");
 }
@@ -111,7 +117,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
             return ParseResult::Help;
         const bool takesValue = arg == "--data" || arg == "--package" || arg == "--frames" ||
                                 arg == "--seconds" || arg == "--step" || arg == "--log" || arg == "--keys" ||
-                                arg == "--platform" || arg == "--native";
+                                arg == "--platform" || arg == "--native" || arg == "--screenshot" ||
+                                arg == "--at-frame";
         if (!takesValue) {
             std::fprintf(stderr, "tessel: unknown option %s (try --help)\n", argv[i]);
             return ParseResult::Error;
@@ -137,17 +144,24 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
             options.platform = value;
         } else if (arg == "--native") {
             options.nativeFile = value;
+        } else if (arg == "--screenshot") {
+            options.screenshot = value;
         } else {
             double number = 0;
-            const bool ok = ParseNumber(value, number) && number >= 0 &&
-                            (arg != "--frames" || (number == std::floor(number) && number <= 1e15));
+            const bool parsed = ParseNumber(value, number) && number >= 0;
+            const bool whole = parsed && number == std::floor(number);
+            const bool ok = parsed && (arg != "--frames" || (whole && number <= 1e15)) &&
+                            (arg != "--at-frame" || (whole && number >= 1 && number <= 1e9));
             if (!ok) {
                 std::fprintf(stderr, "tessel: %s: not a valid %s: %s\n", argv[i - 1],
-                             arg == "--frames" ? "frame count" : "number of seconds", value);
+                             arg == "--frames" || arg == "--at-frame" ? "frame count" : "number of seconds",
+                             value);
                 return ParseResult::Error;
             }
             if (arg == "--frames") {
                 options.frames = static_cast<long>(number);
+            } else if (arg == "--at-frame") {
+                options.screenshotFrame = static_cast<long>(number);
             } else if (arg == "--seconds") {
                 options.seconds = number;
             } else {
@@ -249,10 +263,33 @@ int Run(const Options& options) {
         return 1;
     }
 
+    bool shot = false;
+    std::string shotError;
+    if (!options.screenshot.empty()) {
+        const long frame = options.screenshotFrame >= 0 ? options.screenshotFrame
+                                                        : (options.frames > 0 ? options.frames : 1);
+        Engine::Graphics::CaptureScreenAtFrame(
+            static_cast<int>(frame), [&, frame](const Engine::RenderTexture& screen) {
+                const auto png = Engine::EncodePng(screen.Pixels(), screen.width(), screen.height());
+                shot = TesselFrameWork::AtomicFile::Write(
+                    options.screenshot,
+                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), true,
+                    &shotError);
+                if (shot)
+                    Engine::Logger::Instance().Info("screenshot of frame " + std::to_string(frame) + ": " +
+                                                    options.screenshot.string());
+            });
+    }
+
     player.Run(options.frames, options.seconds);
     if (auto* root = TesselFrameWork::GameCenter::Existing())
         root->SetLuaManager(nullptr);
     host.Dispose();
+    if (!options.screenshot.empty() && !shot) {
+        std::fprintf(stderr, "tessel: no screenshot written to %s: %s\n", options.screenshot.string().c_str(),
+                     shotError.empty() ? "the run ended before that frame" : shotError.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -24,6 +24,8 @@ struct Options {
     // empty: TESSEL_PLATFORM, else desktop.
     std::string platform;
     std::filesystem::path nativeFile;  // the simulated native layer's answer table; empty: none
+    std::filesystem::path screenshot;  // empty: none; else the screen after frame `screenshotFrame` as a PNG
+    long screenshotFrame = -1;         // negative: the last frame of --frames, else frame 1
 };
 
 enum class ParseResult { Run, Help, Error };
@@ -39,7 +41,8 @@ void LoadStartScene();
 
 // Runs the client to its end and returns the process exit code: 0 when the
 // frames ran, 1 when start-up failed (missing or failing start script, a log
-// file that cannot be opened, a missing key file). Messages go to standard error.
+// file that cannot be opened, a missing key file, a screenshot that was not
+// taken or not written). Messages go to standard error.
 int Run(const Options& options);
 
 }  // namespace TesselClient

@@ -13,6 +13,7 @@
 #include "core/root/GameCenter.h"
 #include "core/settings/TesselTool.h"
 #include "platform/log/Logger.h"
+#include "platform/render/PictureCodec.h"
 #include "platform/time/Time.h"
 #include "resources/crypto/CEncrypt.h"
 #include "resources/loading/SharedLoadingState.h"
@@ -151,7 +152,8 @@ TEST_F(ClientTest, StartFailuresExitOneWithAClearMessage) {
 TEST_F(ClientTest, OptionErrorsAndHelp) {
     const Outcome help = RunClient("--help");
     EXPECT_EQ(help.code, 0);
-    for (const char* option : {"--data", "--package", "--frames", "--seconds", "--step", "--log", "--keys"}) {
+    for (const char* option : {"--data", "--package", "--frames", "--seconds", "--step", "--log", "--keys",
+                               "--screenshot", "--at-frame"}) {
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     }
     for (const char* bad : {"--frames -1", "--frames 2.5", "--step abc", "--seconds", "--bogus", "--keys"}) {
@@ -293,4 +295,28 @@ TEST_F(ClientRootTest, MissingAppKeyLeavesTheEncodingsOffAndNamesNoKey) {
     EXPECT_FALSE(TesselFrameWork::TesselTool::EncodeStr("x").ok());
     EXPECT_NE(errors.find("RC5_KEY"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("a1b2c3d4"), std::string::npos) << errors;
+}
+
+TEST_F(ClientTest, ScreenshotWritesTheScreenAfterTheFrame) {
+    WriteStart("AppMain = {}\nfunction AppMain.Entrance() end\n");
+    const auto shot = data.Path() / "shots" / "screen.png";
+    setenv("TESSEL_DEVICE", "screen.width=90;screen.height=160", 1);
+    const Outcome outcome =
+        RunClient(Args("--frames 4 --step 0.1 --screenshot " + shot.string() + " --at-frame 2"));
+    unsetenv("TESSEL_DEVICE");
+    ASSERT_EQ(outcome.code, 0) << outcome.output;
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const Engine::DecodedPicture picture = Engine::DecodePicture(bytes);
+    ASSERT_TRUE(picture.ok) << picture.error;
+    EXPECT_EQ(picture.width, 90);
+    EXPECT_EQ(picture.height, 160);
+
+    // A frame the run never reaches: no file, exit code 1.
+    const Outcome late = RunClient(
+        Args("--frames 2 --step 0.1 --screenshot " + (data.Path() / "late.png").string() + " --at-frame 5"));
+    EXPECT_EQ(late.code, 1) << late.output;
+    EXPECT_NE(late.output.find("no screenshot written"), std::string::npos) << late.output;
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / "late.png"));
+    EXPECT_EQ(RunClient(Args("--at-frame 0 --screenshot x.png")).code, 2);
 }

@@ -4,6 +4,7 @@
 #include "platform/app/SystemServices.h"
 #include "platform/native/NativeMessages.h"
 #include "platform/native/SimulatedAndroid.h"
+#include "platform/render/Graphics.h"
 #include "platform/routine/RoutineRunner.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
@@ -13,6 +14,7 @@ namespace TesselTest {
 
 void ResetEngine() {
     Engine::World::Get().Reset();
+    Engine::Graphics::Reset();
     Engine::RoutineRunner::Get().Clear();
     Engine::Settings::DiscardShared();
     Engine::ClockState::Get().Reset();

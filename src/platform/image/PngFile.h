@@ -1,12 +1,15 @@
-// PNG files of 8-bit RGBA pixels, through libpng. Reading checks the whole
-// image, so a truncated or damaged file is refused, and refuses images larger
-// than kMaxSide on a side. Any thread.
+// PNG files of 8-bit RGBA pixels with rows top first, over the engine layer's
+// picture codec (render/PictureCodec.h). Reading checks the whole image, so a
+// truncated or damaged file is refused, and refuses images larger than
+// kMaxSide on a side before allocating their pixels. Any thread.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/render/PictureCodec.h"
 
 namespace Engine {
 
@@ -20,7 +23,7 @@ struct PngImage {
 
 class PngFile {
   public:
-    static constexpr int kMaxSide = 16384;
+    static constexpr int kMaxSide = kMaxPictureSide;
 
     // Writes the image atomically (temporary file, then rename). False with a
     // reason in `error` on failure.

@@ -6,6 +6,7 @@
 #include "platform/app/Application.h"
 #include "platform/log/Logger.h"
 #include "platform/native/NativeMessages.h"
+#include "platform/render/Graphics.h"
 #include "platform/routine/RoutineRunner.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
@@ -70,6 +71,7 @@ void Player::RunFrame() {
     world.RunUpdate();
     routines.RunAfterUpdate();
     world.RunLateUpdate();
+    RenderPipeline::RenderFrame();
 
     routines.RunEndOfFrame();
     world.EndOfFrame();

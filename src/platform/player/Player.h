@@ -5,7 +5,8 @@
 //      routines waiting for the fixed step (Time::DeltaTime() reads the fixed
 //      interval during a beat);
 //   4. Update, then the routines waiting for the next frame, seconds or conditions;
-//   5. LateUpdate;
+//   5. LateUpdate, then the render (the canvas update stage and the cameras,
+//      render/Graphics.h);
 //   6. the end-of-frame point: routines waiting for it, then deferred destruction
 //      and a requested scene switch, then the shared settings are saved when changed.
 // One player runs at a time, on the main thread.

@@ -33,10 +33,10 @@ class Object : public std::enable_shared_from_this<Object> {
     // Marked by Destroy and waiting for the end of the frame (or its delay).
     bool IsDestroyPending() const { return destroyPending_; }
 
-    // Destroys a scene object (with its children and components) or a component
-    // at the end of the frame, or once `delaySeconds` of scaled time have passed.
-    // Null or already destroyed objects are ignored; the transform cannot be
-    // destroyed on its own (destroy its scene object).
+    // Destroys a scene object (with its children and components), a component or
+    // an asset held by a shared pointer at the end of the frame, or once `delaySeconds` of scaled time have
+    // passed. Null or already destroyed objects are ignored; the transform cannot be destroyed on its own
+    // (destroy its scene object).
     static void Destroy(Object* object, float delaySeconds = 0);
     // The same, at once: OnDisable and OnDestroy run before this returns.
     static void DestroyImmediate(Object* object);
@@ -60,6 +60,9 @@ class Object : public std::enable_shared_from_this<Object> {
     Object(const Object& other);
     // Its destruction is running (OnDisable/OnDestroy in progress).
     bool IsDying() const { return dying_; }
+    // An object that is neither a scene object nor a component (an asset such as a
+    // texture) is told here when it is destroyed, to drop what it holds.
+    virtual void OnAssetDestroyed() {}
 
   private:
     friend class World;

@@ -290,6 +290,13 @@ void World::DestroyImmediate(Object* object) {
                                  "\" is not allowed; destroy its scene object instead");
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         DestroyComponent(*c);
+    } else {
+        // An asset (texture, material, mesh, ...): dead at once; its owner frees the memory.
+        auto keep = object->weak_from_this().lock();
+        object->dying_ = true;
+        object->OnAssetDestroyed();
+        object->dying_ = false;
+        object->destroyed_ = true;
     }
 }
 

@@ -1,0 +1,93 @@
+// The CPU rasterizer's speed: a 1080 x 1920 frame of 500 textured, blended
+// sprites, against a plain loop writing the same number of pixels into a
+// buffer of the same size (the memory-bandwidth floor). BM_RenderRatio times
+// both in one run and reports frame / floor as a counter.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/device/DeviceFacts.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace {
+using namespace Engine;
+
+constexpr int kWidth = 1080, kHeight = 1920, kSprites = 500, kSide = 128;
+
+struct Scene {
+    std::shared_ptr<RenderTexture> target = RenderTexture::Create(kWidth, kHeight, 0);
+    Camera* camera = nullptr;
+    long pixelsPerFrame = 0;
+
+    Scene() {
+        auto texture = Texture2D::Create(kSide, kSide, TextureFormat::RGBA32, false);
+        std::vector<Color32> px(kSide * kSide);
+        for (int i = 0; i < kSide * kSide; ++i)
+            px[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 7), 200,
+                     static_cast<uint8_t>(128 + (i & 127))};
+        texture->SetPixels32(px);
+        auto sprite = Sprite::Create(texture, Rect(0, 0, kSide, kSide), {0.5f, 0.5f}, 100);
+        GameObject* camGo = GameObject::Create("Camera");
+        camGo->transform()->SetPosition({0, 0, -10});
+        camera = camGo->AddComponent<Camera>();
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(9.6f);  // 100 pixels per unit
+        camera->SetClearFlags(CameraClearFlags::SolidColor);
+        camera->SetTargetTexture(target);
+        uint32_t seed = 12345;
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        for (int i = 0; i < kSprites; ++i) {
+            GameObject* go = GameObject::Create("Sprite");
+            // Wholly inside the frame, so every sprite covers kSide^2 pixels.
+            go->transform()->SetPosition({(next() - 0.5f) * 9.5f, (next() - 0.5f) * 18.0f, 0});
+            auto* r = go->AddComponent<SpriteRenderer>();
+            r->SetSprite(sprite);
+            r->SetSortingOrder(i);
+        }
+        pixelsPerFrame = static_cast<long>(kSprites) * kSide * kSide;
+    }
+    ~Scene() { World::Get().Reset(); }
+};
+
+void BM_RenderRatio(benchmark::State& state) {
+    Scene scene;
+    std::vector<Color32> floor(static_cast<size_t>(kWidth) * kHeight);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration frame{}, plain{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        scene.camera->Render();
+        benchmark::DoNotOptimize(scene.target->Pixels().data());
+        frame += Clock::now() - start;
+
+        start = Clock::now();
+        size_t at = 0;
+        for (long i = 0; i < scene.pixelsPerFrame; ++i) {
+            floor[at] = Color32{static_cast<uint8_t>(i), 1, 2, 255};
+            if (++at == floor.size())
+                at = 0;
+        }
+        benchmark::DoNotOptimize(floor.data());
+        benchmark::ClobberMemory();
+        plain += Clock::now() - start;
+    }
+    state.counters["frame_ms"] =
+        std::chrono::duration<double, std::milli>(frame).count() / state.iterations();
+    state.counters["floor_ms"] =
+        std::chrono::duration<double, std::milli>(plain).count() / state.iterations();
+    state.counters["ratio"] = static_cast<double>(frame.count()) / static_cast<double>(plain.count());
+}
+BENCHMARK(BM_RenderRatio)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
