@@ -231,6 +231,11 @@ void DevServer::ReleaseStalls() {
     stallWake_.notify_all();
 }
 
+std::size_t DevServer::HeldCount() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
 void DevServer::SetReplyData(const std::string& path, std::string dataJson, int code, std::string message) {
     std::lock_guard lock(mutex_);
     replies_[path] = {std::move(dataJson), code, std::move(message)};
@@ -316,6 +321,14 @@ void DevServer::Routes() {
         switch (failure) {
             case Failure::None:
                 return httplib::Server::HandlerResponse::Unhandled;
+            case Failure::Hold: {
+                std::unique_lock lock(mutex_);
+                const uint64_t generation = stallGeneration_;
+                ++held_;
+                stallWake_.wait(lock, [&] { return stopping_ || stallGeneration_ != generation; });
+                --held_;
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
             case Failure::Refuse:
                 // Headers promise a body that never comes: the connection drops.
                 res.set_content_provider(64, "application/json",

@@ -39,7 +39,8 @@ enum class Failure {
     ServerError,  // 500 with an envelope
     Stall,        // the reply never comes (until ReleaseStalls or Stop)
     Truncated,    // 200 with the first half of an envelope
-    NotJson       // 200 with an HTML page
+    NotJson,      // 200 with an HTML page
+    Hold          // answered normally once ReleaseStalls is called (or the server stops)
 };
 
 struct FormPart {
@@ -100,8 +101,10 @@ class DevServer {
     // good; otherwise for that many requests, then normal again.
     void SetFailure(const std::string& path, Failure failure, int times = -1);
     void ClearFailures();
-    // Lets every stalled reply go (as a dropped connection).
+    // Lets every stalled reply go (as a dropped connection) and every held one be answered.
     void ReleaseStalls();
+    // Requests waiting in Hold now.
+    std::size_t HeldCount() const;
 
     // The envelope's "data" member (JSON text) for a path of the game API,
     // instead of the built-in one; `code` is the envelope's code.
@@ -145,6 +148,7 @@ class DevServer {
     mutable std::mutex mutex_;
     std::condition_variable stallWake_;
     uint64_t stallGeneration_ = 0;
+    std::size_t held_ = 0;
     bool stopping_ = false;
     std::map<std::string, FailureRule> failures_;
     std::map<std::string, Reply> replies_;

@@ -16,6 +16,7 @@
 #include "core/util/AtomicFile.h"
 #include "native/NativeRoot.h"
 #include "native/SdkSingleton.h"
+#include "net/root/NetRoot.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
@@ -85,6 +86,7 @@ bool ParseNumber(const char* text, double& out) {
 void LoadStartScene() {
     TesselFrameWork::InstallResourcesIntoRoot();
     TesselFrameWork::InstallNativeIntoRoot();
+    TesselFrameWork::InstallNetIntoRoot();
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
 }

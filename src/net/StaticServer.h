@@ -20,6 +20,9 @@ class StaticServer {
     // Reports an API error event for the address and the code; the message is not sent.
     static void APIErrorReport(const std::string& url, int32_t errorcode, const std::string& errmsg);
 
+    // The text's UTF-8 bytes as one gzip member (default level).
+    static std::string GZipFromStrToBytes(const std::string& str);
+
     static const std::vector<ApiErrorEvent>& ReportedApiErrors();
     static void ClearReportedApiErrors();
 };

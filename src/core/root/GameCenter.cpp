@@ -60,6 +60,9 @@ void GameCenter::Update() {
 }
 
 void GameCenter::Dispos() {
+    // The HTTP managers drop their requests as they go.
+    mHttpServerManager.reset();
+    mHttpServer.reset();
     if (mMainThread) {
         mMainThread->Dispos();
         mMainThread.reset();

@@ -34,6 +34,8 @@
 namespace TesselFrameWork {
 
 class CEncrypt;
+class HttpServer;
+class HttpServerManager;
 class LuaManager;
 
 class GameCenter : public SingletonMono<GameCenter> {
@@ -49,6 +51,9 @@ class GameCenter : public SingletonMono<GameCenter> {
     // The shared RC5 cipher, made and keyed by the resources' start-up step;
     // null until then (or when that layer is not installed).
     std::shared_ptr<CEncrypt> mCEncrypt;
+    // The two HTTP request managers, made by the HTTP stack's wake-up step.
+    std::shared_ptr<HttpServerManager> mHttpServerManager;
+    std::shared_ptr<HttpServer> mHttpServer;
     Engine::Ref<Engine::GameObject> audioSource;
     // Running average download speed in KB/s.
     double averageSpeed = 0;

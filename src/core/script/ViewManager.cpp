@@ -1,5 +1,6 @@
 #include "core/script/ViewManager.h"
 
+#include "core/root/GameCenter.h"
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
@@ -28,31 +29,102 @@ void ViewManager::PopErrorViewAndReportServer(const std::string& content, Client
     }
 }
 
-void ViewManager::PopTipView(const std::string& content, float) {
-    if (content.empty())
-        return;
-    shownTips.push_back(content);
-    Engine::Logger::Instance().Info("TipView: " + content);
+void ViewManager::Keep(ShownView view) {
+    Engine::Logger::Instance().Info("view: " + view.title + (view.title.empty() ? "" : " / ") + view.content);
+    shown_.push_back(std::move(view));
 }
 
-void ViewManager::PopCircleView(const std::function<void()>& callback, float, const std::function<void()>&) {
+void ViewManager::PopCircleView(const std::function<void()>& callback, float duration,
+                                const std::function<void()>& delayCallback) {
+    if (duration == 0)
+        duration = defaultCircle_ ? defaultCircle_() : 15.0f;
     circleCalls.push_back("PopCircleView");
     circleOpen = true;
+    shown_.push_back({ShownView::Kind::CircleOpen, "", "", {}, duration});
+    if (duration > 0) {
+        if (GameCenter* root = GameCenter::Existing()) {
+            root->RemoveMainEvent(CIRCLE_TIMEOUT_EVENT);
+            root->AddDelayMainEvent(CIRCLE_TIMEOUT_EVENT, duration, false, [this, delayCallback] {
+                CloseCircleView();
+                if (delayCallback)
+                    delayCallback();
+            });
+        }
+    }
     if (callback)
         callback();
 }
 
 void ViewManager::CloseCircleView(const std::function<void()>& callback) {
+    if (GameCenter* root = GameCenter::Existing())
+        root->RemoveMainEvent(CIRCLE_TIMEOUT_EVENT);
     circleCalls.push_back("CloseCircleView");
+    if (circleOpen)
+        shown_.push_back({ShownView::Kind::CircleClose, "", "", {}, 0});
     circleOpen = false;
     if (callback)
         callback();
 }
 
+void ViewManager::PopTipView(const std::string& content, float) {
+    if (content.empty())
+        return;
+    shownTips.push_back(content);
+    Keep({ShownView::Kind::Tip, "", content, {}, 0});
+}
+
+void ViewManager::PopPromptBoxView(const std::string& title, const std::string& content,
+                                   const std::string& firstLabel, const std::function<void()>& first,
+                                   const std::string& secondLabel, const std::function<void()>& second,
+                                   bool) {
+    Keep({ShownView::Kind::PromptBox, title, content, {{firstLabel, first}, {secondLabel, second}}, 0});
+}
+
+void ViewManager::PopPromptBoxViewAndCloseAction(const std::string& title, const std::string& content,
+                                                 const std::string& label,
+                                                 const std::function<void()>& handler,
+                                                 const std::function<void()>&, bool) {
+    Keep({ShownView::Kind::PromptBoxOneButton, title, content, {{label, handler}}, 0});
+}
+
+void ViewManager::PopGeneralNetWorkErrorView(const std::string&, const std::string& firstLabel,
+                                             const std::function<void()>& first,
+                                             const std::string& secondLabel,
+                                             const std::function<void()>& second) {
+    ShownView view{ShownView::Kind::NetworkError,
+                   "Network failed",
+                   "Cannot connect to the server, please try again later.",
+                   {{firstLabel.empty() ? "OK" : firstLabel, first}},
+                   0};
+    if (second)
+        view.buttons.push_back({secondLabel.empty() ? "Cancel" : secondLabel, second});
+    Keep(std::move(view));
+}
+
+const ShownView* ViewManager::Last(ShownView::Kind kind) const {
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+        if (it->kind == kind)
+            return &*it;
+    return nullptr;
+}
+
+std::size_t ViewManager::Count(ShownView::Kind kind) const {
+    std::size_t n = 0;
+    for (const auto& view : shown_)
+        n += view.kind == kind;
+    return n;
+}
+
 void ViewManager::ClearShown() {
+    shown_.clear();
     shownTips.clear();
     circleOpen = false;
     circleCalls.clear();
+}
+
+void ViewManager::Reset() {
+    ClearShown();
+    viewStateName.reset();
 }
 
 }  // namespace TesselFrameWork

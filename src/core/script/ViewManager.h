@@ -1,12 +1,16 @@
-// The view manager's error routing, in the least form the script host needs
-// before the view framework exists: a code exception is logged as
-// "CODE_EXCEPTION:" + content at error level; the other kinds are logged too,
-// as there is no dialog to show yet. The toast and the busy spinner are only
-// recorded (and logged), so tests can see what was asked. The view framework
-// takes this class over.
+// The view manager in the least form the framework needs before the view
+// framework exists. Error routing: a code exception is logged as
+// "CODE_EXCEPTION:" + content at error level; the other kinds are logged too.
+// The busy indicator, tips and prompts are not drawn: each request is logged
+// and kept in order (ShownViews), with its buttons, so that tests and the
+// developer console can see what was asked and press the buttons; the tips'
+// texts and the indicator's calls are also kept apart (shownTips,
+// circleCalls). The current view state is only its name. The view framework
+// takes this class over. Main thread.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +19,31 @@ namespace TesselFrameWork {
 enum class ClientExceptionType : int { NONE = 0, NETWORK_TIMEOUT = 1, NETWORK_ERROR = 2, CODE_EXCEPTION = 3 };
 enum class CrashType : int { NONE = 0, CRASH = 1, ANR = 2, EXCEPTION = 3 };
 
+struct PromptButton {
+    std::string text;
+    std::function<void()> callback;
+
+    void Press() const {
+        if (callback)
+            callback();
+    }
+};
+
+// One tip, prompt or busy-indicator request as the view manager received it.
+struct ShownView {
+    enum class Kind { Tip, PromptBox, PromptBoxOneButton, NetworkError, CircleOpen, CircleClose };
+    Kind kind = Kind::Tip;
+    std::string title;
+    std::string content;
+    std::vector<PromptButton> buttons;
+    float duration = 0;  // busy indicator: seconds (0 took the default, < 0 no limit)
+};
+
 class ViewManager {
   public:
+    static constexpr const char* CIRCLE_TIMEOUT_EVENT = "PopCircleViewTimeout";
+    static constexpr const char* GENERAL_VIEW = "GeneralView";
+
     virtual ~ViewManager() = default;
 
     // The process-wide instance the framework routes errors to until the root
@@ -29,23 +56,57 @@ class ViewManager {
                                              const std::string& secondButton,
                                              const std::function<void()>& secondCallback);
 
-    // The toast with a text; an empty text shows nothing.
-    virtual void PopTipView(const std::string& content, float height_diff);
-    // Opens the busy spinner (once) and calls callback. A duration of 0 stands
-    // for the HTTP time-out; the least form keeps no timer, so delayCallback is
-    // never called.
-    virtual void PopCircleView(const std::function<void()>& callback, float duration,
-                               const std::function<void()>& delayCallback);
-    // Closes the busy spinner and calls callback.
-    virtual void CloseCircleView(const std::function<void()>& callback);
+    // The name of the current view state; none before the first state.
+    std::optional<std::string> viewStateName;
 
-    // What was shown, for tests: the toasts' texts, whether the spinner is up,
-    // and every spinner call in order ("PopCircleView", "CloseCircleView").
+    // Busy indicator: opens it and calls `callback`. A duration of 0 takes the
+    // default (the HTTP time-out); a positive one schedules
+    // CIRCLE_TIMEOUT_EVENT, which closes it and calls `delayCallback`; a
+    // negative one sets no limit.
+    virtual void PopCircleView(const std::function<void()>& callback, float duration,
+                               const std::function<void()>& delayCallback = {});
+    // Closes the busy indicator and calls `callback`.
+    virtual void CloseCircleView(const std::function<void()>& callback = {});
+    bool CircleShowing() const { return circleOpen; }
+    // The default duration of the busy indicator (the HTTP time-out), installed by the HTTP stack.
+    void SetDefaultCircleDuration(std::function<float()> source) { defaultCircle_ = std::move(source); }
+
+    // A tip; an empty text shows nothing.
+    virtual void PopTipView(const std::string& content, float height_diff = 0);
+    void PopPromptBoxView(const std::string& title, const std::string& content, const std::string& firstLabel,
+                          const std::function<void()>& first, const std::string& secondLabel,
+                          const std::function<void()>& second, bool textKind = false);
+    // One button; the close action is neither kept nor called.
+    void PopPromptBoxViewAndCloseAction(const std::string& title, const std::string& content,
+                                        const std::string& label, const std::function<void()>& handler,
+                                        const std::function<void()>& close = {}, bool textKind = false);
+    // The standard network error prompt: its own title and text; the first
+    // button (label or "OK"), and a second (label or "Cancel") only when a
+    // second handler is given.
+    void PopGeneralNetWorkErrorView(const std::string& content, const std::string& firstLabel,
+                                    const std::function<void()>& first, const std::string& secondLabel = "",
+                                    const std::function<void()>& second = {});
+
+    // What was asked, oldest first.
+    const std::vector<ShownView>& ShownViews() const { return shown_; }
+    // The newest request of that kind, or null.
+    const ShownView* Last(ShownView::Kind kind) const;
+    std::size_t Count(ShownView::Kind kind) const;
+    // The tips' texts, whether the indicator is up, and every indicator call
+    // in order ("PopCircleView", "CloseCircleView").
     std::vector<std::string> shownTips;
     bool circleOpen = false;
     std::vector<std::string> circleCalls;
     // Forgets what was shown.
     void ClearShown();
+    // Forgets what was shown and the current view state (tests).
+    void Reset();
+
+  private:
+    void Keep(ShownView view);
+
+    std::vector<ShownView> shown_;
+    std::function<float()> defaultCircle_;
 };
 
 }  // namespace TesselFrameWork

@@ -16,16 +16,6 @@
 
 namespace TesselFrameWork {
 
-struct PromptButton {
-    std::string text;
-    std::function<void()> callback;
-
-    void Press() const {
-        if (callback)
-            callback();
-    }
-};
-
 struct ErrorViewPrompt {
     std::string message;
     ClientExceptionType kind = ClientExceptionType::NETWORK_TIMEOUT;

@@ -17,6 +17,10 @@ MapManagerFields::MapManagerFields() {
     });
 }
 
+const MapManagerFields* MapManagerFields::Current() {
+    return gCurrent;
+}
+
 MapManagerFields::~MapManagerFields() {
     if (gCurrent == this) {
         gCurrent = nullptr;

@@ -40,6 +40,9 @@ class MapManagerFields {
         lastMapName = mapName;
         mapName = sceneName;
     }
+    // The root's map manager (the most recently made one), or null.
+    static const MapManagerFields* Current();
+
     // A restart without a loading view.
     void ResetToEntrance() {
         lastMapName = SceneNames::kEntrance;

@@ -1,0 +1,10 @@
+// The HTTP stack's start-up step: every root that wakes gets a fresh request
+// manager, HTTP traffic is allowed again, and the engine's HTTP client hands
+// its completions to the main-thread queue.
+#pragma once
+
+namespace TesselFrameWork {
+
+void InstallNetIntoRoot();
+
+}  // namespace TesselFrameWork
