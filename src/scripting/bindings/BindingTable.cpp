@@ -47,6 +47,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_AppConfigWrap::Register,
                     &TesselFrameWork_PictureTextureWrap::Register,
                     &TesselFrameWork_Singleton_SDKSingletonForiOSWrap::Register,
+                    &TesselFrameWork_HttpToolWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},

@@ -49,6 +49,7 @@ TESSEL_WRAP(TesselFrameWork_Singleton_SDKSingletonForiOSWrap)
 TESSEL_WRAP(SdkSingletonWrap)
 TESSEL_WRAP(SdkCommonWrap)
 TESSEL_WRAP(SDKSingletonForiOSWrap)
+TESSEL_WRAP(TesselFrameWork_HttpToolWrap)
 
 #undef TESSEL_WRAP
 

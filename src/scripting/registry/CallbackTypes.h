@@ -42,6 +42,8 @@ namespace TesselFrameWork {
     X(System_Func_float_bool, "System", "Func_float_bool", bool(float))                                \
     X(System_Action_TesselFrameWork_PictureTexture_string, "System",                                   \
       "Action_TesselFrameWork_PictureTexture_string",                                                  \
-      void(const std::shared_ptr<PictureTexture>&, const std::string&))
+      void(const std::shared_ptr<PictureTexture>&, const std::string&))                                \
+    X(System_Action_int_string_string, "System", "Action_int_string_string",                           \
+      void(int32_t, const std::string&, const std::string&))
 
 }  // namespace TesselFrameWork
