@@ -361,6 +361,10 @@ void DevServer::Routes() {
                 res.set_content(whole.substr(0, whole.size() / 2), "application/json");
                 break;
             }
+            case Failure::NotFound:
+                res.status = 404;
+                res.set_content("Not Found", "text/plain");
+                break;
             case Failure::NotJson:
                 res.set_content("<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
                 break;

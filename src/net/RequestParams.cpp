@@ -12,6 +12,17 @@
 
 namespace TesselFrameWork {
 
+ParamValue::ParamValue() = default;
+ParamValue::~ParamValue() = default;
+ParamValue::ParamValue(const ParamValue&) = default;
+ParamValue::ParamValue(ParamValue&&) noexcept = default;
+ParamValue& ParamValue::operator=(const ParamValue&) = default;
+ParamValue& ParamValue::operator=(ParamValue&&) noexcept = default;
+
+ParamValue ParamValue::Null() {
+    return {};
+}
+
 ParamValue ParamValue::Bool(bool v) {
     ParamValue p;
     p.kind = Kind::Bool;

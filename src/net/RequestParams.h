@@ -33,7 +33,15 @@ struct ParamValue {
     // Members in their order (JSON objects inside lists, script tables).
     std::vector<std::pair<std::string, ParamValue>> map;
 
-    static ParamValue Null() { return {}; }
+    // Out of line: the members hold ParamValue itself.
+    ParamValue();
+    ~ParamValue();
+    ParamValue(const ParamValue&);
+    ParamValue(ParamValue&&) noexcept;
+    ParamValue& operator=(const ParamValue&);
+    ParamValue& operator=(ParamValue&&) noexcept;
+
+    static ParamValue Null();
     static ParamValue Bool(bool v);
     static ParamValue Int(int64_t v);
     static ParamValue UInt(uint64_t v);

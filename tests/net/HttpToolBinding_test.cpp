@@ -1,7 +1,9 @@
 // HttpTool from scripts: requests to the local server with script callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "NetFixture.h"
 #include "core/script/LuaManager.h"
@@ -92,6 +94,30 @@ TEST_F(HttpToolBindingTest, ArgumentCountsDefaultsAndTheTrafficSwitch) {
     EXPECT_EQ(Eval("H.IsNumeric(5)"), "true");
     EXPECT_EQ(Eval("H.IsNumeric('5')"), "false");
     EXPECT_EQ(Eval("H.CheckCloseCircleView()"), "true");
+}
+
+TEST_F(HttpToolBindingTest, UploadsTakeTheirFilesAsTables) {
+    Run("function uerr(code, message) got[#got + 1] = 'uerr ' .. code end\n"
+        "H.Upload('/upload/oss/', ok, uerr, false, false, {['a.png'] = 'xyz'}, {story = 1})\n"
+        "H.UploadFiles('/upload/oss/', ok, uerr, false, false, {{param_name = 'pics[]', files = {['b.png'] = "
+        "'q'}}})\n"
+        "H.NewUploadFiles('/upload/oss/', ok, uerr, false, false, {{param_name = 'pics[]', files = "
+        "{['c.png'] = 'r'}}})");
+    EXPECT_NE(ErrorOf("H.NewUpload({['d.png'] = 'x'}, 7, nil, ok, nil, nil)").find("not an upload type"),
+              std::string::npos);
+    ASSERT_TRUE(StepUntil([&] { return Eval("#got") == "3"; }));
+    Run("table.sort(got)");
+    EXPECT_EQ(Eval("got[1]:sub(1, 13)"), "ok {\"code\":0,");
+    EXPECT_EQ(Eval("got[3]:sub(1, 13)"), "ok {\"code\":0,");
+    std::vector<std::string> names;
+    for (const auto& request : server->RequestsTo("/api/v1/upload/oss/")) {
+        EXPECT_TRUE(request.signOk) << request.signProblem;
+        for (const auto& part : request.form)
+            if (!part.fileName.empty())
+                names.push_back(part.name + " " + part.fileName);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"files[] a.png", "pics[] b.png", "pics[] c.png"}));
 }
 
 }  // namespace

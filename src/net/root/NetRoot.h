@@ -1,5 +1,5 @@
 // The HTTP stack's start-up step: every root that wakes gets a fresh request
-// manager, HTTP traffic is allowed again, and the engine's HTTP client hands
+// manager and older upload manager, HTTP traffic is allowed again, and the engine's HTTP client hands
 // its completions to the main-thread queue.
 #pragma once
 

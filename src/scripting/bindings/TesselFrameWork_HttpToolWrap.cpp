@@ -3,8 +3,9 @@
 //
 // Request data is any script value (ParamValueScript.h). Header sets come
 // back as tables of name to value; tables given as header sets are read as
-// such. The older upload entry points that have no route in this build are
-// not listed; `Get` and `Post` accept their arguments and do nothing.
+// such. Files are tables: name to bytes, or a list of {param_name, files}
+// groups; an upload type is its number (2001, 2003, 2004, 3001), anything else
+// is a script error. `Get` and `Post` accept their arguments and do nothing.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -103,18 +104,79 @@ UploadType CheckUploadType(int32_t value) {
 }
 
 // Files as a table of file name to bytes (strings).
-void NewUpload(ParamValue files, int32_t type, ParamValue bodyData, HttpSuccessCallback success, Action error,
-               Token token, Action cancel, bool removeCanDoCallback) {
+std::map<std::string, std::string> FileMap(const ParamValue& files, const char* member) {
     std::map<std::string, std::string> bytes;
+    if (files.IsNull())
+        return bytes;
     if (files.kind != ParamValue::Kind::Map)
-        throw Engine::Binding::ScriptError("NewUpload: the files are not a table of name to bytes");
+        throw Engine::Binding::ScriptError(std::string(member) +
+                                           ": the files are not a table of name to bytes");
     for (const auto& [name, value] : files.map) {
         if (value.kind != ParamValue::Kind::Text)
-            throw Engine::Binding::ScriptError("NewUpload: the bytes of " + name + " are not a string");
+            throw Engine::Binding::ScriptError(std::string(member) + ": the bytes of " + name +
+                                               " are not a string");
         bytes[name] = value.text;
     }
-    HttpTool::NewUpload(std::move(bytes), CheckUploadType(type), std::move(bodyData), std::move(success),
-                        std::move(error), std::move(token), std::move(cancel), removeCanDoCallback);
+    return bytes;
+}
+
+// File groups as a list of {param_name = field, files = {name = bytes}}.
+std::vector<HttpFileParam> FileGroups(const ParamValue& groups, const char* member) {
+    std::vector<HttpFileParam> out;
+    if (groups.IsNull())
+        return out;
+    if (groups.kind != ParamValue::Kind::List)
+        throw Engine::Binding::ScriptError(std::string(member) + ": the files are not a list of file groups");
+    for (const auto& group : groups.list) {
+        HttpFileParam param;
+        for (const auto& [name, value] : group.map) {
+            if (name == "param_name")
+                param.param_name = value.ToText();
+            else if (name == "files")
+                param.files = FileMap(value, member);
+        }
+        out.push_back(std::move(param));
+    }
+    return out;
+}
+
+UploadType OptionalUploadType(int32_t value) {
+    return CheckUploadType(value);
+}
+
+void NewUpload(ParamValue files, int32_t type, ParamValue bodyData, HttpSuccessCallback success, Action error,
+               Token token, Action cancel, bool removeCanDoCallback) {
+    HttpTool::NewUpload(FileMap(files, "NewUpload"), CheckUploadType(type), std::move(bodyData),
+                        std::move(success), std::move(error), std::move(token), std::move(cancel),
+                        removeCanDoCallback);
+}
+
+using UploadError = std::function<void(int32_t, const std::string&)>;
+
+void Upload(const std::string& api, HttpSuccessCallback success, UploadError error, bool showCircle,
+            bool showError, ParamValue files, ParamValue data, Token token, Action func, float loopSucDelay,
+            int32_t type, bool needRemove) {
+    HttpTool::Upload(api, std::move(success), std::move(error), showCircle, showError,
+                     FileMap(files, "Upload"), std::move(data), std::move(token), std::move(func),
+                     loopSucDelay, OptionalUploadType(type), needRemove);
+}
+
+void UploadFiles(const std::string& api, HttpSuccessCallback success, UploadError error, bool showCircle,
+                 bool showError, ParamValue files, ParamValue data, Token token, Action func,
+                 float loopSucDelay, int32_t type, bool needRemove) {
+    HttpTool::UploadFiles(api, std::move(success), std::move(error), showCircle, showError,
+                          FileGroups(files, "UploadFiles"), std::move(data), std::move(token),
+                          std::move(func), loopSucDelay, OptionalUploadType(type), needRemove);
+}
+
+void NewUploadFiles(const std::string& api, HttpSuccessCallback success, UploadError error, bool showCircle,
+                    bool showError, ParamValue files, ParamValue data, Token token, int32_t type,
+                    int32_t maxRetryNum, bool allowRemove, bool gzip, ParamValue retryData, Action cancel,
+                    bool removeCanDoCallback) {
+    HttpTool::NewUploadFiles(api, std::move(success), std::move(error), showCircle, showError,
+                             FileGroups(files, "NewUploadFiles"), std::move(data), std::move(token),
+                             OptionalUploadType(type), maxRetryNum, allowRemove, gzip, std::move(retryData),
+                             std::move(cancel), removeCanDoCallback);
 }
 
 // The older forms: every argument accepted, nothing sent.
@@ -177,7 +239,12 @@ void TesselFrameWork_HttpToolWrap::Register(lua_State* L) {
                                        ParamValue(), false, false, int32_t{0}))
         .Overloads("NewPost", Form<&NewPost>(ParamValue(), Token(), int32_t{0}, true, false, ParamValue(),
                                              Action(), false))
+        .Overloads("UploadFiles",
+                   Form<&UploadFiles>(ParamValue(), Token(), Action(), 0.0f, int32_t{2001}, false))
+        .Overloads("Upload", Form<&Upload>(ParamValue(), Token(), Action(), 0.0f, int32_t{2001}, false))
         .Overloads("NewUpload", Form<&NewUpload>(Action(), false))
+        .Overloads("NewUploadFiles", Form<&NewUploadFiles>(ParamValue(), Token(), int32_t{2001}, int32_t{0},
+                                                           true, false, ParamValue(), Action(), false))
         .Function<&GetRequestHeaders>("GetRequestHeaders")
         .Function<&GetFeedbackRequestHeader>("GetFeedbackRequestHeader")
         .Function<&GetEditorPingRequestHeaders>("GetEditorPingRequestHeaders")
