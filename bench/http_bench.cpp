@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "DevServer.h"
 #include "core/config/AppConfig.h"
@@ -60,7 +61,7 @@ double CurlRun(const std::string& base) {
             if (i > 0)
                 out << "next\n";
             out << "url = \"" << base << "/api/v1/batch/init/?" << BuildQuery(params) << "\"\n";
-            out << "output = \"/dev/null\"\nsilent\nnoproxy = \"127.0.0.1\"\n";
+            out << "output = \"/dev/null\"\nsilent\ncompressed\nnoproxy = \"127.0.0.1\"\n";
             for (const auto& [name, value] :
                  HttpTool::GetRequestHeaders(&params, "application/json", "", false))
                 out << "header = \"" << name << ": " << value << "\"\n";
@@ -92,6 +93,7 @@ void BM_SignedGetsAgainstCurl(benchmark::State& state) {
 
     double ours = 0, curl = 0;
     int failures = 0;
+    long frames = 0;
     {
         Engine::Player player(std::make_unique<Engine::SteppedClock>(1.0 / 60));
         LoomSingleton::Worker().Reset();
@@ -109,8 +111,12 @@ void BM_SignedGetsAgainstCurl(benchmark::State& state) {
                         ++failures;
                     },
                     false, false, ParamValue::Text("{\"i\":" + std::to_string(i) + "}"));
-                while (!done)
+                while (!done) {
                     player.RunFrame();
+                    ++frames;
+                    // A frame with nothing to do gives the processor away, as a paced frame loop would.
+                    std::this_thread::yield();
+                }
             }
             ours = Seconds(start);
             curl = CurlRun(server.BaseUrl());
@@ -123,6 +129,7 @@ void BM_SignedGetsAgainstCurl(benchmark::State& state) {
     state.counters["curl_s"] = curl;
     state.counters["ratio"] = curl > 0 ? ours / curl : 0;
     state.counters["failures"] = failures;
+    state.counters["frames_per_request"] = static_cast<double>(frames) / kRequests;
     std::printf("signed GETs x%d: ours %.3f s, curl %.3f s, ratio %.2f\n", kRequests, ours, curl,
                 curl > 0 ? ours / curl : 0.0);
     Engine::World::Get().Reset();

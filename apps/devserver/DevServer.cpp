@@ -136,6 +136,8 @@ DevServer::DevServer(Options options)
     : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
     // Clients keep their connection for as many requests as they like.
     server_->set_keep_alive_max_count(1000000);
+    // Replies go out at once (headers and body are written apart).
+    server_->set_tcp_nodelay(true);
     Routes();
 }
 

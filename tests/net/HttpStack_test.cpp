@@ -13,6 +13,7 @@
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/log/Logger.h"
 #include "resources/crypto/SHA256Tool.h"
 
 namespace TesselFrameWork {
@@ -330,6 +331,30 @@ TEST_F(HttpStackTest, NewUploadSendsItsFilesAndType) {
     EXPECT_EQ(parts["story"].content, "7");
     EXPECT_EQ(parts["files[]"].fileName, "face.png");
     EXPECT_EQ(parts["files[]"].content, std::string("\x89PNG", 4));
+}
+
+TEST_F(HttpStackTest, TokensKeysAndSignsNeverReachTheLog) {
+    std::vector<std::string> lines;
+    const int id =
+        Engine::Logger::Instance().Subscribe([&](const std::string& message, const std::string& trace,
+                                                 Engine::LogType) { lines.push_back(message + trace); });
+    server->SetFailure("/api/v1/batch/init/", Failure::NotJson, 1);
+    server->SetFailure("/api/v1/check_version/", Failure::Refuse, 1);
+    Outcome a, b;
+    HttpTool::NewGet("/batch/init/", a.Success(), a.Failed(), true, true, {}, std::string("secret-token-77"));
+    HttpTool::NewPost("/check_version/", b.Success(), b.Failed(), true, true, {},
+                      std::string("secret-token-77"));
+    ASSERT_TRUE(StepUntil([&] { return !a.failures.empty() && !b.failures.empty(); }));
+    Engine::Logger::Instance().Unsubscribe(id);
+    std::vector<std::string> secrets = {"secret-token-77"};
+    for (const char* name : {KeyNames::kHttpPubKey, KeyNames::kHttpSpmPubKey})
+        secrets.push_back(KeyStore::Instance().GetText(name).value);
+    for (const auto& request : server->Requests())
+        secrets.push_back(request.Header("sign"));
+    for (const auto& line : lines)
+        for (const auto& secret : secrets)
+            if (!secret.empty())
+                EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 }  // namespace
