@@ -352,9 +352,11 @@ TEST_F(HttpStackTest, TokensKeysAndSignsNeverReachTheLog) {
     for (const auto& request : server->Requests())
         secrets.push_back(request.Header("sign"));
     for (const auto& line : lines)
-        for (const auto& secret : secrets)
-            if (!secret.empty())
+        for (const auto& secret : secrets) {
+            if (!secret.empty()) {
                 EXPECT_EQ(line.find(secret), std::string::npos) << line;
+            }
+        }
 }
 
 }  // namespace
