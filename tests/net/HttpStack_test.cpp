@@ -236,15 +236,22 @@ TEST_F(HttpStackTest, UnreadableRepliesBecomeLocalCodes) {
     struct Case {
         Failure failure;
         int32_t code;
+        const char* message;
     };
-    for (const Case& c :
-         {Case{Failure::NotJson, -2}, Case{Failure::Truncated, -2}, Case{Failure::ServerError, 500}}) {
+    const char* serverText = "Cannot connect to the server, please try again later.";
+    for (const Case& c : {Case{Failure::NotJson, -2, ""}, Case{Failure::Truncated, -2, ""},
+                          Case{Failure::ServerError, 500, "Internal Server Error"},
+                          Case{Failure::NotFound, -3, serverText}}) {
         SCOPED_TRACE(static_cast<int>(c.failure));
         server->SetFailure("/api/v1/batch/init/", c.failure, 1);
         Outcome outcome;
         HttpTool::NewGet("/batch/init/", outcome.Success(), outcome.Failed(), false, false);
         ASSERT_TRUE(StepUntil([&] { return !outcome.failures.empty() && Idle(); }));
         EXPECT_EQ(outcome.failures[0].code, c.code);
+        EXPECT_EQ(outcome.failures[0].message, c.message);
+        if (c.code == -3) {
+            EXPECT_EQ(outcome.failures[0].detail, serverText);
+        }
         EXPECT_TRUE(outcome.successes.empty());
     }
 }

@@ -1,6 +1,7 @@
 #include "core/script/ViewManager.h"
 
 #include "core/root/GameCenter.h"
+#include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
@@ -92,8 +93,9 @@ void ViewManager::PopGeneralNetWorkErrorView(const std::string&, const std::stri
                                              const std::string& secondLabel,
                                              const std::function<void()>& second) {
     ShownView view{ShownView::Kind::NetworkError,
-                   "Network failed",
-                   "Cannot connect to the server, please try again later.",
+                   UtilTool::GetLanguageOr("lag_network_failed", "Network failed"),
+                   UtilTool::GetLanguageOr("lag_network_content",
+                                           "Cannot connect to the server, please try again later."),
                    {{firstLabel.empty() ? "OK" : firstLabel, first}},
                    0};
     if (second)
