@@ -256,6 +256,31 @@ TEST_F(HttpStackTest, UnreadableRepliesBecomeLocalCodes) {
     }
 }
 
+TEST_F(HttpStackTest, TheConnectionFailedWindowRetriesOrCancelsOnce) {
+    server->SetFailure("/api/v1/batch/init/", Failure::NotJson, 2);
+    Outcome first, second;
+    for (Outcome* outcome : {&first, &second})
+        HttpTool::NewGet("/batch/init/", outcome->Success(), outcome->Failed(), true, true, {}, std::nullopt,
+                         0, true, [outcome] { ++outcome->cancels; });
+    ASSERT_TRUE(StepUntil([&] { return Views().Count(ShownView::Kind::PromptBox) == 2; }));
+    const ShownView cancelWindow = Views().ShownViews()[0].kind == ShownView::Kind::PromptBox
+                                       ? Views().ShownViews()[0]
+                                       : *Views().Last(ShownView::Kind::PromptBox);
+    EXPECT_EQ(cancelWindow.title, "Connection failed!");
+    EXPECT_EQ(cancelWindow.content, "program exception");
+    ASSERT_EQ(cancelWindow.buttons.size(), 2u);
+    EXPECT_EQ(cancelWindow.buttons[1].text, "Cancel");
+    cancelWindow.buttons[1].Press();
+    EXPECT_EQ(first.cancels + second.cancels, 1);
+
+    // "Retry" sends every kept request again.
+    Views().Last(ShownView::Kind::PromptBox)->buttons[0].Press();
+    ASSERT_TRUE(StepUntil([&] { return first.successes.size() + second.successes.size() == 2; }));
+    EXPECT_EQ(server->CountRequests("/api/v1/batch/init/"), 4u);
+    EXPECT_EQ(first.cancels + second.cancels, 1);
+    EXPECT_FALSE(Views().CircleShowing());
+}
+
 TEST_F(HttpStackTest, OfflineRequestsFailAtOnceOrAfterThePromptDuringStartUp) {
     Engine::Network::SetReachability(Engine::NetworkReachability::NotReachable);
     root->isStartLoading = false;
