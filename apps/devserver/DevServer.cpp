@@ -146,6 +146,8 @@ DevServer::DevServer(Options options)
     : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
     // Clients keep their connection for as many requests as they like.
     server_->set_keep_alive_max_count(1000000);
+    // Replies go out at once (headers and body are written apart).
+    server_->set_tcp_nodelay(true);
     Routes();
 }
 
@@ -424,6 +426,10 @@ void DevServer::Routes() {
                 res.set_content(whole.substr(0, whole.size() / 2), "application/json");
                 break;
             }
+            case Failure::NotFound:
+                res.status = 404;
+                res.set_content("Not Found", "text/plain");
+                break;
             case Failure::NotJson:
                 res.set_content("<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
                 break;

@@ -40,7 +40,8 @@ enum class Failure {
     Stall,        // the reply never comes (until ReleaseStalls or Stop)
     Truncated,    // 200 with the first half of an envelope
     NotJson,      // 200 with an HTML page
-    Hold          // answered normally once ReleaseStalls is called (or the server stops)
+    Hold,         // answered normally once ReleaseStalls is called (or the server stops)
+    NotFound      // 404 with a plain text body
 };
 
 struct FormPart {

@@ -36,13 +36,10 @@ const char* kHelp =
 
 bool ParseFailure(const std::string& text, TesselDev::Failure& out) {
     static const std::map<std::string, TesselDev::Failure> modes = {
-        {"refuse", TesselDev::Failure::Refuse},
-        {"403", TesselDev::Failure::Forbidden},
-        {"500", TesselDev::Failure::ServerError},
-        {"stall", TesselDev::Failure::Stall},
-        {"truncated", TesselDev::Failure::Truncated},
-        {"notjson", TesselDev::Failure::NotJson},
-        {"hold", TesselDev::Failure::Hold}};
+        {"refuse", TesselDev::Failure::Refuse},       {"403", TesselDev::Failure::Forbidden},
+        {"500", TesselDev::Failure::ServerError},     {"stall", TesselDev::Failure::Stall},
+        {"truncated", TesselDev::Failure::Truncated}, {"notjson", TesselDev::Failure::NotJson},
+        {"hold", TesselDev::Failure::Hold},           {"404", TesselDev::Failure::NotFound}};
     auto found = modes.find(text);
     if (found == modes.end())
         return false;

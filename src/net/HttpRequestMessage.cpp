@@ -46,11 +46,6 @@ void Guarded(const std::function<void()>& action) {
     }
 }
 
-// The language text of a key, or the fallback while the language pack has none.
-std::string LanguageOr(const std::string&, const std::string& fallback) {
-    return fallback;
-}
-
 }  // namespace
 
 HttpRequestMessage::HttpRequestMessage() : ReqUID(++_curReqUID) {}
@@ -336,7 +331,7 @@ void ReadFailure(HttpRequestMessage& message, Kind kind, const std::string& text
         if (message.failedCallback)
             message.failedCallback(-2, "", text);
     } catch (const std::exception&) {
-        const std::string language = LanguageOr("lag_network_content", kServerContent);
+        const std::string language = UtilTool::GetLanguageOr("lag_network_content", kServerContent);
         Guarded([&] {
             if (message.failedCallback)
                 message.failedCallback(-3, language, language);

@@ -9,7 +9,8 @@ EnvelopeRead ReadEnvelope(std::string_view text) {
     std::size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos)
         return read;  // empty: no envelope
-    if (text.substr(start) == "null")
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (text.substr(start, end - start + 1) == "null")
         return read;
     auto record = JsonUtilityTool::ToJson<HttpResponse>(text);
     if (!record) {

@@ -9,6 +9,8 @@
 #include "core/script/ViewManager.h"
 #include "core/time/TimeTool.h"
 #include "core/util/UtilTool.h"
+#include "net/HttpResponse.h"
+#include "net/HttpServer.h"
 #include "net/HttpServerManager.h"
 #include "net/StaticServer.h"
 #include "platform/http/HttpClient.h"
@@ -290,18 +292,206 @@ void HttpTool::NewUpload(std::map<std::string, std::string> files, UploadType ty
 void HttpTool::DisposeAllReq() {
     requestFailCallback = nullptr;
     Engine::Http::Client::Shared().AbortAll();
+    if (HttpServer* older = HttpServer::Get())
+        older->Clear();
     if (HttpServerManager* manager = HttpServerManager::Get())
         manager->Dispos();
 }
 
 void HttpTool::RemoveKeepingQueue(const std::string& viewName, bool force) {
+    if (HttpServer* older = HttpServer::Get())
+        older->RemoveKeepingQueue(viewName);
     if (HttpServerManager* manager = HttpServerManager::Get())
         manager->RemoveOnePageRequest(viewName, force);
 }
 
-void HttpTool::ActivelyRemoveRequest(const std::string&, const std::string& url) {
+void HttpTool::ActivelyRemoveRequest(const std::string& viewName, const std::string& url) {
+    if (HttpServer* older = HttpServer::Get())
+        older->ActivelyRemoveRequest(viewName, url);
     if (HttpServerManager* manager = HttpServerManager::Get())
         manager->ActivelyRemoveRequest(url);
+}
+
+// ---- Older uploads ----
+
+namespace {
+
+constexpr int32_t kQuietCodes[] = {401, 100201, 140104};
+
+// One older upload call with everything it needs to repeat itself.
+struct OlderUpload : std::enable_shared_from_this<OlderUpload> {
+    std::string api;
+    HttpSuccessCallback success;
+    HttpTool::UploadError error;
+    bool showCircle = false;
+    bool showError = false;
+    std::map<std::string, std::string> fileMap;
+    std::vector<HttpFileParam> fileGroups;
+    bool groups = false;
+    ParamValue data;
+    std::optional<std::string> token;
+    std::function<void()> func;
+    float loopSucDelay = 0;
+    UploadType type = UploadType::Head;
+    bool needRemove = false;
+
+    void Start() {
+        if (!HttpTool::open())
+            return;
+        if (showCircle)
+            ViewManager::Shared().PopCircleView({}, groups ? 0.0f : -1.0f);
+        Inner();
+    }
+
+    // The same upload again; loops are not removable by view.
+    void Again(float delay, bool keepRemovable) {
+        auto next = std::make_shared<OlderUpload>(*this);
+        if (!keepRemovable)
+            next->needRemove = false;
+        if (delay <= 0) {
+            next->Start();
+            return;
+        }
+        if (GameCenter* root = GameCenter::Existing())
+            root->AddDelayMainEvent("HttpToolUploadLoop", delay, false, [next] { next->Start(); });
+    }
+
+    bool Closing() {
+        if (!HttpTool::open())
+            return true;
+        if (showCircle)
+            ViewManager::Shared().CloseCircleView();
+        return false;
+    }
+
+    void OnSuccess(const std::string& text) {
+        if (Closing())
+            return;
+        if (success)
+            success(text);
+        if (loopSucDelay > 0)
+            Again(loopSucDelay, false);
+    }
+
+    void OnError(bool ishttpError, int32_t code, const std::string& text) {
+        if (Closing())
+            return;
+        if (error)
+            error(code, text);
+        if (loopSucDelay > 0) {
+            Again(code == 404 ? 0.0f : loopSucDelay, false);
+            return;
+        }
+        const bool quiet =
+            std::find(std::begin(kQuietCodes), std::end(kQuietCodes), code) != std::end(kQuietCodes);
+        if (showError && !quiet) {
+            if (HttpTool::requestFailCallback)
+                HttpTool::requestFailCallback();
+            if (ishttpError) {
+                ViewManager::Shared().PopTipView(text);
+            } else {
+                auto self = shared_from_this();
+                ViewManager::Shared().PopGeneralNetWorkErrorView(
+                    text, "Retry", [self] { self->Again(0, true); }, "Cancel", [] {});
+            }
+            return;
+        }
+        if (func)
+            func();
+    }
+
+    void Inner() {
+        auto self = shared_from_this();
+        if (!UtilTool::netWorkReachable()) {
+            OnError(false, -1, "Network Unavailable!");
+            return;
+        }
+        HttpServer* older = HttpServer::Get();
+        if (!older) {
+            Engine::Logger::Instance().Error("upload: no older request manager");
+            return;
+        }
+        const BusinessData params = ReadParams(ParamText(data)).params;
+        const std::string url = (type == UploadType::Feedback ? AppConfig::GetPublicServerAPIAddress()
+                                                              : AppConfig::GetAPIAddress()) +
+                                api;
+        auto onSuccess = [self, url](const std::string& text) {
+            const EnvelopeRead read = ReadEnvelope(text);
+            if (read.ok() && read.envelope.code == 0) {
+                try {
+                    self->OnSuccess(text);
+                } catch (const std::exception& e) {
+                    Engine::Logger::Instance().Error(std::string("upload success callback: ") + e.what());
+                }
+            } else if (read.ok()) {
+                self->OnError(true, read.envelope.code, read.envelope.message);
+            } else if (read.outcome == EnvelopeRead::Outcome::NoEnvelope) {
+                self->OnError(false, -2, "Upload请求错误：返回数据解析失败 " + self->api + "\r\n" + text);
+            } else {
+                self->OnError(false, -2, "Upload请求错误：Http返回异常 " + text);
+            }
+        };
+        auto onError = [self](int32_t code, const std::string& text) {
+            const EnvelopeRead read = ReadEnvelope(text);
+            if (read.ok())
+                self->OnError(true, read.envelope.code, read.envelope.message);
+            else if (read.outcome == EnvelopeRead::Outcome::NoEnvelope)
+                self->OnError(true, code, text);
+            else
+                self->OnError(false, code, text);
+        };
+        if (groups)
+            older->SendUploadHttpFiles(url, onSuccess, params, "application/json", token, params, fileGroups,
+                                       onError, type, needRemove);
+        else
+            older->SendUploadHttp(url, onSuccess, params, "application/json", token, params, fileMap, onError,
+                                  type, needRemove);
+    }
+};
+
+std::shared_ptr<OlderUpload> MakeOlderUpload(const std::string& api, HttpSuccessCallback success,
+                                             HttpTool::UploadError error, bool showCircle, bool showError,
+                                             ParamValue data, std::optional<std::string> token,
+                                             std::function<void()> func, float loopSucDelay, UploadType type,
+                                             bool needRemove) {
+    auto upload = std::make_shared<OlderUpload>();
+    upload->api = api;
+    upload->success = std::move(success);
+    upload->error = std::move(error);
+    upload->showCircle = showCircle;
+    upload->showError = showError;
+    upload->data = std::move(data);
+    upload->token = std::move(token);
+    upload->func = std::move(func);
+    upload->loopSucDelay = loopSucDelay;
+    upload->type = type;
+    upload->needRemove = needRemove;
+    return upload;
+}
+
+}  // namespace
+
+void HttpTool::Upload(const std::string& api, HttpSuccessCallback success, UploadError error, bool showCircle,
+                      bool showError, std::map<std::string, std::string> files, ParamValue data,
+                      std::optional<std::string> token, std::function<void()> func, float loopSucDelay,
+                      UploadType type, bool needRemove) {
+    auto upload =
+        MakeOlderUpload(api, std::move(success), std::move(error), showCircle, showError, std::move(data),
+                        std::move(token), std::move(func), loopSucDelay, type, needRemove);
+    upload->fileMap = std::move(files);
+    upload->Start();
+}
+
+void HttpTool::UploadFiles(const std::string& api, HttpSuccessCallback success, UploadError error,
+                           bool showCircle, bool showError, std::vector<HttpFileParam> files, ParamValue data,
+                           std::optional<std::string> token, std::function<void()> func, float loopSucDelay,
+                           UploadType type, bool needRemove) {
+    auto upload =
+        MakeOlderUpload(api, std::move(success), std::move(error), showCircle, showError, std::move(data),
+                        std::move(token), std::move(func), loopSucDelay, type, needRemove);
+    upload->fileGroups = std::move(files);
+    upload->groups = true;
+    upload->Start();
 }
 
 std::string HttpTool::GetIntegralURL(const std::string& api, const ParamValue& data, bool post) {

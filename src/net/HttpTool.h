@@ -64,6 +64,20 @@ class HttpTool {
                           HttpSuccessCallback success, std::function<void()> error,
                           std::optional<std::string> token = std::nullopt, std::function<void()> cancel = {},
                           bool removeCanDoCallback = false);
+    // Older multipart uploads through the older manager (no retries of their
+    // own; `loopSucDelay` > 0 repeats the upload that many seconds after each
+    // outcome, at once after a 404). `error` gets (code, text).
+    using UploadError = std::function<void(int32_t, const std::string&)>;
+    static void Upload(const std::string& api, HttpSuccessCallback success, UploadError error,
+                       bool showCircle, bool showError, std::map<std::string, std::string> files,
+                       ParamValue data = {}, std::optional<std::string> token = std::nullopt,
+                       std::function<void()> func = {}, float loopSucDelay = 0,
+                       UploadType type = UploadType::Head, bool needRemove = false);
+    static void UploadFiles(const std::string& api, HttpSuccessCallback success, UploadError error,
+                            bool showCircle, bool showError, std::vector<HttpFileParam> files,
+                            ParamValue data = {}, std::optional<std::string> token = std::nullopt,
+                            std::function<void()> func = {}, float loopSucDelay = 0,
+                            UploadType type = UploadType::Head, bool needRemove = false);
     // The older entry points that send nothing.
     static void Get() {}
     static void Post() {}

@@ -19,6 +19,10 @@ ParamValue::ParamValue(ParamValue&&) noexcept = default;
 ParamValue& ParamValue::operator=(const ParamValue&) = default;
 ParamValue& ParamValue::operator=(ParamValue&&) noexcept = default;
 
+ParamValue ParamValue::Null() {
+    return {};
+}
+
 ParamValue ParamValue::Bool(bool v) {
     ParamValue p;
     p.kind = Kind::Bool;

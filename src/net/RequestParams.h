@@ -23,16 +23,6 @@ namespace TesselFrameWork {
 struct ParamValue {
     enum class Kind { Null, Bool, Int, UInt, Double, Text, List, Map };
 
-    // Declared here and defaulted in the source: the type holds vectors of
-    // itself, and inline special members would make clang evaluate their
-    // element types before the type is complete.
-    ParamValue();
-    ~ParamValue();
-    ParamValue(const ParamValue&);
-    ParamValue(ParamValue&&) noexcept;
-    ParamValue& operator=(const ParamValue&);
-    ParamValue& operator=(ParamValue&&) noexcept;
-
     Kind kind = Kind::Null;
     bool boolean = false;
     int64_t integer = 0;
@@ -43,7 +33,15 @@ struct ParamValue {
     // Members in their order (JSON objects inside lists, script tables).
     std::vector<std::pair<std::string, ParamValue>> map;
 
-    static ParamValue Null() { return {}; }
+    // Out of line: the members hold ParamValue itself.
+    ParamValue();
+    ~ParamValue();
+    ParamValue(const ParamValue&);
+    ParamValue(ParamValue&&) noexcept;
+    ParamValue& operator=(const ParamValue&);
+    ParamValue& operator=(ParamValue&&) noexcept;
+
+    static ParamValue Null();
     static ParamValue Bool(bool v);
     static ParamValue Int(int64_t v);
     static ParamValue UInt(uint64_t v);

@@ -13,6 +13,7 @@
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/log/Logger.h"
 #include "resources/crypto/SHA256Tool.h"
 
 namespace TesselFrameWork {
@@ -235,17 +236,49 @@ TEST_F(HttpStackTest, UnreadableRepliesBecomeLocalCodes) {
     struct Case {
         Failure failure;
         int32_t code;
+        const char* message;
     };
-    for (const Case& c :
-         {Case{Failure::NotJson, -2}, Case{Failure::Truncated, -2}, Case{Failure::ServerError, 500}}) {
+    const char* serverText = "Cannot connect to the server, please try again later.";
+    for (const Case& c : {Case{Failure::NotJson, -2, ""}, Case{Failure::Truncated, -2, ""},
+                          Case{Failure::ServerError, 500, "Internal Server Error"},
+                          Case{Failure::NotFound, -3, serverText}}) {
         SCOPED_TRACE(static_cast<int>(c.failure));
         server->SetFailure("/api/v1/batch/init/", c.failure, 1);
         Outcome outcome;
         HttpTool::NewGet("/batch/init/", outcome.Success(), outcome.Failed(), false, false);
         ASSERT_TRUE(StepUntil([&] { return !outcome.failures.empty() && Idle(); }));
         EXPECT_EQ(outcome.failures[0].code, c.code);
+        EXPECT_EQ(outcome.failures[0].message, c.message);
+        if (c.code == -3) {
+            EXPECT_EQ(outcome.failures[0].detail, serverText);
+        }
         EXPECT_TRUE(outcome.successes.empty());
     }
+}
+
+TEST_F(HttpStackTest, TheConnectionFailedWindowRetriesOrCancelsOnce) {
+    server->SetFailure("/api/v1/batch/init/", Failure::NotJson, 2);
+    Outcome first, second;
+    for (Outcome* outcome : {&first, &second})
+        HttpTool::NewGet("/batch/init/", outcome->Success(), outcome->Failed(), true, true, {}, std::nullopt,
+                         0, true, [outcome] { ++outcome->cancels; });
+    ASSERT_TRUE(StepUntil([&] { return Views().Count(ShownView::Kind::PromptBox) == 2; }));
+    const ShownView cancelWindow = Views().ShownViews()[0].kind == ShownView::Kind::PromptBox
+                                       ? Views().ShownViews()[0]
+                                       : *Views().Last(ShownView::Kind::PromptBox);
+    EXPECT_EQ(cancelWindow.title, "Connection failed!");
+    EXPECT_EQ(cancelWindow.content, "program exception");
+    ASSERT_EQ(cancelWindow.buttons.size(), 2u);
+    EXPECT_EQ(cancelWindow.buttons[1].text, "Cancel");
+    cancelWindow.buttons[1].Press();
+    EXPECT_EQ(first.cancels + second.cancels, 1);
+
+    // "Retry" sends every kept request again.
+    Views().Last(ShownView::Kind::PromptBox)->buttons[0].Press();
+    ASSERT_TRUE(StepUntil([&] { return first.successes.size() + second.successes.size() == 2; }));
+    EXPECT_EQ(server->CountRequests("/api/v1/batch/init/"), 4u);
+    EXPECT_EQ(first.cancels + second.cancels, 1);
+    EXPECT_FALSE(Views().CircleShowing());
 }
 
 TEST_F(HttpStackTest, OfflineRequestsFailAtOnceOrAfterThePromptDuringStartUp) {
@@ -330,6 +363,32 @@ TEST_F(HttpStackTest, NewUploadSendsItsFilesAndType) {
     EXPECT_EQ(parts["story"].content, "7");
     EXPECT_EQ(parts["files[]"].fileName, "face.png");
     EXPECT_EQ(parts["files[]"].content, std::string("\x89PNG", 4));
+}
+
+TEST_F(HttpStackTest, TokensKeysAndSignsNeverReachTheLog) {
+    std::vector<std::string> lines;
+    const int id =
+        Engine::Logger::Instance().Subscribe([&](const std::string& message, const std::string& trace,
+                                                 Engine::LogType) { lines.push_back(message + trace); });
+    server->SetFailure("/api/v1/batch/init/", Failure::NotJson, 1);
+    server->SetFailure("/api/v1/check_version/", Failure::Refuse, 1);
+    Outcome a, b;
+    HttpTool::NewGet("/batch/init/", a.Success(), a.Failed(), true, true, {}, std::string("secret-token-77"));
+    HttpTool::NewPost("/check_version/", b.Success(), b.Failed(), true, true, {},
+                      std::string("secret-token-77"));
+    ASSERT_TRUE(StepUntil([&] { return !a.failures.empty() && !b.failures.empty(); }));
+    Engine::Logger::Instance().Unsubscribe(id);
+    std::vector<std::string> secrets = {"secret-token-77"};
+    for (const char* name : {KeyNames::kHttpPubKey, KeyNames::kHttpSpmPubKey})
+        secrets.push_back(KeyStore::Instance().GetText(name).value);
+    for (const auto& request : server->Requests())
+        secrets.push_back(request.Header("sign"));
+    for (const auto& line : lines)
+        for (const auto& secret : secrets) {
+            if (!secret.empty()) {
+                EXPECT_EQ(line.find(secret), std::string::npos) << line;
+            }
+        }
 }
 
 }  // namespace

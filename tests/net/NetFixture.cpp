@@ -59,6 +59,8 @@ void NetFixture::SetUp() {
 void NetFixture::TearDown() {
     using namespace TesselFrameWork;
     Engine::Http::Client::Shared().AbortAll();
+    Engine::Http::Client::Shared().SetMaxConnectionsPerHost(
+        Engine::Http::Client::kDefaultMaxConnectionsPerHost);
     server->ReleaseStalls();
     server->Stop();
     RootSteps::Remove("Net.HttpManagers");

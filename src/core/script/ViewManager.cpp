@@ -1,6 +1,7 @@
 #include "core/script/ViewManager.h"
 
 #include "core/root/GameCenter.h"
+#include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
@@ -35,20 +36,19 @@ void ViewManager::Keep(ShownView view) {
 }
 
 void ViewManager::PopCircleView(const std::function<void()>& callback, float duration,
-                                const std::function<void()>& delay) {
+                                const std::function<void()>& delayCallback) {
     if (duration == 0)
         duration = defaultCircle_ ? defaultCircle_() : 15.0f;
     circleCalls.push_back("PopCircleView");
     circleOpen = true;
-    circleShowing_ = true;
     shown_.push_back({ShownView::Kind::CircleOpen, "", "", {}, duration});
     if (duration > 0) {
         if (GameCenter* root = GameCenter::Existing()) {
             root->RemoveMainEvent(CIRCLE_TIMEOUT_EVENT);
-            root->AddDelayMainEvent(CIRCLE_TIMEOUT_EVENT, duration, false, [this, delay] {
+            root->AddDelayMainEvent(CIRCLE_TIMEOUT_EVENT, duration, false, [this, delayCallback] {
                 CloseCircleView();
-                if (delay)
-                    delay();
+                if (delayCallback)
+                    delayCallback();
             });
         }
     }
@@ -59,10 +59,9 @@ void ViewManager::PopCircleView(const std::function<void()>& callback, float dur
 void ViewManager::CloseCircleView(const std::function<void()>& callback) {
     if (GameCenter* root = GameCenter::Existing())
         root->RemoveMainEvent(CIRCLE_TIMEOUT_EVENT);
-    if (circleShowing_)
-        shown_.push_back({ShownView::Kind::CircleClose, "", "", {}, 0});
-    circleShowing_ = false;
     circleCalls.push_back("CloseCircleView");
+    if (circleOpen)
+        shown_.push_back({ShownView::Kind::CircleClose, "", "", {}, 0});
     circleOpen = false;
     if (callback)
         callback();
@@ -94,8 +93,9 @@ void ViewManager::PopGeneralNetWorkErrorView(const std::string&, const std::stri
                                              const std::string& secondLabel,
                                              const std::function<void()>& second) {
     ShownView view{ShownView::Kind::NetworkError,
-                   "Network failed",
-                   "Cannot connect to the server, please try again later.",
+                   UtilTool::GetLanguageOr("lag_network_failed", "Network failed"),
+                   UtilTool::GetLanguageOr("lag_network_content",
+                                           "Cannot connect to the server, please try again later."),
                    {{firstLabel.empty() ? "OK" : firstLabel, first}},
                    0};
     if (second)
@@ -118,6 +118,7 @@ std::size_t ViewManager::Count(ShownView::Kind kind) const {
 }
 
 void ViewManager::ClearShown() {
+    shown_.clear();
     shownTips.clear();
     circleOpen = false;
     circleCalls.clear();
@@ -125,8 +126,6 @@ void ViewManager::ClearShown() {
 
 void ViewManager::Reset() {
     ClearShown();
-    shown_.clear();
-    circleShowing_ = false;
     viewStateName.reset();
 }
 

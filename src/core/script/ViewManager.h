@@ -3,9 +3,10 @@
 // "CODE_EXCEPTION:" + content at error level; the other kinds are logged too.
 // The busy indicator, tips and prompts are not drawn: each request is logged
 // and kept in order (ShownViews), with its buttons, so that tests and the
-// developer console can see what was asked and press the buttons. The current
-// view state is only its name. The view framework takes this class over.
-// Main thread.
+// developer console can see what was asked and press the buttons; the tips'
+// texts and the indicator's calls are also kept apart (shownTips,
+// circleCalls). The current view state is only its name. The view framework
+// takes this class over. Main thread.
 #pragma once
 
 #include <functional>
@@ -58,17 +59,20 @@ class ViewManager {
     // The name of the current view state; none before the first state.
     std::optional<std::string> viewStateName;
 
-    // Busy indicator: a duration of 0 takes DefaultCircleDuration(); a positive
-    // one schedules CIRCLE_TIMEOUT_EVENT, which closes it and calls `delay`.
+    // Busy indicator: opens it and calls `callback`. A duration of 0 takes the
+    // default (the HTTP time-out); a positive one schedules
+    // CIRCLE_TIMEOUT_EVENT, which closes it and calls `delayCallback`; a
+    // negative one sets no limit.
     virtual void PopCircleView(const std::function<void()>& callback, float duration,
-                               const std::function<void()>& delay = {});
+                               const std::function<void()>& delayCallback = {});
+    // Closes the busy indicator and calls `callback`.
     virtual void CloseCircleView(const std::function<void()>& callback = {});
-    bool CircleShowing() const { return circleShowing_; }
+    bool CircleShowing() const { return circleOpen; }
     // The default duration of the busy indicator (the HTTP time-out), installed by the HTTP stack.
     void SetDefaultCircleDuration(std::function<float()> source) { defaultCircle_ = std::move(source); }
 
     // A tip; an empty text shows nothing.
-    virtual void PopTipView(const std::string& content, float heightOffset = 0);
+    virtual void PopTipView(const std::string& content, float height_diff = 0);
     void PopPromptBoxView(const std::string& title, const std::string& content, const std::string& firstLabel,
                           const std::function<void()>& first, const std::string& secondLabel,
                           const std::function<void()>& second, bool textKind = false);
@@ -88,23 +92,20 @@ class ViewManager {
     // The newest request of that kind, or null.
     const ShownView* Last(ShownView::Kind kind) const;
     std::size_t Count(ShownView::Kind kind) const;
-    // Forgets the record and the state (tests).
-    void Reset();
-
-    // The same requests in the short form some tests read: the tips' texts,
-    // whether the busy indicator is up, and every busy-indicator call in order
-    // ("PopCircleView", "CloseCircleView").
+    // The tips' texts, whether the indicator is up, and every indicator call
+    // in order ("PopCircleView", "CloseCircleView").
     std::vector<std::string> shownTips;
     bool circleOpen = false;
     std::vector<std::string> circleCalls;
-    // Forgets the short form.
+    // Forgets what was shown.
     void ClearShown();
+    // Forgets what was shown and the current view state (tests).
+    void Reset();
 
   private:
     void Keep(ShownView view);
 
     std::vector<ShownView> shown_;
-    bool circleShowing_ = false;
     std::function<float()> defaultCircle_;
 };
 

@@ -435,6 +435,11 @@ std::string UtilTool::GetLanguage(const std::string& key_name) {
     return source ? source(key_name) : key_name;
 }
 
+std::string UtilTool::GetLanguageOr(const std::string& key_name, const std::string& fallback) {
+    const std::string text = GetLanguage(key_name);
+    return text.empty() || text.find(key_name) != std::string::npos ? fallback : text;
+}
+
 void UtilTool::SetLanguageTextSource(std::function<std::string(const std::string&)> source) {
     LanguageTextSource() = std::move(source);
 }

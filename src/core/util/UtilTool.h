@@ -83,6 +83,9 @@ class UtilTool {
     // manager's, installed by it through SetLanguageTextSource; the key itself
     // until then.
     static std::string GetLanguage(const std::string& key_name);
+    // The language text of the key, or `fallback` when the pack has none
+    // (an empty text, or one that still holds the key).
+    static std::string GetLanguageOr(const std::string& key_name, const std::string& fallback);
     static void SetLanguageTextSource(std::function<std::string(const std::string&)> source);
 
     // The feedback page: the feedback web base + url + "?" + the pairs appid,

@@ -6,6 +6,7 @@
 #include "core/root/RootSteps.h"
 #include "core/script/ViewManager.h"
 #include "core/threads/LoomSingleton.h"
+#include "net/HttpServer.h"
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
@@ -20,6 +21,7 @@ void InstallNetIntoRoot() {
         ViewManager::Shared().SetDefaultCircleDuration(
             [] { return static_cast<float>(HttpServerManager::TIME_OUT); });
         root.mHttpServerManager = std::make_shared<HttpServerManager>();
+        root.mHttpServer = std::make_shared<HttpServer>();
         HttpTool::set_open(true);
     });
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Net.Statistics",

@@ -372,10 +372,13 @@ void Client::SetPoster(Poster poster) {
 }
 
 std::size_t Client::Pump() {
+    if (!hasKept_.load(std::memory_order_acquire))
+        return 0;  // a frame pump that finds nothing takes no lock
     std::vector<std::function<void()>> actions;
     {
         std::lock_guard lock(mutex_);
         actions.swap(kept_);
+        hasKept_ = false;
     }
     for (auto& action : actions)
         action();
@@ -388,6 +391,7 @@ void Client::Post(std::function<void()> action) {
         std::lock_guard lock(mutex_);
         if (!poster_) {
             kept_.push_back(std::move(action));
+            hasKept_ = true;
             return;
         }
         poster = poster_;

@@ -208,6 +208,7 @@ class Client {
     mutable std::mutex mutex_;
     std::deque<Command> commands_;
     std::vector<std::function<void()>> kept_;
+    std::atomic<bool> hasKept_{false};
     Poster poster_;
     std::unique_ptr<Worker> worker_;
     std::atomic<int> maxPerHost_{kDefaultMaxConnectionsPerHost};

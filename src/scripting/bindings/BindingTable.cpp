@@ -49,6 +49,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_Singleton_SDKSingletonForiOSWrap::Register,
                     &TesselFrameWork_ServerManagerWrap::Register,
                     &TesselFrameWork_StaticServerWrap::Register,
+                    &TesselFrameWork_HttpToolWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},

@@ -51,6 +51,7 @@ TESSEL_WRAP(SdkCommonWrap)
 TESSEL_WRAP(SDKSingletonForiOSWrap)
 TESSEL_WRAP(TesselFrameWork_ServerManagerWrap)
 TESSEL_WRAP(TesselFrameWork_StaticServerWrap)
+TESSEL_WRAP(TesselFrameWork_HttpToolWrap)
 
 #undef TESSEL_WRAP
 

@@ -48,6 +48,8 @@ namespace TesselFrameWork {
       void(const NetPacketPtr&))                                                                       \
     X(System_Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string, "System",            \
       "Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string",                           \
-      void(ClientSorketServer::ServerConnectError, const std::string&))
+      void(ClientSorketServer::ServerConnectError, const std::string&)) \
+    X(System_Action_int_string_string, "System", "Action_int_string_string",                           \
+      void(int32_t, const std::string&, const std::string&))
 
 }  // namespace TesselFrameWork
