@@ -8,6 +8,7 @@
 #include "platform/binding/Profiler.h"
 #include "platform/binding/Reference.h"
 #include "platform/binding/Values.h"
+#include "platform/lua/LuaState.h"
 
 namespace Engine::Binding {
 
@@ -57,18 +58,33 @@ Runtime::Runtime(lua_State* L, RuntimeOptions options)
 
     lua_pushcfunction(L_, &Internal::EngineEq);
     sharedEq_ = NewRef(L_);
+    lua_pushcfunction(L_, &Runtime::MessageHandler);
+    messageHandler_ = NewRef(L_);
 
     auto** box = static_cast<ClassStore**>(lua_newuserdata(L_, sizeof(ClassStore*)));
     *box = new ClassStore();
     store_ = *box;
-    lua_createtable(L_, 0, 1);
+    lua_createtable(L_, 0, 2);
     lua_pushcfunction(L_, [](lua_State* Ls) {
+        // Every class record dies with the state: the collector finalises the
+        // store while the state closes, on its main thread with no frame above.
+        // A script that reaches this function through the debug library calls
+        // it from a frame of its own, and the records stay.
+        lua_Debug caller;
+        if (lua_getstack(Ls, 1, &caller) != 0 || lua_pushthread(Ls) != 1) {
+            lua_settop(Ls, 1);
+            return 0;
+        }
         auto** b = static_cast<ClassStore**>(lua_touserdata(Ls, 1));
-        delete *b;
-        *b = nullptr;
+        if (b) {
+            delete *b;
+            *b = nullptr;
+        }
         return 0;
     });
     lua_setfield(L_, -2, "__gc");
+    lua_pushboolean(L_, 0);
+    lua_setfield(L_, -2, "__metatable");
     lua_setmetatable(L_, -2);
     luaL_ref(L_, LUA_REGISTRYINDEX);  // anchored until the state closes
 
@@ -143,17 +159,36 @@ int Runtime::MessageHandler(lua_State* L) {
     return 1;
 }
 
+int* Runtime::NestingCounter() const {
+    return &store_->nesting;
+}
+
 // The state is held in a local: the script may close the runtime while it runs.
 CallStatus Runtime::PCall(int nargs, int nresults, bool report) {
     lua_State* L = L_;
     const int base = lua_gettop(L) - nargs;  // the function's index
-    lua_pushcfunction(L, &Runtime::MessageHandler);
+    NestedCall nested(NestingCounter());
+    if (!nested.Entered()) {
+        lua_settop(L, base - 1);
+        CallStatus status{false, Messages::kStackOverflow};
+        if (report)
+            Report(status.message);
+        return status;
+    }
+    if (!lua_checkstack(L, 1)) {
+        lua_settop(L, base - 1);
+        CallStatus status{false, "stack overflow: too many arguments for a script call"};
+        if (report)
+            Report(status.message);
+        return status;
+    }
+    PushMessageHandler();  // no allocation: nothing can raise before the call is protected
     lua_insert(L, base);
     const int rc = lua_pcall(L, nargs, nresults, base);
     lua_remove(L, base);
     if (rc == 0)
         return {};
-    CallStatus status{false, lua_isstring(L, -1) ? lua_tostring(L, -1) : "unknown script error"};
+    CallStatus status{false, lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown script error"};
     lua_settop(L, base - 1);
     if (report && L_)
         Report(status.message);
@@ -170,8 +205,15 @@ CallStatus Runtime::DoBuffer(std::string_view code, std::string_view chunkName, 
     lua_State* L = L_;
     const std::string name(chunkName);
     const int top = lua_gettop(L);
-    if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) != 0) {
-        CallStatus status{false, lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk"};
+    int rc = 0;
+    if (auto failure = CatchPushFailure(L, top, [&] { rc = LuaState::LoadSource(L, code, name.c_str()); })) {
+        lua_settop(L, top);
+        if (report)
+            Report(*failure);
+        return {false, *failure};
+    }
+    if (rc != 0) {
+        CallStatus status{false, lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "cannot load chunk"};
         lua_settop(L, top);
         if (report)
             Report(status.message);
