@@ -49,6 +49,15 @@ class CallFrame {
     CallFrame& Arg(const char* value) {
         return Pushing([&] { Convert<const char*>::Push(L_, value); });
     }
+    // As Arg, but an engine object is pushed live: a destroyed one arrives as
+    // nil (how callbacks pass objects).
+    template <class T>
+    CallFrame& CallbackArg(const T& value) {
+        if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>)
+            return Pushing([&] { PushLiveObject(L_, value); });
+        else
+            return Arg(value);
+    }
     // Pushes nil (the self slot of a call without a self table, for instance).
     CallFrame& Nil();
     // Pushes the value of a reference (nil when empty).
