@@ -248,21 +248,31 @@ int Run(const Options& options) {
     Engine::Player player(std::move(clock));
     LoadStartScene();
 
-    // The script host runs the start script through its chunk reader, from the packaged directory.
+    // The root made the script host at wake-up; it runs the start script
+    // through its chunk reader, from the packaged directory, over the first
+    // frames. A start script that fails ends the run.
     TesselFrameWork::InstallScriptBindings();
-    TesselFrameWork::LuaManager host;
-    if (auto* root = TesselFrameWork::GameCenter::Existing())
-        root->SetLuaManager(&host);
-    host.SetChunkSource(std::make_shared<TesselFrameWork::PackagedLuaSource>(options.packageDir));
-    host.SetAppAssetPath(options.dataDir);
-    host.SetStreamingAssetsPath(options.packageDir);
-    try {
-        host.OpenLuaVM(true, true);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tessel: start script failed: %s\n", error.what());
+    TesselFrameWork::LuaManager* root = TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
+    if (!root) {
+        std::fprintf(stderr, "tessel: no script host\n");
         return 1;
     }
-
+    const Engine::Ref<TesselFrameWork::LuaManager> host(root);
+    std::string startFailure;
+    host->onOpenFailed = [&startFailure](const std::string& message) {
+        if (startFailure.empty())
+            startFailure = message;
+        Engine::Application::Quit();
+    };
+    host->SetChunkSource(std::make_shared<TesselFrameWork::PackagedLuaSource>(options.packageDir));
+    host->SetAppAssetPath(options.dataDir);
+    host->SetStreamingAssetsPath(options.packageDir);
+    try {
+        host->OpenLuaVM(true, true);
+    } catch (const std::exception& error) {
+        if (startFailure.empty())
+            startFailure = error.what();
+    }
     bool shot = false;
     std::string shotError;
     if (!options.screenshot.empty()) {
@@ -281,10 +291,16 @@ int Run(const Options& options) {
             });
     }
 
-    player.Run(options.frames, options.seconds);
-    if (auto* root = TesselFrameWork::GameCenter::Existing())
-        root->SetLuaManager(nullptr);
-    host.Dispose();
+    if (startFailure.empty())
+        player.Run(options.frames, options.seconds);
+    if (TesselFrameWork::LuaManager* running = host.Get()) {
+        running->onOpenFailed = nullptr;
+        running->Dispose();
+    }
+    if (!startFailure.empty()) {
+        std::fprintf(stderr, "tessel: start script failed: %s\n", startFailure.c_str());
+        return 1;
+    }
     if (!options.screenshot.empty() && !shot) {
         std::fprintf(stderr, "tessel: no screenshot written to %s: %s\n", options.screenshot.string().c_str(),
                      shotError.empty() ? "the run ended before that frame" : shotError.c_str());

@@ -1,6 +1,7 @@
 #include "core/root/GameCenter.h"
 
 #include "core/pool/ViewHideRoot.h"
+#include "core/script/LuaManager.h"
 #include "core/threads/LoomSingleton.h"
 
 namespace TesselFrameWork {
@@ -42,7 +43,12 @@ void GameCenter::Awake() {
     }
     mPoolManager = std::make_unique<PoolManager>(trans.Get());
     mMainThread = std::make_unique<MainThread>(mPoolManager->mPoolMessage);
+    _luaManager = SingletonMono<LuaManager>::Instance();
     StartRoutine(InitGameCenter());
+}
+
+LuaManager* GameCenter::mLuaManager() const {
+    return _luaManagerSet ? _luaManagerSet : _luaManager.Get();
 }
 
 Engine::Routine GameCenter::InitGameCenter() {

@@ -167,8 +167,15 @@ void LuaManager::OpenLuaVM(bool start, bool callLua, std::function<void()> callb
 void LuaManager::RunStep(uint64_t generation, std::function<void()> step) {
     auto guarded = [this, generation, step = std::move(step)]() {
         // A disposal or a newer opening in between makes this step stale.
-        if (generation == generation_ && lua_)
+        if (generation != generation_ || !lua_)
+            return;
+        try {
             step();
+        } catch (const std::exception& error) {
+            if (onOpenFailed)
+                onOpenFailed(error.what());
+            throw;
+        }
     };
     OnNextFrame(std::move(guarded));
 }

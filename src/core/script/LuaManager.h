@@ -145,6 +145,9 @@ class LuaManager : public SingletonMono<LuaManager> {
     bool openLuaVM = false;
     // One pending action for the end of an opening; run once and cleared.
     std::function<void()> onOpenFunc;
+    // Told the message of an opening step that fails (a start script that does
+    // not load or whose entry raises) before the error leaves the step.
+    std::function<void(const std::string& message)> onOpenFailed;
 
   private:
     void CreateState();
