@@ -41,7 +41,7 @@ void GameCenter::Awake() {
         initialized = true;
         instance = this;
     }
-    mPoolManager = std::make_unique<PoolManager>(trans.Get());
+    mPoolManager = std::make_shared<PoolManager>(trans.Get());
     mMainThread = std::make_unique<MainThread>(mPoolManager->mPoolMessage);
     _luaManager = SingletonMono<LuaManager>::Instance();
     StartRoutine(InitGameCenter());

@@ -47,7 +47,7 @@ class GameCenter : public SingletonMono<GameCenter> {
     // skeleton managers, the two HTTP managers, the developer console, the
     // scene materials and the sign-in component.
     std::unique_ptr<MainThread> mMainThread;
-    std::unique_ptr<PoolManager> mPoolManager;
+    std::shared_ptr<PoolManager> mPoolManager;  // scripts may replace it
     // The shared RC5 cipher, made and keyed by the resources' start-up step;
     // null until then (or when that layer is not installed).
     std::shared_ptr<CEncrypt> mCEncrypt;

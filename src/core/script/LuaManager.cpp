@@ -250,7 +250,11 @@ void LuaManager::Dispose() {
     openLuaVM = false;
     ++generation_;  // pending opening steps become stale
     if (lua_) {
-        CloseState();
+        // A finalizer run while the state closes may open a new one: close that too.
+        for (int round = 0; lua_ && round < 8; ++round) {
+            ++generation_;
+            CloseState();
+        }
         if (source_)
             source_->DisposeLuaArchives();
     }

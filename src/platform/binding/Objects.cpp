@@ -6,6 +6,7 @@
 #include "platform/binding/Convert.h"
 #include "platform/binding/Internal.h"
 #include "platform/binding/Runtime.h"
+#include "platform/text/TypeName.h"
 
 namespace Engine::Binding {
 
@@ -132,7 +133,7 @@ void PrepareArrayClass(lua_State* L, const std::type_info& type, lua_CFunction i
 std::string ExpectedName(lua_State* L, const std::type_info& type) {
     if (ClassInfo* cls = Runtime::LookupClass(L, KeyOf(type)); cls && cls->registered)
         return cls->fullName;
-    return type.name();
+    return DottedTypeName(type);
 }
 
 namespace Detail {

@@ -154,7 +154,9 @@ ScriptRef ScriptRef::FromStack(lua_State* L, int idx) {
 }
 
 void ScriptRef::Push(lua_State* L) const {
-    if (!IsAlive()) {
+    // A reference indexes its own state's registry only: in another state the
+    // same index holds something else.
+    if (!IsAlive() || lua_topointer(L, LUA_REGISTRYINDEX) != lua_topointer(core_->L, LUA_REGISTRYINDEX)) {
         lua_pushnil(L);
         return;
     }

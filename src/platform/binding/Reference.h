@@ -58,7 +58,8 @@ class ScriptRef {
     // The function, table or userdata at idx (other values give an empty reference).
     static ScriptRef FromStack(lua_State* L, int idx);
 
-    // Pushes the value; nil for an empty or released reference or a closed state.
+    // Pushes the value; nil for an empty or released reference, a closed state
+    // or a state other than the reference's own.
     void Push(lua_State* L) const;
     // Lets go of this object's count: at once on the main thread, else delayed.
     void Release();

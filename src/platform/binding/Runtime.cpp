@@ -9,6 +9,7 @@
 #include "platform/binding/Reference.h"
 #include "platform/binding/Values.h"
 #include "platform/lua/LuaState.h"
+#include "platform/text/TypeName.h"
 
 namespace Engine::Binding {
 
@@ -322,8 +323,9 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     info->key = key;
     info->generation = &store_->generation;
     info->type = &type;
-    info->name = type.name();
-    info->fullName = type.name();
+    // Until the type is registered under a script name: its qualified C++ name.
+    info->fullName = DottedTypeName(type);
+    info->name = info->fullName.substr(info->fullName.rfind('.') + 1);
 
     const int top = lua_gettop(L_);
     lua_newtable(L_);  // getters
