@@ -1,5 +1,7 @@
 #include "Client.h"
 
+#include <pthread.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -252,7 +254,8 @@ int Run(const Options& options) {
     // through its chunk reader, from the packaged directory, over the first
     // frames. A start script that fails ends the run.
     TesselFrameWork::InstallScriptBindings();
-    TesselFrameWork::LuaManager* root = TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
+    TesselFrameWork::LuaManager* root =
+        TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
     if (!root) {
         std::fprintf(stderr, "tessel: no script host\n");
         return 1;
@@ -307,6 +310,31 @@ int Run(const Options& options) {
         return 1;
     }
     return 0;
+}
+
+int RunOnScriptThread(const Options& options) {
+    struct Call {
+        const Options* options;
+        int code = 1;
+        static void* Run(void* self) {
+            auto* call = static_cast<Call*>(self);
+            call->code = TesselClient::Run(*call->options);
+            return nullptr;
+        }
+    } call{&options};
+    pthread_attr_t attr;
+    pthread_t thread;
+    if (pthread_attr_init(&attr) != 0)
+        return Run(options);
+    const bool made = pthread_attr_setstacksize(&attr, kScriptStackMegabytes << 20) == 0 &&
+                      pthread_create(&thread, &attr, &Call::Run, &call) == 0;
+    pthread_attr_destroy(&attr);
+    if (!made) {
+        std::fprintf(stderr, "tessel: cannot make the script thread; running on the main thread\n");
+        return Run(options);
+    }
+    pthread_join(thread, nullptr);
+    return call.code;
 }
 
 }  // namespace TesselClient

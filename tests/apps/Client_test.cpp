@@ -119,6 +119,22 @@ TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
     EXPECT_NE(outcome.output.find("\"beats\":3"), std::string::npos) << outcome.output;
 }
 
+TEST_F(ClientTest, TheScriptThreadHoldsTheInterpretersOwnRecursion) {
+    WriteStart(
+        "AppMain = {}\n"
+        "function AppMain.Entrance()\n"
+        "  local function f() return (string.gsub('a', 'a', f)) end\n"
+        "  local ok, e = pcall(f)\n"
+        "  print('gsub: ' .. tostring(ok) .. ' ' .. tostring(e:match('stack overflow')))\n"
+        "  local h; h = System.Action(function() h() end)\n"
+        "  print('handle: ' .. tostring(select(2, pcall(h)):match('stack overflow')))\n"
+        "end\n");
+    const Outcome outcome = RunClient(Args());
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("gsub: false stack overflow"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("handle: stack overflow"), std::string::npos) << outcome.output;
+}
+
 TEST_F(ClientTest, WithoutAStepFramesFollowTheRealClock) {
     WriteStart(
         "AppMain = {}\n"

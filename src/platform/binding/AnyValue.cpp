@@ -34,7 +34,6 @@ AnyValue AnyValue::FromStack(lua_State* L, int idx) {
             }
             [[fallthrough]];
         case LUA_TTHREAD:
-        case LUA_TLIGHTUSERDATA:
             // Any other value (callback handles, 64-bit integers, coroutines)
             // is kept by reference and pushed back as itself.
             v.kind_ = Kind::Object;

@@ -121,7 +121,8 @@ struct ObjectParam<P, std::enable_if_t<std::is_pointer_v<std::remove_cvref_t<P>>
     using type = std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<P>>>;
 };
 template <class P>
-struct ObjectParam<P, std::enable_if_t<std::is_lvalue_reference_v<P> && kObjectClass<std::remove_cvref_t<P>>>> {
+struct ObjectParam<P,
+                   std::enable_if_t<std::is_lvalue_reference_v<P> && kObjectClass<std::remove_cvref_t<P>>>> {
     using type = std::remove_cvref_t<P>;
 };
 template <class T>

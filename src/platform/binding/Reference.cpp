@@ -8,7 +8,7 @@ namespace Engine::Binding {
 // an allocation may run a finalizer that drops another reference.
 int RefCore::Acquire(lua_State* Ls, int idx) {
     const int t = lua_type(Ls, idx);
-    if (t != LUA_TFUNCTION && t != LUA_TTABLE && t != LUA_TUSERDATA)
+    if (t != LUA_TFUNCTION && t != LUA_TTABLE && t != LUA_TUSERDATA && t != LUA_TTHREAD)
         return LUA_NOREF;
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -136,6 +136,7 @@ void Runtime::OpenBaseLibrary() {
     EndModule();
     EndModule();
     OpenProfilerModule(L_);
+    GuardCoroutineLibrary(L_);
 }
 
 void Runtime::Report(const std::string& message) const {

@@ -71,7 +71,8 @@ class Runtime {
     // the stack is back to its height below the function, and the message
     // (with the stack trace) is reported when `report` is set.
     CallStatus PCall(int nargs, int nresults, bool report = true);
-    // Loads (LuaState::LoadSource: source text only) and runs a chunk (results dropped); the stack top is unchanged.
+    // Loads (LuaState::LoadSource: source text only) and runs a chunk (results dropped); the stack top is
+    // unchanged.
     CallStatus DoBuffer(std::string_view code, std::string_view chunkName, bool report = true);
     // As PCall, throwing ScriptException on failure.
     void Call(int nargs, int nresults, bool report = true);

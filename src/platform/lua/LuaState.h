@@ -1,6 +1,6 @@
 // One Lua state with the standard libraries and the JSON modules "cjson" and
-// "cjson.safe" (the interpreter's "ffi" and "jit" modules are not reachable). Every call from C++ into Lua goes through PCall, a protected
-// call frame: a script error never unwinds through C++ frames.
+// "cjson.safe" (the interpreter's "ffi" and "jit" modules are not reachable). Every call from C++ into Lua
+// goes through PCall, a protected call frame: a script error never unwinds through C++ frames.
 #pragma once
 
 #include <filesystem>
