@@ -368,6 +368,21 @@ TEST_F(HostileScriptTest, CombinedCallbacksHandedToBackgroundWorkRunOnTheMainThr
     EXPECT_EQ(Eval("table.concat(ran, ',')"), "a,b,c") << "on the main thread, entry by entry, in order";
 }
 
+TEST_F(HostileScriptTest, CallbacksPassDestroyedEngineObjectsAsNil) {
+    Run("function seen(go) got = go == nil and 'nil' or 'object'; kept = kept or go end");
+    lua_getglobal(host.Lua()->L(), "seen");
+    ScriptDelegate<void(Engine::GameObject*)> callback(
+        Engine::Binding::ScriptFunction::FromStack(host.Lua()->L(), -1), {}, false);
+    lua_pop(host.Lua()->L(), 1);
+    Engine::GameObject* object = Engine::GameObject::Create("probe");
+    callback.Call(object);
+    EXPECT_EQ(Eval("got"), "object");
+    Engine::Object::Destroy(object);
+    Step();  // destroyed; the script's handle keeps its memory
+    callback.Call(object);
+    EXPECT_EQ(Eval("got"), "nil");
+}
+
 TEST_F(HostileScriptTest, MessagesUseQualifiedNames) {
     MakeRoot();
     Run("sched = TesselFrameWork.Singleton_TesselFrameWork_MessageHandle.Instance\n"
