@@ -5,6 +5,7 @@
 
 #include "platform/binding/Convert.h"
 #include "platform/binding/Internal.h"
+#include "platform/binding/Reference.h"
 #include "platform/binding/Runtime.h"
 #include "platform/text/TypeName.h"
 
@@ -192,7 +193,7 @@ int Finish(lua_State* L, Found found) {
 // Looks `key` (at 2) up in cls's constants (and own tables unless the caller
 // has), then along its bases, remembering which base had it. Returns the
 // results' count, -1 when not found.
-int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables) {
+int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, const ClassInfo** functionOwner = nullptr) {
     if (Found f = FindOwn(L, cls, !skipOwnTables))
         return Finish(L, f);
     if (!cls->base)
@@ -212,6 +213,8 @@ int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables) {
     if (owner) {
         if (Found f = FindOwn(L, owner, true)) {
             lua_remove(L, cache);
+            if (functionOwner && f == kFound && lua_isfunction(L, -1))
+                *functionOwner = owner;
             return Finish(L, f);
         }
     }
@@ -221,6 +224,8 @@ int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables) {
             lua_pushlightuserdata(L, const_cast<ClassInfo*>(c));
             lua_rawset(L, cache);
             lua_remove(L, cache);
+            if (functionOwner && f == kFound && lua_isfunction(L, -1))
+                *functionOwner = c;
             return Finish(L, f);
         }
     }
@@ -296,7 +301,9 @@ void PrepareBuiltinClass(lua_State* L, const std::type_info& type, const char* n
 }
 
 int InstanceIndex(lua_State* L) {
-    // Hot path: the class's own functions, then its own getters.
+    // Reached from the handles' __index after the class table and the copied
+    // inherited functions missed: the class's own getters, then the chain.
+    lua_settop(L, 2);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     if (!lua_isnil(L, -1))
@@ -310,7 +317,15 @@ int InstanceIndex(lua_State* L) {
     }
     lua_pop(L, 1);
     auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
-    const int n = Lookup(L, cls, true);
+    const ClassInfo* owner = nullptr;
+    const int n = Lookup(L, cls, true, &owner);
+    if (n == 1 && owner) {
+        // Next time the handles' __index reads it from the base's own class
+        // table without coming here (so the base's current entry is used).
+        lua_pushvalue(L, 2);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, owner->classTable);
+        lua_rawset(L, lua_upvalueindex(4));
+    }
     return n >= 0 ? n : MissedRead(L, cls);
 }
 
@@ -351,7 +366,10 @@ int StaticNewIndex(lua_State* L) {
     }
     lua_settop(L, 3);
     lua_rawset(L, 1);  // a new entry of the class table
-    ++*cls->generation;
+    if (Runtime* runtime = Runtime::Of(L))
+        runtime->MembersChanged();
+    else
+        ++*cls->generation;
     return 0;
 }
 
@@ -359,6 +377,7 @@ int HandleGc(lua_State* L) {
     auto* h = static_cast<Handle*>(lua_touserdata(L, 1));
     if (!h || h->magic != Handle::kMagic)
         return 0;
+    FinalizerScope finalizing;
     if (h->destroyValue && h->ptr)
         h->destroyValue(h->ptr);
     h->destroyValue = nullptr;

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "platform/binding/Glue.h"
+#include "platform/binding/Reference.h"
 
 namespace Engine::Binding {
 
@@ -49,6 +50,7 @@ int OverloadGlue(lua_State* L) {
 
 int OverloadGc(lua_State* L) {
     auto** box = static_cast<OverloadSet**>(lua_touserdata(L, 1));
+    FinalizerScope finalizing;
     delete *box;
     *box = nullptr;
     return 0;

@@ -135,7 +135,7 @@ ScriptRef& ScriptRef::operator=(const ScriptRef& other) {
 
 ScriptRef& ScriptRef::operator=(ScriptRef&& other) noexcept {
     if (this != &other) {
-        ReleaseLater();
+        Die();
         core_ = std::move(other.core_);
         ref_ = other.ref_;
         other.ref_ = LUA_NOREF;
@@ -166,6 +166,27 @@ void ScriptRef::Push(lua_State* L) const {
 void ScriptRef::Release() {
     if (core_)
         core_->Drop(ref_, true);
+    core_.reset();
+    ref_ = LUA_NOREF;
+}
+
+namespace {
+thread_local int tFinalizing = 0;
+}
+
+FinalizerScope::FinalizerScope() {
+    ++tFinalizing;
+}
+FinalizerScope::~FinalizerScope() {
+    --tFinalizing;
+}
+bool FinalizerScope::Active() {
+    return tFinalizing > 0;
+}
+
+void ScriptRef::Die() {
+    if (core_)
+        core_->Drop(ref_, !FinalizerScope::Active());  // Drop queues it off the owner thread
     core_.reset();
     ref_ = LUA_NOREF;
 }

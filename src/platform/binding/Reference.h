@@ -2,9 +2,10 @@
 //
 // Converting the same script value twice gives one registry reference with a
 // count of two; every ScriptRef object holds one count, copies add one. When the
-// last count goes, the reference is released at once (Release on the main
-// thread) or put in the pending batch (destruction, ReleaseLater, or any
-// release from another thread) that Runtime::CollectPending empties each frame,
+// last count goes, the reference is released at once (Release, and destruction
+// on the main thread outside the runtime's finalizers) or put in the pending
+// batch (ReleaseLater, destruction inside a finalizer, or any release from
+// another thread) that Runtime::CollectPending empties each frame,
 // on CollectGarbage and at close. A value converted again before its batch is
 // collected keeps its reference. Once the runtime is closed every operation
 // does nothing: Push gives nil and calls are inert.
@@ -19,6 +20,17 @@
 #include <lua.hpp>
 
 namespace Engine::Binding {
+
+// Marks a finalizer of the runtime's own userdata running on this thread:
+// references that die inside it wait for the pending batch.
+class FinalizerScope {
+  public:
+    FinalizerScope();
+    ~FinalizerScope();
+    FinalizerScope(const FinalizerScope&) = delete;
+    FinalizerScope& operator=(const FinalizerScope&) = delete;
+    static bool Active();
+};
 
 // Shared by the runtime and its references; lives as long as any of them.
 struct RefCore {
@@ -53,7 +65,7 @@ class ScriptRef {
     ScriptRef(ScriptRef&& other) noexcept;
     ScriptRef& operator=(const ScriptRef& other);
     ScriptRef& operator=(ScriptRef&& other) noexcept;
-    ~ScriptRef() { ReleaseLater(); }
+    ~ScriptRef() { Die(); }
 
     // The function, table or userdata at idx (other values give an empty reference).
     static ScriptRef FromStack(lua_State* L, int idx);
@@ -82,6 +94,8 @@ class ScriptRef {
 
   protected:
     ScriptRef(std::shared_ptr<RefCore> core, int ref) : core_(std::move(core)), ref_(ref) {}
+    // Gives up the count: at once where that is safe, else through the batch.
+    void Die();
 
     std::shared_ptr<RefCore> core_;
     int ref_ = LUA_NOREF;

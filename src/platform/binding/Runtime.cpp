@@ -1,6 +1,7 @@
 #include "platform/binding/Runtime.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/binding/Coroutines.h"
 #include "platform/binding/Internal.h"
@@ -61,6 +62,27 @@ Runtime::Runtime(lua_State* L, RuntimeOptions options)
     sharedEq_ = NewRef(L_);
     lua_pushcfunction(L_, &Runtime::MessageHandler);
     messageHandler_ = NewRef(L_);
+    // The handles' __index: the class's own table, then the class table of the
+    // base an inherited function was found in, in Lua (no C call on these
+    // paths); everything else (getters, constants, the chain, misses) in InstanceIndex.
+    static constexpr std::string_view kIndex = R"(
+local rawget = rawget
+return function(own, inherited, slow)
+  return function(o, k)
+    local f = rawget(own, k)
+    if f ~= nil then return f end
+    local base = rawget(inherited, k)
+    if base ~= nil then
+      f = rawget(base, k)
+      if f ~= nil then return f end
+    end
+    return slow(o, k)
+  end
+end
+)";
+    if (luaL_loadbuffer(L_, kIndex.data(), kIndex.size(), "=index") != 0 || lua_pcall(L_, 0, 1, 0) != 0)
+        throw ScriptException("cannot make the handles' index function");
+    indexFactory_ = NewRef(L_);
 
     auto** box = static_cast<ClassStore**>(lua_newuserdata(L_, sizeof(ClassStore*)));
     *box = new ClassStore();
@@ -349,11 +371,18 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     lua_setmetatable(L_, cls);
 
     // Metatable of handles.
+    lua_newtable(L_);  // inherited functions
+    const int inherited = lua_gettop(L_);
     lua_createtable(L_, 0, 6);
+    PushRef(L_, indexFactory_);
+    lua_pushvalue(L_, cls);
+    lua_pushvalue(L_, inherited);
     lua_pushvalue(L_, cls);
     lua_pushvalue(L_, getters);
     lua_pushlightuserdata(L_, info);
-    lua_pushcclosure(L_, &Internal::InstanceIndex, 3);
+    lua_pushvalue(L_, inherited);
+    lua_pushcclosure(L_, &Internal::InstanceIndex, 4);
+    lua_call(L_, 3, 1);
     lua_setfield(L_, -2, "__index");
     lua_pushvalue(L_, setters);
     lua_pushlightuserdata(L_, info);
@@ -373,12 +402,31 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     info->setters = NewRef(L_);
     lua_newtable(L_);
     info->constants = NewRef(L_);
+    lua_pushvalue(L_, inherited);
+    info->inheritedFunctions = NewRef(L_);
     lua_settop(L_, top);
 
     lua_pushlightuserdata(L_, const_cast<void*>(key));
     lua_pushlightuserdata(L_, info);
     lua_rawset(L_, LUA_REGISTRYINDEX);
     return *info;
+}
+
+void Runtime::MembersChanged() {
+    ++store_->generation;
+    for (auto& [key, info] : store_->classes) {
+        if (info->inheritedFunctions == LUA_NOREF)
+            continue;
+        lua_rawgeti(L_, LUA_REGISTRYINDEX, info->inheritedFunctions);
+        lua_pushnil(L_);
+        while (lua_next(L_, -2) != 0) {
+            lua_pop(L_, 1);
+            lua_pushvalue(L_, -1);
+            lua_pushnil(L_);
+            lua_rawset(L_, -4);  // clearing an existing field keeps the walk valid
+        }
+        lua_pop(L_, 1);
+    }
 }
 
 void Runtime::PushSharedEq() {

@@ -116,8 +116,9 @@ class Runtime {
     // Fast lookup from glue: the record with `key` in L's state, or null.
     static ClassInfo* LookupClass(lua_State* L, const void* key);
 
-    // Members were added somewhere: inherited lookups cached by classes are redone.
-    void MembersChanged() { ++store_->generation; }
+    // Members were added somewhere: inherited lookups cached by classes are
+    // redone and the copied inherited functions dropped.
+    void MembersChanged();
 
     // The shared "__eq" of engine-object classes (one function, so handles of
     // different classes compare through it).
@@ -162,6 +163,7 @@ class Runtime {
     ClassStore* store_ = nullptr;
     int sharedEq_ = LUA_NOREF;
     int messageHandler_ = LUA_NOREF;
+    int indexFactory_ = LUA_NOREF;  // makes the handles' __index functions
 };
 
 // One call into a state counted against Runtime::kMaxNesting while it lives.

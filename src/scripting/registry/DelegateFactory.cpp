@@ -31,6 +31,7 @@ const char kCallbackMeta = 0;
 
 int BoxGc(lua_State* L) {
     if (CallbackBox* box = ToCallbackBox(L, 1); box && box->callback) {
+        Engine::Binding::FinalizerScope finalizing;
         box->destroy(box->callback);
         box->callback = nullptr;
         box->magic = 0;

@@ -245,5 +245,10 @@ TEST_F(InheritedLookupTest, NamesFoundAlongTheChainFollowLaterRegistrationsAndSc
     EXPECT_EQ(Eval("return leaf:Bar()"), "script");
     ASSERT_EQ(Run("Mid0.Bar = function() return 'again' end"), "");
     EXPECT_EQ(Eval("return leaf:Bar()"), "again");
+    ASSERT_EQ(Run("Mid0.Foo = nil"), "");  // the nearer entry goes: the farther one serves again
+    EXPECT_EQ(Eval("return leaf:Foo()"), "root");
+    ASSERT_EQ(Run("rawset(Leaf0, 'Foo', function() return 'own' end)"), "");
+    EXPECT_EQ(Eval("return leaf:Foo()"), "own");
+    EXPECT_EQ(Eval("return tostring(leaf.Missing)"), "nil");
 }
 }  // namespace
