@@ -193,7 +193,8 @@ int Finish(lua_State* L, Found found) {
 // Looks `key` (at 2) up in cls's constants (and own tables unless the caller
 // has), then along its bases, remembering which base had it. Returns the
 // results' count, -1 when not found.
-int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, const ClassInfo** functionOwner = nullptr) {
+int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, const ClassInfo** functionOwner = nullptr,
+           lua_CFunction* inheritedGetter = nullptr) {
     if (Found f = FindOwn(L, cls, !skipOwnTables))
         return Finish(L, f);
     if (!cls->base)
@@ -215,6 +216,8 @@ int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, const ClassInfo** f
             lua_remove(L, cache);
             if (functionOwner && f == kFound && lua_isfunction(L, -1))
                 *functionOwner = owner;
+            if (inheritedGetter && f == kGetter)
+                *inheritedGetter = lua_tocfunction(L, -1);
             return Finish(L, f);
         }
     }
@@ -226,6 +229,8 @@ int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, const ClassInfo** f
             lua_remove(L, cache);
             if (functionOwner && f == kFound && lua_isfunction(L, -1))
                 *functionOwner = c;
+            if (inheritedGetter && f == kGetter)
+                *inheritedGetter = lua_tocfunction(L, -1);
             return Finish(L, f);
         }
     }
@@ -300,6 +305,10 @@ void PrepareBuiltinClass(lua_State* L, const std::type_info& type, const char* n
     lua_pop(L, 1);
 }
 
+namespace {
+char kInheritedGetters = 0;  // key of the getters table in the inherited-functions table
+}
+
 int InstanceIndex(lua_State* L) {
     // Reached from the handles' __index after the class table and the copied
     // inherited functions missed: the class's own getters, then the chain.
@@ -317,8 +326,40 @@ int InstanceIndex(lua_State* L) {
     }
     lua_pop(L, 1);
     auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+    // Getters found along the chain before, kept as the class's own getters are
+    // (the inherited-functions table holds them under a key of their own).
+    lua_pushlightuserdata(L, &kInheritedGetters);
+    lua_rawget(L, lua_upvalueindex(4));
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (lua_CFunction getter = lua_tocfunction(L, -1)) {
+            lua_settop(L, 2);
+            return getter(L);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
     const ClassInfo* owner = nullptr;
-    const int n = Lookup(L, cls, true, &owner);
+    lua_CFunction inheritedGetter = nullptr;
+    const int n = Lookup(L, cls, true, &owner, &inheritedGetter);
+    if (inheritedGetter) {
+        // The getter's results are on top; the key is still at 2.
+        lua_pushlightuserdata(L, &kInheritedGetters);
+        lua_rawget(L, lua_upvalueindex(4));
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushlightuserdata(L, &kInheritedGetters);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, lua_upvalueindex(4));
+        }
+        lua_pushvalue(L, 2);
+        lua_pushcfunction(L, inheritedGetter);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        return n;
+    }
     if (n == 1 && owner) {
         // Next time the handles' __index reads it from the base's own class
         // table without coming here (so the base's current entry is used).

@@ -6,15 +6,35 @@ namespace Engine::Binding {
 
 // Lua is touched on the state's thread only and never while the mutex is held:
 // an allocation may run a finalizer that drops another reference.
+namespace {
+thread_local int tFinalizing = 0;
+}
+
+FinalizerScope::FinalizerScope() {
+    ++tFinalizing;
+}
+FinalizerScope::~FinalizerScope() {
+    --tFinalizing;
+}
+bool FinalizerScope::Active() {
+    return tFinalizing > 0;
+}
+
 int RefCore::Acquire(lua_State* Ls, int idx) {
     const int t = lua_type(Ls, idx);
     if (t != LUA_TFUNCTION && t != LUA_TTABLE && t != LUA_TUSERDATA && t != LUA_TTHREAD)
         return LUA_NOREF;
+    bool collect = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!L)
             return LUA_NOREF;
+        // References that died in finalizers wait in the batch; a long call
+        // that keeps converting values releases them here, so it stays bounded.
+        collect = pending.size() >= kPendingBound;
     }
+    if (collect && !FinalizerScope::Active())
+        CollectPending();
     const int abs = idx > 0 ? idx : lua_gettop(Ls) + idx + 1;
     lua_rawgeti(Ls, LUA_REGISTRYINDEX, byValue);
     lua_pushvalue(Ls, abs);
@@ -168,20 +188,6 @@ void ScriptRef::Release() {
         core_->Drop(ref_, true);
     core_.reset();
     ref_ = LUA_NOREF;
-}
-
-namespace {
-thread_local int tFinalizing = 0;
-}
-
-FinalizerScope::FinalizerScope() {
-    ++tFinalizing;
-}
-FinalizerScope::~FinalizerScope() {
-    --tFinalizing;
-}
-bool FinalizerScope::Active() {
-    return tFinalizing > 0;
 }
 
 void ScriptRef::Die() {

@@ -41,8 +41,11 @@ struct RefCore {
     std::vector<int> pending;             // refs whose count reached 0, not yet released
     int byValue = LUA_NOREF;              // registry table: script value -> ref
 
-    // Adds a count for the value at idx (a function, table or userdata), making the
-    // reference on first use. Main thread. Returns LUA_NOREF for other values.
+    // Adds a count for the value at idx (a function, table, userdata or
+    // coroutine), making the reference on first use; first releases the batch
+    // when it holds kPendingBound or more. Main thread. Returns LUA_NOREF for
+    // other values.
+    static constexpr size_t kPendingBound = 1024;
     int Acquire(lua_State* L, int idx);
     void AddCount(int ref);
     // Drops a count; at zero releases at once when `now` and on the owner
