@@ -205,17 +205,11 @@ void ScriptRef::ReleaseLater() {
 }
 
 bool ScriptRef::IsAlive() const {
-    if (!core_ || ref_ == LUA_NOREF)
-        return false;
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    return core_->L != nullptr;
+    return core_ && ref_ != LUA_NOREF && core_->L.load(std::memory_order_acquire) != nullptr;
 }
 
 lua_State* ScriptRef::State() const {
-    if (!core_)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    return core_->L;
+    return core_ ? core_->L.load(std::memory_order_acquire) : nullptr;
 }
 
 int ScriptRef::Count() const {

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <atomic>
+
 #include <lua.hpp>
 
 namespace Engine::Binding {
@@ -35,7 +37,9 @@ class FinalizerScope {
 // Shared by the runtime and its references; lives as long as any of them.
 struct RefCore {
     std::mutex mutex;
-    lua_State* L = nullptr;               // null once the runtime has closed
+    // Null once the runtime has closed; written under the mutex, read without
+    // it where only whether the state is open matters.
+    std::atomic<lua_State*> L{nullptr};
     std::thread::id owner;                // the state's thread
     std::unordered_map<int, int> counts;  // registry ref -> counts held
     std::vector<int> pending;             // refs whose count reached 0, not yet released
