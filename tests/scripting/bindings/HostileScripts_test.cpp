@@ -129,6 +129,10 @@ TEST_F(HostileScriptTest, BoxesFinalisedByHandRaiseInsteadOfCrashing) {
                       "TesselFrameWork.FSM.New('x')")
                   .find("released"),
               std::string::npos);
+    // A callback handle finalised by hand from inside its own call finishes the call.
+    Run("local h; h = System.Action(function() debug.getmetatable(h).__gc(h); x = 1 end)\n"
+        "h(); assert(x == 1)\n"
+        "local ok, e = pcall(h); assert(not ok and e:find('released'), e)");
     // Every finaliser in the registry called by hand: the class records stay.
     Run(R"(
         for _, v in pairs(debug.getregistry()) do
