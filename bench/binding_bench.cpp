@@ -276,7 +276,11 @@ struct CallbackBench {
             L,
             TesselFrameWork::BindingModule{nullptr, {}, {TesselFrameWork::BindingModule{"System", {}, {}}}});
         TesselFrameWork::DelegateFactory::Init();
-        runtime.DoBuffer("total = 0\nfunction add(n) total = total + n end", "=bench");
+        runtime.DoBuffer(
+            "total = 0\nfunction add(n) total = total + n end\n"
+            "handle = System.Action_int(add)\n"
+            "function callHandle(n) for i = 1, n do handle(1) end end",
+            "=bench");
         lua_getglobal(L, "add");
         callback = TesselFrameWork::DelegateFactory::CreateDelegate<void(int32_t)>(
             TesselFrameWork::CallbackTypeIds::System_Action_int, ScriptFunction::FromStack(L, -1));
@@ -293,13 +297,14 @@ struct CallbackBench {
 };
 
 // fire_ratio: callback fired from C++ / raw lua_pcall of the same function;
-// allocs_per_fire and allocs_per_copied_fire (the scheduler fires a copy).
+// allocs_per_fire, allocs_per_copied_fire (the scheduler fires a copy) and
+// allocs_per_handle_call (a script calling the callback's handle).
 void BM_CallbackFire(benchmark::State& state) {
     CallbackBench bench;
     using Clock = std::chrono::steady_clock;
     Clock::duration fire{}, raw{};
     long fires = 0;
-    long allocations = 0, copiedAllocations = 0;
+    long allocations = 0, copiedAllocations = 0, handleAllocations = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         for (int i = 0; i < kCallsPerRun; ++i)
@@ -321,12 +326,21 @@ void BM_CallbackFire(benchmark::State& state) {
         }
         gCountAllocations = false;
         copiedAllocations += gAllocations.load();
+        lua_getglobal(bench.lua.L(), "callHandle");
+        lua_pushinteger(bench.lua.L(), kCallsPerRun);
+        gAllocations = 0;
+        gCountAllocations = true;
+        bench.runtime.PCall(1, 0);
+        gCountAllocations = false;
+        handleAllocations += gAllocations.load();
         fires += kCallsPerRun;
     }
     state.counters["fire_ratio"] = static_cast<double>(fire.count()) / static_cast<double>(raw.count());
     state.counters["allocs_per_fire"] = static_cast<double>(allocations) / static_cast<double>(fires);
     state.counters["allocs_per_copied_fire"] =
         static_cast<double>(copiedAllocations) / static_cast<double>(fires);
+    state.counters["allocs_per_handle_call"] =
+        static_cast<double>(handleAllocations) / static_cast<double>(fires);
 }
 BENCHMARK(BM_CallbackFire)->MinTime(1.0);
 
