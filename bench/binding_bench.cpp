@@ -1,16 +1,48 @@
 // A bound instance method call and a bound property read from Lua, each beside
-// a hand-written lua_CFunction doing the same work on the same kind of handle
-// (a userdata whose metatable's __index is a C function that finds methods in
-// a table and properties by name). BM_BindingRatios times both sides in one
-// run and reports bound / raw as counters.
+// hand-written lua_CFunctions doing the same work: on a handle whose
+// metatable's __index is a C function that finds methods in a table and
+// properties by name, and on the usual raw layout (a userdata whose
+// metatable's __index is the methods table). BM_BindingRatios times every side
+// in one run and reports the ratios as counters. BM_CallbackFire compares
+// firing a script callback from C++ with a raw lua_pcall of the same function
+// and counts heap allocations per fire; BM_ConvertManyFunctions reports the
+// peak memory of one long call that converts 2 M functions.
+#include <sys/resource.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/binding/ClassBinder.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
+#include "scripting/registry/DelegateFactory.h"
+#include "scripting/registry/LuaBinder.h"
+
+// Heap allocations of the whole program, counted while `gCountAllocations` is set.
+namespace {
+std::atomic<bool> gCountAllocations{false};
+std::atomic<long> gAllocations{0};
+}  // namespace
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    if (gCountAllocations.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 using namespace Engine::Binding;
@@ -76,6 +108,20 @@ int RawIndex(lua_State* L) {
     return 1;
 }
 
+// The usual raw layout: the metatable's __index is the methods table itself.
+void PushRawTableHandle(lua_State* L, Counter* c) {
+    auto* box = static_cast<RawBox*>(lua_newuserdata(L, sizeof(RawBox)));
+    box->counter = c;
+    lua_newtable(L);  // metatable
+    const int mt = lua_gettop(L);
+    lua_newtable(L);  // methods
+    lua_pushvalue(L, mt);
+    lua_pushcclosure(L, &RawAdd, 1);
+    lua_setfield(L, -2, "Add");
+    lua_setfield(L, mt, "__index");
+    lua_setmetatable(L, -2);
+}
+
 void PushRawHandle(lua_State* L, Counter* c) {
     auto* box = static_cast<RawBox*>(lua_newuserdata(L, sizeof(RawBox)));
     box->counter = c;
@@ -102,6 +148,7 @@ struct Bench {
     Runtime runtime{lua.L()};
     Counter bound;
     Counter raw;
+    Counter rawTable;
     Score inherited;
     std::string error;
 
@@ -121,6 +168,8 @@ struct Bench {
         lua_setglobal(L, "bound");
         PushRawHandle(L, &raw);
         lua_setglobal(L, "raw");
+        PushRawTableHandle(L, &rawTable);
+        lua_setglobal(L, "rawTable");
         runtime.DoBuffer(R"(
             function callBound(n) local o, s = bound, 0 for i = 1, n do s = o:Add(1) end return s end
             function callRaw(n) local o, s = raw, 0 for i = 1, n do s = o:Add(1) end return s end
@@ -128,6 +177,8 @@ struct Bench {
             function callInherited(n) local o, s = inherited, 0 for i = 1, n do s = o:Add(1) end return s end
             function readInherited(n) local o, s = inherited, 0 for i = 1, n do s = s + o.Value end return s end
             function readRaw(n) local o, s = raw, 0 for i = 1, n do s = s + o.Value end return s end
+            function callRawTable(n) local o, s = rawTable, 0 for i = 1, n do s = o:Add(1) end return s end
+            function callCachedLocal(n) local o, s = bound, 0 local f = o.Add for i = 1, n do s = f(o, 1) end return s end
         )",
                          "=bench");
     }
@@ -181,22 +232,134 @@ BENCHMARK(BM_RawMethodCall);
 BENCHMARK(BM_BoundPropertyRead);
 BENCHMARK(BM_RawPropertyRead);
 
-// Both sides alternately in one loop: the counters are bound time / raw time.
+// Every side alternately in one loop; the counters are time ratios:
+//   method_ratio       bound o:Add(1) / raw with a C __index
+//   method_vs_table    bound o:Add(1) / raw with the methods table as __index
+//   cached_local       bound glue through a local (f(o, 1)) / the raw table layout
+//   inherited_ratio    a method two bases up / the class's own method
+//   property_ratio     bound o.Value / raw with a C __index
 void BM_BindingRatios(benchmark::State& state) {
     Bench bench;
     using Clock = std::chrono::steady_clock;
-    Clock::duration t[4] = {};
-    const char* names[4] = {"callBound", "callRaw", "readBound", "readRaw"};
+    constexpr int kSides = 7;
+    Clock::duration t[kSides] = {};
+    const char* names[kSides] = {"callBound",    "callRaw",         "readBound",    "readRaw",
+                                 "callRawTable", "callCachedLocal", "callInherited"};
     for (auto _ : state) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < kSides; ++i) {
             const auto start = Clock::now();
             bench.Run(names[i]);
             t[i] += Clock::now() - start;
         }
     }
-    state.counters["method_ratio"] = static_cast<double>(t[0].count()) / static_cast<double>(t[1].count());
-    state.counters["property_ratio"] = static_cast<double>(t[2].count()) / static_cast<double>(t[3].count());
+    auto ratio = [&](int a, int b) {
+        return static_cast<double>(t[a].count()) / static_cast<double>(t[b].count());
+    };
+    state.counters["method_ratio"] = ratio(0, 1);
+    state.counters["method_vs_table"] = ratio(0, 4);
+    state.counters["cached_local"] = ratio(5, 4);
+    state.counters["inherited_ratio"] = ratio(6, 0);
+    state.counters["property_ratio"] = ratio(2, 3);
 }
 BENCHMARK(BM_BindingRatios)->MinTime(1.0);
+
+// ---- Firing script callbacks from C++ -------------------------------------------------
+struct CallbackBench {
+    Engine::LuaState lua;
+    Runtime runtime{lua.L()};
+    int function = LUA_NOREF;
+    std::function<void(int32_t)> callback;
+
+    CallbackBench() {
+        lua_State* L = lua.L();
+        TesselFrameWork::LuaBinder::Bind(
+            L,
+            TesselFrameWork::BindingModule{nullptr, {}, {TesselFrameWork::BindingModule{"System", {}, {}}}});
+        TesselFrameWork::DelegateFactory::Init();
+        runtime.DoBuffer(
+            "total = 0\nfunction add(n) total = total + n end\n"
+            "handle = System.Action_int(add)\n"
+            "function callHandle(n) for i = 1, n do handle(1) end end",
+            "=bench");
+        lua_getglobal(L, "add");
+        callback = TesselFrameWork::DelegateFactory::CreateDelegate<void(int32_t)>(
+            TesselFrameWork::CallbackTypeIds::System_Action_int, ScriptFunction::FromStack(L, -1));
+        function = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    ~CallbackBench() { runtime.Close(); }
+    void RawPCall() {
+        lua_State* L = lua.L();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+        lua_pushinteger(L, 1);
+        if (lua_pcall(L, 1, 0, 0) != 0)
+            lua_pop(L, 1);
+    }
+};
+
+// fire_ratio: callback fired from C++ / raw lua_pcall of the same function;
+// allocs_per_fire, allocs_per_copied_fire (the scheduler fires a copy) and
+// allocs_per_handle_call (a script calling the callback's handle).
+void BM_CallbackFire(benchmark::State& state) {
+    CallbackBench bench;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration fire{}, raw{};
+    long fires = 0;
+    long allocations = 0, copiedAllocations = 0, handleAllocations = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int i = 0; i < kCallsPerRun; ++i)
+            bench.RawPCall();
+        raw += Clock::now() - start;
+        start = Clock::now();
+        gAllocations = 0;
+        gCountAllocations = true;
+        for (int i = 0; i < kCallsPerRun; ++i)
+            bench.callback(1);
+        gCountAllocations = false;
+        fire += Clock::now() - start;
+        allocations += gAllocations.load();
+        gAllocations = 0;
+        gCountAllocations = true;
+        for (int i = 0; i < kCallsPerRun; ++i) {
+            const std::function<void(int32_t)> copy = bench.callback;
+            copy(1);
+        }
+        gCountAllocations = false;
+        copiedAllocations += gAllocations.load();
+        lua_getglobal(bench.lua.L(), "callHandle");
+        lua_pushinteger(bench.lua.L(), kCallsPerRun);
+        gAllocations = 0;
+        gCountAllocations = true;
+        bench.runtime.PCall(1, 0);
+        gCountAllocations = false;
+        handleAllocations += gAllocations.load();
+        fires += kCallsPerRun;
+    }
+    state.counters["fire_ratio"] = static_cast<double>(fire.count()) / static_cast<double>(raw.count());
+    state.counters["allocs_per_fire"] = static_cast<double>(allocations) / static_cast<double>(fires);
+    state.counters["allocs_per_copied_fire"] =
+        static_cast<double>(copiedAllocations) / static_cast<double>(fires);
+    state.counters["allocs_per_handle_call"] =
+        static_cast<double>(handleAllocations) / static_cast<double>(fires);
+}
+BENCHMARK(BM_CallbackFire)->MinTime(1.0);
+
+// One call that converts 2 M script functions into callbacks and drops them:
+// peak_rss_mb is the process's peak resident size after it.
+void BM_ConvertManyFunctions(benchmark::State& state) {
+    CallbackBench bench;
+    for (auto _ : state) {
+        if (!bench.runtime.DoBuffer(
+                "for i = 1, 2000000 do local h = System.Action(function() return i end) end", "=convert")) {
+            state.SkipWithError("the conversion loop failed");
+            break;
+        }
+    }
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["lua_heap_mb"] = static_cast<double>(bench.runtime.MemoryKB()) / 1024.0;
+}
+BENCHMARK(BM_ConvertManyFunctions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Client.h"
 
+#include <pthread.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -248,21 +250,32 @@ int Run(const Options& options) {
     Engine::Player player(std::move(clock));
     LoadStartScene();
 
-    // The script host runs the start script through its chunk reader, from the packaged directory.
+    // The root made the script host at wake-up; it runs the start script
+    // through its chunk reader, from the packaged directory, over the first
+    // frames. A start script that fails ends the run.
     TesselFrameWork::InstallScriptBindings();
-    TesselFrameWork::LuaManager host;
-    if (auto* root = TesselFrameWork::GameCenter::Existing())
-        root->SetLuaManager(&host);
-    host.SetChunkSource(std::make_shared<TesselFrameWork::PackagedLuaSource>(options.packageDir));
-    host.SetAppAssetPath(options.dataDir);
-    host.SetStreamingAssetsPath(options.packageDir);
-    try {
-        host.OpenLuaVM(true, true);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tessel: start script failed: %s\n", error.what());
+    TesselFrameWork::LuaManager* root =
+        TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
+    if (!root) {
+        std::fprintf(stderr, "tessel: no script host\n");
         return 1;
     }
-
+    const Engine::Ref<TesselFrameWork::LuaManager> host(root);
+    std::string startFailure;
+    host->onOpenFailed = [&startFailure](const std::string& message) {
+        if (startFailure.empty())
+            startFailure = message;
+        Engine::Application::Quit();
+    };
+    host->SetChunkSource(std::make_shared<TesselFrameWork::PackagedLuaSource>(options.packageDir));
+    host->SetAppAssetPath(options.dataDir);
+    host->SetStreamingAssetsPath(options.packageDir);
+    try {
+        host->OpenLuaVM(true, true);
+    } catch (const std::exception& error) {
+        if (startFailure.empty())
+            startFailure = error.what();
+    }
     bool shot = false;
     std::string shotError;
     if (!options.screenshot.empty()) {
@@ -281,16 +294,47 @@ int Run(const Options& options) {
             });
     }
 
-    player.Run(options.frames, options.seconds);
-    if (auto* root = TesselFrameWork::GameCenter::Existing())
-        root->SetLuaManager(nullptr);
-    host.Dispose();
+    if (startFailure.empty())
+        player.Run(options.frames, options.seconds);
+    if (TesselFrameWork::LuaManager* running = host.Get()) {
+        running->onOpenFailed = nullptr;
+        running->Dispose();
+    }
+    if (!startFailure.empty()) {
+        std::fprintf(stderr, "tessel: start script failed: %s\n", startFailure.c_str());
+        return 1;
+    }
     if (!options.screenshot.empty() && !shot) {
         std::fprintf(stderr, "tessel: no screenshot written to %s: %s\n", options.screenshot.string().c_str(),
                      shotError.empty() ? "the run ended before that frame" : shotError.c_str());
         return 1;
     }
     return 0;
+}
+
+int RunOnScriptThread(const Options& options) {
+    struct Call {
+        const Options* options;
+        int code = 1;
+        static void* Run(void* self) {
+            auto* call = static_cast<Call*>(self);
+            call->code = TesselClient::Run(*call->options);
+            return nullptr;
+        }
+    } call{&options};
+    pthread_attr_t attr;
+    pthread_t thread;
+    if (pthread_attr_init(&attr) != 0)
+        return Run(options);
+    const bool made = pthread_attr_setstacksize(&attr, kScriptStackMegabytes << 20) == 0 &&
+                      pthread_create(&thread, &attr, &Call::Run, &call) == 0;
+    pthread_attr_destroy(&attr);
+    if (!made) {
+        std::fprintf(stderr, "tessel: cannot make the script thread; running on the main thread\n");
+        return Run(options);
+    }
+    pthread_join(thread, nullptr);
+    return call.code;
 }
 
 }  // namespace TesselClient

@@ -3,6 +3,7 @@
 // Lua state and the start script.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -44,5 +45,15 @@ void LoadStartScene();
 // file that cannot be opened, a missing key file, a screenshot that was not
 // taken or not written). Messages go to standard error.
 int Run(const Options& options);
+
+// The stack of the thread the program runs the client on (the thread that runs
+// the scripts). The binding runtime bounds the framework's own re-entry into
+// scripts; the interpreter's library callbacks (string.gsub calling a function
+// that calls string.gsub, ...) end at its own stack limit, several thousand
+// levels deep at about 8 KB each: this stack holds them.
+inline constexpr size_t kScriptStackMegabytes = 128;
+
+// Run on a thread of its own with kScriptStackMegabytes of stack.
+int RunOnScriptThread(const Options& options);
 
 }  // namespace TesselClient

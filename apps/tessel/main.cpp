@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
         case TesselClient::ParseResult::Run:
             break;
     }
-    return TesselClient::Run(options);
+    return TesselClient::RunOnScriptThread(options);
 }

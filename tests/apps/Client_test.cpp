@@ -48,7 +48,8 @@ class ClientTest : public ::testing::Test {
         std::filesystem::create_directories(package.Path() / "Start");
         std::ofstream(package.Path() / "Start" / "AppMain.lua") << lua;
     }
-    std::string Args(const std::string& more = "--frames 3 --step 0.1") {
+    // The host opens its state over the first frames: the entry runs on the fourth.
+    std::string Args(const std::string& more = "--frames 6 --step 0.1") {
         return "--package " + package.Path().string() + " --data " + (data.Path() / "d").string() + " " +
                more;
     }
@@ -63,7 +64,7 @@ TEST_F(ClientTest, GoodScriptRunsEntranceAndExitsZero) {
         "AppMain = {}\n"
         "function AppMain.Entrance() print('entered ' .. require('cjson').encode({1})) end\n");
     const auto log = data.Path() / "engine.log";
-    const Outcome outcome = RunClient(Args("--frames 3 --step 0.1 --log " + log.string()));
+    const Outcome outcome = RunClient(Args("--frames 6 --step 0.1 --log " + log.string()));
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("entered [1]"), std::string::npos) << outcome.output;
     EXPECT_TRUE(std::filesystem::is_directory(data.Path() / "d")) << "the data directory is made";
@@ -118,11 +119,27 @@ TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
     EXPECT_NE(outcome.output.find("\"beats\":3"), std::string::npos) << outcome.output;
 }
 
+TEST_F(ClientTest, TheScriptThreadHoldsTheInterpretersOwnRecursion) {
+    WriteStart(
+        "AppMain = {}\n"
+        "function AppMain.Entrance()\n"
+        "  local function f() return (string.gsub('a', 'a', f)) end\n"
+        "  local ok, e = pcall(f)\n"
+        "  print('gsub: ' .. tostring(ok) .. ' ' .. tostring(e:match('stack overflow')))\n"
+        "  local h; h = System.Action(function() h() end)\n"
+        "  print('handle: ' .. tostring(select(2, pcall(h)):match('stack overflow')))\n"
+        "end\n");
+    const Outcome outcome = RunClient(Args());
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("gsub: false stack overflow"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("handle: stack overflow"), std::string::npos) << outcome.output;
+}
+
 TEST_F(ClientTest, WithoutAStepFramesFollowTheRealClock) {
     WriteStart(
         "AppMain = {}\n"
         "function AppMain.Entrance() print('entered') end\n");
-    const Outcome outcome = RunClient(Args("--frames 2"));
+    const Outcome outcome = RunClient(Args("--frames 6"));
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("entered"), std::string::npos) << outcome.output;
 }

@@ -1,6 +1,7 @@
 #include "core/root/GameCenter.h"
 
 #include "core/pool/ViewHideRoot.h"
+#include "core/script/LuaManager.h"
 #include "core/threads/LoomSingleton.h"
 
 namespace TesselFrameWork {
@@ -40,9 +41,14 @@ void GameCenter::Awake() {
         initialized = true;
         instance = this;
     }
-    mPoolManager = std::make_unique<PoolManager>(trans.Get());
+    mPoolManager = std::make_shared<PoolManager>(trans.Get());
     mMainThread = std::make_unique<MainThread>(mPoolManager->mPoolMessage);
+    _luaManager = SingletonMono<LuaManager>::Instance();
     StartRoutine(InitGameCenter());
+}
+
+LuaManager* GameCenter::mLuaManager() const {
+    return _luaManagerSet ? _luaManagerSet : _luaManager.Get();
 }
 
 Engine::Routine GameCenter::InitGameCenter() {

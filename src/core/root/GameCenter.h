@@ -47,7 +47,7 @@ class GameCenter : public SingletonMono<GameCenter> {
     // skeleton managers, the two HTTP managers, the developer console, the
     // scene materials and the sign-in component.
     std::unique_ptr<MainThread> mMainThread;
-    std::unique_ptr<PoolManager> mPoolManager;
+    std::shared_ptr<PoolManager> mPoolManager;  // scripts may replace it
     // The shared RC5 cipher, made and keyed by the resources' start-up step;
     // null until then (or when that layer is not installed).
     std::shared_ptr<CEncrypt> mCEncrypt;
@@ -60,10 +60,12 @@ class GameCenter : public SingletonMono<GameCenter> {
     // True while the start loading screen is up.
     bool isStartLoading = false;
 
-    LuaManager* mLuaManager() const { return _luaManager; }
-    // The script host the root hands its calls to; the start-up sets it (the
-    // host must outlive the setting or be cleared first).
-    void SetLuaManager(LuaManager* host) { _luaManager = host; }
+    // The script host: the one the start-up set, else the LuaManager singleton
+    // made at wake-up while it lives (null once it has been disposed).
+    LuaManager* mLuaManager() const;
+    // Hands the root's calls to another host (the host must outlive the
+    // setting or be cleared first); null goes back to the singleton.
+    void SetLuaManager(LuaManager* host) { _luaManagerSet = host; }
     // The live root, or null; never makes one.
     static GameCenter* Existing() { return instance.Get(); }
 
@@ -86,7 +88,8 @@ class GameCenter : public SingletonMono<GameCenter> {
 
   protected:
     // Wake-up: disposes an older root, runs the wake-up steps, makes the pool
-    // manager and the main scheduler and starts the initialisation routine.
+    // manager, the main scheduler and the script host and starts the
+    // initialisation routine.
     void Awake() override;
     // The frame pump: one scheduler pass, then the main-thread queue.
     void Update() override;
@@ -98,7 +101,8 @@ class GameCenter : public SingletonMono<GameCenter> {
     Engine::Routine InitGameCenter();
     MessagePtr AddDelay(const std::string& name, float delay, bool isloop, bool frames, MessageCallback func);
 
-    LuaManager* _luaManager = nullptr;
+    Engine::Ref<LuaManager> _luaManager;
+    LuaManager* _luaManagerSet = nullptr;
 };
 
 }  // namespace TesselFrameWork

@@ -80,6 +80,23 @@ void ThreadHandle::DropOwnerAndMessages(const MessageOwner& owner) {
 
 // ---- passes ----------------------------------------------------------------
 
+namespace {
+
+// A callback that throws in the per-frame pass still counts as fired: the error
+// is logged once, as the engine logs an uncaught frame exception, and the pass
+// goes on.
+void FireInPass(IMessage& message) {
+    try {
+        message.DoEvent();
+    } catch (const std::exception& e) {
+        Engine::Logger::Instance().Write(Engine::LogType::Exception, e.what());
+    } catch (...) {
+        Engine::Logger::Instance().Write(Engine::LogType::Exception, "unknown exception");
+    }
+}
+
+}  // namespace
+
 ThreadHandle::ListWalk ThreadHandle::WalkStep(MessageList& list, int32_t& position, MessageUpdateType kind,
                                               const MessageOwner* owner) {
     IMessage* message = list.Item(position).get();
@@ -107,11 +124,11 @@ ThreadHandle::ListWalk ThreadHandle::WalkStep(MessageList& list, int32_t& positi
         ++mutations_;
         if (owner && list.Count() == 0)
             DropOwner(*owner);  // `list` is gone from here on
-        held->DoEvent();
+        FireInPass(*held);
         Recycle(held);
         return ListWalk::End;
     }
-    held->DoEvent();
+    FireInPass(*held);
     held->Revert();
     ++position;
     return ListWalk::Continue;

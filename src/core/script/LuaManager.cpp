@@ -32,6 +32,15 @@ const LuaManager::Registry& LuaManager::InstalledRegistry() {
     return RegistrySlot();
 }
 
+struct LuaManager::HostCall {
+    LuaManager& host;
+    explicit HostCall(LuaManager& h) : host(h) { ++host.hostCalls_; }
+    ~HostCall() {
+        if (--host.hostCalls_ == 0)
+            host.routed_.clear();
+    }
+};
+
 LuaManager::LuaManager() = default;
 
 LuaManager::~LuaManager() {
@@ -158,8 +167,15 @@ void LuaManager::OpenLuaVM(bool start, bool callLua, std::function<void()> callb
 void LuaManager::RunStep(uint64_t generation, std::function<void()> step) {
     auto guarded = [this, generation, step = std::move(step)]() {
         // A disposal or a newer opening in between makes this step stale.
-        if (generation == generation_ && lua_)
+        if (generation != generation_ || !lua_)
+            return;
+        try {
             step();
+        } catch (const std::exception& error) {
+            if (onOpenFailed)
+                onOpenFailed(error.what());
+            throw;
+        }
     };
     OnNextFrame(std::move(guarded));
 }
@@ -212,7 +228,7 @@ void LuaManager::RunEntry(const std::string& module) {
         return;
     const std::string chunk = "Start/" + module;
     DoFile(chunk);
-    if (!PushFunction(module + ".Entrance"))
+    if (!PushCall(module + ".Entrance", [](lua_State*) {}))
         RaiseScriptError(module + ".Entrance is missing: " + chunk + " defines no entry function");
     Call(0, 0);
 }
@@ -221,10 +237,12 @@ std::string LuaManager::Version() {
     if (!lua_)
         return "";
     DoFile("Start/Config");
-    lua_State* L = lua_->L();
-    lua_->PushPath("Config.Version");
-    std::string version = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
+    std::string version;
+    Guarded([&](lua_State* L) {
+        lua_->PushPath("Config.Version");
+        version = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+    });
     return version;
 }
 
@@ -232,7 +250,11 @@ void LuaManager::Dispose() {
     openLuaVM = false;
     ++generation_;  // pending opening steps become stale
     if (lua_) {
-        CloseState();
+        // A finalizer run while the state closes may open a new one: close that too.
+        for (int round = 0; lua_ && round < 8; ++round) {
+            ++generation_;
+            CloseState();
+        }
         if (source_)
             source_->DisposeLuaArchives();
     }
@@ -259,6 +281,7 @@ std::optional<std::string> LuaManager::ReadChunk(std::string_view chunkName) {
 }
 
 void LuaManager::RunChunkBytes(const char* data, size_t size, const std::string& chunkName) {
+    HostCall call(*this);
     if (auto status = runtime_->DoBuffer(std::string_view(data, size), "@" + chunkName, false); !status)
         RaiseScriptError(status.message);
 }
@@ -321,7 +344,7 @@ int LuaManager::ChunkLoader(lua_State* L) {
         return 1;
     }
     const std::string chunkName = "@" + name;
-    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0)
+    if (Engine::LuaState::LoadSource(L, *bytes, chunkName.c_str()) != 0)
         return lua_error(L);
     return 1;
 }
@@ -386,6 +409,7 @@ bool LuaManager::PushFunction(std::string_view funcName) {
 }
 
 void LuaManager::Call(int nargs, int nresults) {
+    HostCall call(*this);
     if (auto status = runtime_->PCall(nargs, nresults, false); !status)
         RaiseScriptError(status.message);
 }
@@ -393,21 +417,22 @@ void LuaManager::Call(int nargs, int nresults) {
 Engine::Binding::ScriptTable LuaManager::GetTable(const std::string& file) {
     if (!lua_)
         return {};
-    lua_State* L = lua_->L();
-    lua_->PushPath(file);
-    Engine::Binding::ScriptTable table =
-        Engine::Binding::ScriptTable::FromStack(L, -1);  // empty unless a table
-    lua_pop(L, 1);
+    Engine::Binding::ScriptTable table;
+    Guarded([&](lua_State* L) {
+        lua_->PushPath(file);
+        table = Engine::Binding::ScriptTable::FromStack(L, -1);  // empty unless a table
+        lua_pop(L, 1);
+    });
     return table;
 }
 
 void LuaManager::CallFunction(std::string_view funcName, const std::vector<Engine::Binding::AnyValue>& args) {
-    if (!lua_ || !PushFunction(funcName))
+    if (!lua_ || !PushCall(funcName, [&](lua_State* L) {
+            luaL_checkstack(L, static_cast<int>(args.size()) + LUA_MINSTACK, "too many arguments");
+            for (const auto& value : args)
+                value.Push(L);
+        }))
         return;
-    lua_State* L = lua_->L();
-    luaL_checkstack(L, static_cast<int>(args.size()) + LUA_MINSTACK, "too many arguments");
-    for (const auto& value : args)
-        value.Push(L);
     Call(static_cast<int>(args.size()), 0);
 }
 
@@ -440,8 +465,10 @@ void LuaManager::AttachProfiler() {
     if (!lua_ || profiler_.IsAlive())
         return;
     lua_State* L = lua_->L();
-    lua_getglobal(L, "require");
-    lua_pushstring(L, Engine::Binding::kProfilerModule);
+    Guarded([](lua_State* Ls) {
+        lua_getglobal(Ls, "require");
+        lua_pushstring(Ls, Engine::Binding::kProfilerModule);
+    });
     Call(1, 1);
     profiler_ = Engine::Binding::ScriptTable::FromStack(L, -1);
     lua_pop(L, 1);
@@ -476,8 +503,10 @@ void LuaManager::DetachProfiler() {
 
 void LuaManager::CallProfiler(const Engine::Binding::ScriptTable& module, const char* name) {
     lua_State* L = lua_->L();
-    module.Push(L);
-    lua_getfield(L, -1, name);
+    Guarded([&](lua_State* Ls) {
+        module.Push(Ls);
+        lua_getfield(Ls, -1, name);
+    });
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 2);
         RaiseScriptError(std::string("the profiler module has no function \"") + name + "\"");
@@ -487,6 +516,12 @@ void LuaManager::CallProfiler(const Engine::Binding::ScriptTable& module, const 
 }
 
 void LuaManager::RouteScriptError(const std::string& message) {
+    // An error an inner host call routed comes back through the outer calls unchanged.
+    if (hostCalls_ > 0) {
+        if (message == routed_)
+            return;
+        routed_ = message;
+    }
     ViewManager& route = viewManager_ ? *viewManager_ : ViewManager::Shared();
     route.PopErrorViewAndReportServer(message, ClientExceptionType::CODE_EXCEPTION, CrashType::EXCEPTION,
                                       true, "", {}, "", {});

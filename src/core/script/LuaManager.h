@@ -145,6 +145,9 @@ class LuaManager : public SingletonMono<LuaManager> {
     bool openLuaVM = false;
     // One pending action for the end of an opening; run once and cleared.
     std::function<void()> onOpenFunc;
+    // Told the message of an opening step that fails (a start script that does
+    // not load or whose entry raises) before the error leaves the step.
+    std::function<void(const std::string& message)> onOpenFailed;
 
   private:
     void CreateState();
@@ -157,6 +160,14 @@ class LuaManager : public SingletonMono<LuaManager> {
     void RunChunkBytes(const char* data, size_t size, const std::string& chunkName);
     // Pushes the function of a dotted name; false (stack unchanged) when it is missing.
     bool PushFunction(std::string_view funcName);
+    // PushFunction, then the arguments pushes(L) pushes. A Lua error raised while
+    // pushing (a finalizer run by a collection step) leaves the stack as it was
+    // and is routed and raised as the call's error.
+    template <class Pushes>
+    bool PushCall(std::string_view funcName, Pushes&& pushes);
+    // Runs pushes(L) at the top of the stack, guarded as PushCall's are.
+    template <class Pushes>
+    void Guarded(Pushes&& pushes);
     // Calls the function below nargs arguments; routes and raises on failure.
     void Call(int nargs, int nresults);
     bool RunLanguageFile(const std::filesystem::path& root, const std::string& fileName);
@@ -193,32 +204,56 @@ class LuaManager : public SingletonMono<LuaManager> {
     std::filesystem::path appAssetPath_;
     std::filesystem::path streamingAssetsPath_;
     ViewManager* viewManager_ = nullptr;
+    // The host's own calls in progress, and the last error routed by one of
+    // them: an outer call does not route again what an inner one routed.
+    struct HostCall;
+    int hostCalls_ = 0;
+    std::string routed_;
 };
+
+template <class Pushes>
+void LuaManager::Guarded(Pushes&& pushes) {
+    lua_State* L = lua_->L();
+    if (auto failure = Engine::Binding::CatchPushFailure(L, lua_gettop(L), [&] { pushes(L); }))
+        RaiseScriptError(*failure);
+}
+
+template <class Pushes>
+bool LuaManager::PushCall(std::string_view funcName, Pushes&& pushes) {
+    lua_State* L = lua_->L();
+    bool found = false;
+    if (auto failure = Engine::Binding::CatchPushFailure(L, lua_gettop(L), [&] {
+            found = PushFunction(funcName);
+            if (found)
+                pushes(L);
+        }))
+        RaiseScriptError(*failure);
+    return found;
+}
 
 template <typename... Args>
 void LuaManager::CallFunction(std::string_view funcName, const Args&... args) {
-    if (!lua_ || !PushFunction(funcName))
+    if (!lua_ || !PushCall(funcName, [&]([[maybe_unused]] lua_State* L) { (LuaArgs::Push(L, args), ...); }))
         return;
-    [[maybe_unused]] lua_State* L = lua_->L();
-    (LuaArgs::Push(L, args), ...);
     Call(static_cast<int>(sizeof...(Args)), 0);
 }
 
 template <typename R, typename... Args>
 R LuaManager::InvokeFunction(std::string_view funcName, const Args&... args) {
-    if (!lua_ || !PushFunction(funcName))
+    if (!lua_)
         return R{};
     lua_State* L = lua_->L();
-    (LuaArgs::Push(L, args), ...);
+    const int base = lua_gettop(L);
+    if (!PushCall(funcName, [&]([[maybe_unused]] lua_State* Ls) { (LuaArgs::Push(Ls, args), ...); }))
+        return R{};
     Call(static_cast<int>(sizeof...(Args)), 1);
-    try {
-        R result = LuaArgs::Reader<R>::Read(L, -1);
-        lua_pop(L, 1);
-        return result;
-    } catch (const std::exception& error) {
-        lua_pop(L, 1);
-        RaiseScriptError(error.what());
-    }
+    R result{};
+    auto failure =
+        Engine::Binding::CatchPushFailure(L, base, [&] { result = LuaArgs::Reader<R>::Read(L, base + 1); });
+    lua_settop(L, base);
+    if (failure)
+        RaiseScriptError(*failure);
+    return result;
 }
 
 }  // namespace TesselFrameWork

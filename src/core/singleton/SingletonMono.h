@@ -7,9 +7,6 @@
 // is not registered by the base; the derived class registers itself. Main thread.
 #pragma once
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -19,27 +16,14 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
+#include "platform/text/TypeName.h"
 
 namespace TesselFrameWork {
 
 namespace detail {
 // "TesselFrameWork::LoomSingleton" as "TesselFrameWork.LoomSingleton".
 inline std::string DottedTypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : type.name();
-    std::string out;
-    out.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-            out += '.';
-            ++i;
-        } else {
-            out += name[i];
-        }
-    }
-    return out;
+    return Engine::DottedTypeName(type);
 }
 }  // namespace detail
 

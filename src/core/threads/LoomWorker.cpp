@@ -9,18 +9,11 @@
 #include <utility>
 
 #include "platform/log/Logger.h"
+#include "platform/text/TypeName.h"
 
 namespace TesselFrameWork {
 
 namespace {
-
-std::string Demangle(const char* name) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string text = (status == 0 && readable) ? readable : name;
-    std::free(readable);
-    return text;
-}
 
 // The message of the exception being handled.
 std::string CurrentMessage() {
@@ -38,10 +31,10 @@ std::string CurrentFullText() {
     try {
         throw;
     } catch (const std::exception& e) {
-        return Demangle(typeid(e).name()) + ": " + e.what();
+        return Engine::ReadableTypeName(typeid(e)) + ": " + e.what();
     } catch (...) {
         auto* type = abi::__cxa_current_exception_type();
-        return (type ? Demangle(type->name()) : std::string("unknown")) + ": unknown exception";
+        return (type ? Engine::ReadableTypeName(*type) : std::string("unknown")) + ": unknown exception";
     }
 }
 

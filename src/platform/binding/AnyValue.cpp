@@ -30,7 +30,14 @@ AnyValue AnyValue::FromStack(lua_State* L, int idx) {
                 copy->enumValue = h->enumValue;
                 copy->owner = h->owner;
                 v.handle_ = std::move(copy);
+                return v;
             }
+            [[fallthrough]];
+        case LUA_TTHREAD:
+            // Any other value (callback handles, 64-bit integers, coroutines)
+            // is kept by reference and pushed back as itself.
+            v.kind_ = Kind::Object;
+            v.ref_ = ScriptRef::FromStack(L, idx);
             return v;
         default:
             return v;

@@ -3,23 +3,31 @@
 namespace Engine::Binding {
 
 CallFrame::CallFrame(const ScriptRef& function, bool report) : report_(report) {
-    lua_State* L = function.State();
-    if (!L || !Runtime::Of(L))
-        return;
-    L_ = L;
-    base_ = lua_gettop(L_);
-    lua_pushcfunction(L_, &Runtime::MessageHandler);
-    function.Push(L_);
+    Begin(function.State(), 0, &function);
 }
 
 CallFrame::CallFrame(lua_State* L, int idx, bool report) : report_(report) {
-    if (!L || !Runtime::Of(L))
+    Begin(L, idx, nullptr);
+}
+
+void CallFrame::Begin(lua_State* L, int idx, const ScriptRef* function) {
+    if (!L)
+        return;
+    Runtime* rt = Runtime::Of(L);
+    if (!rt)
         return;
     L_ = L;
-    const int abs = idx > 0 ? idx : lua_gettop(L) + idx + 1;
+    nesting_ = rt->NestingCounter();
     base_ = lua_gettop(L_);
-    lua_pushcfunction(L_, &Runtime::MessageHandler);
-    lua_pushvalue(L_, abs);
+    const int abs = idx > 0 ? idx : base_ + idx + 1;
+    failure_ = CatchPushFailure(L_, base_, [&] {
+        Reserve();
+        rt->PushMessageHandler();
+        if (function)
+            function->Push(L_);
+        else
+            lua_pushvalue(L_, abs);
+    });
 }
 
 CallFrame::~CallFrame() {
@@ -33,38 +41,36 @@ void CallFrame::Reserve() {
 }
 
 CallFrame& CallFrame::Nil() {
-    if (L_) {
-        Reserve();
-        lua_pushnil(L_);
-        ++nargs_;
-    }
-    return *this;
+    return Pushing([&] { lua_pushnil(L_); });
 }
 
 CallFrame& CallFrame::Ref(const ScriptRef& ref) {
-    if (L_) {
-        Reserve();
-        ref.Push(L_);
-        ++nargs_;
-    }
-    return *this;
+    return Pushing([&] { ref.Push(L_); });
 }
 
 int CallFrame::Run(int nresults) {
     if (!L_ || ran_)
         return 0;
     ran_ = true;
-    const int rc = lua_pcall(L_, nargs_, nresults, base_ + 1);
-    if (rc != 0) {
-        std::string message = lua_isstring(L_, -1) ? lua_tostring(L_, -1) : "unknown script error";
-        lua_settop(L_, base_);
-        if (report_)
-            if (Runtime* rt = Runtime::Of(L_))
-                rt->Report(message);
-        throw ScriptException(message);
+    std::optional<std::string> failure = std::move(failure_);
+    if (!failure) {
+        NestedCall nested(nesting_);
+        if (!nested.Entered()) {
+            failure = std::string(Messages::kStackOverflow);
+        } else {
+            const int rc = lua_pcall(L_, nargs_, nresults, base_ + 1);
+            if (rc == 0) {
+                nresults_ = lua_gettop(L_) - base_ - 1;
+                return nresults_;
+            }
+            failure = lua_type(L_, -1) == LUA_TSTRING ? lua_tostring(L_, -1) : "unknown script error";
+        }
     }
-    nresults_ = lua_gettop(L_) - base_ - 1;
-    return nresults_;
+    lua_settop(L_, base_);
+    if (report_)
+        if (Runtime* rt = Runtime::Of(L_))
+            rt->Report(*failure);
+    throw ScriptException(*failure);
 }
 
 int CallFrame::Result(int i) const {

@@ -4,7 +4,10 @@
 // function, takes the arguments, runs, lets the results be read, and restores
 // the height when it ends (whatever happened). A script error surfaces as
 // ScriptException (message with its stack trace), never as a crash; nested
-// frames are fine. Once the state is closed a frame does nothing: the function
+// frames are fine up to Runtime::kMaxNesting, past which Run fails with
+// "stack overflow". A Lua error raised while the frame pushes (a finalizer run
+// by a collection step) is that call's error: the function does not run and
+// Run throws it. Once the state is closed a frame does nothing: the function
 // does not run and results read as their zero value.
 //
 // CallbackResult<R> reads a callback's first result: bool strictly ("boolean"
@@ -13,6 +16,7 @@
 // narrowed, objects of the declared class or a derived one, or nil.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -40,20 +44,19 @@ class CallFrame {
 
     template <class T>
     CallFrame& Arg(const T& value) {
-        if (L_) {
-            Reserve();
-            Push(L_, value);
-            ++nargs_;
-        }
-        return *this;
+        return Pushing([&] { Push(L_, value); });
     }
     CallFrame& Arg(const char* value) {
-        if (L_) {
-            Reserve();
-            Convert<const char*>::Push(L_, value);
-            ++nargs_;
-        }
-        return *this;
+        return Pushing([&] { Convert<const char*>::Push(L_, value); });
+    }
+    // As Arg, but an engine object is pushed live: a destroyed one arrives as
+    // nil (how callbacks pass objects).
+    template <class T>
+    CallFrame& CallbackArg(const T& value) {
+        if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>)
+            return Pushing([&] { PushLiveObject(L_, value); });
+        else
+            return Arg(value);
     }
     // Pushes nil (the self slot of a call without a self table, for instance).
     CallFrame& Nil();
@@ -72,15 +75,31 @@ class CallFrame {
     int Result(int i) const;
 
   private:
+    void Begin(lua_State* L, int idx, const ScriptRef* function);
     // Room for one more value (throws ScriptException when the stack cannot grow).
     void Reserve();
+    // Pushes one argument; a failure is kept for Run and later pushes are skipped.
+    template <class Body>
+    CallFrame& Pushing(Body&& push) {
+        if (L_ && !failure_) {
+            failure_ = CatchPushFailure(L_, base_, [&] {
+                Reserve();
+                push();
+            });
+            if (!failure_)
+                ++nargs_;
+        }
+        return *this;
+    }
 
     lua_State* L_ = nullptr;
-    int base_ = 0;  // stack height before the frame
+    int* nesting_ = nullptr;  // the state's count of calls in progress
+    int base_ = 0;            // stack height before the frame
     int nargs_ = 0;
     int nresults_ = 0;
     bool report_ = false;
     bool ran_ = false;
+    std::optional<std::string> failure_;  // a push that failed
 };
 
 // ---- Callback results ------------------------------------------------------------

@@ -63,13 +63,14 @@ class MemberBinder : public BinderBase {
     // free function whose first parameter is the object serves as a method).
     template <auto F, unsigned OutMask = 0>
     Self& Function(const char* name) {
-        AddFunction(name, &FunctionGlue<F, OutMask>);
+        AddFunction(name, &FunctionGlue<F, OutMask, typename Self::Bound>);
         return Me();
     }
     // A member with optional arguments or several forms, tested in the order given.
     template <class... Forms>
     Self& Overloads(const char* name, Forms... forms) {
-        AddForms(name, Messages::InvalidArguments(info_->fullName, name), std::move(forms)...);
+        AddForms<typename Self::Bound>(name, Messages::InvalidArguments(info_->fullName, name),
+                                       std::move(forms)...);
         return Me();
     }
 
@@ -114,11 +115,12 @@ class MemberBinder : public BinderBase {
   protected:
     using BinderBase::BinderBase;
 
-    // Registers the overload set of `forms` under `name`.
-    template <class... Forms>
+    // Registers the overload set of `forms` under `name`; Owner is the class
+    // whose methods they are (void: constructors, static functions).
+    template <class Owner, class... Forms>
     void AddForms(const char* name, std::string errorText, Forms... forms) {
         auto set = std::make_unique<OverloadSet>();
-        (set->forms.push_back(std::move(forms)), ...);
+        (set->forms.push_back(std::move(forms).template Make<Owner>()), ...);
         set->errorText = std::move(errorText);
         AddOverloads(name, std::move(set));
     }
@@ -131,6 +133,7 @@ class ClassBinder : public MemberBinder<ClassBinder<T, Base>> {
     using Members::info_;
 
   public:
+    using Bound = T;
     ClassBinder(lua_State* L, std::string_view name, std::string_view fullName = {})
         : Members(L, typeid(T), IsValueType<T>::value ? ClassKind::Value : ClassKind::Class, name, fullName) {
         info_->engineObject = ObjectLifetime<T>::kEngineObject;
@@ -159,7 +162,8 @@ class ClassBinder : public MemberBinder<ClassBinder<T, Base>> {
     // shared_ptr<T> (kMakeShared<T, A...>) or a T* that the framework owns.
     template <class... Forms>
     ClassBinder& Constructors(Forms... forms) {
-        this->AddForms("New", Messages::InvalidCtorArguments(info_->fullName), std::move(forms)...);
+        this->template AddForms<void>("New", Messages::InvalidCtorArguments(info_->fullName),
+                                      std::move(forms)...);
         return *this;
     }
     // "New" of a value type: a fresh zeroed value; arguments are ignored.
@@ -186,6 +190,7 @@ class ClassBinder : public MemberBinder<ClassBinder<T, Base>> {
 class StaticLibraryBinder : public MemberBinder<StaticLibraryBinder> {
   public:
     struct Tag {};
+    using Bound = void;
     StaticLibraryBinder(lua_State* L, const std::type_info& type, std::string_view name,
                         std::string_view fullName = {})
         : MemberBinder(L, type, ClassKind::StaticLibrary, name, fullName) {}

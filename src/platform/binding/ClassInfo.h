@@ -3,7 +3,8 @@
 //
 // A class registered before its base gets a placeholder record for the base
 // (tables made empty, `registered` false) that the base's own registration
-// fills later; lookups walk the base chain at call time, so nothing is copied.
+// fills later; lookups walk the base chain, and where a function was found is
+// remembered in the class's inherited-functions table until members change.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,10 @@ struct ClassInfo {
     int inherited = LUA_NOREF;
     uint64_t inheritedGeneration = 0;
     uint64_t* generation = nullptr;
+    // Inherited functions found on first use: name -> the class table of the
+    // base that has it, read by the handles' __index before any C code runs;
+    // emptied whenever members change anywhere (Runtime::MembersChanged).
+    int inheritedFunctions = LUA_NOREF;
 };
 
 }  // namespace Engine::Binding

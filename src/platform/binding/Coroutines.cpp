@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/binding/Errors.h"
@@ -76,7 +77,14 @@ void Resume(const std::weak_ptr<CoroutineStore>& weak, lua_State* co, uint64_t s
     // The anchor keeps the coroutine alive until it has yielded again or ended.
     if (lua_status(co) == LUA_YIELD) {
         ++gResuming;
-        const int rc = lua_resume(co, 0);
+        int rc = LUA_ERRRUN;
+        {
+            NestedCall nested(runtime->NestingCounter());
+            if (nested.Entered())
+                rc = lua_resume(co, 0);
+            else
+                lua_pushstring(co, Messages::kStackOverflow);
+        }
         --gResuming;
         if (!store->runtime)
             return;  // the coroutine closed the state
@@ -170,11 +178,20 @@ int WaitFunction(lua_State* L) {
 
 int StartCoroutine(lua_State* L) {
     luaL_checktype(L, 1, LUA_TFUNCTION);
+    // Each start runs the coroutine at once, inside this call: starts nest.
+    Runtime* runtime = Runtime::Of(L);
+    int* nesting = runtime ? runtime->NestingCounter() : nullptr;
+    if (nesting && *nesting >= Runtime::kMaxNesting)
+        return luaL_error(L, "%s", Messages::kStackOverflow);
     const int nargs = lua_gettop(L) - 1;
     lua_State* co = lua_newthread(L);
     lua_insert(L, 1);  // (co, f, args...)
     lua_xmove(L, co, nargs + 1);
+    if (nesting)
+        ++*nesting;
     const int rc = lua_resume(co, nargs);
+    if (nesting)
+        --*nesting;
     if (rc != 0 && rc != LUA_YIELD) {
         const std::string failure = CoroutineFailure(L, co);
         lua_settop(co, 0);
@@ -202,7 +219,71 @@ int StopCoroutine(lua_State* L) {
     return 0;
 }
 
+// coroutine.resume, counted as a nested call into the state (the
+// interpreter bounds neither the nesting nor its C stack). A coroutine the
+// script resumes itself no longer waits on the engine: its pending wait is dropped.
+int CountedResume(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTHREAD) {
+        if (Runtime* runtime = Runtime::Of(L)) {
+            if (runtime->Coroutines() && runtime->Coroutines()->runtime)
+                Forget(*runtime->Coroutines(), lua_tothread(L, 1), true);
+            int* nesting = runtime->NestingCounter();
+            if (*nesting >= Runtime::kMaxNesting) {
+                lua_pushboolean(L, 0);
+                lua_pushstring(L, Messages::kStackOverflow);
+                return 2;
+            }
+            lua_pushvalue(L, lua_upvalueindex(1));
+            lua_insert(L, 1);
+            ++*nesting;
+            lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);  // resume reports failures as results
+            --*nesting;
+            return lua_gettop(L);
+        }
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// coroutine.wrap over the counted resume; errors propagate as the library's do.
+constexpr std::string_view kWrap = R"(
+local resume, create, error = ...
+local function pass(ok, ...)
+  if ok then return ... end
+  error((...), 0)
+end
+return function(f)
+  local co = create(f)
+  return function(...) return pass(resume(co, ...)) end
+end
+)";
+
 }  // namespace
+
+void GuardCoroutineLibrary(lua_State* L) {
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "coroutine");
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return;
+    }
+    const int library = lua_gettop(L);
+    lua_getfield(L, library, "resume");
+    lua_pushcclosure(L, &CountedResume, 1);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, library, "resume");
+    const int resume = lua_gettop(L);
+    if (luaL_loadbuffer(L, kWrap.data(), kWrap.size(), "=coroutine") == 0) {
+        lua_pushvalue(L, resume);
+        lua_getfield(L, library, "create");
+        lua_getglobal(L, "error");
+        if (lua_pcall(L, 3, 1, 0) == 0)
+            lua_setfield(L, library, "wrap");
+    }
+    lua_settop(L, top);
+}
 
 void RegisterWaitFunctions(lua_State* L, RoutineOwner owner) {
     Runtime& runtime = Runtime::Get(L);

@@ -37,6 +37,10 @@ class Runtime;
 using RoutineOwner = std::function<Engine::Component*()>;
 
 void RegisterWaitFunctions(lua_State* L, RoutineOwner owner);
+// Counts coroutine.resume and coroutine.wrap calls as nested calls into the
+// state (Runtime::kMaxNesting) and lets a resume by the script drop the
+// coroutine's pending engine wait. The runtime does this when it opens.
+void GuardCoroutineLibrary(lua_State* L);
 
 // Coroutines with a pending resume in L's state.
 std::size_t WaitingCoroutines(lua_State* L);

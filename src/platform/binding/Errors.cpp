@@ -5,6 +5,7 @@
 #include "platform/binding/Convert.h"
 #include "platform/binding/Glue.h"
 #include "platform/binding/Handle.h"
+#include "platform/text/TypeName.h"
 
 namespace Engine::Binding {
 
@@ -65,7 +66,7 @@ std::string TypeNameAt(lua_State* L, int idx) {
         const std::string& name = h->cls->fullName.empty() ? h->cls->name : h->cls->fullName;
         if (!name.empty())
             return name;
-        return h->cls->type ? h->cls->type->name() : "userdata";
+        return h->cls->type ? DottedTypeName(*h->cls->type) : "userdata";
     }
     if (IsInt64(L, idx))
         return "int64";

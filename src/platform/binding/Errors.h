@@ -7,6 +7,8 @@
 // from C++ into Lua fail with ScriptException, carrying the script's message.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +51,9 @@ std::string CreateTableFail(std::string_view moduleName);
 // "attempt to call a method on a nil object": an instance method whose object
 // is nil or has been released.
 inline constexpr const char* kNilSelf = "attempt to call a method on a nil object";
+// Calls into the script state nested too deeply (recursion through callbacks,
+// coroutine starts or the host's calls).
+inline constexpr const char* kStackOverflow = "stack overflow (script calls nested too deeply)";
 }  // namespace Messages
 
 // The type name of the value at idx as error texts show it: a handle's class
@@ -80,6 +85,27 @@ int Protect(lua_State* L, Body&& body) {
     if (results < 0)
         return RaiseTopWithTrace(L);
     return results;
+}
+
+// Runs `body`, C++ code that pushes onto L outside any protected call. A Lua
+// error raised inside it (allocation runs collection steps, and a finalizer may
+// raise) and any C++ exception are caught: the stack goes back to `base` and
+// the message is returned. Nothing is returned when the body completed.
+template <class Body>
+std::optional<std::string> CatchPushFailure(lua_State* L, int base, Body&& body) {
+    try {
+        body();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        std::string message = e.what();
+        lua_settop(L, base);
+        return message;
+    } catch (...) {
+        // A Lua error: its value is at the top of the stack.
+        std::string message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown script error";
+        lua_settop(L, base);
+        return message;
+    }
 }
 
 }  // namespace Engine::Binding

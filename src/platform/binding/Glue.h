@@ -13,7 +13,10 @@
 //                    and are pushed after the result;
 //   lua_State*       the state itself; takes no script position;
 //   ParamArray       every remaining argument (last parameter only).
-// Instance members read their object from argument 1.
+// Instance members read their object from argument 1: member pointers, and
+// free functions whose first parameter is an object of the bound class (or of
+// one of its bases) registered on that class. Either way a nil or released
+// object fails with the null-object error before the body runs.
 #pragma once
 
 #include <cstddef>
@@ -105,6 +108,45 @@ inline constexpr bool kObjectClass =
 template <class T>
 const void* TypeIdOf() {
     return &typeid(T);
+}
+
+// The class of an object parameter (T*, T&, shared_ptr<T>), else void.
+template <class P, class Enable = void>
+struct ObjectParam {
+    using type = void;
+};
+template <class P>
+struct ObjectParam<P, std::enable_if_t<std::is_pointer_v<std::remove_cvref_t<P>> &&
+                                       std::is_class_v<std::remove_pointer_t<std::remove_cvref_t<P>>>>> {
+    using type = std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<P>>>;
+};
+template <class P>
+struct ObjectParam<P,
+                   std::enable_if_t<std::is_lvalue_reference_v<P> && kObjectClass<std::remove_cvref_t<P>>>> {
+    using type = std::remove_cvref_t<P>;
+};
+template <class T>
+struct ObjectParam<std::shared_ptr<T>> {
+    using type = std::remove_cv_t<T>;
+};
+template <class T>
+struct ObjectParam<const std::shared_ptr<T>&> {
+    using type = std::remove_cv_t<T>;
+};
+
+// Whether free function F, registered on class Owner, is a method: its first
+// parameter is an object of Owner or of a base of Owner.
+template <class Args, class Owner>
+constexpr bool IsFreeMethod() {
+    if constexpr (std::is_void_v<Owner> || std::tuple_size_v<Args> == 0)
+        return false;
+    else {
+        using C = typename ObjectParam<std::tuple_element_t<0, Args>>::type;
+        if constexpr (std::is_void_v<C>)
+            return false;
+        else
+            return std::is_base_of_v<C, Owner>;
+    }
 }
 }  // namespace Detail
 
@@ -269,13 +311,17 @@ void PushResult(lua_State* L, R&& r) {
 }
 
 // ---- Calling a signature ------------------------------------------------------------
-template <auto F, unsigned OutMask = 0>
+// Owner is the class the glue is registered on (void for constructors and
+// static classes).
+template <auto F, unsigned OutMask = 0, class Owner = void>
 struct Signature {
     using Tr = FnTraits<decltype(F)>;
     using Args = typename Tr::Args;
     using Class = typename Tr::Class;
     static constexpr size_t N = std::tuple_size_v<Args>;
     static constexpr bool kMember = Tr::kMember;
+    // A free function taking the object first: argument 1 is its object.
+    static constexpr bool kFreeMethod = !kMember && Detail::IsFreeMethod<Args, Owner>();
     static constexpr int kSelf = kMember ? 1 : 0;
 
     template <size_t I>
@@ -344,6 +390,12 @@ struct Signature {
             throw ScriptError(Messages::kNilSelf);
         return self;
     }
+    // The object of a free-function method: nil or released fails as Self does.
+    static void CheckFreeSelf(lua_State* L) {
+        using C = typename Detail::ObjectParam<std::tuple_element_t<0, Args>>::type;
+        if (!Convert<C*>::Check(L, 1))
+            throw ScriptError(Messages::kNilSelf);
+    }
 
     // Reads parameter I: from its position when given, else its default
     // (defaults hold the last std::tuple_size<D> parameters).
@@ -367,6 +419,8 @@ struct Signature {
             Class* self = nullptr;
             if constexpr (kMember)
                 self = Self(L);
+            if constexpr (kFreeMethod)
+                CheckFreeSelf(L);
             std::tuple<typename ArgAt<I>::Stored...> args{ReadOne<I>(L, given, defaults)...};
             (void)self;
             int pushed = 0;
@@ -392,9 +446,9 @@ struct Signature {
 
 // The glue of a member with one form: exact count (no count check with a
 // parameter array), strict reads, call, pushes.
-template <auto F, unsigned OutMask = 0>
+template <auto F, unsigned OutMask = 0, class Owner = void>
 int FunctionGlue(lua_State* L) {
-    using S = Signature<F, OutMask>;
+    using S = Signature<F, OutMask, Owner>;
     return Protect(L, [L] {
         const int given = lua_gettop(L);
         if constexpr (!S::kHasParamArray) {
@@ -418,9 +472,9 @@ struct FormBase {
     virtual const void* TypeAt(int pos) const = 0;
 };
 
-template <auto F, unsigned OutMask, class... D>
+template <auto F, unsigned OutMask, class Owner, class... D>
 struct FormOf final : FormBase {
-    using S = Signature<F, OutMask>;
+    using S = Signature<F, OutMask, Owner>;
     std::tuple<D...> defaults;
     explicit FormOf(std::tuple<D...> d) : defaults(std::move(d)) {
         maxCount = S::kCount;
@@ -432,14 +486,24 @@ struct FormOf final : FormBase {
     const void* TypeAt(int pos) const override { return S::TypeAtPosition(pos); }
 };
 
+// A form as listed, before the binder knows the class it belongs to.
+template <auto F, unsigned OutMask, class... D>
+struct FormSpec {
+    std::tuple<D...> defaults;
+    template <class Owner>
+    std::unique_ptr<FormBase> Make() && {
+        return std::make_unique<FormOf<F, OutMask, Owner, D...>>(std::move(defaults));
+    }
+};
+
 // A form to list in Overloads/Constructors: Form<&Foo::Bar>(defaults of its
 // last parameters...), OutForm<&Foo::Bar, OutArg(1)>(...).
 template <auto F, unsigned OutMask = 0, class... D>
-std::unique_ptr<FormBase> OutForm(D... defaults) {
-    return std::make_unique<FormOf<F, OutMask, D...>>(std::tuple<D...>(std::move(defaults)...));
+FormSpec<F, OutMask, D...> OutForm(D... defaults) {
+    return {std::tuple<D...>(std::move(defaults)...)};
 }
 template <auto F, class... D>
-std::unique_ptr<FormBase> Form(D... defaults) {
+FormSpec<F, 0, D...> Form(D... defaults) {
     return OutForm<F, 0, D...>(std::move(defaults)...);
 }
 

@@ -5,7 +5,9 @@
 
 #include "platform/binding/Convert.h"
 #include "platform/binding/Internal.h"
+#include "platform/binding/Reference.h"
 #include "platform/binding/Runtime.h"
+#include "platform/text/TypeName.h"
 
 namespace Engine::Binding {
 
@@ -132,7 +134,7 @@ void PrepareArrayClass(lua_State* L, const std::type_info& type, lua_CFunction i
 std::string ExpectedName(lua_State* L, const std::type_info& type) {
     if (ClassInfo* cls = Runtime::LookupClass(L, KeyOf(type)); cls && cls->registered)
         return cls->fullName;
-    return type.name();
+    return DottedTypeName(type);
 }
 
 namespace Detail {
@@ -191,7 +193,8 @@ int Finish(lua_State* L, Found found) {
 // Looks `key` (at 2) up in cls's constants (and own tables unless the caller
 // has), then along its bases, remembering which base had it. Returns the
 // results' count, -1 when not found.
-int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables) {
+int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, const ClassInfo** functionOwner = nullptr,
+           lua_CFunction* inheritedGetter = nullptr) {
     if (Found f = FindOwn(L, cls, !skipOwnTables))
         return Finish(L, f);
     if (!cls->base)
@@ -211,6 +214,10 @@ int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables) {
     if (owner) {
         if (Found f = FindOwn(L, owner, true)) {
             lua_remove(L, cache);
+            if (functionOwner && f == kFound && lua_isfunction(L, -1))
+                *functionOwner = owner;
+            if (inheritedGetter && f == kGetter)
+                *inheritedGetter = lua_tocfunction(L, -1);
             return Finish(L, f);
         }
     }
@@ -220,6 +227,10 @@ int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables) {
             lua_pushlightuserdata(L, const_cast<ClassInfo*>(c));
             lua_rawset(L, cache);
             lua_remove(L, cache);
+            if (functionOwner && f == kFound && lua_isfunction(L, -1))
+                *functionOwner = c;
+            if (inheritedGetter && f == kGetter)
+                *inheritedGetter = lua_tocfunction(L, -1);
             return Finish(L, f);
         }
     }
@@ -294,8 +305,14 @@ void PrepareBuiltinClass(lua_State* L, const std::type_info& type, const char* n
     lua_pop(L, 1);
 }
 
+namespace {
+char kInheritedGetters = 0;  // key of the getters table in the inherited-functions table
+}
+
 int InstanceIndex(lua_State* L) {
-    // Hot path: the class's own functions, then its own getters.
+    // Reached from the handles' __index after the class table and the copied
+    // inherited functions missed: the class's own getters, then the chain.
+    lua_settop(L, 2);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     if (!lua_isnil(L, -1))
@@ -309,7 +326,47 @@ int InstanceIndex(lua_State* L) {
     }
     lua_pop(L, 1);
     auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
-    const int n = Lookup(L, cls, true);
+    // Getters found along the chain before, kept as the class's own getters are
+    // (the inherited-functions table holds them under a key of their own).
+    lua_pushlightuserdata(L, &kInheritedGetters);
+    lua_rawget(L, lua_upvalueindex(4));
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (lua_CFunction getter = lua_tocfunction(L, -1)) {
+            lua_settop(L, 2);
+            return getter(L);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    const ClassInfo* owner = nullptr;
+    lua_CFunction inheritedGetter = nullptr;
+    const int n = Lookup(L, cls, true, &owner, &inheritedGetter);
+    if (inheritedGetter) {
+        // The getter's results are on top; the key is still at 2.
+        lua_pushlightuserdata(L, &kInheritedGetters);
+        lua_rawget(L, lua_upvalueindex(4));
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushlightuserdata(L, &kInheritedGetters);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, lua_upvalueindex(4));
+        }
+        lua_pushvalue(L, 2);
+        lua_pushcfunction(L, inheritedGetter);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        return n;
+    }
+    if (n == 1 && owner) {
+        // Next time the handles' __index reads it from the base's own class
+        // table without coming here (so the base's current entry is used).
+        lua_pushvalue(L, 2);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, owner->classTable);
+        lua_rawset(L, lua_upvalueindex(4));
+    }
     return n >= 0 ? n : MissedRead(L, cls);
 }
 
@@ -350,7 +407,10 @@ int StaticNewIndex(lua_State* L) {
     }
     lua_settop(L, 3);
     lua_rawset(L, 1);  // a new entry of the class table
-    ++*cls->generation;
+    if (Runtime* runtime = Runtime::Of(L))
+        runtime->MembersChanged();
+    else
+        ++*cls->generation;
     return 0;
 }
 
@@ -358,6 +418,7 @@ int HandleGc(lua_State* L) {
     auto* h = static_cast<Handle*>(lua_touserdata(L, 1));
     if (!h || h->magic != Handle::kMagic)
         return 0;
+    FinalizerScope finalizing;
     if (h->destroyValue && h->ptr)
         h->destroyValue(h->ptr);
     h->destroyValue = nullptr;

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "platform/binding/Glue.h"
+#include "platform/binding/Reference.h"
 
 namespace Engine::Binding {
 
@@ -37,12 +38,19 @@ namespace {
 const char kOverloadMeta[] = "Engine.Binding.OverloadSet";
 
 int OverloadGlue(lua_State* L) {
-    auto* set = *static_cast<OverloadSet**>(lua_touserdata(L, lua_upvalueindex(1)));
-    return Protect(L, [L, set] { return set->Dispatch(L); });
+    auto** box = static_cast<OverloadSet**>(lua_touserdata(L, lua_upvalueindex(1)));
+    OverloadSet* set = box ? *box : nullptr;
+    return Protect(L, [L, set] {
+        // Only a script that finalised the set by hand through the debug library gets here.
+        if (!set)
+            throw ScriptError("the function's overload set has been released");
+        return set->Dispatch(L);
+    });
 }
 
 int OverloadGc(lua_State* L) {
     auto** box = static_cast<OverloadSet**>(lua_touserdata(L, 1));
+    FinalizerScope finalizing;
     delete *box;
     *box = nullptr;
     return 0;
@@ -55,6 +63,8 @@ void PushOverloadGlue(lua_State* L, std::unique_ptr<OverloadSet> set) {
     if (luaL_newmetatable(L, kOverloadMeta)) {
         lua_pushcfunction(L, &OverloadGc);
         lua_setfield(L, -2, "__gc");
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
     }
     lua_setmetatable(L, -2);
     lua_pushcclosure(L, &OverloadGlue, 1);

@@ -6,15 +6,35 @@ namespace Engine::Binding {
 
 // Lua is touched on the state's thread only and never while the mutex is held:
 // an allocation may run a finalizer that drops another reference.
+namespace {
+thread_local int tFinalizing = 0;
+}
+
+FinalizerScope::FinalizerScope() {
+    ++tFinalizing;
+}
+FinalizerScope::~FinalizerScope() {
+    --tFinalizing;
+}
+bool FinalizerScope::Active() {
+    return tFinalizing > 0;
+}
+
 int RefCore::Acquire(lua_State* Ls, int idx) {
     const int t = lua_type(Ls, idx);
-    if (t != LUA_TFUNCTION && t != LUA_TTABLE && t != LUA_TUSERDATA)
+    if (t != LUA_TFUNCTION && t != LUA_TTABLE && t != LUA_TUSERDATA && t != LUA_TTHREAD)
         return LUA_NOREF;
+    bool collect = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!L)
             return LUA_NOREF;
+        // References that died in finalizers wait in the batch; a long call
+        // that keeps converting values releases them here, so it stays bounded.
+        collect = pending.size() >= kPendingBound;
     }
+    if (collect && !FinalizerScope::Active())
+        CollectPending();
     const int abs = idx > 0 ? idx : lua_gettop(Ls) + idx + 1;
     lua_rawgeti(Ls, LUA_REGISTRYINDEX, byValue);
     lua_pushvalue(Ls, abs);
@@ -135,7 +155,7 @@ ScriptRef& ScriptRef::operator=(const ScriptRef& other) {
 
 ScriptRef& ScriptRef::operator=(ScriptRef&& other) noexcept {
     if (this != &other) {
-        ReleaseLater();
+        Die();
         core_ = std::move(other.core_);
         ref_ = other.ref_;
         other.ref_ = LUA_NOREF;
@@ -154,7 +174,9 @@ ScriptRef ScriptRef::FromStack(lua_State* L, int idx) {
 }
 
 void ScriptRef::Push(lua_State* L) const {
-    if (!IsAlive()) {
+    // A reference indexes its own state's registry only: in another state the
+    // same index holds something else.
+    if (!IsAlive() || lua_topointer(L, LUA_REGISTRYINDEX) != lua_topointer(core_->L, LUA_REGISTRYINDEX)) {
         lua_pushnil(L);
         return;
     }
@@ -168,6 +190,13 @@ void ScriptRef::Release() {
     ref_ = LUA_NOREF;
 }
 
+void ScriptRef::Die() {
+    if (core_)
+        core_->Drop(ref_, !FinalizerScope::Active());  // Drop queues it off the owner thread
+    core_.reset();
+    ref_ = LUA_NOREF;
+}
+
 void ScriptRef::ReleaseLater() {
     if (core_)
         core_->Drop(ref_, false);
@@ -176,17 +205,11 @@ void ScriptRef::ReleaseLater() {
 }
 
 bool ScriptRef::IsAlive() const {
-    if (!core_ || ref_ == LUA_NOREF)
-        return false;
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    return core_->L != nullptr;
+    return core_ && ref_ != LUA_NOREF && core_->L.load(std::memory_order_acquire) != nullptr;
 }
 
 lua_State* ScriptRef::State() const {
-    if (!core_)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    return core_->L;
+    return core_ ? core_->L.load(std::memory_order_acquire) : nullptr;
 }
 
 int ScriptRef::Count() const {

@@ -2,9 +2,10 @@
 //
 // Converting the same script value twice gives one registry reference with a
 // count of two; every ScriptRef object holds one count, copies add one. When the
-// last count goes, the reference is released at once (Release on the main
-// thread) or put in the pending batch (destruction, ReleaseLater, or any
-// release from another thread) that Runtime::CollectPending empties each frame,
+// last count goes, the reference is released at once (Release, and destruction
+// on the main thread outside the runtime's finalizers) or put in the pending
+// batch (ReleaseLater, destruction inside a finalizer, or any release from
+// another thread) that Runtime::CollectPending empties each frame,
 // on CollectGarbage and at close. A value converted again before its batch is
 // collected keeps its reference. Once the runtime is closed every operation
 // does nothing: Push gives nil and calls are inert.
@@ -16,21 +17,39 @@
 #include <unordered_map>
 #include <vector>
 
+#include <atomic>
+
 #include <lua.hpp>
 
 namespace Engine::Binding {
 
+// Marks a finalizer of the runtime's own userdata running on this thread:
+// references that die inside it wait for the pending batch.
+class FinalizerScope {
+  public:
+    FinalizerScope();
+    ~FinalizerScope();
+    FinalizerScope(const FinalizerScope&) = delete;
+    FinalizerScope& operator=(const FinalizerScope&) = delete;
+    static bool Active();
+};
+
 // Shared by the runtime and its references; lives as long as any of them.
 struct RefCore {
     std::mutex mutex;
-    lua_State* L = nullptr;               // null once the runtime has closed
+    // Null once the runtime has closed; written under the mutex, read without
+    // it where only whether the state is open matters.
+    std::atomic<lua_State*> L{nullptr};
     std::thread::id owner;                // the state's thread
     std::unordered_map<int, int> counts;  // registry ref -> counts held
     std::vector<int> pending;             // refs whose count reached 0, not yet released
     int byValue = LUA_NOREF;              // registry table: script value -> ref
 
-    // Adds a count for the value at idx (a function, table or userdata), making the
-    // reference on first use. Main thread. Returns LUA_NOREF for other values.
+    // Adds a count for the value at idx (a function, table, userdata or
+    // coroutine), making the reference on first use; first releases the batch
+    // when it holds kPendingBound or more. Main thread. Returns LUA_NOREF for
+    // other values.
+    static constexpr size_t kPendingBound = 1024;
     int Acquire(lua_State* L, int idx);
     void AddCount(int ref);
     // Drops a count; at zero releases at once when `now` and on the owner
@@ -53,12 +72,13 @@ class ScriptRef {
     ScriptRef(ScriptRef&& other) noexcept;
     ScriptRef& operator=(const ScriptRef& other);
     ScriptRef& operator=(ScriptRef&& other) noexcept;
-    ~ScriptRef() { ReleaseLater(); }
+    ~ScriptRef() { Die(); }
 
     // The function, table or userdata at idx (other values give an empty reference).
     static ScriptRef FromStack(lua_State* L, int idx);
 
-    // Pushes the value; nil for an empty or released reference or a closed state.
+    // Pushes the value; nil for an empty or released reference, a closed state
+    // or a state other than the reference's own.
     void Push(lua_State* L) const;
     // Lets go of this object's count: at once on the main thread, else delayed.
     void Release();
@@ -81,6 +101,8 @@ class ScriptRef {
 
   protected:
     ScriptRef(std::shared_ptr<RefCore> core, int ref) : core_(std::move(core)), ref_(ref) {}
+    // Gives up the count: at once where that is safe, else through the batch.
+    void Die();
 
     std::shared_ptr<RefCore> core_;
     int ref_ = LUA_NOREF;

@@ -1,6 +1,7 @@
 #include "platform/binding/Runtime.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/binding/Coroutines.h"
 #include "platform/binding/Internal.h"
@@ -8,6 +9,8 @@
 #include "platform/binding/Profiler.h"
 #include "platform/binding/Reference.h"
 #include "platform/binding/Values.h"
+#include "platform/lua/LuaState.h"
+#include "platform/text/TypeName.h"
 
 namespace Engine::Binding {
 
@@ -57,18 +60,54 @@ Runtime::Runtime(lua_State* L, RuntimeOptions options)
 
     lua_pushcfunction(L_, &Internal::EngineEq);
     sharedEq_ = NewRef(L_);
+    lua_pushcfunction(L_, &Runtime::MessageHandler);
+    messageHandler_ = NewRef(L_);
+    // The handles' __index: the class's own table, then the class table of the
+    // base an inherited function was found in, in Lua (no C call on these
+    // paths); everything else (getters, constants, the chain, misses) in InstanceIndex.
+    static constexpr std::string_view kIndex = R"(
+local rawget = rawget
+return function(own, inherited, slow)
+  return function(o, k)
+    local f = rawget(own, k)
+    if f ~= nil then return f end
+    local base = rawget(inherited, k)
+    if base ~= nil then
+      f = rawget(base, k)
+      if f ~= nil then return f end
+    end
+    return slow(o, k)
+  end
+end
+)";
+    if (luaL_loadbuffer(L_, kIndex.data(), kIndex.size(), "=index") != 0 || lua_pcall(L_, 0, 1, 0) != 0)
+        throw ScriptException("cannot make the handles' index function");
+    indexFactory_ = NewRef(L_);
 
     auto** box = static_cast<ClassStore**>(lua_newuserdata(L_, sizeof(ClassStore*)));
     *box = new ClassStore();
     store_ = *box;
-    lua_createtable(L_, 0, 1);
+    lua_createtable(L_, 0, 2);
     lua_pushcfunction(L_, [](lua_State* Ls) {
+        // Every class record dies with the state: the collector finalises the
+        // store while the state closes, on its main thread with no frame above.
+        // A script that reaches this function through the debug library calls
+        // it from a frame of its own, and the records stay.
+        lua_Debug caller;
+        if (lua_getstack(Ls, 1, &caller) != 0 || lua_pushthread(Ls) != 1) {
+            lua_settop(Ls, 1);
+            return 0;
+        }
         auto** b = static_cast<ClassStore**>(lua_touserdata(Ls, 1));
-        delete *b;
-        *b = nullptr;
+        if (b) {
+            delete *b;
+            *b = nullptr;
+        }
         return 0;
     });
     lua_setfield(L_, -2, "__gc");
+    lua_pushboolean(L_, 0);
+    lua_setfield(L_, -2, "__metatable");
     lua_setmetatable(L_, -2);
     luaL_ref(L_, LUA_REGISTRYINDEX);  // anchored until the state closes
 
@@ -119,6 +158,7 @@ void Runtime::OpenBaseLibrary() {
     EndModule();
     EndModule();
     OpenProfilerModule(L_);
+    GuardCoroutineLibrary(L_);
 }
 
 void Runtime::Report(const std::string& message) const {
@@ -143,17 +183,36 @@ int Runtime::MessageHandler(lua_State* L) {
     return 1;
 }
 
+int* Runtime::NestingCounter() const {
+    return &store_->nesting;
+}
+
 // The state is held in a local: the script may close the runtime while it runs.
 CallStatus Runtime::PCall(int nargs, int nresults, bool report) {
     lua_State* L = L_;
     const int base = lua_gettop(L) - nargs;  // the function's index
-    lua_pushcfunction(L, &Runtime::MessageHandler);
+    NestedCall nested(NestingCounter());
+    if (!nested.Entered()) {
+        lua_settop(L, base - 1);
+        CallStatus status{false, Messages::kStackOverflow};
+        if (report)
+            Report(status.message);
+        return status;
+    }
+    if (!lua_checkstack(L, 1)) {
+        lua_settop(L, base - 1);
+        CallStatus status{false, "stack overflow: too many arguments for a script call"};
+        if (report)
+            Report(status.message);
+        return status;
+    }
+    PushMessageHandler();  // no allocation: nothing can raise before the call is protected
     lua_insert(L, base);
     const int rc = lua_pcall(L, nargs, nresults, base);
     lua_remove(L, base);
     if (rc == 0)
         return {};
-    CallStatus status{false, lua_isstring(L, -1) ? lua_tostring(L, -1) : "unknown script error"};
+    CallStatus status{false, lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown script error"};
     lua_settop(L, base - 1);
     if (report && L_)
         Report(status.message);
@@ -170,8 +229,15 @@ CallStatus Runtime::DoBuffer(std::string_view code, std::string_view chunkName, 
     lua_State* L = L_;
     const std::string name(chunkName);
     const int top = lua_gettop(L);
-    if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) != 0) {
-        CallStatus status{false, lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk"};
+    int rc = 0;
+    if (auto failure = CatchPushFailure(L, top, [&] { rc = LuaState::LoadSource(L, code, name.c_str()); })) {
+        lua_settop(L, top);
+        if (report)
+            Report(*failure);
+        return {false, *failure};
+    }
+    if (rc != 0) {
+        CallStatus status{false, lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "cannot load chunk"};
         lua_settop(L, top);
         if (report)
             Report(status.message);
@@ -280,8 +346,9 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     info->key = key;
     info->generation = &store_->generation;
     info->type = &type;
-    info->name = type.name();
-    info->fullName = type.name();
+    // Until the type is registered under a script name: its qualified C++ name.
+    info->fullName = DottedTypeName(type);
+    info->name = info->fullName.substr(info->fullName.rfind('.') + 1);
 
     const int top = lua_gettop(L_);
     lua_newtable(L_);  // getters
@@ -304,11 +371,18 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     lua_setmetatable(L_, cls);
 
     // Metatable of handles.
+    lua_newtable(L_);  // inherited functions
+    const int inherited = lua_gettop(L_);
     lua_createtable(L_, 0, 6);
+    PushRef(L_, indexFactory_);
+    lua_pushvalue(L_, cls);
+    lua_pushvalue(L_, inherited);
     lua_pushvalue(L_, cls);
     lua_pushvalue(L_, getters);
     lua_pushlightuserdata(L_, info);
-    lua_pushcclosure(L_, &Internal::InstanceIndex, 3);
+    lua_pushvalue(L_, inherited);
+    lua_pushcclosure(L_, &Internal::InstanceIndex, 4);
+    lua_call(L_, 3, 1);
     lua_setfield(L_, -2, "__index");
     lua_pushvalue(L_, setters);
     lua_pushlightuserdata(L_, info);
@@ -328,12 +402,31 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     info->setters = NewRef(L_);
     lua_newtable(L_);
     info->constants = NewRef(L_);
+    lua_pushvalue(L_, inherited);
+    info->inheritedFunctions = NewRef(L_);
     lua_settop(L_, top);
 
     lua_pushlightuserdata(L_, const_cast<void*>(key));
     lua_pushlightuserdata(L_, info);
     lua_rawset(L_, LUA_REGISTRYINDEX);
     return *info;
+}
+
+void Runtime::MembersChanged() {
+    ++store_->generation;
+    for (auto& [key, info] : store_->classes) {
+        if (info->inheritedFunctions == LUA_NOREF)
+            continue;
+        lua_rawgeti(L_, LUA_REGISTRYINDEX, info->inheritedFunctions);
+        lua_pushnil(L_);
+        while (lua_next(L_, -2) != 0) {
+            lua_pop(L_, 1);
+            lua_pushvalue(L_, -1);
+            lua_pushnil(L_);
+            lua_rawset(L_, -4);  // clearing an existing field keeps the walk valid
+        }
+        lua_pop(L_, 1);
+    }
 }
 
 void Runtime::PushSharedEq() {

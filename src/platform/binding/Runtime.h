@@ -71,13 +71,25 @@ class Runtime {
     // the stack is back to its height below the function, and the message
     // (with the stack trace) is reported when `report` is set.
     CallStatus PCall(int nargs, int nresults, bool report = true);
-    // Loads and runs a chunk (results dropped); the stack top is unchanged.
+    // Loads (LuaState::LoadSource: source text only) and runs a chunk (results dropped); the stack top is
+    // unchanged.
     CallStatus DoBuffer(std::string_view code, std::string_view chunkName, bool report = true);
     // As PCall, throwing ScriptException on failure.
     void Call(int nargs, int nresults, bool report = true);
     // The message handler of every protected call: appends the stack trace
     // unless the message carries one already.
     static int MessageHandler(lua_State* L);
+    // Pushes MessageHandler without allocating (it is kept in the registry).
+    void PushMessageHandler() const { lua_rawgeti(L_, LUA_REGISTRYINDEX, messageHandler_); }
+
+    // ---- Re-entry -------------------------------------------------------------
+    // Calls into the state that may be in progress at once: host calls,
+    // callback calls, coroutine starts and the engine's resumes of coroutines.
+    // One more fails with Messages::kStackOverflow, a script error, long before
+    // the thread's stack runs out.
+    static constexpr int kMaxNesting = 200;
+    // The state's count of those calls (it lives as long as the state).
+    int* NestingCounter() const;
 
     // ---- Modules ------------------------------------------------------------
     // Opens the module `name` inside the current one (the global table when
@@ -104,8 +116,9 @@ class Runtime {
     // Fast lookup from glue: the record with `key` in L's state, or null.
     static ClassInfo* LookupClass(lua_State* L, const void* key);
 
-    // Members were added somewhere: inherited lookups cached by classes are redone.
-    void MembersChanged() { ++store_->generation; }
+    // Members were added somewhere: inherited lookups cached by classes are
+    // redone and the copied inherited functions dropped.
+    void MembersChanged();
 
     // The shared "__eq" of engine-object classes (one function, so handles of
     // different classes compare through it).
@@ -145,9 +158,35 @@ class Runtime {
     struct ClassStore {
         std::unordered_map<const void*, std::unique_ptr<ClassInfo>> classes;
         uint64_t generation = 1;  // bumped whenever what a name resolves to may change
+        int nesting = 0;          // calls into the state in progress (NestedCall)
     };
     ClassStore* store_ = nullptr;
     int sharedEq_ = LUA_NOREF;
+    int messageHandler_ = LUA_NOREF;
+    int indexFactory_ = LUA_NOREF;  // makes the handles' __index functions
+};
+
+// One call into a state counted against Runtime::kMaxNesting while it lives.
+class NestedCall {
+  public:
+    explicit NestedCall(int* counter) : counter_(counter) {
+        if (counter_ && *counter_ >= Runtime::kMaxNesting)
+            counter_ = nullptr, entered_ = false;
+        else if (counter_)
+            ++*counter_;
+    }
+    ~NestedCall() {
+        if (counter_)
+            --*counter_;
+    }
+    NestedCall(const NestedCall&) = delete;
+    NestedCall& operator=(const NestedCall&) = delete;
+    // False when the call would nest too deeply (nothing is counted then).
+    bool Entered() const { return entered_; }
+
+  private:
+    int* counter_;
+    bool entered_ = true;
 };
 
 // Registry keys of the runtime's shared tables (lightuserdata addresses).

@@ -15,8 +15,23 @@ LuaState::LuaState() {
     if (!L_)
         throw LuaError("cannot create a Lua state: out of memory");
     luaL_openlibs(L_);
+    // The interpreter's own extensions are not for scripts: the foreign function
+    // interface ("ffi") reaches any native function, and "jit" with its
+    // submodules inspects and steers the compiler. The standard libraries stay.
+    lua_pushnil(L_);
+    lua_setglobal(L_, "jit");
+    lua_getfield(L_, LUA_REGISTRYINDEX, "_LOADED");
+    for (const char* name : {"jit", "ffi", "jit.util", "jit.profile"}) {
+        lua_pushnil(L_);
+        lua_setfield(L_, -2, name);
+    }
+    lua_pop(L_, 1);
     lua_getglobal(L_, "package");
     lua_getfield(L_, -1, "preload");
+    for (const char* name : {"ffi", "jit.util", "jit.profile"}) {
+        lua_pushnil(L_);
+        lua_setfield(L_, -2, name);
+    }
     lua_pushcfunction(L_, luaopen_cjson);
     lua_setfield(L_, -2, "cjson");
     lua_pushcfunction(L_, luaopen_cjson_safe);
@@ -53,10 +68,20 @@ LuaStatus LuaState::PCall(int nargs, int nresults) {
     return status;
 }
 
+int LuaState::LoadSource(lua_State* L, std::string_view code, const char* chunkName) {
+    if (!code.empty() && code.front() == LUA_SIGNATURE[0]) {
+        const char* shown = chunkName[0] == '@' || chunkName[0] == '=' ? chunkName + 1 : chunkName;
+        lua_pushfstring(L, "cannot load %s: precompiled chunks are refused, a chunk is Lua source text",
+                        shown);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbufferx(L, code.data(), code.size(), chunkName, "t");
+}
+
 LuaStatus LuaState::DoBuffer(const char* data, size_t size, std::string_view chunkName, int nresults) {
     const std::string name(chunkName);
     const int top = lua_gettop(L_);
-    if (luaL_loadbuffer(L_, data, size, name.c_str()) != 0) {
+    if (LoadSource(L_, std::string_view(data, size), name.c_str()) != 0) {
         LuaStatus status{false, lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "cannot load chunk"};
         lua_settop(L_, top);
         return status;

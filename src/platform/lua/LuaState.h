@@ -1,6 +1,6 @@
 // One Lua state with the standard libraries and the JSON modules "cjson" and
-// "cjson.safe". Every call from C++ into Lua goes through PCall, a protected
-// call frame: a script error never unwinds through C++ frames.
+// "cjson.safe" (the interpreter's "ffi" and "jit" modules are not reachable). Every call from C++ into Lua
+// goes through PCall, a protected call frame: a script error never unwinds through C++ frames.
 #pragma once
 
 #include <filesystem>
@@ -38,7 +38,13 @@ class LuaState {
     // stack is restored to what it was below the function.
     LuaStatus PCall(int nargs, int nresults);
 
-    // Compiles and runs a chunk; results are dropped. The stack top is unchanged.
+    // Loads a chunk of Lua source text and pushes its function (status 0), or
+    // pushes the message (an error status). Every chunk the framework runs is
+    // loaded here: precompiled chunks are refused (malformed bytecode from a
+    // download is not checked by the loader and can crash the interpreter).
+    static int LoadSource(lua_State* L, std::string_view code, const char* chunkName);
+
+    // Compiles (LoadSource) and runs a chunk; results are dropped. The stack top is unchanged.
     LuaStatus DoString(std::string_view code, std::string_view chunkName = "=chunk");
     LuaStatus DoBuffer(const char* data, size_t size, std::string_view chunkName, int nresults = 0);
     LuaStatus DoFile(const std::filesystem::path& path);

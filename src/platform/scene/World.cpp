@@ -1,15 +1,13 @@
 #include "platform/scene/World.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <typeinfo>
 #include <unordered_set>
 
 #include "platform/log/Logger.h"
 #include "platform/routine/RoutineRunner.h"
+#include "platform/text/TypeName.h"
 #include "platform/time/Time.h"
 
 namespace Engine {
@@ -24,11 +22,7 @@ void LogHookError(const Component& component, const char* what) {
 }
 
 std::string TypeName(const std::type_info& type) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    return name;
+    return ReadableTypeName(type);
 }
 
 // Pre-order list of an object and its descendants, holding them alive.

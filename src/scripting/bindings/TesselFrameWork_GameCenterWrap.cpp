@@ -5,7 +5,6 @@
 #include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/binding/ClassBinder.h"
-#include "scripting/bindings/OwnedMember.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -30,7 +29,7 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&QuitGame>("QuitGame")
         .Function<&GameCenter::OnApplicationFocus>("OnApplicationFocus")
         .Function<&GameCenter::OnApplicationPause>("OnApplicationPause")
-        .VarGlue("mPoolManager", &OwnedMemberGetter<&GameCenter::mPoolManager>, nullptr)
+        .Var<&GameCenter::mPoolManager>("mPoolManager")
         .Var<&GameCenter::audioSource>("audioSource")
         .Var<&GameCenter::averageSpeed>("averageSpeed")
         .Var<&GameCenter::isStartLoading>("isStartLoading")

@@ -31,9 +31,11 @@ const char kCallbackMeta = 0;
 
 int BoxGc(lua_State* L) {
     if (CallbackBox* box = ToCallbackBox(L, 1); box && box->callback) {
-        box->destroy(box->callback);
-        box->callback = nullptr;
-        box->magic = 0;
+        Engine::Binding::FinalizerScope finalizing;
+        if (box->calls > 0)
+            box->doomed = true;  // called by hand from inside its own call
+        else
+            box->Destroy();
     }
     return 0;
 }

@@ -86,6 +86,15 @@ struct CallbackBox {
     int (*arith)(lua_State* L, bool subtract, int boxIdx) = nullptr;
     // Calling the handle from a script: (handle, arguments...) -> result.
     int (*invoke)(lua_State* L) = nullptr;
+    // Script calls of the handle in progress: a finaliser called by hand in
+    // the meantime only dooms the callback, which goes when the last call ends.
+    int calls = 0;
+    bool doomed = false;
+    void Destroy() {
+        destroy(callback);
+        callback = nullptr;
+        magic = 0;
+    }
 };
 CallbackBox* ToCallbackBox(lua_State* L, int idx);
 
@@ -314,10 +323,20 @@ std::function<Sig> DelegateFactory::RemoveDelegate(const std::function<Sig>& obj
 // strict checks; the result is pushed by its type.
 template <class R, class... Args>
 struct DelegateFactory::Invoker<R(Args...)> {
+    // The box stays at stack slot 1 for the call, so it is not collected; the
+    // callback is called in place (no copy).
     static int Invoke(lua_State* L) {
-        const CallbackBox* box = ToCallbackBox(L, 1);
-        const std::function<R(Args...)> callback = *static_cast<std::function<R(Args...)>*>(box->callback);
-        return Run(L, callback, std::index_sequence_for<Args...>{});
+        CallbackBox* box = ToCallbackBox(L, 1);
+        struct InCall {
+            CallbackBox* box;
+            explicit InCall(CallbackBox* b) : box(b) { ++box->calls; }
+            ~InCall() {
+                if (--box->calls == 0 && box->doomed)
+                    box->Destroy();
+            }
+        } inCall(box);
+        return Run(L, *static_cast<const std::function<R(Args...)>*>(box->callback),
+                   std::index_sequence_for<Args...>{});
     }
     template <size_t... I>
     static int Run(lua_State* L, const std::function<R(Args...)>& callback, std::index_sequence<I...>) {

@@ -5,13 +5,14 @@
 // those are chosen from the parameter and result types by the runtime.
 //
 // Firing runs the function in a protected frame on the state that owns it: the
-// stack is back at its height afterwards, whatever happens. A script error is
-// reported through the runtime's error reporter (the host routes it to the view
-// manager as a code exception); it, a failed push or a result of the wrong kind
-// reaches the firing code as Engine::Binding::ScriptException. Once that state is closed (the scripts were
+// stack is back at its height afterwards, whatever happens. A script error, a
+// failed push or a result of the wrong kind reaches the firing code as
+// Engine::Binding::ScriptException; nothing is logged or reported here (the
+// script may catch it, and the code that fired decides). Once that state is closed (the scripts were
 // restarted) firing does nothing and returns the zero value of the result, and
 // so does a firing off the main thread (logged), which must not enter the state.
-// Arguments take the runtime's pushes (a float widens exactly); results the
+// Arguments take the runtime's pushes (a float widens exactly; a destroyed
+// engine object arrives as nil); results the
 // runtime's callback-result reading (bool strictly, integers saturated).
 #pragma once
 
@@ -88,12 +89,12 @@ class ScriptDelegate<R(Args...)> : public ScriptDelegateBase {
     R Run(bool withSelf, const std::remove_cvref_t<Args>&... args) const {
         if (!OnScriptThread())
             return ZeroOf<R>();
-        Engine::Binding::CallFrame frame(Function(), /*report=*/true);
+        Engine::Binding::CallFrame frame(Function());
         if (!frame.Active())
             return ZeroOf<R>();
         if (withSelf)
             frame.Ref(Self());
-        (frame.Arg(args), ...);
+        (frame.CallbackArg(args), ...);
         return Engine::Binding::RunForResult<R>(frame);
     }
 };

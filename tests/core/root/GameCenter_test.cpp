@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/script/LuaManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
@@ -157,7 +158,13 @@ TEST_F(GameCenterTest, ANewRootDisposesTheOldOne) {
     EXPECT_EQ(GameCenter::Instance(), root);
     GameCenter* second = MakeRoot();
     EXPECT_EQ(GameCenter::Instance(), second);
-    EXPECT_EQ(Engine::SceneManager::KeptRoots().size(), 1u);
+    // Kept: the new root's object and the script host the first root made.
+    std::vector<std::string> kept;
+    for (Engine::GameObject* object : Engine::SceneManager::KeptRoots())
+        kept.push_back(object->Name());
+    EXPECT_EQ(kept, (std::vector<std::string>{"TesselFrameWork.LuaManager", "GameCenter"}));
+    ASSERT_NE(second->mLuaManager(), nullptr);
+    EXPECT_EQ(second->mLuaManager(), SingletonMono<LuaManager>::Instance());
     second->AddDelayMainFrameEvent("new", 1, false, Record("new"));
     Step(4);
     EXPECT_EQ(fired.count("old"), 0u);

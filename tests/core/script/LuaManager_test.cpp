@@ -335,5 +335,57 @@ TEST_F(LuaManagerTest, AFailingLanguageFileRaisesToTheCaller) {
     EXPECT_EQ(views.messages.size(), 1u);
 }
 
+TEST_F(LuaManagerTest, PrecompiledChunksAreRefusedWhereverTheHostRunsThem) {
+    OpenNow();
+    ASSERT_TRUE(host.Lua()->DoString("dumped = string.dump(function() ran = true end)"));
+    lua_getglobal(host.Lua()->L(), "dumped");
+    size_t size = 0;
+    const char* bytes = lua_tolstring(host.Lua()->L(), -1, &size);
+    const std::string chunk(bytes, size);
+    lua_pop(host.Lua()->L(), 1);
+    WriteFile(package / "Start/Compiled.lua", chunk);
+    WriteFile(data / "Language/compiled.lua", chunk);
+    const std::string refused = "precompiled chunks are refused";
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"DoFile", [&] { host.DoFile("Start/Compiled"); }},
+        {"RunBytes", [&] { host.RunBytes(chunk, "Start/Compiled"); }},
+        {"language file", [&] { host.RequireLanguage("Language/compiled.lua"); }},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.name << ": ran";
+        } catch (const Engine::Binding::ScriptException& e) {
+            EXPECT_NE(std::string(e.what()).find(refused), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+    auto status = host.Lua()->DoString("require('Start.Compiled')");
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.message.find(refused), std::string::npos) << status.message;
+    EXPECT_TRUE(host.Lua()->DoString("assert(ran == nil)"));
+}
+
+TEST_F(LuaManagerTest, AStateOpenedWhileTheHostDisposesIsClosedToo) {
+    OpenNow();
+    // A finaliser that runs while the state closes opens the host again.
+    lua_pushlightuserdata(host.Lua()->L(), &host);
+    lua_pushcclosure(
+        host.Lua()->L(),
+        [](lua_State* L) {
+            static_cast<LuaManager*>(lua_touserdata(L, lua_upvalueindex(1)))->OpenLuaVM(true, false);
+            return 0;
+        },
+        1);
+    lua_setglobal(host.Lua()->L(), "reopen");
+    ASSERT_TRUE(host.Lua()->DoString("getmetatable(newproxy(true)).__gc = function() reopen() end"));
+    host.Dispose();
+    EXPECT_FALSE(host.isOpenLuaVM());
+    EXPECT_EQ(host.Lua(), nullptr);
+}
+
 }  // namespace
 }  // namespace TesselFrameWork

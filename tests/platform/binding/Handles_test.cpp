@@ -216,9 +216,11 @@ TEST(RuntimeLifetimeTest, ScriptsThatOutliveTheRuntimeGetErrorsNotCrashes) {
 namespace {
 struct Root0 {
     std::string Foo() { return "root"; }
+    std::string Name() { return "root"; }
 };
 struct Mid0 : Root0 {
     std::string Foo() { return "mid"; }
+    std::string MidName() { return "mid"; }
 };
 struct Leaf0 : Mid0 {};
 
@@ -245,5 +247,21 @@ TEST_F(InheritedLookupTest, NamesFoundAlongTheChainFollowLaterRegistrationsAndSc
     EXPECT_EQ(Eval("return leaf:Bar()"), "script");
     ASSERT_EQ(Run("Mid0.Bar = function() return 'again' end"), "");
     EXPECT_EQ(Eval("return leaf:Bar()"), "again");
+    ASSERT_EQ(Run("Mid0.Foo = nil"), "");  // the nearer entry goes: the farther one serves again
+    EXPECT_EQ(Eval("return leaf:Foo()"), "root");
+    ASSERT_EQ(Run("rawset(Leaf0, 'Foo', function() return 'own' end)"), "");
+    EXPECT_EQ(Eval("return leaf:Foo()"), "own");
+    EXPECT_EQ(Eval("return tostring(leaf.Missing)"), "nil");
+    // Variables found along the chain follow later registrations too.
+    {
+        ModuleScope global(L(), nullptr);
+        ClassBinder<Root0>(L(), "Root0").ReadOnly<&Root0::Name>("Name");
+    }
+    EXPECT_EQ(Eval("return leaf.Name .. leaf.Name"), "rootroot");
+    {
+        ModuleScope global(L(), nullptr);
+        ClassBinder<Mid0, Root0>(L(), "Mid0").ReadOnly<&Mid0::MidName>("Name");
+    }
+    EXPECT_EQ(Eval("return leaf.Name"), "mid");
 }
 }  // namespace

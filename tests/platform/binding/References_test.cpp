@@ -56,22 +56,37 @@ TEST_F(ReferencesTest, ReleaseAtOnceFreesTheReference) {
 
 TEST_F(ReferencesTest, DelayedReleasesWaitForTheBatch) {
     ASSERT_EQ(Run("function f() end"), "");
-    ScriptFunction keep = Global("f");
-    const int id = keep.Id();
-    {
-        ScriptFunction other = Global("f");
-        keep.ReleaseLater();
-    }  // destruction releases later too
-    ScriptFunction probe;
-    lua_rawgeti(L(), LUA_REGISTRYINDEX, id);
-    lua_getglobal(L(), "f");
-    EXPECT_TRUE(lua_rawequal(L(), -1, -2)) << "still held until the batch is collected";
-    lua_pop(L(), 2);
-    Rt().CollectPending();
-    lua_rawgeti(L(), LUA_REGISTRYINDEX, id);
-    lua_getglobal(L(), "f");
-    EXPECT_FALSE(lua_rawequal(L(), -1, -2));
-    lua_pop(L(), 2);
+    auto held = [&](int id) {
+        lua_rawgeti(L(), LUA_REGISTRYINDEX, id);
+        lua_getglobal(L(), "f");
+        const bool same = lua_rawequal(L(), -1, -2) != 0;
+        lua_pop(L(), 2);
+        return same;
+    };
+    struct Case {
+        const char* name;
+        bool inFinalizer;  // the last count dies inside one of the runtime's finalizers
+        bool explicitLater;
+        bool heldUntilBatch;
+    };
+    for (const Case c :
+         {Case{"destroyed on the main thread", false, false, false}, Case{"ReleaseLater", false, true, true},
+          Case{"destroyed inside a finalizer", true, false, true}}) {
+        int id = 0;
+        {
+            ScriptFunction keep = Global("f");
+            id = keep.Id();
+            if (c.explicitLater)
+                keep.ReleaseLater();
+            if (c.inFinalizer) {
+                FinalizerScope finalizing;
+                ScriptFunction dying = std::move(keep);
+            }
+        }
+        EXPECT_EQ(held(id), c.heldUntilBatch) << c.name;
+        Rt().CollectPending();
+        EXPECT_FALSE(held(id)) << c.name;
+    }
 }
 
 TEST_F(ReferencesTest, ConvertedAgainBeforeTheBatchKeepsTheReference) {

@@ -134,9 +134,8 @@ TEST_F(DelegateFactoryTest, AScriptErrorRestoresTheStackAndReachesTheFiringCode)
     }
     EXPECT_EQ(lua_gettop(L()), top);
     EXPECT_EQ(lua_tointeger(L(), -1), 42);
-    // The script error also took the runtime's reporting route, once.
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_NE(reported[0].find("on purpose"), std::string::npos);
+    // The firing code decides what to do with it: the callback reports nothing.
+    EXPECT_TRUE(reported.empty());
 }
 
 TEST_F(DelegateFactoryTest, SelfTablesComeFirst) {
