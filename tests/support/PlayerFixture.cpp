@@ -9,10 +9,12 @@
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
 #include "platform/time/ClockState.h"
+#include "platform/tween/Tween.h"
 
 namespace TesselTest {
 
 void ResetEngine() {
+    Engine::Tweening::Tweens::Clear(true);
     Engine::World::Get().Reset();
     Engine::Graphics::Reset();
     Engine::RoutineRunner::Get().Clear();

@@ -12,6 +12,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/time/ClockState.h"
 #include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
 
 namespace Engine {
 
@@ -70,6 +71,7 @@ void Player::RunFrame() {
 
     world.RunUpdate();
     routines.RunAfterUpdate();
+    Tweening::Tweens::Step(Time::DeltaTime());
     world.RunLateUpdate();
     RenderPipeline::RenderFrame();
 

@@ -4,7 +4,8 @@
 //   3. as many fixed-step beats as the scaled time allows: FixedUpdate, then the
 //      routines waiting for the fixed step (Time::DeltaTime() reads the fixed
 //      interval during a beat);
-//   4. Update, then the routines waiting for the next frame, seconds or conditions;
+//   4. Update, then the routines waiting for the next frame, seconds or conditions,
+//      then one step of the tweens;
 //   5. LateUpdate, then the render (the canvas update stage and the cameras,
 //      render/Graphics.h);
 //   6. the end-of-frame point: routines waiting for it, then deferred destruction

@@ -1,0 +1,234 @@
+#include "platform/tween/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine::Tweening {
+
+namespace Detail {
+
+const char* KindName(int index) {
+    static const char* const names[] = {"float", "Vector2", "Vector3", "Color", "string", "waypoints"};
+    return index >= 0 && index < 6 ? names[index] : "other";
+}
+
+void WarnWrongKind(const char* operation, const TweenValue& given, const char* expected) {
+    Logger::Instance().Warning(std::string("Tween ") + operation + ": a " +
+                               KindName(static_cast<int>(given.index())) + " value given to a tween of " +
+                               expected + " values; nothing changed");
+}
+
+}  // namespace Detail
+
+const char* ValueKindName(const TweenValue& value) {
+    return Detail::KindName(static_cast<int>(value.index()));
+}
+
+void Tween::SetTarget(Object* target) {
+    target_.Reset(target);
+    hasTarget_ = target != nullptr;
+}
+
+void Tween::SetEase(Ease e, float overshoot, float p) {
+    ease = e;
+    overshootOrAmplitude = overshoot;
+    period = p;
+}
+
+void Tween::SetLoops(int loops, LoopType type) {
+    if (!active_)
+        return;
+    loops_ = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
+    loopType_ = type;
+}
+
+float Tween::FullDuration() const {
+    if (loops_ < 0)
+        return std::numeric_limits<float>::infinity();
+    return duration_ * static_cast<float>(loops_);
+}
+
+float Tween::EaseAt(float loopPosition) const {
+    return Evaluate(ease, loopPosition, duration_, overshootOrAmplitude, period, customEase);
+}
+
+bool Tween::MoveTo(float elapsed, bool withCallbacks) {
+    if (!active_)
+        return false;
+    if (!started_) {
+        if (!Startup()) {
+            Kill(false);
+            return false;
+        }
+        started_ = true;
+    }
+    const float full = FullDuration();
+    if (!(elapsed > 0))
+        elapsed = 0;
+    const bool atEnd = std::isfinite(full) && elapsed >= full;
+    int loop = 0;
+    float position = 0;
+    if (atEnd) {
+        loop = std::max(loops_, 1) - 1;
+        position = duration_;
+    } else if (duration_ > 0) {
+        loop = static_cast<int>(std::floor(elapsed / duration_));
+        position = elapsed - static_cast<float>(loop) * duration_;
+        if (position < 0)
+            position = 0;
+    }
+    completedLoops_ = loop;
+    position_ = position;
+    Apply(loop, position, withCallbacks);
+    if (!active_)
+        return false;
+    if (!atEnd)
+        complete_ = false;
+    return atEnd && !complete_;
+}
+
+void Tween::Finish(bool runCallback) {
+    if (!active_)
+        return;
+    complete_ = true;
+    playing_ = false;
+    if (runCallback && onComplete) {
+        const TweenCallback callback = onComplete;  // it may replace itself
+        callback();
+    }
+    if (active_ && complete_ && autoKill && !IsInSequence())
+        Kill(false);
+}
+
+void Tween::Step(float deltaSeconds) {
+    if (!active_ || !playing_ || IsInSequence())
+        return;
+    float delta = deltaSeconds * timeScale;
+    if (!(delta > 0) || !std::isfinite(delta))
+        return;
+    if (!backwards_ && delayElapsed_ < delay_) {
+        delayElapsed_ += delta;
+        if (delayElapsed_ < delay_)
+            return;
+        delta = delayElapsed_ - delay_;
+        delayElapsed_ = delay_;
+    }
+    const float target = backwards_ ? Elapsed() - delta : Elapsed() + delta;
+    const bool reachedEnd = MoveTo(target, true);
+    if (!active_)
+        return;
+    if (backwards_ && Elapsed() <= 0)
+        playing_ = false;
+    if (onUpdate) {
+        const TweenCallback callback = onUpdate;
+        callback();
+    }
+    if (reachedEnd && !backwards_)
+        Finish(true);
+}
+
+void Tween::Play() {
+    if (!active_ || (complete_ && !backwards_))
+        return;
+    playing_ = true;
+}
+
+void Tween::Pause() {
+    if (active_)
+        playing_ = false;
+}
+
+void Tween::Restart(bool includeDelay, float changeDelayTo) {
+    if (!active_)
+        return;
+    if (changeDelayTo >= 0)
+        delay_ = changeDelayTo;
+    delayElapsed_ = includeDelay ? 0 : delay_;
+    backwards_ = false;
+    complete_ = false;
+    OnRewound();
+    if (started_)
+        MoveTo(0, false);
+    if (active_)
+        playing_ = true;
+}
+
+void Tween::Rewind(bool includeDelay) {
+    if (!active_)
+        return;
+    if (includeDelay)
+        delayElapsed_ = 0;
+    backwards_ = false;
+    complete_ = false;
+    playing_ = false;
+    OnRewound();
+    if (started_)
+        MoveTo(0, false);
+}
+
+void Tween::SmoothRewind() {
+    PlayBackwards();
+}
+
+void Tween::Goto(float seconds, bool andPlay) {
+    if (!active_)
+        return;
+    delayElapsed_ = delay_;
+    const bool reachedEnd = MoveTo(seconds, true);
+    if (!active_)
+        return;
+    playing_ = andPlay;
+    if (reachedEnd)
+        Finish(true);
+}
+
+void Tween::PlayBackwards() {
+    if (!active_)
+        return;
+    backwards_ = true;
+    if (Elapsed() > 0 || (started_ && complete_))
+        playing_ = true;
+}
+
+void Tween::PlayForward() {
+    if (!active_)
+        return;
+    backwards_ = false;
+    if (!complete_)
+        playing_ = true;
+}
+
+void Tween::Complete(bool withCallbacks) {
+    if (!active_ || complete_)
+        return;
+    const float full = FullDuration();
+    const float end = std::isfinite(full) ? full : static_cast<float>(completedLoops_ + 1) * duration_;
+    delayElapsed_ = delay_;
+    backwards_ = false;
+    MoveTo(end, withCallbacks);
+    if (!active_)
+        return;
+    if (std::isfinite(full))
+        Finish(true);
+    else {
+        // Endless loops: the value stands at the end of this loop.
+        complete_ = false;
+        Finish(true);
+    }
+}
+
+void Tween::Kill(bool complete) {
+    if (!active_)
+        return;
+    if (complete)
+        Complete(true);
+    if (!active_)
+        return;
+    active_ = false;
+    playing_ = false;
+    if (kind_ == Kind::Sequence)
+        static_cast<Sequence*>(this)->KillChildren();
+    Tweens::Unregister(this);
+}
+
+}  // namespace Engine::Tweening
