@@ -32,6 +32,7 @@
 #include "platform/scene/SceneManager.h"
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
+#include "views/root/ViewsRoot.h"
 
 namespace TesselClient {
 
@@ -89,6 +90,7 @@ void LoadStartScene() {
     TesselFrameWork::InstallResourcesIntoRoot();
     TesselFrameWork::InstallNativeIntoRoot();
     TesselFrameWork::InstallNetIntoRoot();
+    TesselFrameWork::InstallViewsIntoRoot();
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
 }

@@ -163,7 +163,8 @@ void PathTweener::ChangeWaypoints(std::vector<Vector3> waypoints, float duration
     if (!IsActive())
         return;
     waypoints_ = std::move(waypoints);
-    ChangeEndValue(waypoints_.empty() ? Vector3{} : waypoints_.back(), duration);
+    // Back to the start of the new path, the playing state kept.
+    ChangeValues(StartValue(), waypoints_.empty() ? Vector3{} : waypoints_.back(), duration);
 }
 
 void PathTweener::Build(const Vector3& start) {

@@ -231,4 +231,26 @@ void Tween::Kill(bool complete) {
     Tweens::Unregister(this);
 }
 
+bool ChangeTweenValues(Tween& tween, const TweenValue& start, const TweenValue& end, float duration) {
+    if (auto* path = dynamic_cast<PathTweener*>(&tween)) {
+        if (const auto* waypoints = std::get_if<std::vector<Vector3>>(&end)) {
+            path->ChangeWaypoints(*waypoints, duration);
+            return true;
+        }
+        return path->ChangeValues(start, end, duration);
+    }
+    if (auto* t = dynamic_cast<Tweener<float>*>(&tween))
+        return t->ChangeValues(start, end, duration);
+    if (auto* t = dynamic_cast<Tweener<Vector2>*>(&tween))
+        return t->ChangeValues(start, end, duration);
+    if (auto* t = dynamic_cast<Tweener<Vector3>*>(&tween))
+        return t->ChangeValues(start, end, duration);
+    if (auto* t = dynamic_cast<Tweener<Color>*>(&tween))
+        return t->ChangeValues(start, end, duration);
+    if (auto* t = dynamic_cast<Tweener<std::string>*>(&tween))
+        return t->ChangeValues(start, end, duration);
+    Detail::WarnWrongKind("ChangeValues", start, "sequence");
+    return false;
+}
+
 }  // namespace Engine::Tweening

@@ -357,6 +357,11 @@ class Tweens {
     static void Unregister(Tween* tween);
 };
 
+// New start and end values for a value tween of any kind (paths take a
+// waypoint list as the end); a value of another kind, or a sequence, is
+// refused with a warning and nothing changes.
+bool ChangeTweenValues(Tween& tween, const TweenValue& start, const TweenValue& end, float duration);
+
 // The text shown at `fraction` of a reveal (the text tween's rule; exposed for tests).
 std::string RevealText(const std::string& from, const std::string& to, float fraction, bool richText,
                        ScrambleMode scramble, const std::string& scrambleChars);

@@ -1,0 +1,154 @@
+// The tween object every animation of the user interface runs through: it
+// drives at most one library tween at a time, takes explicit start values,
+// reuses idle tweens by id (on the same target, or across objects through
+// MavrelTool::allActiveTweens), and backs each call's callback with a
+// guarantee timer ("MavrelCallback" on the root's delayed calls, duration +
+// 0.2 s) so the callback comes even when the tween never completes. Each call
+// delivers its callback once, from whichever comes first: the completion or
+// the timer. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/scheduler/IMessage.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Transform.h"
+#include "platform/tween/Tween.h"
+
+namespace TesselFrameWork {
+
+using TweenAction = std::function<void()>;
+using TweenFloatAction = std::function<void(float)>;
+using TweenVector3Action = std::function<void(const Engine::Vector3&)>;
+
+class TweenAnim : public std::enable_shared_from_this<TweenAnim> {
+  public:
+    explicit TweenAnim(std::string id = "");
+
+    std::string id;
+    bool autoKill = true;
+    bool autoPlay = true;
+    Engine::Tweening::TweenPtr tweener;
+    bool isGlobal = false;
+    // Set by Kill, OnDestroy, Complete(withCallbacks) and Parse; cleared by Play.
+    // While set, a pending guarantee timer of this object stays quiet.
+    bool isKill() const { return flags_->isKill; }
+
+    // Controls of the current tween; nothing without one (the flags still change).
+    void Play();
+    void Parse();
+    void Kill(bool complete = false);
+    void OnDestroy();
+    void Complete(bool withCallbacks);
+    void Complete();
+    void Restart(bool includeDelay = true, float changeDelayTo = -1);
+    void Rewind(bool includeDelay = true);
+    void SmoothRewind();
+    void Goto(float to, bool andPlay = false);
+    void PlayBackwards();
+    void PlayForward();
+    // New start and end values of the tween's own kind; another kind is refused
+    // with a warning and changes nothing.
+    void ChangeValues(const Engine::Tweening::TweenValue& start, const Engine::Tweening::TweenValue& end,
+                      float duration);
+    void SetAutoKill();
+    void SetRelative(bool relative);
+    void SetRecyclable(bool recyclable);
+    void SetCallback(TweenAction callback);
+    void AppendCallback(TweenAction callback);
+    void SetUpdate(TweenAction callback);
+    void SetId();
+    bool TweenIsPlaying() const;
+    void SetSpeed(float speed);
+    void SetTweenerEase(Engine::Tweening::Ease ease);
+    void SetLoops(int loops);
+    void SetLoopsAndType(int loops, Engine::Tweening::LoopType type);
+
+    Engine::Tweening::TweenPtr GetTweenById();
+    Engine::Tweening::TweenPtr GetTweenByTarget(Engine::Object* target);
+    // The guarantee timer: "MavrelCallback" after delay + 0.2 s, running the
+    // callback unless this object's isKill is set then. None for no callback.
+    MessagePtr AddCallBackEvent(float delay, TweenAction callback);
+
+    // Animating operations: from, end, duration, options, callback.
+    void DOMove(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
+                float duration, bool snaping = false, TweenAction callback = nullptr);
+    void DOMoveX(Engine::Transform* target, float fromValue, float endValue, float duration,
+                 bool snaping = false, TweenAction callback = nullptr);
+    void DOMoveY(Engine::Transform* target, float fromValue, float endValue, float duration,
+                 bool snaping = false, TweenAction callback = nullptr);
+    void DOLocalMove(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
+                     float duration, bool snaping = false, TweenAction callback = nullptr);
+    void DORotate(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
+                  float duration,
+                  Engine::Tweening::RotateMode rotateMode = Engine::Tweening::RotateMode::Fast,
+                  TweenAction callback = nullptr);
+    void DOLocalRotate(Engine::Transform* target, Engine::Vector2 fromValue, Engine::Vector2 endValue,
+                       float duration,
+                       Engine::Tweening::RotateMode rotateMode = Engine::Tweening::RotateMode::Fast,
+                       TweenAction callback = nullptr);
+    void DOScale(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
+                 float duration, TweenAction callback = nullptr);
+    void DOPunchPosition(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
+                         float duration, int vibrato = 10, float elasticity = 1, bool snapping = false,
+                         TweenAction callback = nullptr);
+    void DOPunchScale(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
+                      float duration, int vibrato = 10, float elasticity = 1, TweenAction callback = nullptr);
+    void DOPunchRotation(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
+                         float duration, int vibrato = 10, float elasticity = 1,
+                         TweenAction callback = nullptr);
+    void DOShakePosition(Engine::Transform* target, float duration, float strength = 100, int vibrato = 10,
+                         float randomness = 90, bool snapping = false, bool fadeOut = true,
+                         TweenAction callback = nullptr);
+    void DOShakeScale(Engine::Transform* target, float duration, float strength = 1, int vibrato = 10,
+                      float randomness = 90, bool fadeOut = true, TweenAction callback = nullptr);
+    void DOShakeRotation(Engine::Transform* target, float duration, float strength = 1, int vibrato = 10,
+                         float randomness = 90, bool fadeOut = true, TweenAction callback = nullptr);
+    void DoTo(TweenFloatAction update, float from, float to, float duration, TweenAction callback = nullptr);
+    void DoToVector3(TweenVector3Action update, Engine::Vector3 from, Engine::Vector3 to, float duration,
+                     TweenAction callback = nullptr);
+    void DoPath2D(Engine::Transform* target, std::vector<Engine::Vector3> waypoints, float duration,
+                  TweenAction callback = nullptr);
+    void DoLocalPath2D(Engine::Transform* target, std::vector<Engine::Vector3> waypoints, float duration,
+                       TweenAction callback = nullptr);
+
+  private:
+    struct Flags {
+        bool isKill = false;
+    };
+    struct CallRecord;
+
+    // The shared steps of every animating operation.
+    // `reuse` changes a found tween and says whether it restarts instead of playing.
+    void Animate(Engine::Object* lookupTarget, bool byId, float duration, TweenAction callback,
+                 const std::function<bool(Engine::Tweening::Tween&)>& reuse,
+                 const std::function<Engine::Tweening::TweenPtr()>& create);
+    void AnimateValues(Engine::Object* lookupTarget, bool byId, const Engine::Tweening::TweenValue& from,
+                       const Engine::Tweening::TweenValue& end, float duration, TweenAction callback,
+                       const std::function<Engine::Tweening::TweenPtr()>& create);
+    void Shake(Engine::Transform* target, float duration, Engine::Vector3 strength, int vibrato,
+               float randomness, bool snapping, bool fadeOut, bool shakeZ, bool local, bool scale,
+               bool restartFound, TweenAction callback);
+    void Path(Engine::Transform* target, std::vector<Engine::Vector3> waypoints, float duration, bool local,
+              TweenAction callback);
+    MessagePtr ScheduleGuarantee(float duration, const std::shared_ptr<CallRecord>& record);
+
+    std::shared_ptr<Flags> flags_;
+};
+
+// The two process-wide slots the global tweens use: the transform the global
+// scale tween scales (read and written at each step).
+class MavrelExtension {
+  public:
+    static void LinkTweener(Engine::Transform* transform);
+    static Engine::Transform* LinkedTransform();
+    // A 3-vector tween towards `to` without target, scaling the linked transform.
+    static std::shared_ptr<Engine::Tweening::Tweener<Engine::Vector3>> DoGlobalScale(
+        Engine::Transform* transform, Engine::Vector3 to, float duration);
+};
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/root/GameCenter.h"
+#include "core/root/RootSteps.h"
+#include "core/threads/LoomSingleton.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/time/Time.h"
+#include "support/PlayerFixture.h"
+#include "views/root/ViewsRoot.h"
+#include "views/tween/MavrelTool.h"
+#include "views/tween/SequenceAnim.h"
+
+namespace {
+
+using namespace TesselFrameWork;
+using Engine::GameObject;
+using Engine::Transform;
+using Engine::Vector3;
+using Engine::Tweening::Tweens;
+
+class TweenAnimTest : public TesselTest::PlayerFixture {
+  protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        LoomSingleton::Worker().Reset();
+        MavrelTool::Reset();
+        root = GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+        target = GameObject::Create("target")->transform();
+    }
+    void TearDown() override {
+        MavrelTool::Reset();
+        RootSteps::Remove("Views.TweenSettings");
+        PlayerFixture::TearDown();
+        LoomSingleton::Worker().Reset();
+    }
+
+    // A callback that records the frame of each call.
+    TweenAction Recorder(std::vector<int>& frames) {
+        return [&frames] { frames.push_back(Engine::Time::FrameCount() - startFrame); };
+    }
+    void Start() { startFrame = Engine::Time::FrameCount(); }
+
+    static inline int startFrame = 0;
+    GameCenter* root = nullptr;
+    Transform* target = nullptr;
+};
+
+TEST_F(TweenAnimTest, AMoveEndsAtItsEndAndCallsBackOnce) {
+    auto anim = MavrelTool::GetTweenAnim();
+    std::vector<int> calls;
+    Start();
+    anim->DOMove(target, {0, 0, 0}, {10, 20, 30}, 1, false, Recorder(calls));
+    EXPECT_EQ(MavrelTool::currentTweener, anim->tweener);
+    Step(30);
+    EXPECT_EQ(target->Position(), (Vector3{10, 20, 30}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_LE(calls[0], 11) << "from the completion, not the timer";
+}
+
+TEST_F(TweenAnimTest, EachCallDeliversOnceWhicheverComesFirst) {
+    struct Case {
+        const char* name;
+        void (*after)(TweenAnim&);
+        int earliest, latest;
+    };
+    const Case cases[] = {
+        {"two loops", [](TweenAnim& a) { a.SetLoops(2); }, 12, 13},
+        {"half speed", [](TweenAnim& a) { a.SetSpeed(0.5f); }, 12, 13},
+        {"plain", [](TweenAnim&) {}, 10, 11},
+    };
+    for (const Case& c : cases) {
+        auto anim = MavrelTool::GetTweenAnim();
+        std::vector<int> calls;
+        Start();
+        anim->DOMoveX(target, 0, 1, 1, false, Recorder(calls));
+        c.after(*anim);
+        Step(40);
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_GE(calls[0], c.earliest) << c.name;
+        EXPECT_LE(calls[0], c.latest) << c.name;
+    }
+}
+
+TEST_F(TweenAnimTest, APausedTweenPlayedLaterCallsBackOnceFromTheTimer) {
+    auto anim = MavrelTool::GetTweenAnim("", true, false);
+    std::vector<int> calls;
+    Start();
+    anim->DOMoveY(target, 0, 1, 1, false, Recorder(calls));
+    EXPECT_TRUE(anim->isKill());
+    Step(5);
+    EXPECT_EQ(target->Position().y, 0.0f);
+    anim->Play();
+    Step(30);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_GE(calls[0], 12);
+    EXPECT_LE(calls[0], 13);
+    EXPECT_EQ(target->Position().y, 1.0f);
+}
+
+TEST_F(TweenAnimTest, KillAndCompleteDeliverAsAsked) {
+    struct Case {
+        const char* name;
+        void (*act)(TweenAnim&);
+        size_t calls;
+        bool keepsTween;
+    };
+    const Case cases[] = {
+        {"Kill()", [](TweenAnim& a) { a.Kill(); }, 0, false},
+        {"Kill(true)", [](TweenAnim& a) { a.Kill(true); }, 1, false},
+        {"Complete(false)", [](TweenAnim& a) { a.Complete(false); }, 0, false},
+        {"Complete(true)", [](TweenAnim& a) { a.Complete(true); }, 1, false},
+        {"Complete()", [](TweenAnim& a) { a.Complete(); }, 1, true},
+        {"OnDestroy", [](TweenAnim& a) { a.OnDestroy(); }, 0, false},
+    };
+    for (const Case& c : cases) {
+        auto anim = MavrelTool::GetTweenAnim();
+        std::vector<int> calls;
+        Start();
+        anim->DOScale(target, {1, 1, 1}, {2, 2, 2}, 1, Recorder(calls));
+        Step(3);
+        c.act(*anim);
+        EXPECT_EQ(anim->tweener != nullptr, c.keepsTween) << c.name;
+        Step(30);
+        EXPECT_EQ(calls.size(), c.calls) << c.name;
+    }
+}
+
+TEST_F(TweenAnimTest, ReuseByTargetAndById) {
+    // An empty id never reuses: two tweens side by side.
+    auto plain = MavrelTool::GetTweenAnim();
+    plain->DOScale(target, {1, 1, 1}, {2, 2, 2}, 1);
+    plain->DOScale(target, {1, 1, 1}, {3, 3, 3}, 1);
+    EXPECT_EQ(Tweens::TweensByTarget(target).size(), 2u);
+    Step(15);
+
+    // autoKill false: a second move after the first completed replays the same tween.
+    for (bool autoKill : {false, true}) {
+        auto anim = MavrelTool::GetTweenAnim("move", autoKill);
+        std::vector<int> first, second;
+        anim->DOMove(target, {0, 0, 0}, {1, 0, 0}, 0.5f, false, Recorder(first));
+        const auto tween = anim->tweener;
+        Step(10);
+        anim->DOMove(target, {5, 0, 0}, {6, 0, 0}, 0.5f, false, Recorder(second));
+        EXPECT_EQ(anim->tweener == tween, !autoKill);
+        Step(10);
+        EXPECT_EQ(target->Position().x, 6.0f);
+        EXPECT_EQ(first.size(), 1u);
+        EXPECT_EQ(second.size(), 1u);
+        anim->Kill();
+    }
+
+    // By id while running: the second call restarts the tween; each call still
+    // gets its callback once (the first one from its own timer).
+    auto byId = MavrelTool::GetTweenAnim("count");
+    std::vector<int> a, b;
+    std::vector<float> seen;
+    Start();
+    byId->DoTo([&](float v) { seen.push_back(v); }, 0, 1, 1, Recorder(a));
+    Step(3);
+    const auto tween = byId->tweener;
+    byId->DoTo([&](float v) { seen.push_back(v); }, 10, 20, 1, Recorder(b));
+    EXPECT_EQ(byId->tweener, tween);
+    byId->DoTo(nullptr, 10, 20, 1);
+    EXPECT_EQ(MavrelTool::allActiveTweens.size(), 1u) << "an object stands in the registry once";
+    Step(30);
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_EQ(b.size(), 1u);
+    EXPECT_EQ(seen.back(), 20.0f);
+}
+
+TEST_F(TweenAnimTest, AfterAGlobalKillTheTimersStillDeliver) {
+    auto first = MavrelTool::GetTweenAnim();
+    auto second = MavrelTool::GetTweenAnim();
+    GameObject* doomed = GameObject::Create("doomed");
+    std::vector<int> a, b;
+    Start();
+    first->DOMove(target, {0, 0, 0}, {1, 1, 1}, 1, false, Recorder(a));
+    second->DOLocalMove(doomed->transform(), {0, 0, 0}, {1, 1, 1}, 1, false, Recorder(b));
+    Step(2);
+    MavrelTool::DisposAllTween(false);
+    Engine::Object::Destroy(doomed);
+    Step(30);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_GE(a[0], 12);
+    EXPECT_GE(b[0], 12);
+
+    // Completing at once delivers at once and once.
+    std::vector<int> c;
+    first->DOMove(target, {0, 0, 0}, {2, 2, 2}, 1, false, Recorder(c));
+    MavrelTool::DisposAllTween(true);
+    EXPECT_EQ(c.size(), 1u);
+    Step(30);
+    EXPECT_EQ(c.size(), 1u);
+}
+
+TEST_F(TweenAnimTest, SpeedsAndSingleAxisMoves) {
+    auto older = MavrelTool::GetTweenAnim();
+    older->DOMoveX(target, 0, 1, 1);
+    auto newer = MavrelTool::GetTweenAnim();
+    newer->DOLocalMove(GameObject::Create("b")->transform(), {}, {1, 1, 1}, 1);
+    MavrelTool::ChangeSpeed(0.5f);
+    EXPECT_EQ(older->tweener->timeScale, 1.0f);
+    EXPECT_EQ(newer->tweener->timeScale, 0.5f);
+    newer->SetSpeed(2);
+    newer->DOLocalMove(GameObject::Create("c")->transform(), {}, {1, 1, 1}, 1);
+    EXPECT_EQ(newer->tweener->timeScale, 0.5f) << "each operation gives the global speed";
+    Step(20);
+
+    target->SetPosition({3, 100, 7});
+    auto y = MavrelTool::GetTweenAnim();
+    y->DOMoveY(target, 5, 10, 1);
+    Step(1);
+    EXPECT_GT(target->Position().y, 5.0f);
+    EXPECT_LT(target->Position().y, 10.0f);
+    Step(20);
+    EXPECT_EQ(target->Position(), (Vector3{3, 10, 7}));
+}
+
+TEST_F(TweenAnimTest, PunchesShakesAndPathsThroughTheObject) {
+    target->SetLocalPosition({1, 2, 3});
+    auto anim = MavrelTool::GetTweenAnim();
+    std::vector<int> calls;
+    anim->DOPunchScale(target, {}, {0.5f, 0.5f, 0.5f}, 0.5f);
+    anim->DOShakePosition(target, 0.5f, 100, 10, 90, false, true, Recorder(calls));
+    Step(3);
+    EXPECT_NE(target->LocalPosition(), (Vector3{1, 2, 3}));
+    Step(10);
+    EXPECT_EQ(target->LocalPosition(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(target->LocalScale(), Vector3::One());
+    EXPECT_EQ(calls.size(), 1u);
+
+    anim->DoPath2D(target, {{5, 0, 0}, {5, 5, 0}}, 1);
+    Step(15);
+    EXPECT_EQ(target->Position(), (Vector3{5, 5, 0}));
+}
+
+TEST_F(TweenAnimTest, SequencesLiveWithTheirComponent) {
+    GameObject* holder = GameObject::Create("holder");
+    SequenceAnim* one = MavrelTool::CreateSequence(holder, false);
+    EXPECT_EQ(MavrelTool::CreateSequence(holder, false), one);
+    EXPECT_NE(MavrelTool::CreateSequence(holder, true), one);
+    EXPECT_EQ(MavrelTool::CreateSequence(nullptr), nullptr);
+
+    one->Init();
+    const auto sequence = one->mySequece;
+    one->Init();
+    EXPECT_EQ(one->mySequece, sequence);
+    auto first = MavrelTool::GetTweenAnim("", true, false);
+    auto second = MavrelTool::GetTweenAnim("", true, false);
+    std::vector<std::string> order;
+    first->DOMoveX(target, 0, 1, 1, false, [&] { order.push_back("first"); });
+    second->DOMoveY(target, 0, 1, 0.5f, false, [&] { order.push_back("second"); });
+    one->AppendAnimation(first);
+    one->AppendInterval(0.5f);
+    one->AppendAnimation(second);
+    one->AppendAnimation(MavrelTool::GetTweenAnim());  // no tween: skipped
+    one->SetCallback([&] { order.push_back("sequence"); });
+    Step(30);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "sequence"}));
+
+    // Destroying the object stops the sequence without its completion.
+    SequenceAnim* other = MavrelTool::CreateSequence(GameObject::Create("other"), true);
+    other->Init();
+    auto third = MavrelTool::GetTweenAnim();
+    third->DOMoveX(target, 0, 1, 1);
+    other->AppendAnimation(third);
+    bool completed = false;
+    other->SetCallback([&] { completed = true; });
+    const auto running = other->mySequece;
+    Step(2);
+    MavrelTool::DestroySequence(other);
+    Step(20);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(running->IsActive());
+}
+
+TEST_F(TweenAnimTest, TheStartUpSetsTheLibraryUp) {
+    Tweens::Clear(true);
+    InstallViewsIntoRoot();
+    GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+    Step(3);
+    EXPECT_TRUE(Tweens::IsInitialized());
+    EXPECT_FALSE(Tweens::RecycleByDefault());
+    EXPECT_TRUE(Tweens::SafeMode());
+    EXPECT_EQ(Tweens::TweensCapacity(), 100);
+    EXPECT_EQ(Tweens::SequencesCapacity(), 100);
+}
+
+}  // namespace
