@@ -17,6 +17,15 @@ const BindingModule& Tree() {
             &SDKSingletonForiOSWrap::Register,
         },
         {
+            BindingModule{"Engine",
+                          {},
+                          {BindingModule{"Tweening",
+                                         {
+                                             &Engine_Tweening_RotateModeWrap::Register,
+                                             &Engine_Tweening_EaseWrap::Register,
+                                             &Engine_Tweening_LoopTypeWrap::Register,
+                                         },
+                                         {}}}},
             BindingModule{
                 "TesselFrameWork",
                 {
@@ -31,6 +40,9 @@ const BindingModule& Tree() {
                     &TesselFrameWork_NodeStateWrap::Register,
                     &TesselFrameWork_StateWrap::Register,
                     &TesselFrameWork_TransConditionWrap::Register,
+                    &TesselFrameWork_TweenAnimWrap::Register,
+                    &TesselFrameWork_SequenceAnimWrap::Register,
+                    &TesselFrameWork_DoTweenToolWrap::Register,
                     &TesselFrameWork_RegenerantMonoWrap::Register,
                     &TesselFrameWork_SingletonMono_TesselFrameWork_GameCenterWrap::Register,
                     &TesselFrameWork_SingletonMono_TesselFrameWork_LuaManagerWrap::Register,

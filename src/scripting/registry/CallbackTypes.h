@@ -15,6 +15,7 @@
 #include "core/fsm/State.h"
 #include "core/pool/RegenerantMono.h"
 #include "net/socket/ClientSorketServer.h"
+#include "platform/math/Vector3.h"
 #include "webcache/TextureLoader.h"
 
 namespace TesselFrameWork {
@@ -48,8 +49,11 @@ namespace TesselFrameWork {
       void(const NetPacketPtr&))                                                                       \
     X(System_Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string, "System",            \
       "Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string",                           \
-      void(ClientSorketServer::ServerConnectError, const std::string&)) \
+      void(ClientSorketServer::ServerConnectError, const std::string&))                                \
     X(System_Action_int_string_string, "System", "Action_int_string_string",                           \
-      void(int32_t, const std::string&, const std::string&))
+      void(int32_t, const std::string&, const std::string&))                                           \
+    X(System_Action_Engine_Vector3, "System", "Action_Engine_Vector3", void(const Engine::Vector3&))   \
+    X(Engine_Tweening_TweenCallback, "Engine.Tweening", "TweenCallback", void())                       \
+    X(Engine_Tweening_EaseFunction, "Engine.Tweening", "EaseFunction", float(float, float, float, float))
 
 }  // namespace TesselFrameWork

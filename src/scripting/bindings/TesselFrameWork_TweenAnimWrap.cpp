@@ -1,0 +1,127 @@
+// TesselFrameWork.TweenAnim: the tween object and its family of tween functions.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/binding/ClassBinder.h"
+#include "scripting/bindings/Wraps.h"
+#include "views/tween/TweenAnim.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+using Engine::Vector2;
+using Engine::Vector3;
+using Engine::Tweening::RotateMode;
+using Engine::Tweening::TweenValue;
+
+std::shared_ptr<TweenAnim> New(const std::string& id) {
+    return std::make_shared<TweenAnim>(id);
+}
+
+// A script value as a tween value: a number, a 2- or 3-vector, a text or a list of 3-vectors.
+TweenValue ReadValue(lua_State* L, int idx) {
+    using namespace Engine::Binding;
+    if (lua_type(L, idx) == LUA_TNUMBER)
+        return static_cast<float>(lua_tonumber(L, idx));
+    if (lua_type(L, idx) == LUA_TSTRING)
+        return std::string(lua_tostring(L, idx));
+    if (Convert<Vector3>::Test(L, idx) && lua_istable(L, idx)) {
+        lua_getfield(L, idx, "z");
+        const bool hasZ = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!hasZ && Convert<Vector2>::Test(L, idx))
+            return Convert<Vector2>::Check(L, idx);
+        return Convert<Vector3>::Check(L, idx);
+    }
+    if (Convert<Vector2>::Test(L, idx))
+        return Convert<Vector2>::Check(L, idx);
+    return Convert<std::vector<Vector3>>::Check(L, idx);
+}
+
+int ChangeValues(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        if (lua_gettop(L) != 4)
+            throw std::runtime_error("invalid arguments to method: TesselFrameWork.TweenAnim.ChangeValues");
+        TweenAnim* self = Convert<TweenAnim*>::Check(L, 1);
+        const TweenValue start = ReadValue(L, 2);
+        const TweenValue end = ReadValue(L, 3);
+        const float duration = Convert<float>::Check(L, 4);
+        if (self)
+            self->ChangeValues(start, end, duration);
+        return 0;
+    });
+}
+
+void CompleteKeep(TweenAnim* a) {
+    a->Complete();
+}
+void CompleteWith(TweenAnim* a, bool withCallbacks) {
+    a->Complete(withCallbacks);
+}
+
+}  // namespace
+
+void TesselFrameWork_TweenAnimWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
+    using A = TweenAnim;
+    const TweenAction none;
+    const TweenFloatAction noUpdate;
+    ClassBinder<TweenAnim>(L, "TweenAnim")
+        .Constructors(Form<&New>(std::string()))
+        .Function<&A::OnDestroy>("OnDestroy")
+        .Function<&A::Play>("Play")
+        .Overloads("Restart", Form<&A::Restart>(true, -1.0f))
+        .Overloads("Rewind", Form<&A::Rewind>(true))
+        .Function<&A::SmoothRewind>("SmoothRewind")
+        .Overloads("Goto", Form<&A::Goto>(false))
+        .Function<&A::PlayBackwards>("PlayBackwards")
+        .Function<&A::PlayForward>("PlayForward")
+        .Function<&A::Parse>("Parse")
+        .Overloads("Kill", Form<&A::Kill>(false))
+        .Overloads("Complete", Form<&CompleteKeep>(), Form<&CompleteWith>())
+        .Glue("ChangeValues", &ChangeValues)
+        .Function<&A::SetAutoKill>("SetAutoKill")
+        .Function<&A::SetRelative>("SetRelative")
+        .Function<&A::SetRecyclable>("SetRecyclable")
+        .Function<&A::SetCallback>("SetCallback")
+        .Function<&A::TweenIsPlaying>("TweenIsPlaying")
+        .Function<&A::AppendCallback>("AppendCallback")
+        .Function<&A::SetUpdate>("SetUpdate")
+        .Function<&A::SetId>("SetId")
+        .Function<&A::GetTweenById>("GetTweenById")
+        .Function<&A::GetTweenByTarget>("GetTweenByTarget")
+        .Function<&A::AddCallBackEvent>("AddCallBackEvent")
+        .Overloads("DOMove", Form<&A::DOMove>(false, none))
+        .Overloads("DOMoveX", Form<&A::DOMoveX>(false, none))
+        .Overloads("DOMoveY", Form<&A::DOMoveY>(false, none))
+        .Overloads("DOLocalMove", Form<&A::DOLocalMove>(false, none))
+        .Overloads("DORotate", Form<&A::DORotate>(RotateMode::Fast, none))
+        .Overloads("DOLocalRotate", Form<&A::DOLocalRotate>(RotateMode::Fast, none))
+        .Overloads("DOScale", Form<&A::DOScale>(none))
+        .Overloads("DOPunchPosition", Form<&A::DOPunchPosition>(int32_t{10}, 1.0f, false, none))
+        .Overloads("DOPunchScale", Form<&A::DOPunchScale>(int32_t{10}, 1.0f, none))
+        .Overloads("DOPunchRotation", Form<&A::DOPunchRotation>(int32_t{10}, 1.0f, none))
+        .Overloads("DOShakePosition",
+                   Form<&A::DOShakePosition>(100.0f, int32_t{10}, 90.0f, false, true, none))
+        .Overloads("DOShakeScale", Form<&A::DOShakeScale>(1.0f, int32_t{10}, 90.0f, true, none))
+        .Overloads("DOShakeRotation", Form<&A::DOShakeRotation>(1.0f, int32_t{10}, 90.0f, true, none))
+        .Overloads("DoTo", Form<&A::DoTo>(none))
+        .Overloads("DoToVector3", Form<&A::DoToVector3>(none))
+        .Overloads("DoPath2D", Form<&A::DoPath2D>(none))
+        .Overloads("DoLocalPath2D", Form<&A::DoLocalPath2D>(none))
+        .Function<&A::SetSpeed>("SetSpeed")
+        .Function<&A::SetTweenerEase>("SetTweenerEase")
+        .Function<&A::SetLoops>("SetLoops")
+        .Function<&A::SetLoopsAndType>("SetLoopsAndType")
+        .Var<&A::id>("id")
+        .Var<&A::autoKill>("autoKill")
+        .Var<&A::autoPlay>("autoPlay")
+        .Var<&A::tweener>("tweener")
+        .Var<&A::isGlobal>("isGlobal");
+    (void)noUpdate;
+}
+
+}  // namespace TesselFrameWork

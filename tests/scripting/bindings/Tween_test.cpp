@@ -1,0 +1,138 @@
+#include <string>
+
+#include "BindingFixture.h"
+#include "core/root/GameCenter.h"
+#include "platform/binding/Convert.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "views/tween/MavrelTool.h"
+
+namespace TesselTest {
+namespace {
+
+using namespace TesselFrameWork;
+
+class TweenBindingTest : public BindingFixture {
+  protected:
+    void SetUp() override {
+        BindingFixture::SetUp();
+        MavrelTool::Reset();
+        Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+        target = Engine::GameObject::Create("target");
+        Engine::Binding::Push(host.Lua()->L(), target->transform());
+        lua_setglobal(host.Lua()->L(), "tf");
+        Engine::Binding::Push(host.Lua()->L(), target);
+        lua_setglobal(host.Lua()->L(), "go");
+        Run("T = TesselFrameWork.TweenAnim\nTool = TesselFrameWork.DoTweenTool\nTw = Engine.Tweening");
+    }
+    void TearDown() override {
+        MavrelTool::Reset();
+        BindingFixture::TearDown();
+    }
+    Engine::GameObject* target = nullptr;
+};
+
+TEST_F(TweenBindingTest, ConstructorsFactoriesAndCounts) {
+    EXPECT_EQ(Eval("T.New().id"), "");
+    EXPECT_EQ(Eval("T.New('x').id"), "x");
+    EXPECT_NE(
+        ErrorOf("T.New('a', 'b')").find("invalid arguments to ctor method: TesselFrameWork.TweenAnim.New"),
+        std::string::npos);
+    EXPECT_NE(
+        ErrorOf("Tool.New(1)").find("invalid arguments to ctor method: TesselFrameWork.DoTweenTool.New"),
+        std::string::npos);
+    Run("a = Tool.GetTweenAnim('id', false)\ng = Tool.GetGlobalTweenAnim('gid')");
+    EXPECT_EQ(Eval("tostring(a.autoKill) .. tostring(a.autoPlay) .. tostring(a.isGlobal)"), "falsetruefalse");
+    EXPECT_EQ(Eval("tostring(g.autoKill) .. tostring(g.autoPlay) .. tostring(g.isGlobal)"), "falsetruetrue");
+    EXPECT_NE(ErrorOf("Tool.GetTweenAnim('a', true, true, 1)")
+                  .find("invalid arguments to method: TesselFrameWork.DoTweenTool.GetTweenAnim"),
+              std::string::npos);
+    Run("Tool.InitDT()");
+    EXPECT_TRUE(Engine::Tweening::Tweens::RecycleByDefault());
+    EXPECT_EQ(Engine::Tweening::Tweens::TweensCapacity(), 100);
+    Run("Tool.InitDT(false, true, 10, 20)");
+    EXPECT_EQ(Engine::Tweening::Tweens::SequencesCapacity(), 20);
+    EXPECT_NE(ErrorOf("Tool.InitDT(true, true, 3)")
+                  .find("invalid arguments to method: TesselFrameWork.DoTweenTool.InitDT"),
+              std::string::npos);
+    EXPECT_EQ(Eval("Tool.BUTTON_ID"), "button_id");
+    EXPECT_NE(ErrorOf("Tool.BUTTON_ID = 'x'"), "");
+    EXPECT_EQ(Eval("select('#', Tool.Evaluate(Tw.Ease.OutQuad, 0.5, 1))"), "0");
+    EXPECT_EQ(Eval("Tw.Ease.INTERNAL_Custom ~= nil and Tw.LoopType.Yoyo ~= nil and "
+                   "Tw.RotateMode.LocalAxisAdd ~= nil"),
+              "true");
+    EXPECT_EQ(Eval("type(Tw.TweenCallback) .. type(Tw.EaseFunction)"), "functionfunction");
+}
+
+TEST_F(TweenBindingTest, ScriptsAnimateTransformsWithTheDefaults) {
+    Run(R"(
+        done = 0
+        a = T.New()
+        a:DOMove(tf, Engine.Vector3.New(0, 0, 0), Engine.Vector3.New(4, 0, 0), 1, false, function() done = done + 1 end)
+    )");
+    Step(20);
+    EXPECT_EQ(Eval("done"), "1");
+    EXPECT_EQ(target->transform()->Position().x, 4.0f);
+
+    // A position shake with the object, the transform and the duration only: 100, 10, 90, fading out.
+    Run("s = T.New()\ns:DOShakePosition(tf, 0.5)");
+    Step(2);
+    EXPECT_NE(target->transform()->LocalPosition().y, 0.0f);
+    Step(10);
+    EXPECT_EQ(target->transform()->LocalPosition(), (Engine::Vector3{4, 0, 0}));
+    Run("s:DOShakeScale(tf, 0.5)");
+    Step(10);
+    EXPECT_EQ(target->transform()->LocalScale(), Engine::Vector3::One());
+
+    // The punch-scale function takes 5 to 8 arguments counting the object.
+    Run("p = T.New()\nv = Engine.Vector3.New(1, 1, 1)\np:DOPunchScale(tf, v, v, 0.2)\np:DOPunchScale(tf, v, "
+        "v, 0.2, 5, 0.5, nil)");
+    EXPECT_NE(ErrorOf("p:DOPunchScale(tf, v, v, 0.2, 5, 0.5, nil, 1)")
+                  .find("invalid arguments to method: TesselFrameWork.TweenAnim.DOPunchScale"),
+              std::string::npos);
+    Run("p:DOPunchPosition(tf, v, v, 0.2, 5, 0.5, false, nil)");
+
+    // Restart alone passes true and -1; Complete with the object alone keeps the tween.
+    Run("r = T.New()\nr.autoKill = false\nr:DOMoveX(tf, 0, 1, 1)\nr:Restart()\nr:Complete()");
+    EXPECT_EQ(Eval("r.tweener ~= nil"), "true");
+    Run("r:Complete(false)");
+    EXPECT_EQ(Eval("r.tweener == nil"), "true");
+    EXPECT_EQ(Eval("r:TweenIsPlaying()"), "false");
+}
+
+TEST_F(TweenBindingTest, SpeedSequencesValuesAndTheRegistry) {
+    Run(R"(
+        a = T.New()
+        a:DoTo(function(v) last = v end, 0, 10, 1)
+        Tool.speed = 0.5
+    )");
+    EXPECT_EQ(Eval("a.tweener ~= nil"), "true");
+    EXPECT_EQ(MavrelTool::currentTweener->timeScale, 1.0f) << "assigning speed leaves the current tween";
+    Run("Tool.ChangeSpeed(2)");
+    EXPECT_EQ(MavrelTool::currentTweener->timeScale, 2.0f);
+    Run("Tool.speed = 1\na:ChangeValues(5, 6, 0.5)");
+    Step(10);
+    EXPECT_EQ(Eval("last"), "6");
+
+    EXPECT_EQ(Eval("Tool.CreateSequence(nil)"), "nil");
+    Run(R"(
+        s = Tool.CreateSequence(go)
+        same = Tool.CreateSequence(go, false) == s
+        s:Init()
+        order = {}
+        m = T.New()
+        m:DOMoveY(tf, 0, 1, 0.5, false, function() order[#order + 1] = "move" end)
+        s:AppendAnimation(m)
+        s:AppendInterval(0.2)
+        s:AppendCallback(function() order[#order + 1] = "call" end)
+        s:SetCallback(function() order[#order + 1] = "sequence" end)
+    )");
+    EXPECT_EQ(Eval("same"), "true");
+    Step(20);
+    EXPECT_EQ(Eval("table.concat(order, ',')"), "move,call,sequence");
+    Run("id = Tool.GetTweenAnim('k')\nid:DoTo(nil, 0, 1, 1)\nid:DoTo(nil, 0, 1, 1)");
+    EXPECT_EQ(Eval("Tool.allActiveTweens.Length"), "1");
+}
+
+}  // namespace
+}  // namespace TesselTest
