@@ -278,6 +278,39 @@ TEST_F(TweenAnimTest, SequencesLiveWithTheirComponent) {
     EXPECT_FALSE(running->IsActive());
 }
 
+TEST_F(TweenAnimTest, InASequenceThePlayingObjectsTimerDeliversFirstAndOnlyOnce) {
+    SequenceAnim* sequence = MavrelTool::CreateSequence(GameObject::Create("holder"));
+    sequence->Init();
+    auto anim = MavrelTool::GetTweenAnim();
+    std::vector<int> calls;
+    Start();
+    anim->DOMoveX(target, 0, 1, 1, false, Recorder(calls));
+    sequence->AppendInterval(2);
+    sequence->AppendAnimation(anim);
+    Step(40);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_LE(calls[0], 13) << "from the timer, before the tween ran in the sequence";
+    EXPECT_EQ(target->Position().x, 1.0f);
+}
+
+TEST_F(TweenAnimTest, TheRegistryDropsOnlyEntriesNothingElseNeeds) {
+    auto kept = MavrelTool::GetTweenAnim("r", false);
+    kept->DoTo(nullptr, 0, 1, 0.2f);
+    kept->DoTo(nullptr, 0, 1, 0.2f);  // registers itself
+    {
+        auto dropped = MavrelTool::GetTweenAnim("q");
+        dropped->DoTo(nullptr, 0, 1, 0.2f);
+        dropped->DoTo(nullptr, 0, 1, 0.2f);
+    }
+    ASSERT_EQ(MavrelTool::allActiveTweens.size(), 2u);
+    Step(5);  // both complete; "q" is auto-killed, "r" stays idle and alive
+    auto other = MavrelTool::GetTweenAnim("r");
+    const auto found = other->GetTweenById();
+    EXPECT_EQ(found, kept->tweener) << "an idle tween of another object is taken over";
+    ASSERT_EQ(MavrelTool::allActiveTweens.size(), 1u);
+    EXPECT_EQ(MavrelTool::allActiveTweens[0], kept);
+}
+
 TEST_F(TweenAnimTest, TheStartUpSetsTheLibraryUp) {
     Tweens::Clear(true);
     InstallViewsIntoRoot();
