@@ -8,8 +8,9 @@ namespace Engine::Tweening {
 namespace Detail {
 
 const char* KindName(int index) {
-    static const char* const names[] = {"float", "Vector2", "Vector3", "Color", "string", "waypoints"};
-    return index >= 0 && index < 6 ? names[index] : "other";
+    static const char* const names[] = {"float", "Vector2", "Vector3",  "Color",
+                                        "Rect",  "string",  "waypoints"};
+    return index >= 0 && index < 7 ? names[index] : "other";
 }
 
 void WarnWrongKind(const char* operation, const TweenValue& given, const char* expected) {
@@ -246,6 +247,8 @@ bool ChangeTweenValues(Tween& tween, const TweenValue& start, const TweenValue& 
     if (auto* t = dynamic_cast<Tweener<Vector3>*>(&tween))
         return t->ChangeValues(start, end, duration);
     if (auto* t = dynamic_cast<Tweener<Color>*>(&tween))
+        return t->ChangeValues(start, end, duration);
+    if (auto* t = dynamic_cast<Tweener<Rect>*>(&tween))
         return t->ChangeValues(start, end, duration);
     if (auto* t = dynamic_cast<Tweener<std::string>*>(&tween))
         return t->ChangeValues(start, end, duration);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/math/Color.h"
+#include "platform/math/Rect.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Ref.h"
@@ -28,7 +29,7 @@ enum class ScrambleMode : int { None = 0, All = 1, Uppercase = 2, Lowercase = 3,
 using TweenCallback = std::function<void()>;
 
 // The value kinds a tween animates, for the operations that take "any value".
-using TweenValue = std::variant<float, Vector2, Vector3, Color, std::string, std::vector<Vector3>>;
+using TweenValue = std::variant<float, Vector2, Vector3, Color, Rect, std::string, std::vector<Vector3>>;
 const char* ValueKindName(const TweenValue& value);
 
 class Sequence;

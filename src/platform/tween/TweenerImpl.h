@@ -16,7 +16,9 @@ constexpr bool kArithmetic = std::is_same_v<T, float> || std::is_same_v<T, Vecto
 
 template <class T>
 T Add(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, Color>)
+    if constexpr (std::is_same_v<T, Rect>)
+        return {a.x + b.x, a.y + b.y, a.width + b.width, a.height + b.height};
+    else if constexpr (std::is_same_v<T, Color>)
         return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
     else if constexpr (kArithmetic<T>)
         return a + b;
@@ -26,7 +28,9 @@ T Add(const T& a, const T& b) {
 
 template <class T>
 T Sub(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, Color>)
+    if constexpr (std::is_same_v<T, Rect>)
+        return {a.x - b.x, a.y - b.y, a.width - b.width, a.height - b.height};
+    else if constexpr (std::is_same_v<T, Color>)
         return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
     else if constexpr (kArithmetic<T>)
         return a - b;
@@ -36,7 +40,9 @@ T Sub(const T& a, const T& b) {
 
 template <class T>
 T Scale(const T& a, float s) {
-    if constexpr (std::is_same_v<T, Color>)
+    if constexpr (std::is_same_v<T, Rect>)
+        return {a.x * s, a.y * s, a.width * s, a.height * s};
+    else if constexpr (std::is_same_v<T, Color>)
         return a * s;
     else if constexpr (kArithmetic<T>)
         return a * s;
@@ -60,6 +66,8 @@ T Snap(const T& v) {
         return {std::round(v.x), std::round(v.y)};
     else if constexpr (std::is_same_v<T, Vector3>)
         return {std::round(v.x), std::round(v.y), std::round(v.z)};
+    else if constexpr (std::is_same_v<T, Rect>)
+        return {std::round(v.x), std::round(v.y), std::round(v.width), std::round(v.height)};
     else
         return v;
 }

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "platform/binding/ClassBinder.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/tween/TweenAnim.h"
 
@@ -20,13 +23,15 @@ std::shared_ptr<TweenAnim> New(const std::string& id) {
     return std::make_shared<TweenAnim>(id);
 }
 
-// A script value as a tween value: a number, a 2- or 3-vector, a text or a list of 3-vectors.
+// A script value as a tween value: a number, a colour, a 2- or 3-vector, a text or a list of 3-vectors.
 TweenValue ReadValue(lua_State* L, int idx) {
     using namespace Engine::Binding;
     if (lua_type(L, idx) == LUA_TNUMBER)
         return static_cast<float>(lua_tonumber(L, idx));
     if (lua_type(L, idx) == LUA_TSTRING)
         return std::string(lua_tostring(L, idx));
+    if (Convert<Engine::Color>::Test(L, idx))
+        return Convert<Engine::Color>::Check(L, idx);
     if (Convert<Vector3>::Test(L, idx) && lua_istable(L, idx)) {
         lua_getfield(L, idx, "z");
         const bool hasZ = !lua_isnil(L, -1);
@@ -68,7 +73,6 @@ void TesselFrameWork_TweenAnimWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     using A = TweenAnim;
     const TweenAction none;
-    const TweenFloatAction noUpdate;
     ClassBinder<TweenAnim>(L, "TweenAnim")
         .Constructors(Form<&New>(std::string()))
         .Function<&A::OnDestroy>("OnDestroy")
@@ -101,6 +105,16 @@ void TesselFrameWork_TweenAnimWrap::Register(lua_State* L) {
         .Overloads("DORotate", Form<&A::DORotate>(RotateMode::Fast, none))
         .Overloads("DOLocalRotate", Form<&A::DOLocalRotate>(RotateMode::Fast, none))
         .Overloads("DOScale", Form<&A::DOScale>(none))
+        .Overloads("DoLensShift", Form<&A::DoLensShift>(none))
+        .Overloads("DOFocalLength", Form<&A::DOFocalLength>(none))
+        .Overloads("DOAspect", Form<&A::DOAspect>(none))
+        .Overloads("DOFieldOfView", Form<&A::DOFieldOfView>(none))
+        .Overloads("DOOrthoSize", Form<&A::DOOrthoSize>(none))
+        .Overloads("DoClorCamera", Form<&A::DoClorCamera>(none))
+        .Overloads("DoClorSpriteRenderer", Form<&A::DoClorSpriteRenderer>(none))
+        .Overloads("DoClorMaterial", Form<&A::DoClorMaterial>(none))
+        .Overloads("DOFadeSpriteRenderer", Form<&A::DOFadeSpriteRenderer>(none))
+        .Overloads("DOFadeMaterial", Form<&A::DOFadeMaterial>(none))
         .Overloads("DOPunchPosition", Form<&A::DOPunchPosition>(int32_t{10}, 1.0f, false, none))
         .Overloads("DOPunchScale", Form<&A::DOPunchScale>(int32_t{10}, 1.0f, none))
         .Overloads("DOPunchRotation", Form<&A::DOPunchRotation>(int32_t{10}, 1.0f, none))
@@ -121,7 +135,6 @@ void TesselFrameWork_TweenAnimWrap::Register(lua_State* L) {
         .Var<&A::autoPlay>("autoPlay")
         .Var<&A::tweener>("tweener")
         .Var<&A::isGlobal>("isGlobal");
-    (void)noUpdate;
 }
 
 }  // namespace TesselFrameWork

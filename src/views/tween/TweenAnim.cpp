@@ -3,6 +3,9 @@
 #include "core/root/GameCenter.h"
 #include "core/scheduler/MessageHandle.h"
 #include "core/singleton/Singleton.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 #include "views/tween/MavrelTool.h"
 
 namespace TesselFrameWork {
@@ -304,25 +307,31 @@ void TweenAnim::AnimateValues(Engine::Object* lookupTarget, bool byId, const Twe
 
 namespace {
 
-// Getters and setters over a transform held by handle: a destroyed transform
-// reads as zero and is never written.
-template <class T, class Get, class Set>
-std::shared_ptr<Tweener<T>> TransformTween(Transform* target, const T& from, const T& end, float duration,
-                                           Get get, Set set) {
-    Engine::Ref<Transform> ref(target);
+// Getters and setters over a target held by handle: a destroyed target reads
+// as zero and is never written.
+template <class T, class Obj, class Get, class Set>
+std::shared_ptr<Tweener<T>> TargetTween(Obj* target, const T& from, const T& end, float duration, Get get,
+                                        Set set) {
+    Engine::Ref<Obj> ref(target);
     auto tween = Tweens::To<T>(
         [ref, get]() -> T {
-            Transform* t = ref.Get();
+            Obj* t = ref.Get();
             return t ? get(*t) : T{};
         },
         [ref, set](const T& v) {
-            if (Transform* t = ref.Get())
+            if (Obj* t = ref.Get())
                 set(*t, v);
         },
         end, duration);
     tween->SetTarget(target);
     tween->ChangeStartValue(from);
     return tween;
+}
+
+template <class T, class Get, class Set>
+std::shared_ptr<Tweener<T>> TransformTween(Transform* target, const T& from, const T& end, float duration,
+                                           Get get, Set set) {
+    return TargetTween<T, Transform>(target, from, end, duration, get, set);
 }
 
 }  // namespace
@@ -623,6 +632,130 @@ void TweenAnim::DoPath2D(Transform* target, std::vector<Vector3> waypoints, floa
 void TweenAnim::DoLocalPath2D(Transform* target, std::vector<Vector3> waypoints, float duration,
                               TweenAction callback) {
     Path(target, std::move(waypoints), duration, true, std::move(callback));
+}
+
+// ---- Cameras, sprite renderers and materials ----------------------------------
+
+using Engine::Camera;
+using Engine::Color;
+using Engine::Material;
+using Engine::Rect;
+using Engine::SpriteRenderer;
+
+#define TESSEL_TARGET_TWEEN(T, TARGET, GET, SET)                                                         \
+    AnimateValues(TARGET, false, fromValue, endValue, duration, std::move(callback), [&]() -> TweenPtr { \
+        return TargetTween<T>(                                                                           \
+            TARGET, fromValue, endValue, duration, [](auto& x) { return GET; },                          \
+            [](auto& x, const T& v) { SET; });                                                           \
+    })
+
+void TweenAnim::DoLensShift(Camera* camera, Vector2 fromValue, Vector2 endValue, float duration,
+                            TweenAction callback) {
+    AnimateValues(camera, false, fromValue, endValue, duration, std::move(callback), [&]() -> TweenPtr {
+        auto t = MavrelExtension::DoLensShift(camera, endValue, duration);
+        t->ChangeStartValue(fromValue);
+        return t;
+    });
+}
+
+void TweenAnim::DOFocalLength(Camera* camera, float fromValue, float endValue, float duration,
+                              TweenAction callback) {
+    AnimateValues(camera, false, fromValue, endValue, duration, std::move(callback), [&]() -> TweenPtr {
+        auto t = MavrelExtension::DoFocalLength(camera, endValue, duration);
+        t->ChangeStartValue(fromValue);
+        return t;
+    });
+}
+
+void TweenAnim::DOAspect(Camera* camera, float fromValue, float endValue, float duration,
+                         TweenAction callback) {
+    TESSEL_TARGET_TWEEN(float, camera, x.aspect(), x.SetAspect(v));
+}
+
+void TweenAnim::DOFieldOfView(Camera* camera, float fromValue, float endValue, float duration,
+                              TweenAction callback) {
+    TESSEL_TARGET_TWEEN(float, camera, x.fieldOfView(), x.SetFieldOfView(v));
+}
+
+void TweenAnim::DOOrthoSize(Camera* camera, float fromValue, float endValue, float duration,
+                            TweenAction callback) {
+    TESSEL_TARGET_TWEEN(float, camera, x.orthographicSize(), x.SetOrthographicSize(v));
+}
+
+void TweenAnim::DOPixelRect(Camera* camera, Rect fromValue, Rect endValue, float duration,
+                            TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Rect, camera, x.pixelRect(), x.SetPixelRect(v));
+}
+
+void TweenAnim::DORect(Camera* camera, Rect fromValue, Rect endValue, float duration, TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Rect, camera, x.rect(), x.SetRect(v));
+}
+
+void TweenAnim::DoClorCamera(Camera* camera, Color fromValue, Color endValue, float duration,
+                             TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Color, camera, x.backgroundColor(), x.SetBackgroundColor(v));
+}
+
+void TweenAnim::DoClorSpriteRenderer(SpriteRenderer* renderer, Color fromValue, Color endValue,
+                                     float duration, TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Color, renderer, x.color(), x.SetColor(v));
+}
+
+void TweenAnim::DoClorMaterial(Material* material, Color fromValue, Color endValue, float duration,
+                               TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Color, material, x.color(), x.SetColor(v));
+}
+
+#undef TESSEL_TARGET_TWEEN
+
+namespace {
+
+// An alpha fade: the from value is the starting alpha, the colour channels stay.
+template <class Obj>
+TweenPtr AlphaTween(Obj* target, float from, float end, float duration) {
+    Engine::Ref<Obj> ref(target);
+    auto t = Tweens::To<float>(
+        [ref] {
+            Obj* o = ref.Get();
+            return o ? o->color().a : 0.0f;
+        },
+        [ref](const float& a) {
+            if (Obj* o = ref.Get()) {
+                Color c = o->color();
+                c.a = a;
+                o->SetColor(c);
+            }
+        },
+        end, duration);
+    t->SetTarget(target);
+    t->ChangeStartValue(from);
+    return t;
+}
+
+}  // namespace
+
+void TweenAnim::DOFadeSpriteRenderer(SpriteRenderer* renderer, float fromValue, float endValue,
+                                     float duration, TweenAction callback) {
+    AnimateValues(renderer, false, fromValue, endValue, duration, std::move(callback),
+                  [&] { return AlphaTween(renderer, fromValue, endValue, duration); });
+}
+
+void TweenAnim::DOFadeMaterial(Material* material, float fromValue, float endValue, float duration,
+                               TweenAction callback) {
+    AnimateValues(material, false, fromValue, endValue, duration, std::move(callback),
+                  [&] { return AlphaTween(material, fromValue, endValue, duration); });
+}
+
+std::shared_ptr<Tweener<Vector2>> MavrelExtension::DoLensShift(Camera* camera, Vector2 to, float duration) {
+    return TargetTween<Vector2>(
+        camera, camera ? camera->lensShift() : Vector2{}, to, duration,
+        [](Camera& c) { return c.lensShift(); }, [](Camera& c, const Vector2& v) { c.SetLensShift(v); });
+}
+
+std::shared_ptr<Tweener<float>> MavrelExtension::DoFocalLength(Camera* camera, float to, float duration) {
+    return TargetTween<float>(
+        camera, camera ? camera->focalLength() : 0.0f, to, duration,
+        [](Camera& c) { return c.focalLength(); }, [](Camera& c, const float& v) { c.SetFocalLength(v); });
 }
 
 namespace {

@@ -19,6 +19,12 @@
 #include "platform/scene/Transform.h"
 #include "platform/tween/Tween.h"
 
+namespace Engine {
+class Camera;
+class Material;
+class SpriteRenderer;
+}  // namespace Engine
+
 namespace TesselFrameWork {
 
 using TweenAction = std::function<void()>;
@@ -93,6 +99,31 @@ class TweenAnim : public std::enable_shared_from_this<TweenAnim> {
                        TweenAction callback = nullptr);
     void DOScale(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
                  float duration, TweenAction callback = nullptr);
+    // Cameras, sprite renderers and materials.
+    void DoLensShift(Engine::Camera* camera, Engine::Vector2 fromValue, Engine::Vector2 endValue,
+                     float duration, TweenAction callback = nullptr);
+    void DOFocalLength(Engine::Camera* camera, float fromValue, float endValue, float duration,
+                       TweenAction callback = nullptr);
+    void DOAspect(Engine::Camera* camera, float fromValue, float endValue, float duration,
+                  TweenAction callback = nullptr);
+    void DOFieldOfView(Engine::Camera* camera, float fromValue, float endValue, float duration,
+                       TweenAction callback = nullptr);
+    void DOOrthoSize(Engine::Camera* camera, float fromValue, float endValue, float duration,
+                     TweenAction callback = nullptr);
+    void DOPixelRect(Engine::Camera* camera, Engine::Rect fromValue, Engine::Rect endValue, float duration,
+                     TweenAction callback = nullptr);
+    void DORect(Engine::Camera* camera, Engine::Rect fromValue, Engine::Rect endValue, float duration,
+                TweenAction callback = nullptr);
+    void DoClorCamera(Engine::Camera* camera, Engine::Color fromValue, Engine::Color endValue, float duration,
+                      TweenAction callback = nullptr);
+    void DoClorSpriteRenderer(Engine::SpriteRenderer* renderer, Engine::Color fromValue,
+                              Engine::Color endValue, float duration, TweenAction callback = nullptr);
+    void DoClorMaterial(Engine::Material* material, Engine::Color fromValue, Engine::Color endValue,
+                        float duration, TweenAction callback = nullptr);
+    void DOFadeSpriteRenderer(Engine::SpriteRenderer* renderer, float fromValue, float endValue,
+                              float duration, TweenAction callback = nullptr);
+    void DOFadeMaterial(Engine::Material* material, float fromValue, float endValue, float duration,
+                        TweenAction callback = nullptr);
     void DOPunchPosition(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
                          float duration, int vibrato = 10, float elasticity = 1, bool snapping = false,
                          TweenAction callback = nullptr);
@@ -149,6 +180,12 @@ class MavrelExtension {
     // A 3-vector tween towards `to` without target, scaling the linked transform.
     static std::shared_ptr<Engine::Tweening::Tweener<Engine::Vector3>> DoGlobalScale(
         Engine::Transform* transform, Engine::Vector3 to, float duration);
+    // The camera's lens shift and focal length, target the camera.
+    static std::shared_ptr<Engine::Tweening::Tweener<Engine::Vector2>> DoLensShift(Engine::Camera* camera,
+                                                                                   Engine::Vector2 to,
+                                                                                   float duration);
+    static std::shared_ptr<Engine::Tweening::Tweener<float>> DoFocalLength(Engine::Camera* camera, float to,
+                                                                           float duration);
 };
 
 }  // namespace TesselFrameWork

@@ -3,6 +3,11 @@
 #include "BindingFixture.h"
 #include "core/root/GameCenter.h"
 #include "platform/binding/Convert.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "views/tween/MavrelTool.h"
@@ -132,6 +137,38 @@ TEST_F(TweenBindingTest, SpeedSequencesValuesAndTheRegistry) {
     EXPECT_EQ(Eval("table.concat(order, ',')"), "move,call,sequence");
     Run("id = Tool.GetTweenAnim('k')\nid:DoTo(nil, 0, 1, 1)\nid:DoTo(nil, 0, 1, 1)");
     EXPECT_EQ(Eval("Tool.allActiveTweens.Length"), "1");
+}
+
+TEST_F(TweenBindingTest, AScriptFadesARealSpriteAndTheFrameShowsTheBlend) {
+    using namespace Engine;
+    auto screen = RenderTexture::Create(100, 100, 0);
+    GameObject* eye = GameObject::Create("Camera");
+    eye->transform()->SetPosition({0, 0, -10});
+    Camera* camera = eye->AddComponent<Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(0.5f);
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Color::Black());
+    camera->SetTargetTexture(screen);
+    auto texture = Texture2D::Create(100, 100, TextureFormat::RGBA32, false);
+    texture->SetPixels32(std::vector<Color32>(100 * 100, Color32{255, 255, 255, 255}));
+    SpriteRenderer* sprite = target->AddComponent<SpriteRenderer>();
+    sprite->SetSprite(Sprite::Create(texture, Rect(0, 0, 100, 100), {0.5f, 0.5f}, 100));
+    sprite->SetColor({0.2f, 0.4f, 0.6f, 1});
+    Engine::Binding::Push(host.Lua()->L(), sprite);
+    lua_setglobal(host.Lua()->L(), "sprite");
+    Run("f = T.New()\nf:DOFadeSpriteRenderer(sprite, 1, 0, 1, function() faded = true end)");
+    Step(5);
+    const float alpha = sprite->color().a;
+    EXPECT_GT(alpha, 0.05f);
+    EXPECT_LT(alpha, 0.95f);
+    EXPECT_EQ(sprite->color().r, 0.2f) << "the colour channels stay";
+    const Color32 pixel = screen->Pixels()[50 * 100 + 50];
+    EXPECT_EQ(pixel.r, ChannelToByte(0.2f * alpha));
+    EXPECT_EQ(pixel.b, ChannelToByte(0.6f * alpha));
+    Step(10);
+    EXPECT_EQ(Eval("faded"), "true");
+    EXPECT_EQ(screen->Pixels()[50 * 100 + 50].g, 0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/threads/LoomSingleton.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/time/Time.h"
@@ -309,6 +311,25 @@ TEST_F(TweenAnimTest, TheRegistryDropsOnlyEntriesNothingElseNeeds) {
     EXPECT_EQ(found, kept->tweener) << "an idle tween of another object is taken over";
     ASSERT_EQ(MavrelTool::allActiveTweens.size(), 1u);
     EXPECT_EQ(MavrelTool::allActiveTweens[0], kept);
+}
+
+TEST_F(TweenAnimTest, CamerasAndMaterialsAnimate) {
+    Engine::Camera* camera = GameObject::Create("eye")->AddComponent<Engine::Camera>();
+    auto anim = MavrelTool::GetTweenAnim();
+    anim->DOOrthoSize(camera, 1, 3, 0.5f);
+    auto colour = MavrelTool::GetTweenAnim();
+    colour->DoClorCamera(camera, Engine::Color::Black(), Engine::Color::White(), 0.5f);
+    auto rect = MavrelTool::GetTweenAnim();
+    rect->DORect(camera, Engine::Rect(0, 0, 1, 1), Engine::Rect(0.5f, 0, 0.5f, 1), 0.5f);
+    auto material = Engine::Material::Create(nullptr);
+    material->SetColor({0.1f, 0.2f, 0.3f, 1});
+    auto fade = MavrelTool::GetTweenAnim();
+    fade->DOFadeMaterial(material.get(), 1, 0, 0.5f);
+    Step(10);
+    EXPECT_EQ(camera->orthographicSize(), 3.0f);
+    EXPECT_EQ(camera->backgroundColor(), Engine::Color::White());
+    EXPECT_EQ(camera->rect(), Engine::Rect(0.5f, 0, 0.5f, 1));
+    EXPECT_EQ(material->color(), (Engine::Color{0.1f, 0.2f, 0.3f, 0}));
 }
 
 TEST_F(TweenAnimTest, TheStartUpSetsTheLibraryUp) {
