@@ -111,7 +111,9 @@ void Tweens::Step(float deltaSeconds) {
     ++s.stepping;
     const size_t count = s.tweens.size();  // tweens made during the step wait for the next frame
     for (size_t i = 0; i < count && i < s.tweens.size(); ++i) {
-        const TweenPtr tween = s.tweens[i];
+        // Safe without a count of its own: the list keeps every tween killed
+        // meanwhile until the step ends, and growing it moves the handles only.
+        Tween* tween = s.tweens[i].get();
         if (!tween->IsActive() || tween->IsInSequence() || !tween->IsPlaying())
             continue;
         if (tween->HasTarget() && !tween->Target()) {
