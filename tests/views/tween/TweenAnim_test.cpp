@@ -332,6 +332,35 @@ TEST_F(TweenAnimTest, CamerasAndMaterialsAnimate) {
     EXPECT_EQ(material->color(), (Engine::Color{0.1f, 0.2f, 0.3f, 0}));
 }
 
+TEST_F(TweenAnimTest, AGlobalObjectMovesOneTweenFromTargetToTarget) {
+    Transform* first = GameObject::Create("first")->transform();
+    Transform* second = GameObject::Create("second")->transform();
+    auto press = MavrelTool::GetGlobalTweenAnim(MavrelTool::BUTTON_ID);
+    press->autoKill = false;
+    press->DOScale(first, {1, 1, 1}, {0.9f, 0.9f, 0.9f}, 0.1f);
+    Step(3);
+    press->DOScale(first, {0.9f, 0.9f, 0.9f}, {1, 1, 1}, 0.1f);  // registers the object
+    const auto tween = press->tweener;
+    Step(3);
+    press->DOScale(second, {1, 1, 1}, {0.8f, 0.8f, 0.8f}, 0.1f);
+    EXPECT_EQ(press->tweener, tween) << "one tween serves every press";
+    EXPECT_EQ(MavrelExtension::LinkedTransform(), second);
+    Step(3);
+    EXPECT_EQ(second->LocalScale(), (Vector3{0.8f, 0.8f, 0.8f}));
+    EXPECT_EQ(first->LocalScale(), Vector3::One()) << "the first keeps the scale it reached";
+
+    // Other operations of a global object reuse by id without relinking.
+    auto global = MavrelTool::GetGlobalTweenAnim("g");
+    global->DOMoveX(first, 0, 1, 0.1f);
+    Step(3);
+    global->DOMoveX(first, 0, 2, 0.1f);
+    Step(3);
+    global->DOMoveX(second, 5, 6, 0.1f);
+    Step(3);
+    EXPECT_EQ(first->Position().x, 6.0f) << "the found tween keeps animating its own target";
+    EXPECT_EQ(second->Position().x, 0.0f);
+}
+
 TEST_F(TweenAnimTest, TheStartUpSetsTheLibraryUp) {
     Tweens::Clear(true);
     InstallViewsIntoRoot();
