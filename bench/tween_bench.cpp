@@ -25,7 +25,8 @@ void BM_TweenStepRatio(benchmark::State& state) {
     std::vector<float> values(kTweens), plainValues(kTweens);
     std::vector<Plain> plain(kTweens);
     for (int i = 0; i < kTweens; ++i) {
-        auto t = Tweens::To<float>([&values, i] { return values[i]; }, [&values, i](const float& v) { values[i] = v; },
+        auto t = Tweens::To<float>([&values, i] { return values[i]; },
+                                   [&values, i](const float& v) { values[i] = v; },
                                    1.0f + static_cast<float>(i), 1e9f);
         t->SetEase(Ease::OutQuad);
         plain[i] = {0, 1.0f + static_cast<float>(i), 1e9f, 0};
@@ -46,7 +47,8 @@ void BM_TweenStepRatio(benchmark::State& state) {
         benchmark::DoNotOptimize(plainValues.data());
         loop += Clock::now() - start;
     }
-    state.counters["library_over_plain"] = static_cast<double>(library.count()) / static_cast<double>(loop.count());
+    state.counters["library_over_plain"] =
+        static_cast<double>(library.count()) / static_cast<double>(loop.count());
     benchmark::DoNotOptimize(values.data());
     Tweens::Clear(true);
 }
