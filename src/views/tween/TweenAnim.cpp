@@ -206,7 +206,9 @@ TweenPtr TweenAnim::GetTweenById() {
         }
     }
     if (tweener && tweener->IsActive()) {
-        MavrelTool::Register(shared_from_this());
+        // An object not held by a shared pointer cannot stand in the registry.
+        if (std::shared_ptr<TweenAnim> self = weak_from_this().lock())
+            MavrelTool::Register(self);
         tweener->onComplete = nullptr;
         return tweener;
     }
