@@ -30,3 +30,6 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # textures, the simulated native layer's gallery and camera files and the local picture loader.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+
+# Asset archives: zip containers read and written by the engine layer (libzip-dev).
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

@@ -11,9 +11,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
-#include "core/script/LuaChunkSource.h"
+#include "core/script/LuaChunkKey.h"
 #include "core/script/LuaManager.h"
 #include "core/util/AtomicFile.h"
 #include "native/NativeRoot.h"
@@ -30,6 +31,8 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "resources/bundles/ArchiveLuaSource.h"
+#include "resources/bundles/ResManager.h"
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/root/ViewsRoot.h"
@@ -237,9 +240,12 @@ int Run(const Options& options) {
     std::filesystem::remove(options.dataDir / "native-run.log", ec);
     layer.SetRunLogFile(options.dataDir / "native-run.log");
 
-    const auto script = options.packageDir / "Start" / "AppMain.lua";
-    if (!std::filesystem::is_regular_file(script)) {
-        std::fprintf(stderr, "tessel: start script not found: %s\n", script.string().c_str());
+    const auto manifest = options.packageDir / "Android" / "output.txt";
+    if (!std::filesystem::is_regular_file(manifest)) {
+        std::fprintf(
+            stderr,
+            "tessel: %s is not a packaged directory (no Android/output.txt; pack it with tessel-pack)\n",
+            options.packageDir.string().c_str());
         return 1;
     }
 
@@ -251,10 +257,17 @@ int Run(const Options& options) {
     }
     Engine::Player player(std::move(clock));
     LoadStartScene();
+    TesselFrameWork::GameCenter* gameCenter = TesselFrameWork::GameCenter::Existing();
+    std::shared_ptr<TesselFrameWork::ResManager> resources = gameCenter ? gameCenter->mResManager : nullptr;
+    if (!resources) {
+        std::fprintf(stderr, "tessel: the root object has no resource manager\n");
+        return 1;
+    }
 
-    // The root made the script host at wake-up; it runs the start script
-    // through its chunk reader, from the packaged directory, over the first
-    // frames. A start script that fails ends the run.
+    // The root made the script host at wake-up; it reads its chunks from the
+    // archives once the archive manager has its manifest (the packaged one
+    // arrives on a later frame), and runs the start script over the next
+    // frames. A start script that is missing or fails ends the run.
     TesselFrameWork::InstallScriptBindings();
     TesselFrameWork::LuaManager* root =
         TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
@@ -269,15 +282,29 @@ int Run(const Options& options) {
             startFailure = message;
         Engine::Application::Quit();
     };
-    host->SetChunkSource(std::make_shared<TesselFrameWork::PackagedLuaSource>(options.packageDir));
+    TesselFrameWork::AppConfig::SetScriptsFromArchives(true);
+    host->SetChunkSource(std::make_shared<TesselFrameWork::ArchiveLuaSource>(resources));
     host->SetAppAssetPath(options.dataDir);
     host->SetStreamingAssetsPath(options.packageDir);
-    try {
-        host->OpenLuaVM(true, true);
-    } catch (const std::exception& error) {
-        if (startFailure.empty())
-            startFailure = error.what();
-    }
+    std::string missing;
+    resources->Init([&] {
+        const std::string key = TesselFrameWork::LuaChunkKey("Start/AppMain");
+        if (!resources->ReadLua(key)) {
+            missing = "start script not found: " + key;
+            Engine::Application::Quit();
+            return;
+        }
+        TesselFrameWork::LuaManager* running = host.Get();
+        if (!running)
+            return;
+        try {
+            running->OpenLuaVM(true, true);
+        } catch (const std::exception& error) {
+            if (startFailure.empty())
+                startFailure = error.what();
+            Engine::Application::Quit();
+        }
+    });
     bool shot = false;
     std::string shotError;
     if (!options.screenshot.empty()) {
@@ -296,11 +323,14 @@ int Run(const Options& options) {
             });
     }
 
-    if (startFailure.empty())
-        player.Run(options.frames, options.seconds);
+    player.Run(options.frames, options.seconds);
     if (TesselFrameWork::LuaManager* running = host.Get()) {
         running->onOpenFailed = nullptr;
         running->Dispose();
+    }
+    if (!missing.empty()) {
+        std::fprintf(stderr, "tessel: %s\n", missing.c_str());
+        return 1;
     }
     if (!startFailure.empty()) {
         std::fprintf(stderr, "tessel: start script failed: %s\n", startFailure.c_str());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Client.h"
+#include "Packer.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
 #include "core/settings/TesselTool.h"
@@ -44,15 +45,22 @@ Outcome RunClient(const std::string& args) {
 
 class ClientTest : public ::testing::Test {
   protected:
+    // Packs a content folder holding only this start script into the package.
     void WriteStart(const std::string& lua) {
-        std::filesystem::create_directories(package.Path() / "Start");
-        std::ofstream(package.Path() / "Start" / "AppMain.lua") << lua;
+        std::filesystem::create_directories(content.Path() / "Lua" / "Start");
+        std::ofstream(content.Path() / "Lua" / "Start" / "AppMain.lua") << lua;
+        Pack();
+    }
+    void Pack() {
+        const TesselPack::Result packed = TesselPack::Pack({content.Path(), package.Path(), ""});
+        ASSERT_TRUE(packed.ok()) << packed.error;
     }
     // The host opens its state over the first frames: the entry runs on the fourth.
     std::string Args(const std::string& more = "--frames 6 --step 0.1") {
         return "--package " + package.Path().string() + " --data " + (data.Path() / "d").string() + " " +
                more;
     }
+    TesselTest::TempDir content;
     TesselTest::TempDir package;
     TesselTest::TempDir data;
 };
@@ -151,15 +159,17 @@ TEST_F(ClientTest, StartFailuresExitOneWithAClearMessage) {
         const char* message;
     };
     const Case cases[] = {
-        {"missing", nullptr, "start script not found"},
+        {"missing", nullptr, "start script not found: Lua.Start.AppMain.lua.bytes"},
         {"syntax error", "AppMain = {", "start script failed"},
         {"no entrance", "AppMain = {}", "AppMain.Entrance is missing"},
         {"entrance raises", "AppMain = {}\nfunction AppMain.Entrance() error('boom') end", "boom"},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove_all(package.Path() / "Start");
+        std::filesystem::remove_all(content.Path() / "Lua");
         if (c.script)
             WriteStart(c.script);
+        else
+            Pack();
         const Outcome outcome = RunClient(Args());
         EXPECT_EQ(outcome.code, 1) << c.name << ": " << outcome.output;
         EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.name << ": " << outcome.output;

@@ -37,6 +37,7 @@ class CEncrypt;
 class HttpServer;
 class HttpServerManager;
 class LuaManager;
+class ResManager;
 
 class GameCenter : public SingletonMono<GameCenter> {
   public:
@@ -54,6 +55,8 @@ class GameCenter : public SingletonMono<GameCenter> {
     // The two HTTP request managers, made by the HTTP stack's wake-up step.
     std::shared_ptr<HttpServerManager> mHttpServerManager;
     std::shared_ptr<HttpServer> mHttpServer;
+    // The resource manager, made by the resources' wake-up step; null until then.
+    std::shared_ptr<ResManager> mResManager;
     Engine::Ref<Engine::GameObject> audioSource;
     // Running average download speed in KB/s.
     double averageSpeed = 0;

@@ -6,7 +6,8 @@ namespace TesselFrameWork {
 
 namespace {
 // The map manager AppConfig reads; the most recently made one.
-const MapManagerFields* gCurrent = nullptr;
+MapManagerFields* gCurrent = nullptr;
+WebTextrueMgrFields* gWebCache = nullptr;
 }  // namespace
 
 MapManagerFields::MapManagerFields() {
@@ -19,6 +20,20 @@ MapManagerFields::MapManagerFields() {
 
 const MapManagerFields* MapManagerFields::Current() {
     return gCurrent;
+}
+
+WebTextrueMgrFields::WebTextrueMgrFields() {
+    gWebCache = this;
+}
+
+WebTextrueMgrFields::~WebTextrueMgrFields() {
+    if (gWebCache == this) {
+        gWebCache = nullptr;
+    }
+}
+
+WebTextrueMgrFields* WebTextrueMgrFields::Current() {
+    return gWebCache;
 }
 
 MapManagerFields::~MapManagerFields() {

@@ -52,6 +52,15 @@ class MapManagerFields {
 
 // `WebTextrueMgr`: while set, the web cache queues requests and its tick does nothing.
 struct WebTextrueMgrFields {
+    WebTextrueMgrFields();
+    ~WebTextrueMgrFields();
+    WebTextrueMgrFields(const WebTextrueMgrFields&) = delete;
+    WebTextrueMgrFields& operator=(const WebTextrueMgrFields&) = delete;
+    // The most recently made web cache that still lives, or null.
+    static WebTextrueMgrFields* Current();
+    // Whether the current web cache is paused (false without one).
+    static bool Paused() { return Current() && Current()->parseLoad; }
+
     bool parseLoad = false;
 };
 

@@ -5,7 +5,11 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/settings/TesselTool.h"
+#include "platform/archive/ComponentRegistry.h"
 #include "platform/log/Logger.h"
+#include "platform/scene/GameObject.h"
+#include "resources/bundles/AssetBundleMgr.h"
+#include "resources/bundles/ResManager.h"
 #include "resources/crypto/CEncrypt.h"
 #include "resources/crypto/ValueCrypto.h"
 #include "resources/loading/SharedLoadingState.h"
@@ -16,6 +20,15 @@ namespace {
 
 void OpenHttp(GameCenter&) {
     HttpToolFields::open = true;
+}
+
+// The archive manager sits on the root's object; the resource manager holds it.
+void MakeResources(GameCenter& root) {
+    auto resources = std::make_shared<ResManager>();
+    Engine::GameObject* object = root.gameObject();
+    AssetBundleMgr* bundles = object->GetComponent<AssetBundleMgr>();
+    resources->bundleMgr = bundles ? bundles : object->AddComponent<AssetBundleMgr>();
+    root.mResManager = std::move(resources);
 }
 
 void MakeCipher(GameCenter& root) {
@@ -29,7 +42,9 @@ void MakeCipher(GameCenter& root) {
 }  // namespace
 
 void InstallResourcesIntoRoot() {
+    Engine::ComponentRegistry::RegisterEngineComponents();
     RootSteps::Install(RootStage::WakeUp, "Resources.HttpOpen", OpenHttp);
+    RootSteps::Install(RootStage::WakeUp, "Resources.Archives", MakeResources);
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Resources.Cipher", MakeCipher);
 }
 

@@ -1,0 +1,107 @@
+// The component types that scene-object templates may name: a name, a factory
+// that adds the component to an object, and setters for its fields. Each
+// subsystem registers its own components (Register, or the typed
+// ComponentType helper); the template loader only looks names up.
+//
+//   ComponentType<Looper>("Looper");
+//   ComponentType<Spin>("Spin").Field("speed", &Spin::speed).Field("label", &Spin::label);
+//
+// Field setters take bool, integer, float, double, string and Vector3 members;
+// a value of another kind is refused (the setter returns false and the field
+// is left as it was; the instantiation logs a warning). Main thread only.
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/archive/Asset.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+
+namespace Engine {
+
+class ComponentRegistry {
+  public:
+    using Factory = std::function<Component*(GameObject&)>;
+    using Setter = std::function<bool(Component&, const FieldValue&)>;
+
+    struct Type {
+        Factory factory;
+        std::map<std::string, Setter, std::less<>> fields;
+    };
+
+    // Adds or replaces the type of that name.
+    static void Register(const std::string& name, Factory factory);
+    static void AddField(const std::string& typeName, const std::string& field, Setter setter);
+    static const Type* Find(std::string_view name);
+    static std::vector<std::string> Names();
+
+    // The engine layer's own components ("Looper").
+    static void RegisterEngineComponents();
+};
+
+namespace ComponentFields {
+
+template <typename M>
+bool Assign(M& member, const FieldValue& value) {
+    if constexpr (std::is_same_v<M, bool>) {
+        if (const bool* b = std::get_if<bool>(&value)) {
+            member = *b;
+            return true;
+        }
+    } else if constexpr (std::is_arithmetic_v<M>) {
+        if (const double* d = std::get_if<double>(&value)) {
+            if constexpr (std::is_integral_v<M>) {
+                if (!std::isfinite(*d) || *d < static_cast<double>(std::numeric_limits<M>::min()) ||
+                    *d > static_cast<double>(std::numeric_limits<M>::max()))
+                    return false;
+            }
+            member = static_cast<M>(*d);
+            return true;
+        }
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        if (const std::string* s = std::get_if<std::string>(&value)) {
+            member = *s;
+            return true;
+        }
+    } else if constexpr (std::is_same_v<M, Vector3>) {
+        if (const auto* v = std::get_if<std::vector<double>>(&value); v && v->size() == 3) {
+            member = Vector3(static_cast<float>((*v)[0]), static_cast<float>((*v)[1]),
+                             static_cast<float>((*v)[2]));
+            return true;
+        }
+    } else {
+        static_assert(sizeof(M) == 0, "this member type cannot be set from a template");
+    }
+    return false;
+}
+
+}  // namespace ComponentFields
+
+// Typed registration: the component is added with AddComponent<T>().
+template <typename T>
+class ComponentType {
+  public:
+    explicit ComponentType(std::string name) : name_(std::move(name)) {
+        ComponentRegistry::Register(
+            name_, [](GameObject& object) -> Component* { return object.AddComponent<T>(); });
+    }
+    template <typename M>
+    ComponentType& Field(const std::string& field, M T::*member) {
+        ComponentRegistry::AddField(name_, field, [member](Component& component, const FieldValue& value) {
+            auto* typed = dynamic_cast<T*>(&component);
+            return typed && ComponentFields::Assign(typed->*member, value);
+        });
+        return *this;
+    }
+
+  private:
+    std::string name_;
+};
+
+}  // namespace Engine
