@@ -68,19 +68,19 @@ std::vector<fs::path> SortedEntries(const fs::path& dir) {
     return entries;
 }
 
-// The asset an archive file becomes: its name inside the archive, kind and manifest type.
+// The asset an archive file becomes: its name inside the archive (the file
+// name up to its first ".", since a "." separates the parts of a resource key;
+// scripts keep ".lua.bytes"), its kind and its manifest type.
 void Classify(const std::string& file, std::string& name, std::string& kind, int32_t& type) {
-    if (EndsWith(file, ".lua")) {
-        name = file + ".bytes", kind = "text", type = static_cast<int32_t>(EResType::lua);
-    } else if (EndsWith(file, ".lua.bytes")) {
-        name = file, kind = "text", type = static_cast<int32_t>(EResType::lua);
+    const std::string stem = file.substr(0, file.find('.'));
+    if (EndsWith(file, ".lua") || EndsWith(file, ".lua.bytes")) {
+        name = stem + ".lua.bytes", kind = "text", type = static_cast<int32_t>(EResType::lua);
     } else if (EndsWith(file, ".prefab")) {
-        name = file.substr(0, file.size() - 7), kind = "template",
-        type = static_cast<int32_t>(EResType::prefab);
+        name = stem, kind = "template", type = static_cast<int32_t>(EResType::prefab);
     } else if (EndsWith(file, ".bytes")) {
-        name = file, kind = "bytes", type = static_cast<int32_t>(EResType::constData);
+        name = stem, kind = "bytes", type = static_cast<int32_t>(EResType::constData);
     } else {
-        name = file, kind = "text", type = static_cast<int32_t>(EResType::constData);
+        name = stem, kind = "text", type = static_cast<int32_t>(EResType::constData);
     }
 }
 
@@ -133,6 +133,8 @@ std::string PlanArchive(const fs::path& dir, const std::string& group, PlannedAr
         Engine::ArchiveAsset asset;
         int32_t type = 0;
         Classify(file, asset.name, asset.kind, type);
+        if (asset.name.empty() || asset.name == ".lua.bytes")
+            return path.string() + ": a file name must not begin with \".\"";
         if (auto [it, fresh] = sources.emplace(asset.name, file); !fresh)
             return dir.string() + ": \"" + it->second + "\" and \"" + file +
                    "\" give the same asset name \"" + asset.name + "\"";

@@ -29,6 +29,18 @@ std::optional<std::string> ResManager::ReadLua(const std::string& resKey) {
     return bytes;
 }
 
+bool ResManager::SplitSpriteKey(const std::string& key, std::string& atlasKey, std::string& spriteName) {
+    const size_t colon = key.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::vector<std::string>* parts = AssetBundleMgr::SplitNames(key.substr(0, colon));
+    if (!parts || parts->size() < 3)
+        return false;
+    atlasKey = key.substr(0, colon);
+    spriteName = key.substr(colon + 1);
+    return true;
+}
+
 void ResManager::UnloadAssets() {
     if (memoryUsed < 0)
         return;

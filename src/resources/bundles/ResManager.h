@@ -26,6 +26,10 @@ class ResManager : public ResManagerFields {
     // The bytes of the script text asset under `resKey` (accounted at 0.01 MB,
     // kept), after which the asset itself is unloaded; none when it is missing.
     std::optional<std::string> ReadLua(const std::string& resKey);
+    // A sprite key "Group.Archive.Atlas:sprite": the atlas key (the text before
+    // the first ":") and the sprite name. False without a ":" or when the atlas
+    // key has fewer than three parts.
+    static bool SplitSpriteKey(const std::string& key, std::string& atlasKey, std::string& spriteName);
     // The weighted unload pass with the whole memory count as the target.
     void UnloadAssets();
 

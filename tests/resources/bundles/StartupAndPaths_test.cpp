@@ -1,0 +1,168 @@
+// The archive manager's start-up (installed or packaged manifest by version),
+// resource keys, and the choice between the installed and the packaged copy
+// of an archive, with the MD5 damage fallback.
+#include <gtest/gtest.h>
+
+#include "BundleFixture.h"
+#include "core/config/AppConfig.h"
+#include "core/script/ViewManager.h"
+#include "core/util/UtilTool.h"
+#include "resources/bundles/ApkResourceSetting.h"
+
+namespace {
+
+using namespace TesselFrameWork;
+using TesselAssetBundle::AbdMapData;
+
+class StartupTest : public TesselTest::BundleFixture {};
+
+std::string Text(const std::shared_ptr<Engine::TextAsset>& asset) {
+    return asset ? asset->text() : "(none)";
+}
+
+}  // namespace
+
+TEST_F(StartupTest, InstalledManifestIsKeptOrDeletedByItsVersion) {
+    AddArchive("Art", "Shared");
+    Pack(package.Path());
+    struct Case {
+        const char* installed;
+        bool kept;
+    };
+    // A part that is not a number cannot be compared; the core's rule keeps such a manifest.
+    const Case cases[] = {{"1.181.5", true},  {"1.181.1", false}, {"1.181.0", false},
+                          {"1.182.9", false}, {"2.0", false},     {"1.x.3", true}};
+    for (const auto& c : cases) {
+        Install("1.181.5");
+        AbdMapData data = ReadManifest(Installed() / "output.txt");
+        data.m_strVersion = c.installed;
+        WriteManifest(Installed() / "output.txt", data);
+        InitAndWait();
+        EXPECT_EQ(std::filesystem::exists(Installed() / "output.txt"), c.kept) << c.installed;
+        EXPECT_EQ(AppConfig::version().value_or(""), c.kept ? c.installed : "1.181.1") << c.installed;
+        EXPECT_TRUE(mgr->needCheckDamage);
+        EXPECT_TRUE(mgr->IsExsitABData("Art", "Shared")) << c.installed;
+        std::filesystem::remove_all(dataDir().Path() / "GameAsset");
+    }
+}
+
+TEST_F(StartupTest, UnreadableManifestsFallBackAndStillReportCompletion) {
+    AddArchive("Art", "Shared");
+    Pack(package.Path());
+    // An installed manifest that does not parse: the packaged one is used, the file stays.
+    std::filesystem::create_directories(Installed());
+    std::ofstream(Installed() / "output.txt") << "{ not json";
+    InitAndWait();
+    EXPECT_TRUE(mgr->IsExsitABData("Art", "Shared"));
+    EXPECT_TRUE(std::filesystem::exists(Installed() / "output.txt"));
+
+    // No readable packaged manifest either: an empty manifest, and start-up goes on.
+    std::filesystem::remove(Installed() / "output.txt");
+    std::ofstream(package.Path() / "Android" / "output.txt") << "garbage";
+    InitAndWait();
+    ASSERT_TRUE(mgr->Manifest());
+    EXPECT_TRUE(mgr->Manifest()->lisGroupDatas.empty());
+    std::filesystem::remove(package.Path() / "Android" / "output.txt");
+    InitAndWait();
+    EXPECT_FALSE(mgr->IsExsitABData("Art", "Shared"));
+}
+
+TEST_F(StartupTest, KeysSplitIntoGroupArchiveAndAsset) {
+    const auto* tip = AssetBundleMgr::SplitNames("Art.WindowView.UI_TipView");
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(*tip, (std::vector<std::string>{"Art", "WindowView", "UI_TipView"}));
+    EXPECT_EQ(AssetBundleMgr::GetKey(*tip), "Art.WindowView");
+    const auto* lua = AssetBundleMgr::SplitNames("Lua.A.B.lua.bytes");
+    ASSERT_TRUE(lua);
+    EXPECT_EQ(*lua, (std::vector<std::string>{"Lua", "A", "B.lua.bytes"}));
+    EXPECT_EQ(AssetBundleMgr::SplitNames("Lua.A.B.lua.bytes"), lua) << "the same cached array";
+    EXPECT_EQ(AssetBundleMgr::SplitNames("Lua.A.lua.bytes")->size(), 2u) << "too short: refused by the loads";
+    EXPECT_EQ(AssetBundleMgr::SplitNames(""), nullptr);
+    // A version tag is removed before the lookup; a tagged name without an
+    // extension leaves its tag in a fourth part, which is ignored.
+    EXPECT_EQ(UtilTool::RemoveVersion("Art.Icons.icon-ver1629961014.png"), "Art.Icons.icon.png");
+    EXPECT_EQ((*AssetBundleMgr::SplitNames(UtilTool::RemoveVersion("Art.Icons.icon-ver1629961014")))[2], "icon");
+    std::string atlas, sprite;
+    EXPECT_TRUE(ResManager::SplitSpriteKey("Art.Start_Atlas.Start:logo", atlas, sprite));
+    EXPECT_EQ(atlas, "Art.Start_Atlas.Start");
+    EXPECT_EQ(sprite, "logo");
+    EXPECT_FALSE(ResManager::SplitSpriteKey("Art.Start_Atlas:logo", atlas, sprite)) << "two-part atlas key";
+    EXPECT_FALSE(ResManager::SplitSpriteKey("Art.Start_Atlas.Start", atlas, sprite));
+
+    struct Version {
+        const char* in;
+        const char* out;
+    };
+    for (const auto& v : {Version{"1.181.7", "1.181.107"}, Version{"1.181.", "1.181.1"}, Version{"1181", "1.181.1"},
+                          Version{"1.181.x", "1.181.1"}})
+        EXPECT_EQ(AssetBundleMgr::UpVeriosn(v.in), v.out) << v.in;
+}
+
+TEST_F(StartupTest, FourthKeyPartIsIgnoredAndShortKeysFindNothing) {
+    AddFile("Art", "WindowView", "UI_TipView.txt", "tip");
+    Pack(package.Path());
+    InitAndWait();
+    EXPECT_EQ(Text(mgr->LoadAsset<Engine::TextAsset>("Art.WindowView.UI_TipView")), "tip");
+    EXPECT_EQ(Text(mgr->LoadAsset<Engine::TextAsset>("Art.WindowView.UI_TipView.more")), "tip");
+    EXPECT_EQ(mgr->LoadAsset<Engine::TextAsset>("Art.WindowView"), nullptr);
+    EXPECT_EQ(mgr->LoadAsset<Engine::TextAsset>("Art.Unlisted.UI_TipView"), nullptr);
+    bool called = false;
+    mgr->SyncLoadAssetBundle("Art.WindowView", [&](BundlePtr bundle, const std::string& name) {
+        called = true;
+        EXPECT_FALSE(bundle);
+        EXPECT_EQ(name, "");
+    });
+    EXPECT_TRUE(called);
+}
+
+TEST_F(StartupTest, DamagedInstalledArchiveIsServedFromThePackageAndTheHotUpdateCleared) {
+    AddFile("Art", "Shared", "a.txt", "packaged");
+    AddArchive("Lua", "Start");
+    Pack(package.Path());
+    // The hot update: a newer copy of Art.Shared.
+    AddFile("Art", "Shared", "a.txt", "installed");
+    Install("1.181.5");
+    InitAndWait();
+    ASSERT_EQ(Text(mgr->LoadAsset<Engine::TextAsset>("Art.Shared.a")), "installed");
+    mgr->DisposAsset("Art.Shared", true);
+
+    // Damage the installed copy: the packaged one is served...
+    std::ofstream(Installed() / "Art" / "Shared", std::ios::app) << "damage";
+    std::ofstream(Installed() / "Lua" / "Extra") << "x";
+    EXPECT_EQ(Text(mgr->LoadAsset<Engine::TextAsset>("Art.Shared.a")), "packaged");
+    // ...then the installed manifest is deleted and "Art" and "Lua" emptied on the
+    // worker behind the busy indicator.
+    int shown = 0;
+    StepUntil([&] {
+        shown = std::max(shown, ViewManager::Shared().circleViewsOpen);
+        return !std::filesystem::exists(Installed() / "output.txt") && std::filesystem::is_empty(Installed() / "Art") &&
+               std::filesystem::is_empty(Installed() / "Lua") && ViewManager::Shared().circleViewsOpen == 0;
+    });
+    EXPECT_GT(shown, 0) << "the busy indicator was up while the folders were emptied";
+    EXPECT_TRUE(std::filesystem::is_directory(Installed() / "Art")) << "the folders themselves stay";
+}
+
+TEST_F(StartupTest, WithoutTheDamageCheckTheInstalledCopyIsUsedAsItIs) {
+    AddFile("Art", "Shared", "a.txt", "packaged");
+    Pack(package.Path());
+    AddFile("Art", "Shared", "a.txt", "installed");
+    Install("1.181.5");
+    InitAndWait();
+    mgr->needCheckDamage = false;
+    std::ofstream(Installed() / "Art" / "Shared", std::ios::app) << "damage";
+    EXPECT_EQ(Text(mgr->LoadAsset<Engine::TextAsset>("Art.Shared.a")), "installed");
+    Step(3);
+    EXPECT_TRUE(std::filesystem::exists(Installed() / "output.txt"));
+}
+
+TEST_F(StartupTest, ArchivesListedInThePackagedTableLoadFromThePackageRoot) {
+    // Listed by file name in the packaged-resource table: served from the package
+    // root, not from Android/<group>/.
+    std::ofstream(package.Path() / ApkResourceSetting::kTableFile)
+        << R"({"pack-ver1629961014.zip": {"md5": "00000000000000000000000000000000", "size": 0.001}})";
+    ASSERT_EQ(ApkResourceSetting::apkDatas().count("pack-ver1629961014.zip"), 1u);
+    EXPECT_EQ(ApkResourceSetting::apkDatas().count("pack.zip"), 0u) << "names are exact";
+    EXPECT_EQ(mgr->GetResPath({"Web", "pack-ver1629961014.zip"}),
+              UtilTool::AppStreamingAssetsPath() + "pack-ver1629961014.zip");
+    EXPECT_EQ(mgr->GetResPath({"Web", "other"}), UtilTool::AppStreamingAssetsPath() + "Android/Web/other");
+}
