@@ -19,6 +19,12 @@ bool CheckPaused(bool* paused) {
     return now;
 }
 
+// The wait for a request, as a named awaiter (GCC 12 mishandles temporaries
+// holding captures inside co_await). The request outlives the wait: the routine holds it.
+Engine::WaitUntil Done(Engine::AsyncOperation* request) {
+    return Engine::WaitUntil{[request] { return request->isDone(); }};
+}
+
 std::shared_ptr<Engine::AssetBundle> FromScrambled(std::string bytes) {
     SimpleEnctypt::Decrypt(std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
     return Engine::AssetBundle::LoadFromMemory(std::move(bytes));
@@ -144,7 +150,7 @@ Engine::Routine AsynAssetBundleLoader::Load(
     } else {
         request = Engine::AssetBundle::LoadFromFileAsync(path);
     }
-    co_await Engine::WaitUntil{[request] { return request->isDone(); }};
+    co_await Done(request.get());
     progress->DoSucCallback(request->assetBundle());
 }
 
@@ -163,7 +169,7 @@ Engine::Routine AsynAssetBundleLoader::Get(
         co_return;
     }
     auto request = bundle->LoadAssetAsync(name);
-    co_await Engine::WaitUntil{[request] { return request->isDone(); }};
+    co_await Done(request.get());
     progress->DoSucCallback(request->asset());
 }
 
@@ -183,7 +189,7 @@ Engine::Routine AsynAssetBundleLoader::LoadAll(
         co_return;
     }
     auto request = bundle->LoadAllAssetsAsync();
-    co_await Engine::WaitUntil{[request] { return request->isDone(); }};
+    co_await Done(request.get());
     progress->DoSucCallback(request->allAssets());
 }
 
@@ -191,7 +197,7 @@ Engine::Routine AsynAssetBundleLoader::LoadExtra(std::string path, std::string n
                                                  Engine::Ref<Engine::Transform> parent,
                                                  std::function<void(Engine::GameObject*)> callback) {
     auto request = Engine::AssetBundle::LoadFromFileAsync(path);
-    co_await Engine::WaitUntil{[request] { return request->isDone(); }};
+    co_await Done(request.get());
     std::shared_ptr<Engine::AssetBundle> bundle = request->assetBundle();
     if (!bundle)
         co_return;

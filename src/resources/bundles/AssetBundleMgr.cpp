@@ -499,7 +499,11 @@ void AssetBundleMgr::AsynLoadAssetCore(const std::string& key, AssetCallback cal
         return;
     }
     loadingResDatas.insert(key);
-    assetProgress->set_sucCallback(
+    // The loader reports into a copy of the caller's record; the repeat holds
+    // only the caller's, so nothing holds itself.
+    auto loaderProgress = std::make_shared<Progress<AssetPtr>>();
+    loaderProgress->updateProgressFunc = [assetProgress](float p) { assetProgress->UpdateProgress(p); };
+    loaderProgress->set_sucCallback(
         [this, key, name, callback, kind, attempt, abKey, abProgress, repeat](AssetPtr asset) {
             loadingResDatas.erase(key);
             if (asset && kind(*asset)) {
@@ -516,7 +520,7 @@ void AssetBundleMgr::AsynLoadAssetCore(const std::string& key, AssetCallback cal
             }
             RunNextTask();
         });
-    StartRoutine(AsynAssetBundleLoader::Get(record->assetBundle(), name, assetProgress,
+    StartRoutine(AsynAssetBundleLoader::Get(record->assetBundle(), name, loaderProgress,
                                             [this, key] { loadingResDatas.erase(key); }));
 }
 

@@ -50,7 +50,8 @@ class BundleFixture : public PlayerFixture {
         std::filesystem::create_directories(dir);
         std::ofstream(dir / file, std::ios::binary) << text;
     }
-    void AddArchive(const std::string& group, const std::string& archive, std::vector<std::string> deps = {}) {
+    void AddArchive(const std::string& group, const std::string& archive,
+                    std::vector<std::string> deps = {}) {
         AddFile(group, archive, "item.txt", group + "." + archive);
         if (!deps.empty()) {
             std::string list;
@@ -69,17 +70,20 @@ class BundleFixture : public PlayerFixture {
         TempDir staged;
         Pack(staged.Path(), version);
         std::filesystem::create_directories(Installed());
-        std::filesystem::copy(staged.Path() / "Android", Installed(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            staged.Path() / "Android", Installed(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     TesselFrameWork::TesselAssetBundle::AbdMapData ReadManifest(const std::filesystem::path& file) {
         std::ifstream in(file);
         const std::string text{std::istreambuf_iterator<char>(in), {}};
-        auto data = TesselFrameWork::JsonUtilityTool::ToJson<TesselFrameWork::TesselAssetBundle::AbdMapData>(text);
+        auto data =
+            TesselFrameWork::JsonUtilityTool::ToJson<TesselFrameWork::TesselAssetBundle::AbdMapData>(text);
         EXPECT_TRUE(data) << file;
         return data.value_or(TesselFrameWork::TesselAssetBundle::AbdMapData{});
     }
-    void WriteManifest(const std::filesystem::path& file, const TesselFrameWork::TesselAssetBundle::AbdMapData& data) {
+    void WriteManifest(const std::filesystem::path& file,
+                       const TesselFrameWork::TesselAssetBundle::AbdMapData& data) {
         std::ofstream(file) << TesselFrameWork::JsonUtilityTool::ToStr(data);
     }
     // Init, stepping frames until it reports (the packaged manifest arrives on a later frame).

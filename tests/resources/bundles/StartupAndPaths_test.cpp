@@ -81,7 +81,8 @@ TEST_F(StartupTest, KeysSplitIntoGroupArchiveAndAsset) {
     // A version tag is removed before the lookup; a tagged name without an
     // extension leaves its tag in a fourth part, which is ignored.
     EXPECT_EQ(UtilTool::RemoveVersion("Art.Icons.icon-ver1629961014.png"), "Art.Icons.icon.png");
-    EXPECT_EQ((*AssetBundleMgr::SplitNames(UtilTool::RemoveVersion("Art.Icons.icon-ver1629961014")))[2], "icon");
+    EXPECT_EQ((*AssetBundleMgr::SplitNames(UtilTool::RemoveVersion("Art.Icons.icon-ver1629961014")))[2],
+              "icon");
     std::string atlas, sprite;
     EXPECT_TRUE(ResManager::SplitSpriteKey("Art.Start_Atlas.Start:logo", atlas, sprite));
     EXPECT_EQ(atlas, "Art.Start_Atlas.Start");
@@ -93,8 +94,8 @@ TEST_F(StartupTest, KeysSplitIntoGroupArchiveAndAsset) {
         const char* in;
         const char* out;
     };
-    for (const auto& v : {Version{"1.181.7", "1.181.107"}, Version{"1.181.", "1.181.1"}, Version{"1181", "1.181.1"},
-                          Version{"1.181.x", "1.181.1"}})
+    for (const auto& v : {Version{"1.181.7", "1.181.107"}, Version{"1.181.", "1.181.1"},
+                          Version{"1181", "1.181.1"}, Version{"1.181.x", "1.181.1"}})
         EXPECT_EQ(AssetBundleMgr::UpVeriosn(v.in), v.out) << v.in;
 }
 
@@ -135,7 +136,8 @@ TEST_F(StartupTest, DamagedInstalledArchiveIsServedFromThePackageAndTheHotUpdate
     int shown = 0;
     StepUntil([&] {
         shown = std::max(shown, ViewManager::Shared().circleViewsOpen);
-        return !std::filesystem::exists(Installed() / "output.txt") && std::filesystem::is_empty(Installed() / "Art") &&
+        return !std::filesystem::exists(Installed() / "output.txt") &&
+               std::filesystem::is_empty(Installed() / "Art") &&
                std::filesystem::is_empty(Installed() / "Lua") && ViewManager::Shared().circleViewsOpen == 0;
     });
     EXPECT_GT(shown, 0) << "the busy indicator was up while the folders were emptied";
