@@ -4,9 +4,6 @@
 // Counters: md5tool_ms and md5sum_ms per iteration, and their ratio
 // (md5tool / md5sum; below 1 means the framework is faster).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -18,9 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "resources/crypto/MD5Tool.h"
-
-extern char** environ;
 
 namespace {
 
@@ -61,44 +57,11 @@ class BenchFile {
     fs::path path_;
 };
 
-// Runs md5sum on the file (no shell) and returns its digest text, "" on failure.
-std::string RunMd5sum(const fs::path& file) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string program = "md5sum";
-    std::string arg = file.string();
-    char* argv[] = {program.data(), arg.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "md5sum", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::string output;
-    if (rc == 0) {
-        char buffer[256];
-        ssize_t n = 0;
-        while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0) {
-            output.append(buffer, static_cast<size_t>(n));
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            output.clear();
-        }
-    }
-    close(pipeFds[0]);
-    return output.substr(0, output.find(' '));
-}
+using TesselBench::MillisecondsOf;
 
-double MillisecondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+std::string RunMd5sum(const fs::path& file) {
+    const std::string output = TesselBench::RunMd5sum({file});
+    return output.substr(0, output.find(' '));
 }
 
 // Runs one of the file digests (0: md5file, 1: getMD5ByHashAlgorithm, 2:
