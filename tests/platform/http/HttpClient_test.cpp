@@ -166,7 +166,7 @@ TEST_F(HttpClientTest, AbortsReportOnceOrNotAtAll) {
 TEST_F(HttpClientTest, StreamedBodiesComeInFragmentsWithProgress) {
     std::string streamed;
     int64_t lastReceived = 0;
-    auto outcome = Run("/Start/AppMain.lua", Method::Get, [&](Request& r) {
+    auto outcome = Run("/Lua/Start/AppMain.lua", Method::Get, [&](Request& r) {
         r.onFragment = [&streamed](const char* data, std::size_t size) {
             streamed.append(data, size);
             return true;
@@ -180,7 +180,7 @@ TEST_F(HttpClientTest, StreamedBodiesComeInFragmentsWithProgress) {
     EXPECT_LE(lastReceived, static_cast<int64_t>(streamed.size()));
 
     auto ranged =
-        Run("/Start/AppMain.lua", Method::Get, [](Request& r) { r.SetHeader("Range", "bytes=0-3"); });
+        Run("/Lua/Start/AppMain.lua", Method::Get, [](Request& r) { r.SetHeader("Range", "bytes=0-3"); });
     ASSERT_TRUE(ranged.response);
     EXPECT_EQ(ranged.response->status, 206);
     EXPECT_EQ(ranged.response->body, streamed.substr(0, 4));
