@@ -7,6 +7,7 @@
 #include "core/config/AppConfig.h"
 #include "core/script/ViewManager.h"
 #include "core/util/UtilTool.h"
+#include "platform/scene/Transform.h"
 #include "resources/bundles/ApkResourceSetting.h"
 
 namespace {
@@ -167,4 +168,49 @@ TEST_F(StartupTest, ArchivesListedInThePackagedTableLoadFromThePackageRoot) {
     EXPECT_EQ(mgr->GetResPath({"Web", "pack-ver1629961014.zip"}),
               UtilTool::AppStreamingAssetsPath() + "pack-ver1629961014.zip");
     EXPECT_EQ(mgr->GetResPath({"Web", "other"}), UtilTool::AppStreamingAssetsPath() + "Android/Web/other");
+}
+
+TEST_F(StartupTest, ManifestPathsAreUsedOnlyInsideTheDataDirectoryOrThePackage) {
+    AddArchive("Art", "Shared");
+    Pack(package.Path());
+    InitAndWait();
+    mgr->needCheckDamage = false;
+    // A registered web archive under the data directory keeps its path.
+    const auto web = dataDir().Path() / "WebAb" / "Android" / "story.ab";
+    std::filesystem::create_directories(web.parent_path());
+    std::filesystem::copy_file(package.Path() / "Android" / "Art" / "Shared", web);
+    mgr->InsertMapData("story.ab", "story.ab", "item", web.string(), "", 10240);
+    EXPECT_TRUE(mgr->LoadAsset<Engine::TextAsset>("story.ab.story.ab.item") == nullptr)
+        << "a web archive's key holds the file name's dots";
+    EXPECT_EQ(mgr->Manifest()->Find("story.ab", "story.ab")->m_strABPath, web.string());
+    // A path elsewhere is not used: it is resolved anew.
+    TesselTest::TempDir elsewhere;
+    const auto outside = elsewhere.Path() / "evil";
+    std::filesystem::copy_file(package.Path() / "Android" / "Art" / "Shared", outside);
+    mgr->InsertMapData("Web", "Evil", "item", outside.string(), "", 10240);
+    EXPECT_EQ(mgr->LoadAsset<Engine::TextAsset>("Web.Evil.item"), nullptr);
+    EXPECT_NE(mgr->Manifest()->Find("Web", "Evil")->m_strABPath, outside.string());
+    mgr->InsertMapData("Web", "Good", "item", web.string(), "", 10240);
+    EXPECT_NE(mgr->LoadAsset<Engine::TextAsset>("Web.Good.item"), nullptr);
+}
+
+TEST_F(StartupTest, EffectsFromAnExtraArchiveAreInstantiatedOnALaterFrame) {
+    AddFile("Fx", "Sparks", "Spark.prefab", R"({"name":"Spark"})");
+    Pack(package.Path());
+    Engine::GameObject* parent = Engine::GameObject::Create("Parent");
+    Engine::GameObject* made = nullptr;
+    int calls = 0;
+    mgr->LoadEfFromExtraAB((package.Path() / "Android" / "Fx" / "Sparks").string(), "Spark",
+                           parent->transform(), [&](Engine::GameObject* object) {
+                               ++calls;
+                               made = object;
+                           });
+    mgr->LoadEfFromExtraAB((package.Path() / "missing").string(), "Spark", nullptr,
+                           [&](Engine::GameObject*) { ++calls; });
+    StepUntil([&] { return calls > 0; });
+    Step(2);
+    EXPECT_EQ(calls, 1) << "a missing file calls nothing";
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->transform()->Parent(), parent->transform());
+    EXPECT_TRUE(mgr->LoadedArchives().empty()) << "the extra archive is registered nowhere";
 }
