@@ -3,12 +3,16 @@
 // of an archive, with the MD5 damage fallback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "BundleFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/script/ViewManager.h"
 #include "core/util/UtilTool.h"
+#include "platform/log/Logger.h"
 #include "platform/scene/Transform.h"
 #include "resources/bundles/ApkResourceSetting.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -134,14 +138,23 @@ TEST_F(StartupTest, DamagedInstalledArchiveIsServedFromThePackageAndTheHotUpdate
     EXPECT_EQ(Text(mgr->LoadAsset<Engine::TextAsset>("Art.Shared.a")), "packaged");
     // ...then the installed manifest is deleted and "Art" and "Lua" emptied on the
     // worker behind the busy indicator.
-    int shown = 0;
-    StepUntil([&] {
-        shown = std::max(shown, ViewManager::Shared().circleViewsOpen);
-        return !std::filesystem::exists(Installed() / "output.txt") &&
-               std::filesystem::is_empty(Installed() / "Art") &&
-               std::filesystem::is_empty(Installed() / "Lua") && ViewManager::Shared().circleViewsOpen == 0;
-    });
-    EXPECT_GT(shown, 0) << "the busy indicator was up while the folders were emptied";
+    std::atomic<int> shown = 0;  // the log event may fire on any thread
+    const int id = Engine::Logger::Instance().Subscribe(
+        [&](const std::string& message, const std::string&, Engine::LogType) {
+            if (message.find("busy indicator shown") != std::string::npos)
+                ++shown;
+        });
+    // The clearing runs on the worker thread: frames are stepped until it is back.
+    TesselTest::PollUntil(
+        [&] {
+            return !std::filesystem::exists(Installed() / "output.txt") &&
+                   std::filesystem::is_empty(Installed() / "Art") &&
+                   std::filesystem::is_empty(Installed() / "Lua") &&
+                   ViewManager::Shared().circleViewsOpen == 0;
+        },
+        [&] { Step(); }, "the hot update to be cleared");
+    Engine::Logger::Instance().Unsubscribe(id);
+    EXPECT_EQ(shown, 2) << "the busy indicator was up while each folder was emptied";
     EXPECT_TRUE(std::filesystem::is_directory(Installed() / "Art")) << "the folders themselves stay";
 }
 
