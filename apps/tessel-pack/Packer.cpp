@@ -13,6 +13,7 @@
 
 #include "core/config/AppConfig.h"
 #include "core/config/ConfigSetting.h"
+#include "core/util/JsonScan.h"
 #include "platform/archive/AssetBundle.h"
 #include "resources/bundles/AbdMapData.h"
 #include "resources/bundles/AbdMapManifest.h"
@@ -88,8 +89,7 @@ std::string ReadSettings(const fs::path& path, PlannedArchive& archive) {
     bool ok = false;
     const std::string text = ReadFile(path, ok);
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (!ok || doc.HasParseError() || !doc.IsObject())
+    if (!ok || !JsonParse(doc, text) || !doc.IsObject())
         return path.string() + ": not a JSON object";
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
         const std::string key = it->name.GetString();

@@ -33,9 +33,7 @@ void Build(Table& table) {
     if (std::filesystem::is_regular_file(path, ec)) {
         const std::string text = FileTool::ReadStr(path.string());
         rapidjson::Document doc;
-        if (!JsonExceedsDepth(text))
-            doc.Parse(text.data(), text.size());
-        if (doc.HasParseError() || !doc.IsObject()) {
+        if (!JsonParse(doc, text) || !doc.IsObject()) {
             Engine::Logger::Instance().Error("ApkResourceSetting: " + path.string() +
                                              " is not a JSON object");
         } else {
@@ -43,14 +41,11 @@ void Build(Table& table) {
                 if (!it->value.IsObject())
                     continue;
                 ApkResourceData row;
-                if (auto md5 = it->value.FindMember("md5");
-                    md5 != it->value.MemberEnd() && md5->value.IsString())
-                    row.md5 = md5->value.GetString();
-                if (auto size = it->value.FindMember("size");
-                    size != it->value.MemberEnd() && size->value.IsNumber())
-                    row.size = static_cast<float>(size->value.GetDouble());
-                table.rows.emplace(std::string(it->name.GetString(), it->name.GetStringLength()),
-                                   std::move(row));
+                if (const auto* md5 = JsonMember(it->value, "md5"); md5 && md5->IsString())
+                    row.md5 = JsonString(*md5);
+                if (const auto* size = JsonMember(it->value, "size"); size && size->IsNumber())
+                    row.size = static_cast<float>(size->GetDouble());
+                table.rows[JsonString(it->name)] = std::move(row);  // of repeated names the last wins
             }
         }
     }
