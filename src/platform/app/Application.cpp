@@ -143,4 +143,19 @@ void Application::AddResetHook(void (*hook)()) {
         ResetHooks().push_back(hook);
 }
 
+std::string Application::LocalFilePath(const std::string& location) {
+    if (location.rfind("file://", 0) == 0)
+        return location.substr(7);
+    if (location.rfind("jar:file://", 0) != 0)
+        return location;
+    const std::string rest = location.substr(11);
+    const auto bang = rest.find("!/");
+    if (bang == std::string::npos)
+        return {};
+    std::string inner = rest.substr(bang + 2);
+    if (inner.rfind("assets/", 0) == 0)
+        inner = inner.substr(7);
+    return rest.substr(0, bang) + "/" + inner;
+}
+
 }  // namespace Engine

@@ -18,6 +18,11 @@ class Application {
     // The directory of the content the app ships with (read only).
     static const std::filesystem::path& PackagePath();
     static void SetPackagePath(std::filesystem::path path);
+    // The file a local location names: "file://" + path gives the path; a file
+    // inside the installed package, "jar:file://" + package + "!/assets/" + name,
+    // gives package + "/" + name (the headless engine keeps the package as a
+    // folder); any other text is taken as a path. Empty for a malformed "jar:".
+    static std::string LocalFilePath(const std::string& location);
 
     static RuntimePlatform Platform();
     static void SetPlatform(RuntimePlatform platform);

@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/app/Application.h"
 #include "platform/log/Logger.h"
 #include "platform/time/Time.h"
 
@@ -70,11 +71,13 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(zip* archive, std::string name, s
     return bundle;
 }
 
-std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& path) {
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& location) {
+    // A file inside the installed package ("jar:file://...!/assets/...") is read from there.
+    const std::filesystem::path path = Application::LocalFilePath(location.string());
     int code = 0;
-    zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    zip* archive = path.empty() ? nullptr : zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive) {
-        Logger::Instance().Warning("AssetBundle: cannot open " + path.string());
+        Logger::Instance().Warning("AssetBundle: cannot open " + location.string());
         return nullptr;
     }
     return Open(archive, path.filename().string(), {});

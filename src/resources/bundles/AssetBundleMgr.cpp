@@ -150,8 +150,9 @@ std::string AssetBundleMgr::GetResPath(const std::vector<std::string>& names) {
 void AssetBundleMgr::ResolvePath(AbdManifest& manifest, const std::vector<std::string>& names) {
     if (!manifest.m_strABPath.empty() && !needCheckDamage) {
         // A manifest path is used only inside the data directory or the package.
-        if (SafePath::IsUnder(Engine::Application::DataPath(), manifest.m_strABPath) ||
-            SafePath::IsUnder(Engine::Application::PackagePath(), manifest.m_strABPath))
+        const std::string file = Engine::Application::LocalFilePath(manifest.m_strABPath);
+        if (!file.empty() && (SafePath::IsUnder(Engine::Application::DataPath(), file) ||
+                              SafePath::IsUnder(Engine::Application::PackagePath(), file)))
             return;
         Engine::Logger::Instance().Warning(
             "AssetBundleMgr: the path of " + GetKey(names) +

@@ -27,6 +27,7 @@
 #include "core/threads/LoomSingleton.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
+#include "platform/app/Application.h"
 #include "platform/file/ReadFile.h"
 #include "platform/log/Logger.h"
 #include "resources/crypto/MD5Tool.h"
@@ -418,21 +419,11 @@ std::string UnderDataRoot(const std::string& relative) {
 // installed package, "jar:file://" + package + "!/assets/" + name, which the
 // headless engine keeps as a folder. None when the file cannot be read.
 std::optional<std::string> LocalWebRequest(const std::string& url) {
-    std::string path;
-    if (url.rfind("file://", 0) == 0) {
-        path = url.substr(7);
-    } else if (url.rfind("jar:file://", 0) == 0) {
-        const std::string rest = url.substr(11);
-        const auto bang = rest.find("!/");
-        if (bang == std::string::npos)
-            return std::nullopt;
-        std::string inner = rest.substr(bang + 2);
-        if (inner.rfind("assets/", 0) == 0)
-            inner = inner.substr(7);
-        path = rest.substr(0, bang) + "/" + inner;
-    } else {
+    if (url.rfind("file://", 0) != 0 && url.rfind("jar:file://", 0) != 0)
         return std::nullopt;
-    }
+    const std::string path = Engine::Application::LocalFilePath(url);
+    if (path.empty())
+        return std::nullopt;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return std::nullopt;

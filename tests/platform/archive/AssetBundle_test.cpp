@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "platform/app/Application.h"
 #include "platform/archive/AssetBundle.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/log/Logger.h"
@@ -68,6 +69,15 @@ TEST_F(AssetBundleTest, WrittenAssetsReadBackFromFileAndMemory) {
         EXPECT_FALSE(bundle->LoadAsset("missing"));
         EXPECT_EQ(bundle->LoadAllAssets().size(), 3u);
     }
+}
+
+TEST_F(AssetBundleTest, FilesInsideTheInstalledPackageOpenByTheirPackageLocation) {
+    Write(kAssets);
+    const std::string root = dataDir().Path().string();
+    EXPECT_TRUE(AssetBundle::LoadFromFile("jar:file://" + root + "!/assets/ab"));
+    EXPECT_TRUE(AssetBundle::LoadFromFile("file://" + root + "/ab"));
+    EXPECT_FALSE(AssetBundle::LoadFromFile("jar:file://" + root + "/ab")) << "no \"!/\": malformed";
+    EXPECT_EQ(Engine::Application::LocalFilePath("jar:file:///p!/assets/Android/x"), "/p/Android/x");
 }
 
 TEST_F(AssetBundleTest, UnloadClosesTheArchiveWithOrWithoutItsAssets) {
