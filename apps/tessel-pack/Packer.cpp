@@ -76,6 +76,8 @@ void Classify(const std::string& file, std::string& name, std::string& kind, int
     const std::string stem = file.substr(0, file.find('.'));
     if (EndsWith(file, ".lua") || EndsWith(file, ".lua.bytes")) {
         name = stem + ".lua.bytes", kind = "text", type = static_cast<int32_t>(EResType::lua);
+    } else if (EndsWith(file, ".png") || EndsWith(file, ".jpg") || EndsWith(file, ".jpeg")) {
+        name = stem, kind = "texture", type = static_cast<int32_t>(EResType::textrue);
     } else if (EndsWith(file, ".prefab")) {
         name = stem, kind = "template", type = static_cast<int32_t>(EResType::prefab);
     } else if (EndsWith(file, ".bytes")) {
@@ -117,6 +119,34 @@ std::string ReadSettings(const fs::path& path, PlannedArchive& archive) {
     return {};
 }
 
+// An atlas description: {"sprites": [{"name", "texture", "rect", "pivot", "pixelsPerUnit", "border"}]};
+// each sprite becomes an asset of kind "sprite" holding its own description.
+std::string PlanSprites(const fs::path& path, PlannedArchive& archive,
+                        std::map<std::string, std::string>& sources) {
+    bool ok = false;
+    const std::string text = ReadFile(path, ok);
+    rapidjson::Document doc;
+    if (!ok || !JsonParse(doc, text) || !doc.IsObject())
+        return path.string() + ": not a JSON object";
+    const rapidjson::Value* sprites = JsonMember(doc, "sprites");
+    if (!sprites || !sprites->IsArray())
+        return path.string() + ": \"sprites\" is not a list";
+    for (const auto& sprite : sprites->GetArray()) {
+        const rapidjson::Value* name = sprite.IsObject() ? JsonMember(sprite, "name") : nullptr;
+        const rapidjson::Value* texture = sprite.IsObject() ? JsonMember(sprite, "texture") : nullptr;
+        if (!name || !name->IsString() || !texture || !texture->IsString() || name->GetStringLength() == 0 ||
+            std::string_view(name->GetString()).find('.') != std::string_view::npos)
+            return path.string() + ": a sprite needs a \"name\" without \".\" and a \"texture\"";
+        Engine::ArchiveAsset asset{JsonString(*name), "sprite", JsonCompact(sprite)};
+        if (auto [it, fresh] = sources.emplace(asset.name, path.filename().string()); !fresh)
+            return path.parent_path().string() + ": \"" + it->second + "\" and \"" +
+                   path.filename().string() + "\" give the same asset name \"" + asset.name + "\"";
+        archive.assets.push_back(std::move(asset));
+        archive.types.push_back(static_cast<int32_t>(EResType::textrue));
+    }
+    return {};
+}
+
 std::string PlanArchive(const fs::path& dir, const std::string& group, PlannedArchive& archive) {
     archive.group = group;
     archive.name = dir.filename().string();
@@ -130,6 +160,11 @@ std::string PlanArchive(const fs::path& dir, const std::string& group, PlannedAr
         }
         if (!fs::is_regular_file(path))
             return path.string() + ": an archive folder holds files only";
+        if (EndsWith(file, ".atlas.json")) {
+            if (auto error = PlanSprites(path, archive, sources); !error.empty())
+                return error;
+            continue;
+        }
         Engine::ArchiveAsset asset;
         int32_t type = 0;
         Classify(file, asset.name, asset.kind, type);
@@ -149,6 +184,20 @@ std::string PlanArchive(const fs::path& dir, const std::string& group, PlannedAr
         }
         archive.assets.push_back(std::move(asset));
         archive.types.push_back(type);
+    }
+    // Every sprite's texture is a texture of this archive.
+    for (const auto& asset : archive.assets) {
+        if (asset.kind != "sprite")
+            continue;
+        rapidjson::Document doc;
+        doc.Parse(asset.bytes.data(), asset.bytes.size());
+        const std::string texture = doc["texture"].GetString();
+        const bool found = std::any_of(
+            archive.assets.begin(), archive.assets.end(),
+            [&](const Engine::ArchiveAsset& a) { return a.kind == "texture" && a.name == texture; });
+        if (!found)
+            return dir.string() + ": the sprite \"" + asset.name + "\" names the texture \"" + texture +
+                   "\", which the archive does not have";
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/archive/RenderAssets.h"
+
 namespace Engine {
 
 namespace {
@@ -24,8 +26,11 @@ std::map<std::string, AssetKinds::Loader, std::less<>>& Kinds() {
             return std::make_shared<GameObjectTemplate>(entry.name,
                                                         std::get<TemplateNode>(std::move(parsed)));
         };
+        built["texture"] = LoadTextureAsset;
+        built["sprite"] = LoadSpriteAsset;
         return built;
     }();
+
     return kinds;
 }
 

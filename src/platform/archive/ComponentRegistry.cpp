@@ -1,6 +1,8 @@
 #include "platform/archive/ComponentRegistry.h"
 
 #include "platform/binding/Looper.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 
 namespace Engine {
 
@@ -37,6 +39,19 @@ std::vector<std::string> ComponentRegistry::Names() {
 
 void ComponentRegistry::RegisterEngineComponents() {
     ComponentType<Binding::Looper>("Looper");
+    ComponentType<Camera>("Camera")
+        .Property("orthographic", &Camera::SetOrthographic)
+        .Property("orthographicSize", &Camera::SetOrthographicSize)
+        .Property("fieldOfView", &Camera::SetFieldOfView)
+        .Property("aspect", &Camera::SetAspect)
+        .Property("nearClipPlane", &Camera::SetNearClipPlane)
+        .Property("farClipPlane", &Camera::SetFarClipPlane);
+    ComponentType<SpriteRenderer>("SpriteRenderer")
+        .Property("sortingOrder", &SpriteRenderer::SetSortingOrder)
+        .Property("flipX", &SpriteRenderer::SetFlipX)
+        .Property("flipY", &SpriteRenderer::SetFlipY);
+    ComponentType<MeshRenderer>("MeshRenderer").Property("sortingOrder", &MeshRenderer::SetSortingOrder);
+    ComponentType<MeshFilter>("MeshFilter");
 }
 
 }  // namespace Engine

@@ -6,13 +6,15 @@
 //   ComponentType<Looper>("Looper");
 //   ComponentType<Spin>("Spin").Field("speed", &Spin::speed).Field("label", &Spin::label);
 //
-// Field setters take bool, integer, float, double, string and Vector3 members;
+// Field setters take bool, integer, float, double, string and Vector3 members
+// (Field) or setters of those (Property);
 // a value of another kind is refused (the setter returns false and the field
 // is left as it was; the instantiation logs a warning). Main thread only.
 #pragma once
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -41,7 +43,8 @@ class ComponentRegistry {
     static const Type* Find(std::string_view name);
     static std::vector<std::string> Names();
 
-    // The engine layer's own components ("Looper").
+    // The engine layer's own components: "Looper", "Camera", "SpriteRenderer",
+    // "MeshRenderer" and "MeshFilter".
     static void RegisterEngineComponents();
 };
 
@@ -96,6 +99,21 @@ class ComponentType {
         ComponentRegistry::AddField(name_, field, [member](Component& component, const FieldValue& value) {
             auto* typed = dynamic_cast<T*>(&component);
             return typed && ComponentFields::Assign(typed->*member, value);
+        });
+        return *this;
+    }
+
+    // A field set through the component's setter.
+    template <typename V, typename Base>
+    requires std::is_base_of_v<Base, T> ComponentType& Property(const std::string& field,
+                                                                void (Base::*setter)(V)) {
+        ComponentRegistry::AddField(name_, field, [setter](Component& component, const FieldValue& value) {
+            auto* typed = dynamic_cast<T*>(&component);
+            std::decay_t<V> v{};
+            if (!typed || !ComponentFields::Assign(v, value))
+                return false;
+            (typed->*setter)(v);
+            return true;
         });
         return *this;
     }
