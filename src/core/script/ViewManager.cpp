@@ -130,18 +130,3 @@ void ViewManager::Reset() {
 }
 
 }  // namespace TesselFrameWork
-
-namespace TesselFrameWork {
-
-void ViewManager::PopCircleView() {
-    ++circleViewsOpen;
-    Engine::Logger::Instance().Info("ViewManager: busy indicator shown");
-}
-
-void ViewManager::CloseCircleView() {
-    if (circleViewsOpen > 0)
-        --circleViewsOpen;
-    Engine::Logger::Instance().Info("ViewManager: busy indicator closed");
-}
-
-}  // namespace TesselFrameWork

@@ -50,13 +50,6 @@ class ViewManager {
     // object owns a view manager.
     static ViewManager& Shared();
 
-    // The name of the view state the view manager is in; absent before the first state.
-    std::optional<std::string> viewStateName;
-    // The busy indicator, in its least form: a count of open requests (logged).
-    virtual void PopCircleView();
-    virtual void CloseCircleView();
-    int circleViewsOpen = 0;
-
     virtual void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type,
                                              CrashType crash, bool report, const std::string& firstButton,
                                              const std::function<void()>& firstCallback,

@@ -71,7 +71,7 @@ void ResManager::ClearFolder(std::vector<std::string> paths, bool withHotupdate,
             callback();
         return;
     }
-    ViewManager::Shared().PopCircleView();
+    ViewManager::Shared().PopCircleView({}, 0);
     WebTextrueMgrFields* webCache = WebTextrueMgrFields::Current();
     if (webCache)
         webCache->parseLoad = true;

@@ -3,7 +3,7 @@
 // of an archive, with the MD5 damage fallback.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 
 #include "BundleFixture.h"
 #include "core/config/AppConfig.h"
@@ -138,23 +138,20 @@ TEST_F(StartupTest, DamagedInstalledArchiveIsServedFromThePackageAndTheHotUpdate
     EXPECT_EQ(Text(mgr->LoadAsset<Engine::TextAsset>("Art.Shared.a")), "packaged");
     // ...then the installed manifest is deleted and "Art" and "Lua" emptied on the
     // worker behind the busy indicator.
-    std::atomic<int> shown = 0;  // the log event may fire on any thread
-    const int id = Engine::Logger::Instance().Subscribe(
-        [&](const std::string& message, const std::string&, Engine::LogType) {
-            if (message.find("busy indicator shown") != std::string::npos)
-                ++shown;
-        });
+    ViewManager::Shared().Reset();
     // The clearing runs on the worker thread: frames are stepped until it is back.
     TesselTest::PollUntil(
         [&] {
             return !std::filesystem::exists(Installed() / "output.txt") &&
                    std::filesystem::is_empty(Installed() / "Art") &&
                    std::filesystem::is_empty(Installed() / "Lua") &&
-                   ViewManager::Shared().circleViewsOpen == 0;
+                   std::count(ViewManager::Shared().circleCalls.begin(),
+                              ViewManager::Shared().circleCalls.end(), "CloseCircleView") == 2;
         },
         [&] { Step(); }, "the hot update to be cleared");
-    Engine::Logger::Instance().Unsubscribe(id);
-    EXPECT_EQ(shown, 2) << "the busy indicator was up while each folder was emptied";
+    EXPECT_EQ(ViewManager::Shared().Count(ShownView::Kind::CircleOpen), 2)
+        << "the busy indicator was up while each folder was emptied";
+    EXPECT_FALSE(ViewManager::Shared().CircleShowing());
     EXPECT_TRUE(std::filesystem::is_directory(Installed() / "Art")) << "the folders themselves stay";
 }
 
