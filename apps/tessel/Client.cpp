@@ -265,9 +265,8 @@ int Run(const Options& options) {
     }
 
     // The root made the script host at wake-up; it reads its chunks from the
-    // archives once the archive manager has its manifest (the packaged one
-    // arrives on a later frame), and runs the start script over the next
-    // frames. A start script that is missing or fails ends the run.
+    // archives through the archive manager and runs the start script over the
+    // first frames. A start script that is missing or fails ends the run.
     TesselFrameWork::InstallScriptBindings();
     TesselFrameWork::LuaManager* root =
         TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
@@ -286,25 +285,22 @@ int Run(const Options& options) {
     host->SetChunkSource(std::make_shared<TesselFrameWork::ArchiveLuaSource>(resources));
     host->SetAppAssetPath(options.dataDir);
     host->SetStreamingAssetsPath(options.packageDir);
+    // The manifest arrives on the frame after this one; the opening reaches the
+    // entry, the first chunk it reads, three frames later.
     std::string missing;
     resources->Init([&] {
         const std::string key = TesselFrameWork::LuaChunkKey("Start/AppMain");
         if (!resources->ReadLua(key)) {
             missing = "start script not found: " + key;
             Engine::Application::Quit();
-            return;
-        }
-        TesselFrameWork::LuaManager* running = host.Get();
-        if (!running)
-            return;
-        try {
-            running->OpenLuaVM(true, true);
-        } catch (const std::exception& error) {
-            if (startFailure.empty())
-                startFailure = error.what();
-            Engine::Application::Quit();
         }
     });
+    try {
+        host->OpenLuaVM(true, true);
+    } catch (const std::exception& error) {
+        if (startFailure.empty())
+            startFailure = error.what();
+    }
     bool shot = false;
     std::string shotError;
     if (!options.screenshot.empty()) {
@@ -323,7 +319,8 @@ int Run(const Options& options) {
             });
     }
 
-    player.Run(options.frames, options.seconds);
+    if (startFailure.empty())
+        player.Run(options.frames, options.seconds);
     if (TesselFrameWork::LuaManager* running = host.Get()) {
         running->onOpenFailed = nullptr;
         running->Dispose();
