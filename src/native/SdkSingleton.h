@@ -110,7 +110,7 @@ class SdkSingleton : public Singleton<SdkSingleton>, public DeviceBridge {
     int GetCPUMaxFreqMHz() override;
     int GetNumberOfCPUCores() override;
     int32_t GetNetWorkState();
-    int32_t GetNotchHeight();
+    int32_t GetNotchHeight() override;
     std::string GetNotchManu();
     int32_t GetStatusBarHeight();
     int32_t GetNavigationBarHeight();

@@ -2,6 +2,8 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/SystemServices.h"
+#include "platform/input/Input.h"
+#include "platform/native/AndroidWindow.h"
 #include "platform/native/NativeMessages.h"
 #include "platform/native/SimulatedAndroid.h"
 #include "platform/render/Graphics.h"
@@ -10,6 +12,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/time/ClockState.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Canvas.h"
 
 namespace TesselTest {
 
@@ -24,6 +27,9 @@ void ResetEngine() {
     Engine::NativeMessages::Reset();
     Engine::SystemServices::Reset();
     Engine::SimulatedAndroid::Instance().Reset();
+    Engine::AndroidWindow::Reset();
+    Engine::Input::Reset();
+    Engine::UI::ResetUI();
 }
 
 void PlayerFixture::SetUp() {

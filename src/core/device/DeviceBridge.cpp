@@ -28,6 +28,9 @@ std::string DeviceBridge::GetLoginUUID() {
 std::string DeviceBridge::getStaticReturnString(const std::string&, const std::string&) {
     return "";
 }
+int DeviceBridge::GetNotchHeight() {
+    return 0;
+}
 
 std::string DeviceBridge::crashUid() {
     return "";

@@ -2,7 +2,7 @@
 // bridge (SdkSingleton, in src/native, above the core) installs itself here
 // when the app starts; until then, and in programs without it, the answers
 // are those of a bridge that is switched off: no processor figures (-1), the
-// engine's memory size and device identifier, no native texts.
+// engine's memory size and device identifier, no native texts, no notch.
 #pragma once
 
 #include <string>
@@ -24,6 +24,8 @@ class DeviceBridge {
     virtual std::string getAPPVersion();
     // The OS version text; without the native layer the engine's graphics device version.
     virtual std::string GetDeviceVersion();
+    // The screen notch's height in UI units (0: no notch, or the bridge is off).
+    virtual int GetNotchHeight();
 
     // The installed bridge, or the switched-off one.
     static DeviceBridge& Current();

@@ -15,6 +15,8 @@ namespace {
 struct Facts {
     int width = 1080;
     int height = 1920;
+    Rect safeArea{0, 0, 1080, 1920};
+    bool fullScreen = true;
     float dpi = 420.0f;
     std::string model;
     std::string name;
@@ -106,6 +108,19 @@ void Screen::SetResolution(int width, int height) {
     std::lock_guard<std::mutex> lock(Lock());
     State().width = width;
     State().height = height;
+    State().safeArea = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+}
+Rect Screen::SafeArea() {
+    return Read(&Facts::safeArea);
+}
+void Screen::SetSafeArea(Rect area) {
+    Write(&Facts::safeArea, area);
+}
+bool Screen::FullScreen() {
+    return Read(&Facts::fullScreen);
+}
+void Screen::SetFullScreen(bool on) {
+    Write(&Facts::fullScreen, on);
 }
 void Screen::SetDpi(float dpi) {
     Write(&Facts::dpi, dpi);
@@ -171,7 +186,10 @@ bool DeviceFacts::ApplyOption(std::string_view option) {
     if (name == "screen.width" || name == "screen.height") {
         if (!ParseNumber(value, number))
             return false;
-        Write(name == "screen.width" ? &Facts::width : &Facts::height, number);
+        if (name == "screen.width")
+            Screen::SetResolution(number, Screen::Height());
+        else
+            Screen::SetResolution(Screen::Width(), number);
     } else if (name == "screen.dpi") {
         float dpi = 0;
         if (!ParseNumber(value, dpi))

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/math/Rect.h"
+
 namespace Engine {
 
 class Screen {
@@ -14,8 +16,16 @@ class Screen {
     static int Width();   // pixels
     static int Height();  // pixels
     static float Dpi();
+    // Changing the resolution makes the safe area the whole screen.
     static void SetResolution(int width, int height);
     static void SetDpi(float dpi);
+    // The part of the screen clear of notches and rounded corners, in pixels
+    // from the lower-left corner (the whole screen unless set).
+    static Rect SafeArea();
+    static void SetSafeArea(Rect area);
+    // The full-screen switch (on by default).
+    static bool FullScreen();
+    static void SetFullScreen(bool on);
 };
 
 class SystemInfo {

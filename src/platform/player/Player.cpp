@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/app/Application.h"
+#include "platform/input/Input.h"
 #include "platform/log/Logger.h"
 #include "platform/native/NativeMessages.h"
 #include "platform/render/Graphics.h"
@@ -77,6 +78,7 @@ void Player::RunFrame() {
 
     routines.RunEndOfFrame();
     world.EndOfFrame();
+    Input::EndFrame();
     Settings::SaveSharedSoon();
 }
 

@@ -72,7 +72,15 @@ class Transform : public Component {
     explicit Transform(Key);
 
   protected:
+    // For kinds of transform (the UI's rectangle transform); they replace the
+    // plain transform of an object through World::ReplaceTransform.
+    Transform() = default;
     std::shared_ptr<Component> Clone() const override { return nullptr; }
+    // A new transform of the same kind with the kind's own fields copied (the
+    // world copies the placement); null for the plain transform.
+    virtual std::shared_ptr<Transform> CloneKind() const { return nullptr; }
+    // After the transform moved to another parent.
+    virtual void OnParentChanged() {}
 
   private:
     friend class World;

@@ -252,6 +252,34 @@ void World::SetParent(Transform& child, Transform* parent, bool worldPositionSta
         }
     }
     UpdateActive(*object, parent ? parent->gameObject()->activeInHierarchy_ : true);
+    if (child.IsAlive())
+        child.OnParentChanged();
+}
+
+void World::ReplaceTransform(GameObject& object, std::shared_ptr<Transform> replacement) {
+    if (!replacement || !object.IsAlive())
+        return;
+    std::shared_ptr<Transform> old = object.transform_;
+    Transform& t = *replacement;
+    t.SetName(object.Name());
+    t.owner_ = &object;
+    t.awoken_ = old->awoken_;
+    t.parent_ = old->parent_;
+    t.children_ = std::move(old->children_);
+    old->children_.clear();
+    t.localPosition_ = old->localPosition_;
+    t.localRotation_ = old->localRotation_;
+    t.localScale_ = old->localScale_;
+    for (Transform* child : t.children_)
+        child->parent_ = &t;
+    if (t.parent_)
+        std::replace(t.parent_->children_.begin(), t.parent_->children_.end(), old.get(), &t);
+    object.transform_ = replacement;
+    object.components_[0] = std::move(replacement);
+    old->parent_ = nullptr;
+    old->owner_ = nullptr;
+    old->destroyed_ = true;
+    Bury(std::move(old));
 }
 
 void World::Bury(std::shared_ptr<Object> object) {
@@ -535,6 +563,8 @@ GameObject* World::CloneTree(const GameObject& source, GameObject* parentCopy, b
     copy->activeInHierarchy_ = false;
     copy->activeSelf_ = source.activeSelf_;
     copy->layer_ = source.layer_;
+    if (auto kind = source.transform_->CloneKind())
+        ReplaceTransform(*copy, std::move(kind));
     Transform& t = *copy->transform_;
     t.localPosition_ = source.transform_->localPosition_;
     t.localRotation_ = source.transform_->localRotation_;

@@ -32,6 +32,10 @@ class World {
     void SetActive(GameObject& object, bool active);
     void SetEnabled(Component& component, bool enabled);
     void SetParent(Transform& child, Transform* parent, bool worldPositionStays);
+    // Puts `replacement` (a new transform of another kind) in place of the
+    // object's transform: same parent, sibling place, children and placement.
+    // The old transform is destroyed (handles to it test as gone).
+    void ReplaceTransform(GameObject& object, std::shared_ptr<Transform> replacement);
     void Destroy(Object* object, float delaySeconds);
     void DestroyImmediate(Object* object);
     GameObject* Instantiate(const GameObject& original, Transform* parent);

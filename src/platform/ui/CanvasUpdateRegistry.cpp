@@ -1,0 +1,128 @@
+#include "platform/ui/CanvasUpdateRegistry.h"
+
+#include <algorithm>
+
+#include "platform/log/Logger.h"
+#include "platform/scene/Transform.h"
+
+namespace Engine {
+
+namespace {
+
+struct Queues {
+    std::vector<CanvasUpdateRegistry::Entry> layout;
+    std::vector<CanvasUpdateRegistry::Entry> graphic;
+    bool rebuildingLayout = false;
+    bool rebuildingGraphics = false;
+};
+
+Queues& Q() {
+    static Queues q;
+    return q;
+}
+
+bool Register(std::vector<CanvasUpdateRegistry::Entry>& queue, ICanvasElement* element) {
+    if (!element)
+        return false;
+    for (const auto& e : queue) {
+        if (e.element == element)
+            return false;
+    }
+    CanvasUpdateRegistry::Entry entry;
+    entry.element = element;
+    if (auto* object = dynamic_cast<Object*>(element)) {
+        entry.object = true;
+        entry.life = Ref<Object>(object);
+    }
+    queue.push_back(std::move(entry));
+    return true;
+}
+
+int ParentCount(const CanvasUpdateRegistry::Entry& e) {
+    int count = 0;
+    if (Transform* t = e.element->elementTransform()) {
+        for (Transform* p = t->Parent(); p; p = p->Parent())
+            ++count;
+    }
+    return count;
+}
+
+template <typename Call>
+void Guarded(CanvasUpdateRegistry::Entry& e, const Call& call) {
+    if (!e.Valid())
+        return;
+    try {
+        call(*e.element);
+    } catch (const std::exception& ex) {
+        Logger::Instance().Error(std::string("Canvas update: ") + ex.what());
+    }
+}
+
+}  // namespace
+
+bool CanvasUpdateRegistry::Entry::Valid() const {
+    if (!element || (object && !life))
+        return false;
+    return !element->IsDestroyed();
+}
+
+bool CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(ICanvasElement* element) {
+    return Register(Q().layout, element);
+}
+
+bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(ICanvasElement* element) {
+    return Register(Q().graphic, element);
+}
+
+void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(ICanvasElement* element) {
+    for (auto* queue : {&Q().layout, &Q().graphic}) {
+        for (auto& e : *queue) {
+            if (e.element == element)
+                e.element = nullptr;  // removed in place: the update may be walking the queue
+        }
+    }
+}
+
+bool CanvasUpdateRegistry::IsRebuildingLayout() {
+    return Q().rebuildingLayout;
+}
+
+bool CanvasUpdateRegistry::IsRebuildingGraphics() {
+    return Q().rebuildingGraphics;
+}
+
+void CanvasUpdateRegistry::PerformUpdate() {
+    Queues& q = Q();
+    if (q.rebuildingLayout || q.rebuildingGraphics)
+        return;  // no nested update from a rebuild
+    std::vector<Entry> layout;
+    layout.swap(q.layout);
+    std::erase_if(layout, [](const Entry& e) { return !e.Valid(); });
+    std::stable_sort(layout.begin(), layout.end(),
+                     [](const Entry& a, const Entry& b) { return ParentCount(a) < ParentCount(b); });
+    q.rebuildingLayout = true;
+    for (int stage = 0; stage <= 2; ++stage) {
+        for (auto& e : layout)
+            Guarded(e, [stage](ICanvasElement& x) { x.Rebuild(static_cast<CanvasUpdate>(stage)); });
+    }
+    for (auto& e : layout)
+        Guarded(e, [](ICanvasElement& x) { x.LayoutComplete(); });
+    q.rebuildingLayout = false;
+
+    std::vector<Entry> graphic;
+    graphic.swap(q.graphic);
+    q.rebuildingGraphics = true;
+    for (int stage = 3; stage <= 4; ++stage) {
+        for (auto& e : graphic)
+            Guarded(e, [stage](ICanvasElement& x) { x.Rebuild(static_cast<CanvasUpdate>(stage)); });
+    }
+    for (auto& e : graphic)
+        Guarded(e, [](ICanvasElement& x) { x.GraphicUpdateComplete(); });
+    q.rebuildingGraphics = false;
+}
+
+void CanvasUpdateRegistry::Reset() {
+    Q() = Queues{};
+}
+
+}  // namespace Engine
