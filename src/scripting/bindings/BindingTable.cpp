@@ -58,6 +58,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_TesselToolWrap::Register,
                     &TesselFrameWork_AppConfigWrap::Register,
                     &TesselFrameWork_PictureTextureWrap::Register,
+                    &TesselFrameWork_NotchScreenAdaptiveWrap::Register,
                     &TesselFrameWork_Singleton_SDKSingletonForiOSWrap::Register,
                     &TesselFrameWork_ServerManagerWrap::Register,
                     &TesselFrameWork_StaticServerWrap::Register,
