@@ -59,32 +59,46 @@ class CanvasDraw {
 
     void Run(bool submit) {
         submit_ = submit;
-        Walk(*root_.transform(), 1.0f, 0, base_.sortingOrder, base_.sortingLayerID);
+        const Transform* root = root_.transform();
+        const Matrix4x4 parent = root->Parent() ? LocalToWorldMatrix(*root->Parent()) : Matrix4x4::Identity();
+        Walk(*root_.transform(), parent, 1.0f, 0, base_.sortingOrder, base_.sortingLayerID);
     }
 
   private:
-    void Walk(Transform& t, float groupAlpha, int maskLevel, int order, int sortingLayer) {
+    void Walk(Transform& t, const Matrix4x4& parentToWorld, float groupAlpha, int maskLevel, int order,
+              int sortingLayer) {
         GameObject* object = t.gameObject();
         if (!object || !object->ActiveInHierarchy())
             return;
-        if (&t != root_.transform()) {
-            Canvas* nested = object->GetComponent<Canvas>();
-            if (nested && nested->Enabled() && nested->overrideSorting()) {
-                order = nested->sortingOrder();
-                sortingLayer = nested->sortingLayerID();
+        const Matrix4x4 localToWorld =
+            parentToWorld * Matrix4x4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+        // One pass over the object's components (no lists made).
+        const UI::Mask* mask = nullptr;
+        const UI::Graphic* graphic = nullptr;
+        CanvasRenderer* renderer = nullptr;
+        for (int i = 0, n = object->ComponentCount(); i < n; ++i) {
+            Component* c = object->GetComponentAt(i);
+            if (!c || !c->IsAlive())
+                continue;
+            if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+                if (group->Enabled())
+                    groupAlpha = group->ignoreParentGroups() ? group->alpha() : groupAlpha * group->alpha();
+            } else if (auto* g = dynamic_cast<UI::Graphic*>(c)) {
+                graphic = graphic ? graphic : g;
+            } else if (auto* r = dynamic_cast<CanvasRenderer*>(c)) {
+                renderer = renderer ? renderer : r;
+            } else if (auto* m = dynamic_cast<UI::Mask*>(c)) {
+                mask = mask ? mask : m;
+            } else if (auto* nested = dynamic_cast<Canvas*>(c); nested && &t != root_.transform()) {
+                if (nested->Enabled() && nested->overrideSorting()) {
+                    order = nested->sortingOrder();
+                    sortingLayer = nested->sortingLayerID();
+                }
             }
         }
-        for (CanvasGroup* group : object->GetComponents<CanvasGroup>()) {
-            if (!group->Enabled())
-                continue;
-            groupAlpha = group->ignoreParentGroups() ? group->alpha() : groupAlpha * group->alpha();
-        }
-        const UI::Mask* mask = object->GetComponent<UI::Mask>();
         const bool masking = mask && mask->MaskEnabled() && maskLevel < 255;
-        const UI::Graphic* graphic = object->GetComponent<UI::Graphic>();
-        const bool maskable = !graphic || !dynamic_cast<const UI::MaskableGraphic*>(graphic) ||
-                              static_cast<const UI::MaskableGraphic*>(graphic)->maskable();
-        CanvasRenderer* renderer = object->GetComponent<CanvasRenderer>();
+        const auto* maskableGraphic = dynamic_cast<const UI::MaskableGraphic*>(graphic);
+        const bool maskable = !maskableGraphic || maskableGraphic->maskable();
         bool drewMask = false;
         if (renderer) {
             renderer->depth_ = -1;
@@ -92,7 +106,7 @@ class CanvasDraw {
                 !renderer->cull_ && renderer->mesh_->vertexCount() > 0 && (!graphic || graphic->IsActive());
             if (draws) {
                 renderer->depth_ = depth_++;
-                CanvasBatch batch = Make(*renderer, t, groupAlpha, order, sortingLayer);
+                CanvasBatch batch = Make(*renderer, t, localToWorld, groupAlpha, order, sortingLayer);
                 if (masking) {
                     batch.stencil = StencilState{static_cast<uint8_t>(maskLevel), CompareFunction::Equal,
                                                  StencilOp::IncrementSaturate, 255, 255};
@@ -110,10 +124,10 @@ class CanvasDraw {
         const int childLevel = drewMask ? maskLevel + 1 : maskLevel;
         for (int i = 0; i < t.ChildCount(); ++i) {
             if (Transform* child = t.GetChild(i))
-                Walk(*child, groupAlpha, childLevel, order, sortingLayer);
+                Walk(*child, localToWorld, groupAlpha, childLevel, order, sortingLayer);
         }
         if (drewMask && submit_) {
-            CanvasBatch pop = Make(*renderer, t, groupAlpha, order, sortingLayer);
+            CanvasBatch pop = Make(*renderer, t, localToWorld, groupAlpha, order, sortingLayer);
             pop.materials = {NoColourMaterial()};
             pop.stencil = StencilState{static_cast<uint8_t>(childLevel), CompareFunction::Equal,
                                        StencilOp::DecrementSaturate, 255, 255};
@@ -121,8 +135,8 @@ class CanvasDraw {
         }
     }
 
-    CanvasBatch Make(const CanvasRenderer& renderer, const Transform& t, float groupAlpha, int order,
-                     int sortingLayer) const {
+    CanvasBatch Make(const CanvasRenderer& renderer, const Transform& t, const Matrix4x4& localToWorld,
+                     float groupAlpha, int order, int sortingLayer) const {
         CanvasBatch batch = base_;
         batch.mesh = renderer.mesh_.get();
         batch.materials.clear();
@@ -131,7 +145,7 @@ class CanvasDraw {
         batch.texture = renderer.texture_.get();
         batch.color = renderer.color_;
         batch.alpha = groupAlpha;
-        batch.localToWorld = LocalToWorldMatrix(t);
+        batch.localToWorld = localToWorld;
         batch.layer = t.gameObject()->Layer();
         batch.sortingOrder = order;
         batch.sortingLayerID = sortingLayer;

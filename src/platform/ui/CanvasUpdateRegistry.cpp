@@ -1,6 +1,7 @@
 #include "platform/ui/CanvasUpdateRegistry.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/log/Logger.h"
 #include "platform/scene/Transform.h"
@@ -12,6 +13,8 @@ namespace {
 struct Queues {
     std::vector<CanvasUpdateRegistry::Entry> layout;
     std::vector<CanvasUpdateRegistry::Entry> graphic;
+    std::unordered_set<const ICanvasElement*> inLayout;
+    std::unordered_set<const ICanvasElement*> inGraphic;
     bool rebuildingLayout = false;
     bool rebuildingGraphics = false;
 };
@@ -21,13 +24,10 @@ Queues& Q() {
     return q;
 }
 
-bool Register(std::vector<CanvasUpdateRegistry::Entry>& queue, ICanvasElement* element) {
-    if (!element)
+bool Register(std::vector<CanvasUpdateRegistry::Entry>& queue, std::unordered_set<const ICanvasElement*>& in,
+              ICanvasElement* element) {
+    if (!element || !in.insert(element).second)
         return false;
-    for (const auto& e : queue) {
-        if (e.element == element)
-            return false;
-    }
     CanvasUpdateRegistry::Entry entry;
     entry.element = element;
     if (auto* object = dynamic_cast<Object*>(element)) {
@@ -67,18 +67,25 @@ bool CanvasUpdateRegistry::Entry::Valid() const {
 }
 
 bool CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(ICanvasElement* element) {
-    return Register(Q().layout, element);
+    return Register(Q().layout, Q().inLayout, element);
 }
 
 bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(ICanvasElement* element) {
-    return Register(Q().graphic, element);
+    return Register(Q().graphic, Q().inGraphic, element);
 }
 
 void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(ICanvasElement* element) {
-    for (auto* queue : {&Q().layout, &Q().graphic}) {
-        for (auto& e : *queue) {
+    Queues& q = Q();
+    if (q.inLayout.erase(element)) {
+        for (auto& e : q.layout) {
             if (e.element == element)
-                e.element = nullptr;  // removed in place: the update may be walking the queue
+                e.element = nullptr;  // removed in place
+        }
+    }
+    if (q.inGraphic.erase(element)) {
+        for (auto& e : q.graphic) {
+            if (e.element == element)
+                e.element = nullptr;
         }
     }
 }
@@ -97,6 +104,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
         return;  // no nested update from a rebuild
     std::vector<Entry> layout;
     layout.swap(q.layout);
+    q.inLayout.clear();
     std::erase_if(layout, [](const Entry& e) { return !e.Valid(); });
     std::stable_sort(layout.begin(), layout.end(),
                      [](const Entry& a, const Entry& b) { return ParentCount(a) < ParentCount(b); });
@@ -111,6 +119,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
 
     std::vector<Entry> graphic;
     graphic.swap(q.graphic);
+    q.inGraphic.clear();
     q.rebuildingGraphics = true;
     for (int stage = 3; stage <= 4; ++stage) {
         for (auto& e : graphic)

@@ -281,10 +281,18 @@ void CollectGraphics(Transform& t, const Canvas* canvas, std::vector<UI::Graphic
     GameObject* object = t.gameObject();
     if (!object || !object->ActiveInHierarchy())
         return;
-    if (Canvas* nested = object->GetComponent<Canvas>(); nested && nested != canvas && nested->Enabled())
-        return;  // a nested canvas's graphics are its own raycaster's
-    for (UI::Graphic* g : object->GetComponents<UI::Graphic>())
-        out.push_back(g);
+    const size_t mark = out.size();
+    for (int i = 0, n = object->ComponentCount(); i < n; ++i) {
+        Component* c = object->GetComponentAt(i);
+        if (!c || !c->IsAlive())
+            continue;
+        if (auto* nested = dynamic_cast<Canvas*>(c); nested && nested != canvas && nested->Enabled()) {
+            out.resize(mark);
+            return;  // a nested canvas's graphics are its own raycaster's
+        }
+        if (auto* g = dynamic_cast<UI::Graphic*>(c))
+            out.push_back(g);
+    }
     for (int i = 0; i < t.ChildCount(); ++i) {
         if (Transform* child = t.GetChild(i))
             CollectGraphics(*child, canvas, out);

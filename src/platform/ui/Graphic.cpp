@@ -81,7 +81,12 @@ const std::shared_ptr<Material>& Graphic::defaultGraphicMaterial() {
 }
 
 CanvasRenderer* Graphic::canvasRenderer() const {
-    return GetComponent<CanvasRenderer>();
+    CanvasRenderer* renderer = renderer_.Get();
+    if (!renderer || renderer->gameObject() != gameObject()) {
+        renderer = GetComponent<CanvasRenderer>();
+        renderer_ = Ref<CanvasRenderer>(renderer);
+    }
+    return renderer;
 }
 
 RectTransform* Graphic::rectTransform() const {
@@ -195,8 +200,9 @@ bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
         if (!object)
             break;
         bool ignoreParents = false;
-        for (Component* c : object->GetComponents<Component>()) {
-            if (!c->IsActiveAndEnabled())
+        for (int i = 0, n = object->ComponentCount(); i < n; ++i) {
+            Component* c = object->GetComponentAt(i);
+            if (!c || !c->IsAlive() || !c->IsActiveAndEnabled())
                 continue;
             if (auto* group = dynamic_cast<CanvasGroup*>(c); group && group->ignoreParentGroups())
                 ignoreParents = true;

@@ -110,6 +110,7 @@ class Graphic : public Component, public ICanvasElement, public IRectTransformDi
     std::shared_ptr<Material> material_;
     bool verticesDirty_ = true;
     bool materialDirty_ = true;
+    mutable Ref<CanvasRenderer> renderer_;  // found once
 };
 
 class MaskableGraphic : public Graphic {

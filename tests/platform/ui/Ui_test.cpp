@@ -236,6 +236,17 @@ TEST_F(UiTest, TiledAndFilledOrders) {
     EXPECT_EQ(s[6 * 3].position.y, 10);  // the second row starts at the left
     EXPECT_FLOAT_EQ(s[6 * 5 + 2].uv0.y, 0.2f);
 
+    // With borders: the centre tiles first, then the sliced frame without its centre.
+    auto framed = Sprite::Create(Solid(10, 10, {255, 255, 255, 255}), Rect(0, 0, 10, 10), {0.5f, 0.5f}, 100,
+                                 0, SpriteMeshType::FullRect, {2, 2, 2, 2});
+    Image* tiledFrame = AddImage("TiledFrame", canvas->transform(), 0, 0, 16, 16);
+    tiledFrame->SetSprite(framed);
+    tiledFrame->SetType(Image::Type::Tiled);
+    s = Stream(*tiledFrame);
+    ASSERT_EQ(s.size(), 4u * 6u + 48u);  // a 12×12 centre in 6×6 tiles, then 8 frame pieces
+    EXPECT_EQ(s[0].position, (Vector3{2, 2, 0}));
+    EXPECT_EQ(s[24].position, (Vector3{0, 0, 0}));
+
     image->SetType(Image::Type::Filled);
     image->SetFillMethod(Image::FillMethod::Horizontal);
     image->SetFillAmount(0.4f);
