@@ -14,6 +14,7 @@
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
+#include "core/screen/ScreenAdaptation.h"
 #include "core/script/LuaChunkKey.h"
 #include "core/script/LuaManager.h"
 #include "core/util/AtomicFile.h"
@@ -90,6 +91,7 @@ bool ParseNumber(const char* text, double& out) {
 }  // namespace
 
 void LoadStartScene() {
+    TesselFrameWork::RegisterScreenComponents();
     TesselFrameWork::InstallResourcesIntoRoot();
     TesselFrameWork::InstallNativeIntoRoot();
     TesselFrameWork::InstallNetIntoRoot();

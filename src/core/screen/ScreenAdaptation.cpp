@@ -7,6 +7,7 @@
 
 #include "core/device/DeviceBridge.h"
 #include "core/screen/GridExample.h"
+#include "platform/archive/ComponentRegistry.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
 #include "platform/native/AndroidWindow.h"
@@ -349,6 +350,18 @@ void AndroidStatusBar::ResetForTests() {
     s.statusBarState = s.navigationBarState = States::Unknown;
     s.navigationBarColor = DEFAULT_BACKGROUND_COLOR;
     s.statusTranslucent = s.navigationTranslucent = s.dimmed = false;
+}
+
+void RegisterScreenComponents() {
+    using Engine::ComponentType;
+    ComponentType<ScreenAdapter>("ScreenAdapter")
+        .Field("resolution", &ScreenAdapter::resolution)
+        .Field("type", &ScreenAdapter::type);
+    ComponentType<NotchScreenAdaptive>("NotchScreenAdaptive")
+        .Field("type", &NotchScreenAdaptive::type)
+        .Field("bottomHeight", &NotchScreenAdaptive::bottomHeight);
+    ComponentType<StatusBar>("StatusBar");
+    ComponentType<Kelvoro::GridExample>("GridExample");
 }
 
 }  // namespace TesselFrameWork

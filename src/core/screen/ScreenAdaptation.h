@@ -125,4 +125,8 @@ class AndroidStatusBar {
     static void ResetForTests();
 };
 
+// Registers ScreenAdapter, NotchScreenAdaptive, StatusBar and the grid list's
+// least form ("GridExample") with the archives' component registry.
+void RegisterScreenComponents();
+
 }  // namespace TesselFrameWork

@@ -150,8 +150,9 @@ GameObject* Build(const TemplateNode& node, Transform* parent, const std::string
                                            spec.type + " on \"" + node.name + "\" is not set");
         }
     }
+    // A component may have given the object another kind of transform (the UI's rectangle).
     for (const auto& child : node.children) {
-        GameObject* built = Build(child, t, templateName);
+        GameObject* built = Build(child, object->transform(), templateName);
         built->SetActive(child.active);
     }
     return object;

@@ -1,5 +1,7 @@
 #include "platform/archive/ComponentRegistry.h"
 
+#include "platform/ui/UiComponents.h"
+
 #include "platform/binding/Looper.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -52,6 +54,7 @@ void ComponentRegistry::RegisterEngineComponents() {
         .Property("flipY", &SpriteRenderer::SetFlipY);
     ComponentType<MeshRenderer>("MeshRenderer").Property("sortingOrder", &MeshRenderer::SetSortingOrder);
     ComponentType<MeshFilter>("MeshFilter");
+    UI::RegisterUIComponents();
 }
 
 }  // namespace Engine

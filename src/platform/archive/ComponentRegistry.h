@@ -6,8 +6,9 @@
 //   ComponentType<Looper>("Looper");
 //   ComponentType<Spin>("Spin").Field("speed", &Spin::speed).Field("label", &Spin::label);
 //
-// Field setters take bool, integer, float, double, string and Vector3 members
-// (Field) or setters of those (Property);
+// Field setters take bool, integer, float, double, string, enumeration (by
+// number), Vector2, Vector3 and Color (3 or 4 numbers) members (Field) or
+// setters of those (Property);
 // a value of another kind is refused (the setter returns false and the field
 // is left as it was; the instantiation logs a warning). Main thread only.
 #pragma once
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/archive/Asset.h"
+#include "platform/math/Color.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -44,7 +46,7 @@ class ComponentRegistry {
     static std::vector<std::string> Names();
 
     // The engine layer's own components: "Looper", "Camera", "SpriteRenderer",
-    // "MeshRenderer" and "MeshFilter".
+    // "MeshRenderer", "MeshFilter" and the UI's (UI::RegisterUIComponents).
     static void RegisterEngineComponents();
 };
 
@@ -72,6 +74,25 @@ bool Assign(M& member, const FieldValue& value) {
             member = *s;
             return true;
         }
+    } else if constexpr (std::is_enum_v<M>) {
+        // Enumerations by number; fractions and values outside int are refused.
+        if (const double* d = std::get_if<double>(&value);
+            d && std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) <= 2147483647.0) {
+            member = static_cast<M>(static_cast<int>(*d));
+            return true;
+        }
+    } else if constexpr (std::is_same_v<M, Vector2>) {
+        if (const auto* v = std::get_if<std::vector<double>>(&value); v && v->size() == 2) {
+            member = Vector2(static_cast<float>((*v)[0]), static_cast<float>((*v)[1]));
+            return true;
+        }
+    } else if constexpr (std::is_same_v<M, Color>) {
+        if (const auto* v = std::get_if<std::vector<double>>(&value);
+            v && (v->size() == 3 || v->size() == 4)) {
+            member = Color(static_cast<float>((*v)[0]), static_cast<float>((*v)[1]),
+                           static_cast<float>((*v)[2]), v->size() == 4 ? static_cast<float>((*v)[3]) : 1.0f);
+            return true;
+        }
     } else if constexpr (std::is_same_v<M, Vector3>) {
         if (const auto* v = std::get_if<std::vector<double>>(&value); v && v->size() == 3) {
             member = Vector3(static_cast<float>((*v)[0]), static_cast<float>((*v)[1]),
@@ -93,6 +114,10 @@ class ComponentType {
     explicit ComponentType(std::string name) : name_(std::move(name)) {
         ComponentRegistry::Register(
             name_, [](GameObject& object) -> Component* { return object.AddComponent<T>(); });
+    }
+    // With a factory of its own (a transform kind, which replaces the object's transform).
+    ComponentType(std::string name, ComponentRegistry::Factory factory) : name_(std::move(name)) {
+        ComponentRegistry::Register(name_, std::move(factory));
     }
     template <typename M>
     ComponentType& Field(const std::string& field, M T::*member) {

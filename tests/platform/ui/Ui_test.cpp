@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/archive/Asset.h"
+#include "platform/archive/ComponentRegistry.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
@@ -515,6 +517,48 @@ TEST_F(UiTest, SmallCanvasMatchesGolden) {
     for (size_t i = 0; i < expected.pixels.size() && i < pixels.size(); ++i)
         different += !(expected.pixels[i] == pixels[i]);
     EXPECT_EQ(different, 0) << "pixels differ from " << golden;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiTest, TemplatesHoldUiTreesWithTheirFields) {
+    ComponentRegistry::RegisterEngineComponents();
+    TemplateNode root;
+    root.name = "View";
+    root.components = {{"RectTransform", {{"sizeDelta", std::vector<double>{200, 100}}}},
+                       {"Canvas", {{"sortingOrder", 3.0}}},
+                       {"GraphicRaycaster", {}}};
+    TemplateNode panel;
+    panel.name = "Panel";
+    panel.components = {{"RectTransform",
+                         {{"anchorMin", std::vector<double>{0, 0}},
+                          {"anchorMax", std::vector<double>{1, 1}},
+                          {"sizeDelta", std::vector<double>{-20, -20}}}},
+                        {"Image",
+                         {{"color", std::vector<double>{1, 0, 0, 1}},
+                          {"type", 1.0},
+                          {"fillAmount", 0.5},
+                          {"raycastTarget", false}}},
+                        {"Mask", {{"showMaskGraphic", false}}},
+                        {"CanvasGroup", {{"alpha", 0.25}}}};
+    root.children.push_back(panel);
+    auto asset = std::make_shared<GameObjectTemplate>("View", root);
+    GameObject* view = asset->Instantiate();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetComponent<Canvas>()->sortingOrder(), 3);
+    auto* rt = dynamic_cast<RectTransform*>(view->transform()->Find("Panel"));
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->rect(), (Rect{-90, -40, 180, 80}));
+    auto* image = rt->gameObject()->GetComponent<Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->type(), Image::Type::Sliced);
+    EXPECT_EQ(image->color(), (Color{1, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(image->fillAmount(), 0.5f);
+    EXPECT_FALSE(image->raycastTarget());
+    EXPECT_FALSE(rt->gameObject()->GetComponent<Mask>()->showMaskGraphic());
+    EXPECT_FLOAT_EQ(rt->gameObject()->GetComponent<CanvasGroup>()->alpha(), 0.25f);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "platform/ui/UiComponents.h"
+
+#include "platform/archive/ComponentRegistry.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
+
+namespace Engine::UI {
+
+void RegisterUIComponents() {
+    // The factory swaps the object's transform; the rectangle's fields in the
+    // order a template lists them (anchors and pivot before the position).
+    ComponentType<RectTransform>(
+        "RectTransform", [](GameObject& object) -> Component* { return RectTransform::Ensure(object); })
+        .Property("anchorMin", &RectTransform::SetAnchorMin)
+        .Property("anchorMax", &RectTransform::SetAnchorMax)
+        .Property("pivot", &RectTransform::SetPivot)
+        .Property("sizeDelta", &RectTransform::SetSizeDelta)
+        .Property("anchoredPosition", &RectTransform::SetAnchoredPosition)
+        .Property("offsetMin", &RectTransform::SetOffsetMin)
+        .Property("offsetMax", &RectTransform::SetOffsetMax);
+    ComponentType<Canvas>("Canvas")
+        .Property("renderMode", &Canvas::SetRenderMode)
+        .Property("planeDistance", &Canvas::SetPlaneDistance)
+        .Property("sortingOrder", &Canvas::SetSortingOrder)
+        .Property("overrideSorting", &Canvas::SetOverrideSorting)
+        .Property("sortingLayerID", &Canvas::SetSortingLayerID)
+        .Property("referencePixelsPerUnit", &Canvas::SetReferencePixelsPerUnit);
+    ComponentType<CanvasScaler>("CanvasScaler")
+        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit);
+    ComponentType<CanvasGroup>("CanvasGroup")
+        .Property("alpha", &CanvasGroup::SetAlpha)
+        .Property("interactable", &CanvasGroup::SetInteractable)
+        .Property("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts)
+        .Property("ignoreParentGroups", &CanvasGroup::SetIgnoreParentGroups);
+    ComponentType<CanvasRenderer>("CanvasRenderer").Property("cull", &CanvasRenderer::SetCull);
+    ComponentType<Image>("Image")
+        .Property("color", &Image::SetColor)
+        .Property("raycastTarget", &Image::SetRaycastTarget)
+        .Property("maskable", &Image::SetMaskable)
+        .Property("type", &Image::SetType)
+        .Property("fillCenter", &Image::SetFillCenter)
+        .Property("fillMethod", &Image::SetFillMethod)
+        .Property("fillOrigin", &Image::SetFillOrigin)
+        .Property("fillAmount", &Image::SetFillAmount)
+        .Property("fillClockwise", &Image::SetFillClockwise)
+        .Property("pixelsPerUnitMultiplier", &Image::SetPixelsPerUnitMultiplier);
+    ComponentType<RawImage>("RawImage")
+        .Property("color", &RawImage::SetColor)
+        .Property("raycastTarget", &RawImage::SetRaycastTarget)
+        .Property("maskable", &RawImage::SetMaskable);
+    ComponentType<Mask>("Mask").Property("showMaskGraphic", &Mask::SetShowMaskGraphic);
+    ComponentType<EventSystems::EventSystem>("EventSystem")
+        .Field("pixelDragThreshold", &EventSystems::EventSystem::pixelDragThreshold);
+    ComponentType<EventSystems::GraphicRaycaster>("GraphicRaycaster")
+        .Field("ignoreReversedGraphics", &EventSystems::GraphicRaycaster::ignoreReversedGraphics);
+    ComponentType<EventSystems::Physics2DRaycaster>("Physics2DRaycaster")
+        .Field("eventMask", &EventSystems::Physics2DRaycaster::eventMask);
+    ComponentType<EventSystems::EventTrigger>("EventTrigger");
+}
+
+}  // namespace Engine::UI
