@@ -494,6 +494,8 @@ void EventTimeline::Apply(Skeleton& skeleton, float lastTime, float time, EventL
         frame = 0;
     } else {
         frame = BinarySearch(frames, lastTime);
+        if (frame >= frameCount)
+            return;  // a single key at or before lastTime (a loop over negative times)
         const float frameTime = frames[static_cast<size_t>(frame)];
         while (frame > 0 && frames[static_cast<size_t>(frame - 1)] == frameTime)
             --frame;

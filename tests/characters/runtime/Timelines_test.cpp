@@ -186,6 +186,20 @@ TEST(Timelines, DeformKeysOfOtherLengthsStayInsideTheirArrays) {
     EXPECT_TRUE(slot.deform.empty());
 }
 
+// Found by fuzzing downloaded records: a single key that sorts before the
+// start of a loop (a negative or not-a-number time).
+TEST(Timelines, ALoopOverASingleOddKeyStaysInsideTheKeys) {
+    auto data = LoadSkeleton(R"({"bones": [{"name": "root"}], "events": {"e": {}}})");
+    Skeleton skeleton(data);
+    for (const float time : {-2.0f, std::nanf("")}) {
+        EventTimeline events(1);
+        events.SetFrame(0, std::make_shared<Event>(time, data->FindEvent("e")));
+        EventList fired;
+        events.Apply(skeleton, 0.7f, 0.2f, &fired, 1, MixBlend::Setup, MixDirection::In);
+        EXPECT_LE(fired.size(), 1u);
+    }
+}
+
 TEST(Timelines, AnIndexOutsideTheSkeletonLeavesThePoseAlone) {
     Skeleton skeleton(LoadSkeleton(kOneBone));
     RotateTimeline rotate(1);
