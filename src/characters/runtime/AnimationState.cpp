@@ -482,7 +482,7 @@ void AnimationState::ApplyAttachmentTimeline(const AttachmentTimeline& timeline,
                           attachments);
     } else {
         const size_t frame =
-            time >= frames.back() ? frames.size() - 1 : static_cast<size_t>(BinarySearch(frames, time) - 1);
+            !(time < frames.back()) ? frames.size() - 1 : static_cast<size_t>(BinarySearch(frames, time) - 1);
         SetAttachment(skeleton, slot,
                       timeline.hasAttachmentName[frame] ? &timeline.attachmentNames[frame] : nullptr,
                       attachments);
@@ -532,7 +532,7 @@ void AnimationState::ApplyRotateTimeline(const RotateTimeline& timeline, Skeleto
     } else {
         r1 = blend == MixBlend::Setup ? setup : bone.rotation;
         const size_t last = frames.size() - RotateTimeline::ENTRIES;
-        if (time >= frames[last]) {
+        if (!(time < frames[last])) {
             r2 = setup + frames[last + 1];
         } else {
             const int frame = BinarySearch(frames, time, RotateTimeline::ENTRIES);

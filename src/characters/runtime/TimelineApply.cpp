@@ -53,7 +53,7 @@ template <int E>
 int Sample(const EntryTimeline<E>& timeline, float time, float* out) {
     const std::vector<float>& frames = timeline.frames;
     const size_t last = frames.size() - E;
-    if (time >= frames[last]) {
+    if (!(time < frames[last])) {
         for (int k = 1; k < E; ++k)
             out[k] = frames[last + static_cast<size_t>(k)];
         return static_cast<int>(last);
@@ -87,7 +87,7 @@ void RotateTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, fl
     }
     float r;
     const size_t last = frames.size() - ENTRIES;
-    if (time >= frames[last]) {
+    if (!(time < frames[last])) {
         r = frames[last + 1];
     } else {
         const int frame = BinarySearch(frames, time, ENTRIES);
@@ -372,7 +372,7 @@ void AttachmentTimeline::Apply(Skeleton& skeleton, float, float time, EventList*
         return;
     }
     const size_t index =
-        time >= frames.back() ? frames.size() - 1 : static_cast<size_t>(BinarySearch(frames, time) - 1);
+        !(time < frames.back()) ? frames.size() - 1 : static_cast<size_t>(BinarySearch(frames, time) - 1);
     SetSlotAttachment(skeleton, *slot, hasAttachmentName[index] ? &attachmentNames[index] : nullptr);
 }
 
@@ -423,7 +423,7 @@ void DeformTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, fl
     deformArray.resize(vertexCount, 0.0f);
     float* deform = deformArray.data();
 
-    if (time >= frames.back()) {
+    if (!(time < frames.back())) {
         const std::vector<float>& lastVertices = frameVertices.back();
         for (size_t i = 0; i < vertexCount; ++i) {
             const float value = keyAt(lastVertices, i);
@@ -521,7 +521,7 @@ void DrawOrderTimeline::Apply(Skeleton& skeleton, float, float time, EventList*,
         return;
     }
     const size_t frame =
-        time >= frames.back() ? frames.size() - 1 : static_cast<size_t>(BinarySearch(frames, time) - 1);
+        !(time < frames.back()) ? frames.size() - 1 : static_cast<size_t>(BinarySearch(frames, time) - 1);
     const std::vector<int>& order = drawOrders[frame];
     // An empty key is the setup order; so is a key made for a different slot
     // count or with an index outside the slots.

@@ -187,7 +187,8 @@ TEST(Timelines, DeformKeysOfOtherLengthsStayInsideTheirArrays) {
 }
 
 // Found by fuzzing downloaded records: a single key that sorts before the
-// start of a loop (a negative or not-a-number time).
+// start of a loop (a negative or not-a-number time), and a time that is not
+// a number.
 TEST(Timelines, ALoopOverASingleOddKeyStaysInsideTheKeys) {
     auto data = LoadSkeleton(R"({"bones": [{"name": "root"}], "events": {"e": {}}})");
     Skeleton skeleton(data);
@@ -198,6 +199,11 @@ TEST(Timelines, ALoopOverASingleOddKeyStaysInsideTheKeys) {
         events.Apply(skeleton, 0.7f, 0.2f, &fired, 1, MixBlend::Setup, MixDirection::In);
         EXPECT_LE(fired.size(), 1u);
     }
+    // A time that is not a number (a looped animation of such a duration).
+    TranslateTimeline translate(1);
+    translate.SetFrame(0, 0, 4, 0);
+    translate.Apply(skeleton, 0, std::nanf(""), nullptr, 1, MixBlend::Setup, MixDirection::In);
+    EXPECT_EQ(skeleton.Bones()[0]->x, 4);
 }
 
 TEST(Timelines, AnIndexOutsideTheSkeletonLeavesThePoseAlone) {
