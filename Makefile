@@ -4,15 +4,21 @@
 # make bench builds the optimised benchmarks and runs them.
 # make fuzz  builds the fuzz programs with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 #            and runs each for FUZZ_SECONDS (default 60); FUZZ=name runs only tessel_fuzz_<name>.
+# make tsan  builds the tests with ThreadSanitizer in build/tsan and runs them; TSAN_TARGET=<program>
+#            builds only that test program, TSAN_TESTS=<regex> runs only the matching tests
+#            (for example TSAN_TARGET=characters_tests TSAN_TESTS=AnimationRecordAsync).
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 FUZZ_DIR := build/fuzz
+TSAN_DIR := build/tsan
+TSAN_TARGET ?=
+TSAN_TESTS ?=
 FUZZ_SECONDS ?= 60
 FUZZ ?=
 RUN_ARGS ?= --frames 300 --step 0.0333333
 
-.PHONY: deps run test bench fuzz clean format
+.PHONY: deps run test bench fuzz tsan clean format
 
 deps:
 	bash scripts/install-deps.sh
@@ -42,6 +48,13 @@ $(FUZZ_DIR)/build.ninja: | deps
 fuzz: deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	bash scripts/run-fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS) $(FUZZ)
+
+$(TSAN_DIR)/build.ninja: | deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSEL_TSAN=ON -DTESSEL_BUILD_TESTS=ON -DTESSEL_BUILD_BENCH=OFF
+
+tsan: deps $(TSAN_DIR)/build.ninja
+	cmake --build $(TSAN_DIR) -j $(JOBS) $(if $(TSAN_TARGET),--target $(TSAN_TARGET))
+	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)')
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,6 +1,6 @@
 // Animations and their timelines: the keyed frames of every timeline kind
-// with their frame layout and curves. Applying timelines to a pose belongs to
-// the pose side; this is the data it reads.
+// with their frame layout and curves, and how each one poses a skeleton at a
+// time (TimelineApply.cpp).
 #pragma once
 
 #include <memory>
@@ -14,6 +14,17 @@
 namespace Spine {
 
 class VertexAttachment;
+class Skeleton;
+struct Event;
+
+// How a timeline's value combines with the pose: Setup replaces the setup
+// pose, First mixes from the setup pose on the first track, Replace mixes
+// from the current pose, Add adds to it.
+enum class MixBlend { Setup = 0, First, Replace, Add };
+// In: the animation is mixing in (or applied alone); Out: mixing out.
+enum class MixDirection { In = 0, Out };
+
+using EventList = std::vector<std::shared_ptr<Event>>;
 
 enum class TimelineType {
     Rotate = 0,
@@ -41,6 +52,10 @@ class Timeline {
     virtual int FrameCount() const = 0;
     // Time of the last key.
     virtual float LastTime() const = 0;
+    // Poses skeleton at time. events (may be null) receives the events fired
+    // after lastTime up to time. alpha 1 gives the timeline's full value.
+    virtual void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha,
+                       MixBlend blend, MixDirection direction) const = 0;
 };
 
 // Timelines with a curve between each key and the next: linear, stepped or a
@@ -76,6 +91,8 @@ class EntryTimeline : public CurveTimeline {
 
 class RotateTimeline : public EntryTimeline<2> {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::Rotate; }
     int PropertyId() const override { return (static_cast<int>(TimelineType::Rotate) << 24) + boneIndex; }
@@ -85,6 +102,8 @@ class RotateTimeline : public EntryTimeline<2> {
 
 class TranslateTimeline : public EntryTimeline<3> {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::Translate; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + boneIndex; }
@@ -94,18 +113,24 @@ class TranslateTimeline : public EntryTimeline<3> {
 
 class ScaleTimeline : public TranslateTimeline {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using TranslateTimeline::TranslateTimeline;
     TimelineType Type() const override { return TimelineType::Scale; }
 };
 
 class ShearTimeline : public TranslateTimeline {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using TranslateTimeline::TranslateTimeline;
     TimelineType Type() const override { return TimelineType::Shear; }
 };
 
 class ColorTimeline : public EntryTimeline<5> {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::Color; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + slotIndex; }
@@ -115,6 +140,8 @@ class ColorTimeline : public EntryTimeline<5> {
 
 class TwoColorTimeline : public EntryTimeline<8> {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::TwoColor; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + slotIndex; }
@@ -125,6 +152,8 @@ class TwoColorTimeline : public EntryTimeline<8> {
 
 class IkConstraintTimeline : public EntryTimeline<6> {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::IkConstraint; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + ikConstraintIndex; }
@@ -135,6 +164,8 @@ class IkConstraintTimeline : public EntryTimeline<6> {
 
 class TransformConstraintTimeline : public EntryTimeline<5> {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::TransformConstraint; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + transformConstraintIndex; }
@@ -145,6 +176,8 @@ class TransformConstraintTimeline : public EntryTimeline<5> {
 
 class PathConstraintPositionTimeline : public EntryTimeline<2> {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::PathConstraintPosition; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + pathConstraintIndex; }
@@ -154,12 +187,16 @@ class PathConstraintPositionTimeline : public EntryTimeline<2> {
 
 class PathConstraintSpacingTimeline : public PathConstraintPositionTimeline {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using PathConstraintPositionTimeline::PathConstraintPositionTimeline;
     TimelineType Type() const override { return TimelineType::PathConstraintSpacing; }
 };
 
 class PathConstraintMixTimeline : public EntryTimeline<3> {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::PathConstraintMix; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + pathConstraintIndex; }
@@ -169,6 +206,8 @@ class PathConstraintMixTimeline : public EntryTimeline<3> {
 
 class AttachmentTimeline : public Timeline {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     explicit AttachmentTimeline(int frameCount);
     TimelineType Type() const override { return TimelineType::Attachment; }
     int PropertyId() const override { return (static_cast<int>(Type()) << 24) + slotIndex; }
@@ -184,6 +223,8 @@ class AttachmentTimeline : public Timeline {
 
 class DeformTimeline : public CurveTimeline {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     explicit DeformTimeline(int frameCount);
     TimelineType Type() const override { return TimelineType::Deform; }
     int PropertyId() const override;
@@ -209,6 +250,8 @@ struct Event {
 
 class EventTimeline : public Timeline {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     explicit EventTimeline(int frameCount);
     TimelineType Type() const override { return TimelineType::Event; }
     int PropertyId() const override { return static_cast<int>(Type()) << 24; }
@@ -221,6 +264,8 @@ class EventTimeline : public Timeline {
 
 class DrawOrderTimeline : public Timeline {
   public:
+    void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha, MixBlend blend,
+               MixDirection direction) const override;
     explicit DrawOrderTimeline(int frameCount);
     TimelineType Type() const override { return TimelineType::DrawOrder; }
     int PropertyId() const override { return static_cast<int>(Type()) << 24; }
@@ -232,6 +277,11 @@ class DrawOrderTimeline : public Timeline {
     std::vector<std::vector<int>> drawOrders;
 };
 
+// The index of the first key of `step` floats whose time is past target.
+// values must hold at least two keys.
+int BinarySearch(const std::vector<float>& values, float target, int step);
+int BinarySearch(const std::vector<float>& values, float target);
+
 class Animation {
   public:
     Animation(std::string name, ExposedList<std::shared_ptr<Timeline>> timelines, float duration);
@@ -242,6 +292,9 @@ class Animation {
     void Duration(float duration) { duration_ = duration; }
     const ExposedList<std::shared_ptr<Timeline>>& Timelines() const { return timelines_; }
     bool HasTimeline(int id) const { return timelineIds_.count(id) != 0; }
+    // Every timeline at time; with loop, times wrap at the duration.
+    void Apply(Skeleton& skeleton, float lastTime, float time, bool loop, EventList* events, float alpha,
+               MixBlend blend, MixDirection direction) const;
 
   private:
     std::string name_;

@@ -196,6 +196,10 @@ void SkeletonData::TrimLists() {
     slots->TrimExcess();
     skins.TrimExcess();
     ikConstraints->TrimExcess();
+    TrimEventsAndAnimations();
+}
+
+void SkeletonData::TrimEventsAndAnimations() {
     std::lock_guard lock(*mutex_);
     events_->TrimExcess();
     animations_->TrimExcess();

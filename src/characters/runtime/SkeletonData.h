@@ -201,6 +201,9 @@ class SkeletonData {
     int AnimationCount() const;
     // Trims every list to its count.
     void TrimLists();
+    // Only the event and animation lists, under the mutex: the part that may
+    // run while a background read uses the other lists.
+    void TrimEventsAndAnimations();
 
     // Takes this data's definition lists and mutex from source (a per-instance
     // copy shares them); the skin list stays this data's own.

@@ -1,11 +1,15 @@
-// Ordinal string tests shared by the runtime and the framework.
+// Ordinal string tests shared by the runtime and the framework, and pose helpers.
 #pragma once
 
 #include <string_view>
 
 namespace Spine {
 
+class Skeleton;
+
 struct SkeletonExtensions {
+    // Every bone's offsets back to 0.
+    static void ResetBoneOffset(Skeleton& skeleton);
     static bool FastEquals(std::string_view a, std::string_view b) { return a == b; }
     // A missing part (null) or one longer than text gives false.
     static bool FastStartsWith(const char* text, const char* part) {

@@ -1100,7 +1100,8 @@ std::vector<std::string> SkeletonJson::AddAnimation(const JsonValue* root, std::
     } catch (const std::exception& e) {
         Report(data, Engine::LogType::Error, "Error reading animation: " + current + "\r\n" + e.what());
     }
-    data.TrimLists();
+    // A background animation read may be using the other lists meanwhile.
+    data.TrimEventsAndAnimations();
     return names;
 }
 
