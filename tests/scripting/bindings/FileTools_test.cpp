@@ -1,0 +1,69 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "BindingFixture.h"
+#include "resources/download/DownLoaderMgr.h"
+
+namespace TesselTest {
+namespace {
+
+using ::testing::HasSubstr;
+
+class FileToolsBindingTest : public BindingFixture {};
+
+TEST_F(FileToolsBindingTest, DownloaderStaticsAndSideFiles) {
+    const std::string file = (dataDir().Path() / "c.png").string();
+    std::ofstream(file) << "png";
+    std::ofstream(TesselFrameWork::DownLoaderMgr::GetMd5Path(file)) << "abc_2048";
+    Run("D = TesselFrameWork.DownLoaderMgr\n"
+        "ok, path, len = D.IsDownLoad('" +
+        file + "', 'abc', int64.new(5))\n");
+    EXPECT_EQ(Eval("D.GetMd5Path('a/b/c.png')"), "a/b/cpng_md5.txt");
+    EXPECT_EQ(Eval("tostring(ok) .. ' ' .. path .. ' ' .. tostring(len)"), "false " + file + " 2048");
+    Run("D.MAX_COUNT = 9");
+    EXPECT_EQ(TesselFrameWork::DownLoaderMgr::MAX_COUNT, 9);
+    TesselFrameWork::DownLoaderMgr::MAX_COUNT = 6;
+    EXPECT_EQ(Eval("D.IsHasDownload()"), "false");
+}
+
+TEST_F(FileToolsBindingTest, ZipToolPacksUnpacksAndTellsMarkers) {
+    const auto dir = dataDir().Path();
+    std::filesystem::create_directories(dir / "src");
+    std::ofstream(dir / "src" / "a.txt") << "A";
+    const std::string d = dir.string();
+    Run("Z = TesselFrameWork.ZipTool\n"
+        "zipped = Z.ZipFile('" +
+        d +
+        "/src/a.txt')\n"
+        "unzipped = Z.UnZip(zipped, '" +
+        d +
+        "/out')\n"
+        "listed = Z.Zip({'" +
+        d + "/src'}, '" + d +
+        "/all.zip')\n"
+        "has, len = Z.IsDownloadZip('', '" +
+        d + "/out', 'm', int64.new(7))\n");
+    EXPECT_EQ(Eval("zipped"), d + "/src/a.zip");
+    EXPECT_EQ(Eval("unzipped"), "true");
+    EXPECT_EQ(Eval("listed"), "true");
+    EXPECT_EQ(Eval("tostring(has) .. ' ' .. tostring(len)"), "false 7");
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "a.txt"));
+}
+
+TEST_F(FileToolsBindingTest, DigestsOfTextBytesAndFiles) {
+    EXPECT_EQ(Eval("TesselFrameWork.MD5Tool.md5('abc')"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_THAT(ErrorOf("TesselFrameWork.MD5Tool.md5(true)"),
+                HasSubstr("invalid arguments to method: TesselFrameWork.MD5Tool.md5"));
+    EXPECT_THAT(ErrorOf("TesselFrameWork.MD5Tool.md5file('/nowhere/x')"),
+                HasSubstr("md5file() fail, error:"));
+    EXPECT_EQ(Eval("TesselFrameWork.MD5Tool.MAX_CACHE_NUMBER"), "5000");
+    EXPECT_EQ(Eval("TesselFrameWork.SHA1Tool.EncryptUTF8('abc')"),
+              "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(Eval("TesselFrameWork.SHA1Tool.EncryptUTF8('abc', 'X2')"),
+              "A9993E364706816ABA3E25717850C26C9CD0D89D");
+}
+
+}  // namespace
+}  // namespace TesselTest
