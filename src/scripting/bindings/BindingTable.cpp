@@ -65,6 +65,8 @@ const BindingModule& Tree() {
                     &TesselFrameWork_HttpToolWrap::Register,
                     &TesselFrameWork_DownLoaderMgrWrap::Register,
                     &TesselFrameWork_ZipToolWrap::Register,
+                    &TesselFrameWork_FileToolWrap::Register,
+                    &TesselFrameWork_XmlToolWrap::Register,
                     &TesselFrameWork_MD5ToolWrap::Register,
                     &TesselFrameWork_SHA1ToolWrap::Register,
                 },

@@ -57,6 +57,8 @@ namespace TesselFrameWork {
     X(Engine_Tweening_TweenCallback, "Engine.Tweening", "TweenCallback", void())                          \
     X(Engine_Tweening_EaseFunction, "Engine.Tweening", "EaseFunction", float(float, float, float, float)) \
     X(System_Action_System_Collections_Generic_List_string, "System",                                     \
-      "Action_System_Collections_Generic_List_string", void(const std::vector<std::string>&))
+      "Action_System_Collections_Generic_List_string", void(const std::vector<std::string>&))             \
+    X(System_Action_float_string, "System", "Action_float_string", void(float, const std::string&))       \
+    X(System_Func_int_float_bool, "System", "Func_int_float_bool", bool(int32_t, float))
 
 }  // namespace TesselFrameWork

@@ -65,5 +65,43 @@ TEST_F(FileToolsBindingTest, DigestsOfTextBytesAndFiles) {
               "A9993E364706816ABA3E25717850C26C9CD0D89D");
 }
 
+TEST_F(FileToolsBindingTest, FileToolReadsWritesAndRecords) {
+    const std::string d = dataDir().Path().string();
+    Run("F = TesselFrameWork.FileTool\n"
+        "F.WriteStr('hello', '" +
+        d +
+        "/a.txt')\n"
+        "text = F.ReadStr('" +
+        d +
+        "/a.txt')\n"
+        "missing = F.ReadStr('" +
+        d +
+        "/none.txt')\n"
+        "size = F.GetFileSize('" +
+        d +
+        "/a.txt')\n"
+        "F.CreateFileInfo('" +
+        d +
+        "/a.txt')\n"
+        "ok, md5, len, when = F.ReadFileInfo(F.GetFolderPath('FileInfo') .. '/a.txt.info', '', int64.new(0), "
+        "int64.new(0))\n"
+        "sizes = {}\n"
+        "F.GetDirectorSize('" +
+        d +
+        "/nowhere', System.Action_float_string(function(mb, t) sizes[#sizes + 1] = mb "
+        "end))\n");
+    EXPECT_EQ(Eval("text"), "hello");
+    EXPECT_EQ(Eval("missing"), "");
+    EXPECT_EQ(Eval("tostring(size)"), "5");
+    EXPECT_EQ(Eval("tostring(ok) .. ' ' .. md5 .. ' ' .. tostring(len)"),
+              "true 5d41402abc4b2a76b9719d911017c592 5");
+    EXPECT_THAT(ErrorOf("TesselFrameWork.FileTool.ReadBytes('" + d + "/none.bin')"), ::testing::Not(""));
+    EXPECT_EQ(Eval("TesselFrameWork.XmlTool.LoadXML('" + d + "/x.xml', 'root')"), "true");
+    EXPECT_EQ(
+        Eval("TesselFrameWork.XmlTool.AppendNodeToNode('" + d + "/x.xml', 'item', 'id', '1', 'hi', 'root')"),
+        "true");
+    EXPECT_EQ(Eval("TesselFrameWork.XmlTool.ReadNodeFromXML('" + d + "/x.xml', 'item')"), "hi");
+}
+
 }  // namespace
 }  // namespace TesselTest
