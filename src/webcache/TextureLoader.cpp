@@ -84,7 +84,7 @@ std::optional<std::string> TextureLoader::GetApkPath(const std::string& path) {
     auto packaged = DownLoaderMgr::packagedLookup(name);
     if (!packaged)
         return std::nullopt;
-    return UtilTool::AppStreamingAssetsPath() + "/" + name;
+    return packaged->path;
 }
 
 }  // namespace TesselFrameWork

@@ -31,7 +31,7 @@ class TextureLoaderTest : public TesselTest::PlayerFixture {
     }
     void TearDown() override {
         ScriptNotice::SetSender({});
-        DownLoaderMgr::packagedLookup = nullptr;
+        DownLoaderMgr::packagedLookup = savedLookup;
         PlayerFixture::TearDown();
     }
     fs::path Put(const std::string& name, const std::string& bytes) {
@@ -41,6 +41,7 @@ class TextureLoaderTest : public TesselTest::PlayerFixture {
     }
     Host* host = nullptr;
     std::vector<std::string> notices;
+    decltype(DownLoaderMgr::packagedLookup) savedLookup = DownLoaderMgr::packagedLookup;
 };
 
 TEST_F(TextureLoaderTest, TextAndBytesArriveOnTheNextFrame) {
@@ -97,16 +98,19 @@ TEST_F(TextureLoaderTest, ARequestThatCannotBeMadeSendsLoadFailed) {
 }
 
 TEST_F(TextureLoaderTest, PackagedCopiesByFileName) {
+    DownLoaderMgr::packagedLookup = [](const std::string&) {
+        return std::optional<DownLoaderMgr::PackagedFile>();
+    };
     EXPECT_FALSE(TextureLoader::GetApkPath("a/b/c.png"));
     DownLoaderMgr::packagedLookup =
         [](const std::string& name) -> std::optional<DownLoaderMgr::PackagedFile> {
         if (name == "c.png")
-            return DownLoaderMgr::PackagedFile{"m", ""};
+            return DownLoaderMgr::PackagedFile{"m", "/package/assets/c.png"};
         return std::nullopt;
     };
     const auto path = TextureLoader::GetApkPath("a/b/c.png");
     ASSERT_TRUE(path);
-    EXPECT_EQ(fs::path(*path).filename(), "c.png");
+    EXPECT_EQ(*path, "/package/assets/c.png");
     EXPECT_FALSE(TextureLoader::GetApkPath("a/b/d.png"));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/time/Time.h"
+#include "resources/bundles/ApkResourceSetting.h"
 #include "resources/files/FileTool.h"
 #include "resources/loading/SharedLoadingState.h"
 
@@ -45,6 +46,15 @@ void InitPool(Pool<DownLoader>& pool) {
 }
 
 }  // namespace
+
+std::function<std::optional<DownLoaderMgr::PackagedFile>(const std::string&)> DownLoaderMgr::packagedLookup =
+    [](const std::string& fileName) -> std::optional<PackagedFile> {
+    const auto& table = ApkResourceSetting::apkDatas();
+    auto found = table.find(fileName);
+    if (found == table.end())
+        return std::nullopt;
+    return PackagedFile{found->second.md5, UtilTool::AppStreamingAssetsPath() + "/" + fileName};
+};
 
 DownLoaderMgr::DownLoaderMgr() {
     gCurrent = this;

@@ -40,12 +40,13 @@ class DownLoaderMgr final : public Engine::Component {
     // watchdog's clock. Installed by the request manager; none until then.
     static inline std::function<void(float now)> httpWatch;
     // The packaged copy of a file: its MD5 in the packaged-resource table and
-    // the path to load it from, by file name. None until the table exists.
+    // the path to load it from, by file name. Reads ApkResourceSetting unless
+    // replaced (tests).
     struct PackagedFile {
         std::string md5;
         std::string path;
     };
-    static inline std::function<std::optional<PackagedFile>(const std::string& fileName)> packagedLookup;
+    static std::function<std::optional<PackagedFile>(const std::string& fileName)> packagedLookup;
 
     DownLoaderMgr();
     ~DownLoaderMgr() override;
