@@ -31,5 +31,5 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 
-# Asset archives: zip containers read and written by the engine layer (libzip-dev).
+# Zip containers (libzip-dev): the engine layer's asset archives and the zip tool's packs.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

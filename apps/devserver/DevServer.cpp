@@ -384,8 +384,16 @@ void DevServer::Routes() {
         tSign = {};
         const Failure failure = TakeFailure(req.path);
         switch (failure) {
-            case Failure::None:
+            case Failure::None: {
+                bool counted = false;
+                {
+                    std::lock_guard lock(mutex_);
+                    counted = countFiles_;
+                }
+                if (counted && req.method == "GET" && ServeFile(req.path, failure, res))
+                    break;
                 return httplib::Server::HandlerResponse::Unhandled;
+            }
             case Failure::Hold: {
                 std::unique_lock lock(mutex_);
                 const uint64_t generation = stallGeneration_;
@@ -394,6 +402,12 @@ void DevServer::Routes() {
                 --held_;
                 return httplib::Server::HandlerResponse::Unhandled;
             }
+            case Failure::StallAfter:
+            case Failure::ShortBody:
+            case Failure::Corrupt:
+                if (!ServeFile(req.path, failure, res))
+                    res.status = 404;
+                break;
             case Failure::Refuse:
                 // Headers promise a body that never comes: the connection drops.
                 res.set_content_provider(64, "application/json",

@@ -28,7 +28,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+}  // namespace httplib
 
 namespace TesselDev {
 
@@ -41,7 +42,11 @@ enum class Failure {
     Truncated,    // 200 with the first half of an envelope
     NotJson,      // 200 with an HTML page
     Hold,         // answered normally once ReleaseStalls is called (or the server stops)
-    NotFound      // 404 with a plain text body
+    NotFound,     // 404 with a plain text body
+    // Content-host modes for static files:
+    StallAfter,  // the first StallBytes() bytes of the file, then nothing (until ReleaseStalls or Stop)
+    ShortBody,   // the full length promised, half the file sent, then the connection drops
+    Corrupt      // the file's length, with some bytes changed
 };
 
 struct FormPart {
@@ -127,6 +132,17 @@ class DevServer {
     // The server's time in the envelopes (Unix seconds); 0: the clock's.
     void SetServerTime(int64_t unixSeconds);
 
+    // Bytes a StallAfter reply sends before it stalls (500 unless set).
+    void SetStallBytes(std::size_t bytes);
+    std::size_t StallBytes() const;
+    // Counted file serving: static files are sent by this server itself, and
+    // the replies being sent at once are counted (ActiveFiles, PeakFiles).
+    // With HoldFiles(true) no byte of a file goes out until HoldFiles(false).
+    void CountFiles(bool on);
+    void HoldFiles(bool hold);
+    int ActiveFiles() const;
+    int PeakFiles() const;
+
     std::vector<ReceivedRequest> Requests() const;
     std::vector<ReceivedRequest> RequestsTo(const std::string& path) const;
     std::size_t CountRequests(const std::string& path) const;
@@ -149,6 +165,10 @@ class DevServer {
     };
 
     void Routes();
+    // The file a static path names under the content folder, or "" (not found / outside).
+    std::string ContentFile(const std::string& path) const;
+    // A content-host failure mode or a counted file; false when the path names no file.
+    bool ServeFile(const std::string& path, Failure failure, httplib::Response& res);
     Failure TakeFailure(const std::string& path);
     int64_t ServerTime() const;
     std::string Envelope(int code, const std::string& message, const std::string& dataJson) const;
@@ -173,6 +193,11 @@ class DevServer {
     std::vector<ReceivedRequest> requests_;
     std::vector<StatisticsReport> statistics_;
     std::map<std::string, std::string> keys_;
+    std::size_t stallBytes_ = 500;
+    bool countFiles_ = false;
+    bool holdFiles_ = false;
+    int activeFiles_ = 0;
+    int peakFiles_ = 0;
 };
 
 // The signing rule as this server reads it: the pairs (key, text) sorted by

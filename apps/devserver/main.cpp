@@ -26,8 +26,8 @@ const char* kHelp =
     "  --port N          port on 127.0.0.1 (0, the default, picks a free one)\n"
     "  --content DIR     folder of the static files; its config/keys.json is the default key file\n"
     "  --keys FILE       the signing key file (the client's key store file)\n"
-    "  --fail PATH=MODE  make PATH fail for good; MODE is refuse, 403, 500, stall, truncated, notjson or "
-    "hold\n"
+    "  --fail PATH=MODE  make PATH fail for good; MODE is refuse, 403, 500, stall, truncated,\n"
+    "                    notjson, hold, 404, stallafter (a file stalls after 500 bytes), short or corrupt\n"
     "  --quiet           no line per request\n"
     "  --help            this text\n"
     "Serves /api/v1/ping.json, /api/v1/batch/init/, /api/v1/check_version/, /api/v1/user/feedback/,\n"
@@ -36,10 +36,17 @@ const char* kHelp =
 
 bool ParseFailure(const std::string& text, TesselDev::Failure& out) {
     static const std::map<std::string, TesselDev::Failure> modes = {
-        {"refuse", TesselDev::Failure::Refuse},       {"403", TesselDev::Failure::Forbidden},
-        {"500", TesselDev::Failure::ServerError},     {"stall", TesselDev::Failure::Stall},
-        {"truncated", TesselDev::Failure::Truncated}, {"notjson", TesselDev::Failure::NotJson},
-        {"hold", TesselDev::Failure::Hold},           {"404", TesselDev::Failure::NotFound}};
+        {"refuse", TesselDev::Failure::Refuse},
+        {"403", TesselDev::Failure::Forbidden},
+        {"500", TesselDev::Failure::ServerError},
+        {"stall", TesselDev::Failure::Stall},
+        {"truncated", TesselDev::Failure::Truncated},
+        {"notjson", TesselDev::Failure::NotJson},
+        {"hold", TesselDev::Failure::Hold},
+        {"404", TesselDev::Failure::NotFound},
+        {"stallafter", TesselDev::Failure::StallAfter},
+        {"short", TesselDev::Failure::ShortBody},
+        {"corrupt", TesselDev::Failure::Corrupt}};
     auto found = modes.find(text);
     if (found == modes.end())
         return false;

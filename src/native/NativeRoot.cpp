@@ -5,6 +5,7 @@
 
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
+#include "core/script/ScriptNotice.h"
 #include "native/NativeAndroidCallback.h"
 #include "native/SdkSingleton.h"
 #include "platform/log/Logger.h"
@@ -50,6 +51,8 @@ void StartBridge(GameCenter&) {
 }  // namespace
 
 void InstallNativeIntoRoot() {
+    // Framework notices below the bridge (downloads, zip packs, loads) reach the scripts through its channel.
+    ScriptNotice::SetSender(&SdkSingleton::invokeLuaCallback);
     RootSteps::Install(RootStage::WakeUp, "Native.Receivers", MakeReceivers);
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Native.Start", StartBridge);
 }

@@ -2,6 +2,7 @@
 // objects of native messages (named as the native layer addresses them), and
 // after the first end of frame the bridge's start (initGame) and the native
 // facts the start-up reads (free storage, server area, versions, network).
+// Installing also makes the bridge's script channel the sender of ScriptNotice.
 #pragma once
 
 namespace TesselFrameWork {

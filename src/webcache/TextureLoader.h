@@ -1,13 +1,16 @@
-// The local file loader of the web content cache, in the least form the
-// native bridge needs: a PNG file on this machine loaded as a picture, as a
-// routine of the component that starts it (the file is read on the frame
-// after the start, as a local web request answers). The rest of the web
-// content cache, and textures of the rendering layer in place of
-// PictureTexture, join with their own subsystems. Main thread.
+// The local file loader of the web content cache: installed files and files
+// packaged with the app read through the engine's local web request ("jar:"
+// paths as they are, other paths as "file://" + path) into text, bytes or a
+// picture, as a routine of the component that starts it (the request answers
+// on the frame after the start). A request the engine cannot make sends the
+// script notice "loadFailed" (the URL, "#", Unix seconds) and hands none; a
+// request that fails hands none without a notice. Textures of the rendering
+// layer in place of PictureTexture join with the web content cache. Main thread.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,8 @@ struct PictureTexture {
 };
 
 using TextureProgress = Progress<std::shared_ptr<PictureTexture>>;
+using TextProgress = Progress<std::optional<std::string>>;
+using BytesProgress = Progress<std::optional<std::vector<uint8_t>>>;
 
 class TextureLoader {
   public:
@@ -37,6 +42,13 @@ class TextureLoader {
     // `openReadWrite` keeps a readable copy of the pixels (they are kept in
     // any case here).
     static Engine::Routine AsynLoad(std::string path, TextureProgress progress, bool openReadWrite = false);
+    // The file as text (an empty file gives an empty text). `http` is not used.
+    static Engine::Routine AsynLoad(std::string http, std::string path, TextProgress progress);
+    // The file's bytes; none for an empty file. `http` is not used.
+    static Engine::Routine AsynLoad(std::string http, std::string path, BytesProgress progress);
+    // The packaged copy of a file, by its file name: the packaged folder
+    // followed by the name when the packaged-resource table lists it, else none.
+    static std::optional<std::string> GetApkPath(const std::string& path);
 };
 
 }  // namespace TesselFrameWork

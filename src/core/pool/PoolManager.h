@@ -15,6 +15,7 @@
 
 namespace TesselFrameWork {
 
+class DownLoader;
 class NetPacket;
 
 class PoolManager {
@@ -32,10 +33,11 @@ class PoolManager {
     // `parent` becomes the idle parent of the scene-object pool.
     explicit PoolManager(Engine::Transform* parent);
 
-    // Downloaders join when their type exists.
     std::shared_ptr<MessagePool> mPoolMessage;
     // Socket packets (id "NetPacket"); made by the server layer on first use.
     std::shared_ptr<Pool<NetPacket>> mPoolNetPacket;
+    // The download jobs (id "DownLoader"); made with its factory by the downloader on first use.
+    std::shared_ptr<Pool<DownLoader>> mPoolDownloader;
     std::unique_ptr<MixPoolMono<RegenerantMono>> mMixPoolMono;
 
     // Registers, once per key, a factory that loads the key and adds a

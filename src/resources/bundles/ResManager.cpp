@@ -9,6 +9,7 @@
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
 #include "resources/bundles/AssetBundleMgr.h"
+#include "resources/clearing/FolderClearing.h"
 #include "resources/files/FileTool.h"
 
 namespace TesselFrameWork {
@@ -48,66 +49,20 @@ void ResManager::UnloadAssets() {
 }
 
 void ResManager::ClearHotUpdate(std::function<void()> callback) {
-    using TesselAssetBundle::ConfigSetting;
-    FileTool::DeleteFile(UtilTool::GetLocalABPath(ConfigSetting::OUTPUT_TXT, ""));
-    auto counter = std::make_shared<int>(0);
-    auto step = [counter, callback] {
-        if (++*counter == 2 && callback)
-            callback();
-    };
-    for (const char* group : {"Art", "Lua"}) {
-        const std::string path = UtilTool::GetLocalABPath(group, "");
-        if (FileTool::IsExsitDirectory(path))
-            ClearFolder({path}, true, step);
-        else
-            step();
-    }
+    FolderClearing::ClearHotUpdate(std::move(callback));
+}
+
+void ResManager::ClearFolder(const std::string& path, bool withHotupdate, std::function<void()> callback) {
+    FolderClearing::ClearFolder(path, withHotupdate, std::move(callback));
 }
 
 void ResManager::ClearFolder(std::vector<std::string> paths, bool withHotupdate,
                              std::function<void()> callback) {
-    if (paths.empty()) {
-        if (callback)
-            callback();
-        return;
-    }
-    ViewManager::Shared().PopCircleView({}, 0);
-    WebTextrueMgrFields* webCache = WebTextrueMgrFields::Current();
-    if (webCache)
-        webCache->parseLoad = true;
-    auto finish = [callback] {
-        if (WebTextrueMgrFields* cache = WebTextrueMgrFields::Current())
-            cache->parseLoad = false;
-        ViewManager::Shared().CloseCircleView();
-        if (callback)
-            callback();
-    };
-    LoomSingleton::RunAsync([paths = std::move(paths), withHotupdate, finish] {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        for (const auto& path : paths) {
-            if (!fs::is_directory(path, ec))
-                continue;
-            for (const auto& entry : fs::directory_iterator(path, ec)) {
-                const std::string full = entry.path().generic_string();
-                if (entry.is_directory(ec)) {
-                    if (!withHotupdate &&
-                        (full.find("Art") != std::string::npos || full.find("Lua") != std::string::npos))
-                        continue;
-                    fs::remove_all(entry.path(), ec);
-                } else {
-                    fs::remove(entry.path(), ec);
-                }
-                if (ec)
-                    break;
-            }
-            if (ec) {
-                Engine::Logger::Instance().Error("ResManager: clearing " + path + " failed: " + ec.message());
-                break;
-            }
-        }
-        LoomSingleton::_QueueOnMainThread(finish);
-    });
+    FolderClearing::ClearFolder(std::move(paths), withHotupdate, std::move(callback));
+}
+
+void ResManager::ClearGameAsset(std::function<void()> callback) {
+    FolderClearing::ClearGameAsset(std::move(callback));
 }
 
 }  // namespace TesselFrameWork

@@ -33,15 +33,20 @@ class ResManager : public ResManagerFields {
     // The weighted unload pass with the whole memory count as the target.
     void UnloadAssets();
 
-    // Deletes the installed manifest, then empties the installed "Art" and
-    // "Lua" folders on the worker behind the busy indicator; `callback` runs
-    // on the main thread once both are done.
+    // The folder clears (resources/clearing/FolderClearing, where the rules
+    // live): deletes the installed manifest, then empties the installed "Art"
+    // and "Lua" folders on the worker behind the busy indicator; `callback`
+    // runs on the main thread once both are done.
     static void ClearHotUpdate(std::function<void()> callback = {});
-    // Empties each existing folder of `paths` on the worker (the folders
-    // themselves stay); without `withHotupdate`, sub-folders whose path holds
-    // "Art" or "Lua" are kept. `callback` runs on the main thread.
+    // Empties the folder (when it exists) or each existing folder of `paths`
+    // on the worker (the folders themselves stay); without `withHotupdate`,
+    // sub-folders whose name holds "Art" or "Lua" are kept. `callback` runs on
+    // the main thread.
+    static void ClearFolder(const std::string& path, bool withHotupdate, std::function<void()> callback);
     static void ClearFolder(std::vector<std::string> paths, bool withHotupdate,
                             std::function<void()> callback);
+    // Empties the downloaded archives of this platform ("WebAb/<platform>").
+    static void ClearGameAsset(std::function<void()> callback = {});
 };
 
 }  // namespace TesselFrameWork

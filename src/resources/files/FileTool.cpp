@@ -438,6 +438,18 @@ std::optional<std::string> LocalWebRequest(const std::string& url) {
 
 }  // namespace
 
+std::optional<std::string> FileTool::LocalWebRead(const std::string& url) {
+    return LocalWebRequest(url);
+}
+
+bool FileTool::IsLocalWebUrl(const std::string& url) {
+    if (url.find('\0') != std::string::npos)
+        return false;
+    if (url.rfind("file://", 0) == 0)
+        return true;
+    return url.rfind("jar:file://", 0) == 0 && url.find("!/") != std::string::npos;
+}
+
 std::string FileTool::WebRequestUrl(const std::string& path) {
     return StringExtension::StrStartsWith(path, "jar:") ? path : "file://" + path;
 }

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,12 @@ class FileTool {
                                        std::function<void(const std::string&)> error);
     // The URL a path is requested under.
     static std::string WebRequestUrl(const std::string& path);
+    // The engine's local web request, read at once: the body of a "file://"
+    // or packaged ("jar:file://...!/assets/...") URL, or none when the file
+    // cannot be read.
+    static std::optional<std::string> LocalWebRead(const std::string& url);
+    // Whether the local web request accepts the URL at all.
+    static bool IsLocalWebUrl(const std::string& url);
 
     static void WriteStr(std::string_view text, const std::string& path, const ErrorCallback& error = {});
     static void WriteLineStr(std::string_view text, const std::string& path, const ErrorCallback& error = {});

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/fsm/NodeState.h"
 #include "core/fsm/State.h"
@@ -21,39 +22,43 @@
 namespace TesselFrameWork {
 
 // X(Id, module, script name, signature)
-#define TESSEL_CALLBACK_TYPES(X)                                                                       \
-    X(System_Action, "System", "Action", void())                                                       \
-    X(System_Predicate_int, "System", "Predicate_int", bool(int32_t))                                  \
-    X(System_Action_int, "System", "Action_int", void(int32_t))                                        \
-    X(System_Action_int_int, "System", "Action_int_int", void(int32_t, int32_t))                       \
-    X(System_Comparison_int, "System", "Comparison_int", int32_t(int32_t, int32_t))                    \
-    X(System_Func_int_int, "System", "Func_int_int", int32_t(int32_t))                                 \
-    X(System_Action_bool, "System", "Action_bool", void(bool))                                         \
-    X(System_Func_bool, "System", "Func_bool", bool())                                                 \
-    X(System_Action_int_string, "System", "Action_int_string", void(int32_t, const std::string&))      \
-    X(System_Action_TesselFrameWork_State, "System", "Action_TesselFrameWork_State",                   \
-      void(const std::shared_ptr<State>&))                                                             \
-    X(System_Action_TesselFrameWork_RegenerantMono, "System", "Action_TesselFrameWork_RegenerantMono", \
-      void(RegenerantMono*))                                                                           \
-    X(System_Action_string, "System", "Action_string", void(const std::string&))                       \
-    X(System_Action_float, "System", "Action_float", void(float))                                      \
-    X(System_Action_string_string, "System", "Action_string_string",                                   \
-      void(const std::string&, const std::string&))                                                    \
-    X(System_Action_TesselFrameWork_NodeState, "System", "Action_TesselFrameWork_NodeState",           \
-      void(const std::shared_ptr<NodeState>&))                                                         \
-    X(System_Func_float_bool, "System", "Func_float_bool", bool(float))                                \
-    X(System_Action_TesselFrameWork_PictureTexture_string, "System",                                   \
-      "Action_TesselFrameWork_PictureTexture_string",                                                  \
-      void(const std::shared_ptr<PictureTexture>&, const std::string&))                                \
-    X(System_Action_TesselFrameWork_NetPacket, "System", "Action_TesselFrameWork_NetPacket",           \
-      void(const NetPacketPtr&))                                                                       \
-    X(System_Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string, "System",            \
-      "Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string",                           \
-      void(ClientSorketServer::ServerConnectError, const std::string&))                                \
-    X(System_Action_int_string_string, "System", "Action_int_string_string",                           \
-      void(int32_t, const std::string&, const std::string&))                                           \
-    X(System_Action_Engine_Vector3, "System", "Action_Engine_Vector3", void(const Engine::Vector3&))   \
-    X(Engine_Tweening_TweenCallback, "Engine.Tweening", "TweenCallback", void())                       \
-    X(Engine_Tweening_EaseFunction, "Engine.Tweening", "EaseFunction", float(float, float, float, float))
+#define TESSEL_CALLBACK_TYPES(X)                                                                          \
+    X(System_Action, "System", "Action", void())                                                          \
+    X(System_Predicate_int, "System", "Predicate_int", bool(int32_t))                                     \
+    X(System_Action_int, "System", "Action_int", void(int32_t))                                           \
+    X(System_Action_int_int, "System", "Action_int_int", void(int32_t, int32_t))                          \
+    X(System_Comparison_int, "System", "Comparison_int", int32_t(int32_t, int32_t))                       \
+    X(System_Func_int_int, "System", "Func_int_int", int32_t(int32_t))                                    \
+    X(System_Action_bool, "System", "Action_bool", void(bool))                                            \
+    X(System_Func_bool, "System", "Func_bool", bool())                                                    \
+    X(System_Action_int_string, "System", "Action_int_string", void(int32_t, const std::string&))         \
+    X(System_Action_TesselFrameWork_State, "System", "Action_TesselFrameWork_State",                      \
+      void(const std::shared_ptr<State>&))                                                                \
+    X(System_Action_TesselFrameWork_RegenerantMono, "System", "Action_TesselFrameWork_RegenerantMono",    \
+      void(RegenerantMono*))                                                                              \
+    X(System_Action_string, "System", "Action_string", void(const std::string&))                          \
+    X(System_Action_float, "System", "Action_float", void(float))                                         \
+    X(System_Action_string_string, "System", "Action_string_string",                                      \
+      void(const std::string&, const std::string&))                                                       \
+    X(System_Action_TesselFrameWork_NodeState, "System", "Action_TesselFrameWork_NodeState",              \
+      void(const std::shared_ptr<NodeState>&))                                                            \
+    X(System_Func_float_bool, "System", "Func_float_bool", bool(float))                                   \
+    X(System_Action_TesselFrameWork_PictureTexture_string, "System",                                      \
+      "Action_TesselFrameWork_PictureTexture_string",                                                     \
+      void(const std::shared_ptr<PictureTexture>&, const std::string&))                                   \
+    X(System_Action_TesselFrameWork_NetPacket, "System", "Action_TesselFrameWork_NetPacket",              \
+      void(const NetPacketPtr&))                                                                          \
+    X(System_Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string, "System",               \
+      "Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string",                              \
+      void(ClientSorketServer::ServerConnectError, const std::string&))                                   \
+    X(System_Action_int_string_string, "System", "Action_int_string_string",                              \
+      void(int32_t, const std::string&, const std::string&))                                              \
+    X(System_Action_Engine_Vector3, "System", "Action_Engine_Vector3", void(const Engine::Vector3&))      \
+    X(Engine_Tweening_TweenCallback, "Engine.Tweening", "TweenCallback", void())                          \
+    X(Engine_Tweening_EaseFunction, "Engine.Tweening", "EaseFunction", float(float, float, float, float)) \
+    X(System_Action_System_Collections_Generic_List_string, "System",                                     \
+      "Action_System_Collections_Generic_List_string", void(const std::vector<std::string>&))             \
+    X(System_Action_float_string, "System", "Action_float_string", void(float, const std::string&))       \
+    X(System_Func_int_float_bool, "System", "Func_int_float_bool", bool(int32_t, float))
 
 }  // namespace TesselFrameWork

@@ -146,11 +146,13 @@ TEST_F(StartupTest, DamagedInstalledArchiveIsServedFromThePackageAndTheHotUpdate
                    std::filesystem::is_empty(Installed() / "Art") &&
                    std::filesystem::is_empty(Installed() / "Lua") &&
                    std::count(ViewManager::Shared().circleCalls.begin(),
-                              ViewManager::Shared().circleCalls.end(), "CloseCircleView") == 2;
+                              ViewManager::Shared().circleCalls.end(), "CloseCircleView") == 1;
         },
         [&] { Step(); }, "the hot update to be cleared");
-    EXPECT_EQ(ViewManager::Shared().Count(ShownView::Kind::CircleOpen), 2)
-        << "the busy indicator was up while each folder was emptied";
+    // The two clears overlap: the indicator opens with the first and closes
+    // when the last one ends.
+    EXPECT_EQ(ViewManager::Shared().Count(ShownView::Kind::CircleOpen), 1)
+        << "the busy indicator was up while both folders were emptied";
     EXPECT_FALSE(ViewManager::Shared().CircleShowing());
     EXPECT_TRUE(std::filesystem::is_directory(Installed() / "Art")) << "the folders themselves stay";
 }
