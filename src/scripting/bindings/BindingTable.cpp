@@ -63,9 +63,11 @@ const BindingModule& Tree() {
                     &TesselFrameWork_ServerManagerWrap::Register,
                     &TesselFrameWork_StaticServerWrap::Register,
                     &TesselFrameWork_HttpToolWrap::Register,
+                    &TesselFrameWork_UtilToolWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},
+            BindingModule{"Engine", {&Engine_ObjectsWrap::Register}, {}},
         }};
     return tree;
 }

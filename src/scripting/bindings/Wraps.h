@@ -59,6 +59,8 @@ TESSEL_WRAP(SDKSingletonForiOSWrap)
 TESSEL_WRAP(TesselFrameWork_ServerManagerWrap)
 TESSEL_WRAP(TesselFrameWork_StaticServerWrap)
 TESSEL_WRAP(TesselFrameWork_HttpToolWrap)
+TESSEL_WRAP(TesselFrameWork_UtilToolWrap)
+TESSEL_WRAP(Engine_ObjectsWrap)
 
 #undef TESSEL_WRAP
 
