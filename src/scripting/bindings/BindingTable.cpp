@@ -64,6 +64,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_StaticServerWrap::Register,
                     &TesselFrameWork_HttpToolWrap::Register,
                     &TesselFrameWork_UtilToolWrap::Register,
+                    &TesselFrameWork_AudioManagerWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},

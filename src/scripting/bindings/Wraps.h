@@ -61,6 +61,7 @@ TESSEL_WRAP(TesselFrameWork_StaticServerWrap)
 TESSEL_WRAP(TesselFrameWork_HttpToolWrap)
 TESSEL_WRAP(TesselFrameWork_UtilToolWrap)
 TESSEL_WRAP(Engine_ObjectsWrap)
+TESSEL_WRAP(TesselFrameWork_AudioManagerWrap)
 
 #undef TESSEL_WRAP
 

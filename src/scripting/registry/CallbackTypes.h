@@ -17,6 +17,7 @@
 #include "net/socket/ClientSorketServer.h"
 #include "platform/math/Vector3.h"
 #include "webcache/TextureLoader.h"
+#include "widgets/audio/AudioMono.h"
 
 namespace TesselFrameWork {
 
@@ -54,6 +55,7 @@ namespace TesselFrameWork {
       void(int32_t, const std::string&, const std::string&))                                           \
     X(System_Action_Engine_Vector3, "System", "Action_Engine_Vector3", void(const Engine::Vector3&))   \
     X(Engine_Tweening_TweenCallback, "Engine.Tweening", "TweenCallback", void())                       \
-    X(Engine_Tweening_EaseFunction, "Engine.Tweening", "EaseFunction", float(float, float, float, float))
+    X(Engine_Tweening_EaseFunction, "Engine.Tweening", "EaseFunction", float(float, float, float, float)) \
+    X(System_Action_TesselFrameWork_AudioMono, "System", "Action_TesselFrameWork_AudioMono", void(AudioMono*))
 
 }  // namespace TesselFrameWork
