@@ -66,8 +66,10 @@ void BM_OverlapPointAllRatio(benchmark::State& state) {
     }
     if (hitsA != hitsB)
         state.SkipWithError("the two loops found different hits");
-    state.counters["pick_us"] = std::chrono::duration<double, std::micro>(picked).count() / state.iterations() / kPoints;
-    state.counters["plain_us"] = std::chrono::duration<double, std::micro>(plain).count() / state.iterations() / kPoints;
+    state.counters["pick_us"] =
+        std::chrono::duration<double, std::micro>(picked).count() / state.iterations() / kPoints;
+    state.counters["plain_us"] =
+        std::chrono::duration<double, std::micro>(plain).count() / state.iterations() / kPoints;
     state.counters["ratio"] = static_cast<double>(picked.count()) / static_cast<double>(plain.count());
     World::Get().Reset();
 }

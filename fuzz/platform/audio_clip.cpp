@@ -7,7 +7,8 @@
 #include "platform/audio/AudioClip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Engine::AudioClipReadResult result = Engine::ReadAudioClip(std::span<const uint8_t>(data, size), "fuzz");
+    const Engine::AudioClipReadResult result =
+        Engine::ReadAudioClip(std::span<const uint8_t>(data, size), "fuzz");
     if (result.clip && !(result.clip->length() >= 0))
         __builtin_trap();
     return 0;

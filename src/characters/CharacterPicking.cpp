@@ -1,5 +1,5 @@
-#include "core/util/UtilTool.h"
 #include "characters/SpineMono.h"
+#include "core/util/UtilTool.h"
 #include "platform/scene/GameObject.h"
 
 namespace TesselFrameWork {

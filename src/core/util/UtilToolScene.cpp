@@ -103,7 +103,8 @@ double UtilTool::PlayParticleSystem(Engine::Transform* parent, float speed) {
     for (Engine::ParticleSystem* ps : ParticlesUnder(parent->gameObject())) {
         ps->simulationSpeed = speed;
         ps->Play();
-        const double run = static_cast<double>(ps->duration) + static_cast<double>(ps->startLifetimeMultiplier);
+        const double run =
+            static_cast<double>(ps->duration) + static_cast<double>(ps->startLifetimeMultiplier);
         longest = any ? std::max(longest, run) : run;
         any = true;
     }
@@ -212,9 +213,15 @@ void UtilTool::SetTextureWrapMode(Engine::Texture* t, int32_t mode) {
     t->SetWrapMode(static_cast<Engine::TextureWrapMode>(mode));
 }
 
-void UtilTool::SetFrame(int32_t frame) { Engine::Application::SetTargetFrameRate(frame); }
-void UtilTool::SetMultiTouch(bool enable) { Engine::Input::SetMultiTouchEnabled(enable); }
-void UtilTool::PhoneVibrate() { Engine::Handheld::Vibrate(); }
+void UtilTool::SetFrame(int32_t frame) {
+    Engine::Application::SetTargetFrameRate(frame);
+}
+void UtilTool::SetMultiTouch(bool enable) {
+    Engine::Input::SetMultiTouchEnabled(enable);
+}
+void UtilTool::PhoneVibrate() {
+    Engine::Handheld::Vibrate();
+}
 
 std::shared_ptr<Engine::Texture2D> UtilTool::TextureToTextTure2D(Engine::Texture* texture) {
     if (!texture || !texture->IsAlive())
@@ -222,8 +229,8 @@ std::shared_ptr<Engine::Texture2D> UtilTool::TextureToTextTure2D(Engine::Texture
     return ReadBack(texture, texture->width(), texture->height(), 32);
 }
 
-std::shared_ptr<Engine::Texture2D> UtilTool::CreateBlurMask(Engine::Texture* tex, int32_t width, int32_t height,
-                                                            int32_t iter) {
+std::shared_ptr<Engine::Texture2D> UtilTool::CreateBlurMask(Engine::Texture* tex, int32_t width,
+                                                            int32_t height, int32_t iter) {
     if (!tex || !tex->IsAlive())
         throw std::invalid_argument("tex");
     if (width <= 0 || height <= 0)
@@ -240,9 +247,11 @@ std::shared_ptr<Engine::Texture2D> UtilTool::CreateBlurMask(Engine::Texture* tex
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 auto at = [&](int px, int py) {
-                    return current[static_cast<std::size_t>(std::clamp(py, 0, h - 1)) * w + std::clamp(px, 0, w - 1)];
+                    return current[static_cast<std::size_t>(std::clamp(py, 0, h - 1)) * w +
+                                   std::clamp(px, 0, w - 1)];
                 };
-                const Engine::Color sum = at(x, y) + at(x - 1, y) + at(x + 1, y) + at(x, y + 1) + at(x, y - 1);
+                const Engine::Color sum =
+                    at(x, y) + at(x - 1, y) + at(x + 1, y) + at(x, y + 1) + at(x, y - 1);
                 next[static_cast<std::size_t>(y) * w + x] = sum * 0.2f;
             }
         }
@@ -253,14 +262,14 @@ std::shared_ptr<Engine::Texture2D> UtilTool::CreateBlurMask(Engine::Texture* tex
     return mask;
 }
 
-std::shared_ptr<Engine::Sprite> UtilTool::CreateBlurSprite(Engine::Texture* tex, int32_t width, int32_t height,
-                                                           int32_t iter) {
+std::shared_ptr<Engine::Sprite> UtilTool::CreateBlurSprite(Engine::Texture* tex, int32_t width,
+                                                           int32_t height, int32_t iter) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("CreateBlurSprite: width and height must be above 0, got " +
                                     std::to_string(width) + " x " + std::to_string(height));
     auto mask = CreateBlurMask(tex, width, width, iter);
-    return Engine::Sprite::Create(mask, Engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(width)),
-                                  {0.5f, 0.5f});
+    return Engine::Sprite::Create(
+        mask, Engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(width)), {0.5f, 0.5f});
 }
 
 bool UtilTool::TakeRolePicture(const std::string& folder, const std::string& name, Engine::Transform* spine) {
@@ -303,8 +312,8 @@ bool UtilTool::TakeRolePicture(const std::string& folder, const std::string& nam
 
     const std::filesystem::path path = std::filesystem::path(folder) / (name + ".png");
     std::string error;
-    if (!AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), true,
-                           &error)) {
+    if (!AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                           true, &error)) {
         Engine::Logger::Instance().Error("TakeRolePicture: could not write " + path.string() + ": " + error);
         return false;
     }
@@ -336,8 +345,8 @@ int UtilTool::SaveSceneImage(const std::string& folder, const std::string& name,
         }
         std::string error;
         if (!AtomicFile::Write(target / fileName, bytes, true, &error)) {
-            Engine::Logger::Instance().Error("SaveSceneImage: could not write " + (target / fileName).string() +
-                                             ": " + error);
+            Engine::Logger::Instance().Error("SaveSceneImage: could not write " +
+                                             (target / fileName).string() + ": " + error);
             continue;
         }
         ++copied;
@@ -356,7 +365,9 @@ void UtilTool::AddPickKind(PickKind kind) {
     if (kind.find)
         PickKinds().push_back(std::move(kind));
 }
-void UtilTool::ClearPickKinds() { PickKinds().clear(); }
+void UtilTool::ClearPickKinds() {
+    PickKinds().clear();
+}
 
 void UtilTool::PickObject(float x, float y, int32_t index, int32_t& type, int32_t& id) {
     type = 0;
@@ -386,7 +397,8 @@ void UtilTool::PickObject(float x, float y, int32_t index, int32_t& type, int32_
     }
     if (entries.empty())
         return;
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order > b.order; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.order > b.order; });
     const int64_t count = static_cast<int64_t>(entries.size());
     const int64_t at = static_cast<int64_t>(index) % count;
     const int64_t key = entries[static_cast<std::size_t>(at)].key;

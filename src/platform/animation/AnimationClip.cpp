@@ -47,9 +47,13 @@ float AnimationCurve::Evaluate(float time) const {
     return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
 }
 
-AnimationClip::AnimationClip(std::string name, float length) : Object(std::move(name)) { SetLength(length); }
+AnimationClip::AnimationClip(std::string name, float length) : Object(std::move(name)) {
+    SetLength(length);
+}
 
-void AnimationClip::SetLength(float seconds) { length_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+void AnimationClip::SetLength(float seconds) {
+    length_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
 
 void AnimationClip::SetEvents(std::vector<AnimationEvent> events) {
     events_.clear();
@@ -97,7 +101,8 @@ void AnimationClip::FireEvents(GameObject* target, float from, float to, bool in
     }
 }
 
-float AdvanceClip(const AnimationClip& clip, GameObject* target, float time, float delta, bool loop, bool& ended) {
+float AdvanceClip(const AnimationClip& clip, GameObject* target, float time, float delta, bool loop,
+                  bool& ended) {
     ended = false;
     const float length = clip.length();
     if (!(delta > 0) || !std::isfinite(delta))

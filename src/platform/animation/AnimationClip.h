@@ -92,6 +92,7 @@ class AnimationClip : public Object {
 // Advances a clip's local time by `delta`, firing the events crossed on
 // `target`, wrapping when `loop` (once per pass). Returns the new time; sets
 // `ended` when a non-looping clip reached its end.
-float AdvanceClip(const AnimationClip& clip, GameObject* target, float time, float delta, bool loop, bool& ended);
+float AdvanceClip(const AnimationClip& clip, GameObject* target, float time, float delta, bool loop,
+                  bool& ended);
 
 }  // namespace Engine

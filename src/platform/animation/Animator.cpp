@@ -59,7 +59,8 @@ bool Animator::Play(const std::string& stateName, int layer, float normalizedTim
                 continue;
             layers_[l].state = s;
             const float length = states[s].clip ? states[s].clip->length() : 0;
-            layers_[l].time = normalizedTime > 0 && std::isfinite(normalizedTime) ? normalizedTime * length : 0;
+            layers_[l].time =
+                normalizedTime > 0 && std::isfinite(normalizedTime) ? normalizedTime * length : 0;
             return true;
         }
     }
@@ -130,7 +131,10 @@ bool Animator::GetBool(const std::string& name) const {
 }
 
 Animation::Animation(const Animation& other)
-    : Component(other), clip(other.clip), wrapMode(other.wrapMode), playAutomatically(other.playAutomatically) {
+    : Component(other),
+      clip(other.clip),
+      wrapMode(other.wrapMode),
+      playAutomatically(other.playAutomatically) {
     for (const auto& state : other.states_)
         states_.push_back(std::make_unique<AnimationState>(*state));
 }
@@ -177,7 +181,9 @@ bool Animation::Play(const std::string& name) {
     return true;
 }
 
-void Animation::CrossFade(const std::string& name, float /*fadeLength*/) { Play(name); }
+void Animation::CrossFade(const std::string& name, float /*fadeLength*/) {
+    Play(name);
+}
 
 void Animation::Stop() {
     for (auto& s : states_) {

@@ -28,8 +28,12 @@ void AudioClip::SetSamples(int64_t samples, int frequency) {
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 AudioClipReadResult Fail(AudioFormat format, std::string why) {
     AudioClipReadResult r;
@@ -60,7 +64,8 @@ AudioClipReadResult ReadWav(std::span<const uint8_t> bytes, const std::string& n
                 return Fail(AudioFormat::Wav, "WAVE data comes before a valid format chunk");
             // A data chunk longer than the file (streams written before their size) counts what is there.
             const std::size_t dataBytes = std::min<std::size_t>(size, available);
-            auto clip = AudioClip::Create(name, 0, static_cast<int>(std::min<uint32_t>(rate, 1u << 30)), channels);
+            auto clip =
+                AudioClip::Create(name, 0, static_cast<int>(std::min<uint32_t>(rate, 1u << 30)), channels);
             clip->SetSamples(static_cast<int64_t>(dataBytes / blockAlign), clip->frequency());
             return {clip, AudioFormat::Wav, {}};
         }
@@ -88,7 +93,9 @@ mpg123_ssize_t MemoryRead(void* handle, void* buffer, size_t count) {
 off_t MemorySeek(void* handle, off_t offset, int whence) {
     auto* reader = static_cast<MemoryReader*>(handle);
     const auto size = static_cast<off_t>(reader->bytes.size());
-    off_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? static_cast<off_t>(reader->at) + offset : size + offset;
+    off_t target = whence == SEEK_SET   ? offset
+                   : whence == SEEK_CUR ? static_cast<off_t>(reader->at) + offset
+                                        : size + offset;
     if (target < 0 || target > size)
         return -1;
     reader->at = static_cast<std::size_t>(target);
@@ -144,7 +151,9 @@ size_t OggRead(void* ptr, size_t size, size_t count, void* handle) {
 int OggSeek(void* handle, ogg_int64_t offset, int whence) {
     return MemorySeek(handle, static_cast<off_t>(offset), whence) < 0 ? -1 : 0;
 }
-long OggTell(void* handle) { return static_cast<long>(static_cast<MemoryReader*>(handle)->at); }
+long OggTell(void* handle) {
+    return static_cast<long>(static_cast<MemoryReader*>(handle)->at);
+}
 
 AudioClipReadResult ReadOgg(std::span<const uint8_t> bytes, const std::string& name) {
     MemoryReader reader{bytes, 0};

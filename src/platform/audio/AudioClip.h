@@ -43,7 +43,7 @@ class AudioClip : public Object {
 struct AudioClipReadResult {
     std::shared_ptr<AudioClip> clip;  // null on failure
     AudioFormat format = AudioFormat::Unknown;
-    std::string error;                // why it failed ("" on success)
+    std::string error;  // why it failed ("" on success)
 };
 
 // Reads a sound file's header and frames for its length. Any thread. A file

@@ -58,7 +58,9 @@ void AudioSource::OnEnable() {
         Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::Update() {
     if (!playing_)

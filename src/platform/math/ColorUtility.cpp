@@ -17,12 +17,22 @@ struct NamedColor {
 };
 
 constexpr std::array<NamedColor, 17> kNames{{
-    {"red", {1, 0, 0, 1}},        {"cyan", {0, 1, 1, 1}},          {"blue", {0, 0, 1, 1}},
-    {"darkblue", {0, 0, 0.627451f, 1}}, {"lightblue", {0.678431f, 0.847059f, 0.901961f, 1}},
-    {"purple", {0.501961f, 0, 0.501961f, 1}}, {"yellow", {1, 1, 0, 1}}, {"lime", {0, 1, 0, 1}},
-    {"fuchsia", {1, 0, 1, 1}},    {"white", {1, 1, 1, 1}},         {"silver", {0.752941f, 0.752941f, 0.752941f, 1}},
-    {"grey", {0.501961f, 0.501961f, 0.501961f, 1}}, {"gray", {0.501961f, 0.501961f, 0.501961f, 1}},
-    {"black", {0, 0, 0, 1}},      {"orange", {1, 0.647059f, 0, 1}}, {"brown", {0.647059f, 0.164706f, 0.164706f, 1}},
+    {"red", {1, 0, 0, 1}},
+    {"cyan", {0, 1, 1, 1}},
+    {"blue", {0, 0, 1, 1}},
+    {"darkblue", {0, 0, 0.627451f, 1}},
+    {"lightblue", {0.678431f, 0.847059f, 0.901961f, 1}},
+    {"purple", {0.501961f, 0, 0.501961f, 1}},
+    {"yellow", {1, 1, 0, 1}},
+    {"lime", {0, 1, 0, 1}},
+    {"fuchsia", {1, 0, 1, 1}},
+    {"white", {1, 1, 1, 1}},
+    {"silver", {0.752941f, 0.752941f, 0.752941f, 1}},
+    {"grey", {0.501961f, 0.501961f, 0.501961f, 1}},
+    {"gray", {0.501961f, 0.501961f, 0.501961f, 1}},
+    {"black", {0, 0, 0, 1}},
+    {"orange", {1, 0.647059f, 0, 1}},
+    {"brown", {0.647059f, 0.164706f, 0.164706f, 1}},
     {"maroon", {0.501961f, 0, 0, 1}},
 }};
 
@@ -137,12 +147,24 @@ Color HSVToRGB(float h, float s, float v, bool hdr) {
     const float t = v * (1 - s * (1 - f));
     Color c;
     switch (sector) {
-        case 0: c = {v, t, p, 1}; break;
-        case 1: c = {q, v, p, 1}; break;
-        case 2: c = {p, v, t, 1}; break;
-        case 3: c = {p, q, v, 1}; break;
-        case 4: c = {t, p, v, 1}; break;
-        default: c = {v, p, q, 1}; break;
+        case 0:
+            c = {v, t, p, 1};
+            break;
+        case 1:
+            c = {q, v, p, 1};
+            break;
+        case 2:
+            c = {p, v, t, 1};
+            break;
+        case 3:
+            c = {p, q, v, 1};
+            break;
+        case 4:
+            c = {t, p, v, 1};
+            break;
+        default:
+            c = {v, p, q, 1};
+            break;
     }
     if (!hdr) {
         c.r = std::clamp(c.r, 0.0f, 1.0f);

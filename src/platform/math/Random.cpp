@@ -30,7 +30,9 @@ State& Current() {
 
 }  // namespace
 
-void Random::InitState(int32_t seed) { Current() = Seeded(static_cast<uint32_t>(seed)); }
+void Random::InitState(int32_t seed) {
+    Current() = Seeded(static_cast<uint32_t>(seed));
+}
 
 uint32_t Random::Next() {
     State& s = Current();
@@ -42,9 +44,13 @@ uint32_t Random::Next() {
     return s.w;
 }
 
-float Random::value() { return static_cast<float>(Next() & 0x7FFFFF) / static_cast<float>(0x7FFFFF); }
+float Random::value() {
+    return static_cast<float>(Next() & 0x7FFFFF) / static_cast<float>(0x7FFFFF);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 int32_t Random::Range(int32_t min, int32_t max) {
     if (max <= min)

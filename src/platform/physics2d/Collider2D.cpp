@@ -71,10 +71,15 @@ void LayerMask::SetLayerName(int layer, std::string name) {
     LayerNames()[layer] = std::move(name);
 }
 
-void LayerMask::Reset() { LayerNames() = DefaultLayerNames(); }
+void LayerMask::Reset() {
+    LayerNames() = DefaultLayerNames();
+}
 
-Collider2D::Collider2D() { Registry().push_back(this); }
-Collider2D::Collider2D(const Collider2D& other) : Component(other), offset(other.offset), isTrigger(other.isTrigger) {
+Collider2D::Collider2D() {
+    Registry().push_back(this);
+}
+Collider2D::Collider2D(const Collider2D& other)
+    : Component(other), offset(other.offset), isTrigger(other.isTrigger) {
     Registry().push_back(this);
 }
 Collider2D::~Collider2D() {
@@ -82,7 +87,9 @@ Collider2D::~Collider2D() {
     all.erase(std::find(all.begin(), all.end(), this));
 }
 
-const std::vector<Collider2D*>& Collider2D::All() { return Registry(); }
+const std::vector<Collider2D*>& Collider2D::All() {
+    return Registry();
+}
 
 bool Collider2D::OverlapPoint(Vector2 worldPoint) const {
     if (!IsAlive() || !IsActiveAndEnabled())
@@ -140,8 +147,8 @@ bool PolygonCollider2D::ContainsLocal(Vector2 p) const {
         const Vector2 a = points[i];
         const Vector2 b = points[j];
         const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-        if (cross == 0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
-            p.y <= std::max(a.y, b.y))
+        if (cross == 0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) &&
+            p.y >= std::min(a.y, b.y) && p.y <= std::max(a.y, b.y))
             return true;
         if ((a.y > p.y) != (b.y > p.y)) {
             const float x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);

@@ -18,14 +18,15 @@
 
 namespace TesselFrameWork {
 
-
 void Engine_ObjectsWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     ClassBinder<Engine::Object>(L, "Object").ReadOnly<&Engine::Object::Name>("name");
     ClassBinder<Engine::GameObject, Engine::Object>(L, "GameObject");
     ClassBinder<Engine::Component, Engine::Object>(L, "Component");
     ClassBinder<Engine::Transform, Engine::Component>(L, "Transform");
-    ClassBinder<Engine::Texture, Engine::Object>(L, "Texture").ReadOnly<&Engine::Texture::width>("width").ReadOnly<&Engine::Texture::height>("height");
+    ClassBinder<Engine::Texture, Engine::Object>(L, "Texture")
+        .ReadOnly<&Engine::Texture::width>("width")
+        .ReadOnly<&Engine::Texture::height>("height");
     ClassBinder<Engine::Texture2D, Engine::Texture>(L, "Texture2D");
     ClassBinder<Engine::RenderTexture, Engine::Texture>(L, "RenderTexture");
     ClassBinder<Engine::Sprite, Engine::Object>(L, "Sprite");
@@ -33,7 +34,8 @@ void Engine_ObjectsWrap::Register(lua_State* L) {
     ClassBinder<Engine::SpriteRenderer, Engine::Renderer>(L, "SpriteRenderer");
     ClassBinder<Engine::ParticleSystemRenderer, Engine::Renderer>(L, "ParticleSystemRenderer");
     ClassBinder<Engine::Animator, Engine::Component>(L, "Animator");
-    ClassBinder<Engine::AudioClip, Engine::Object>(L, "AudioClip").ReadOnly<&Engine::AudioClip::length>("length");
+    ClassBinder<Engine::AudioClip, Engine::Object>(L, "AudioClip")
+        .ReadOnly<&Engine::AudioClip::length>("length");
     ClassBinder<Engine::AudioSource, Engine::Component>(L, "AudioSource")
         .ReadOnly<&Engine::AudioSource::clip>("clip")
         .ReadOnly<&Engine::AudioSource::time>("time")

@@ -17,33 +17,42 @@ namespace {
 using MonoCallback = std::function<void(AudioMono*)>;
 using Action = std::function<void()>;
 
-std::shared_ptr<AudioManager> New(Engine::Transform* parent) { return std::make_shared<AudioManager>(parent); }
+std::shared_ptr<AudioManager> New(Engine::Transform* parent) {
+    return std::make_shared<AudioManager>(parent);
+}
 
-
-
-void PlaySound(AudioManager& m, const std::string& key, bool loop, MonoCallback callback, MonoCallback complete,
-               bool isBgm) {
+void PlaySound(AudioManager& m, const std::string& key, bool loop, MonoCallback callback,
+               MonoCallback complete, bool isBgm) {
     m.PlaySound(key, loop, std::move(callback), std::move(complete), isBgm);
 }
 void PlayAudioSound(AudioManager& m, AudioMono* mono, bool loop, Action complete, bool isBgm,
                     PlayAudioEffect effect, int32_t loopNum, const std::string& group, float duration) {
     m.PlayAudioSound(mono, loop, std::move(complete), isBgm, effect, loopNum, group, duration);
 }
-void PlayWebSound(AudioManager& m, const std::string& url, const std::string& md5, const std::string& localPath,
-                  bool loop, MonoCallback callback, MonoCallback finish, bool isBgm, PlayAudioEffect effect,
-                  int32_t loopNum, float duration) {
+void PlayWebSound(AudioManager& m, const std::string& url, const std::string& md5,
+                  const std::string& localPath, bool loop, MonoCallback callback, MonoCallback finish,
+                  bool isBgm, PlayAudioEffect effect, int32_t loopNum, float duration) {
     m.PlayWebSound(url, md5, localPath, loop, std::move(callback), std::move(finish), isBgm, effect, loopNum,
                    duration);
 }
 
 // AudioMono members.
-void MonoPlaySound(AudioMono& a, float vol, bool loop, PlayAudioEffect effect, int32_t loopNum, float duration) {
+void MonoPlaySound(AudioMono& a, float vol, bool loop, PlayAudioEffect effect, int32_t loopNum,
+                   float duration) {
     a.PlaySound(vol, loop, effect, loopNum, duration);
 }
-void MonoStop(AudioMono& a, bool isComplete, PlayAudioEffect effect) { a.Stop(isComplete, effect); }
-void MonoRevert(AudioMono& a, Engine::Transform* parent, int32_t layer) { a.Revert(parent, layer); }
-Engine::Transform* MonoGetTrans(AudioMono& a) { return a.getTrans(); }
-AudioMono* MonoClone(AudioMono& a) { return a.CloneMono(); }
+void MonoStop(AudioMono& a, bool isComplete, PlayAudioEffect effect) {
+    a.Stop(isComplete, effect);
+}
+void MonoRevert(AudioMono& a, Engine::Transform* parent, int32_t layer) {
+    a.Revert(parent, layer);
+}
+Engine::Transform* MonoGetTrans(AudioMono& a) {
+    return a.getTrans();
+}
+AudioMono* MonoClone(AudioMono& a) {
+    return a.CloneMono();
+}
 
 }  // namespace
 
@@ -59,10 +68,11 @@ void TesselFrameWork_AudioManagerWrap::Register(lua_State* L) {
         .Function<&AudioManager::PushWeb>("PushWeb")
         .Function<&AudioManager::Check>("Check")
         .Function<&AudioManager::Init>("Init")
-        .Overloads("PlayClickSound", Form<&AudioManager::PlayClickSound>(std::string(AudioManager::kClickKey)))
+        .Overloads("PlayClickSound",
+                   Form<&AudioManager::PlayClickSound>(std::string(AudioManager::kClickKey)))
         .Overloads("PlaySound", Form<&PlaySound>(MonoCallback(), false))
-        .Overloads("PlayAudioSound", Form<&PlayAudioSound>(false, PlayAudioEffect::None, int32_t{0}, std::string(),
-                                                            0.0f))
+        .Overloads("PlayAudioSound",
+                   Form<&PlayAudioSound>(false, PlayAudioEffect::None, int32_t{0}, std::string(), 0.0f))
         .Overloads("PlayWebSound",
                    Form<&PlayWebSound>(MonoCallback(), false, PlayAudioEffect::None, int32_t{0}, 0.0f))
         .Function<&AudioManager::StopAllSounds>("StopAllSounds")

@@ -22,7 +22,9 @@ namespace TesselFrameWork {
 
 namespace {
 
-std::shared_ptr<UtilTool> New() { return std::make_shared<UtilTool>(); }
+std::shared_ptr<UtilTool> New() {
+    return std::make_shared<UtilTool>();
+}
 
 std::shared_ptr<Engine::Texture2D> TextureToTextTure2D(lua_State* L, Engine::Texture* texture) {
     if (!texture)
@@ -50,7 +52,8 @@ std::shared_ptr<Engine::Sprite> CreateBlurSprite(Engine::Texture* tex, int32_t w
 void TakeRolePicture(const std::string& folder, const std::string& name, Engine::Transform* spine) {
     UtilTool::TakeRolePicture(folder, name, spine);
 }
-void SaveSceneImage(const std::string& folder, const std::string& name, const std::vector<std::string>& images) {
+void SaveSceneImage(const std::string& folder, const std::string& name,
+                    const std::vector<std::string>& images) {
     UtilTool::SaveSceneImage(folder, name, images);
 }
 

@@ -8,11 +8,11 @@
 #include "core/root/GameCenter.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/file/ReadFile.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Camera.h"
-#include "platform/device/DeviceFacts.h"
 
 namespace TesselFrameWork {
 
@@ -87,7 +87,7 @@ void AudioManager::DownloadAudioClip(const std::string& url, const std::string& 
     auto request = Engine::Http::Request::Make(
         url, Engine::Http::Method::Get,
         [root, relative = normal.text, file, name, done](const Engine::Http::RequestPtr&,
-                                                        const Engine::Http::ResponsePtr& response) {
+                                                         const Engine::Http::ResponsePtr& response) {
             if (!response || !response->IsSuccess()) {
                 Engine::Logger::Instance().Error("sound download failed: " + file.string());
                 done(nullptr);
@@ -96,8 +96,10 @@ void AudioManager::DownloadAudioClip(const std::string& url, const std::string& 
             std::error_code mk;
             std::filesystem::create_directories(file.parent_path(), mk);
             // Checked again once the folders exist: a link inside the data root must not lead out.
-            if (!SafePath::ResolveUnder(root, std::filesystem::path(relative).parent_path().generic_string())) {
-                Engine::Logger::Instance().Error("sound download refused: " + file.string() + " leaves the data root");
+            if (!SafePath::ResolveUnder(root,
+                                        std::filesystem::path(relative).parent_path().generic_string())) {
+                Engine::Logger::Instance().Error("sound download refused: " + file.string() +
+                                                 " leaves the data root");
                 done(nullptr);
                 return;
             }
@@ -117,8 +119,12 @@ AudioManager::AudioManager(Engine::Transform* parent_)
       poolAudios(std::make_unique<MixPoolMono<AudioMono>>(parent_)),
       webPoolAudios(std::make_unique<MixPoolMono<AudioMono>>(parent_)) {}
 
-float AudioManager::getAudioVol() const { return std::clamp(audioVol, 0.0f, 1.0f); }
-float AudioManager::getMusicVol() const { return std::clamp(musicVol, 0.0f, 1.0f); }
+float AudioManager::getAudioVol() const {
+    return std::clamp(audioVol, 0.0f, 1.0f);
+}
+float AudioManager::getMusicVol() const {
+    return std::clamp(musicVol, 0.0f, 1.0f);
+}
 
 void AudioManager::setAudioVol(float value) {
     audioVol = std::clamp(value, 0.0f, 1.0f);
@@ -132,7 +138,9 @@ void AudioManager::setMusicVol(float value) {
         mono->audioSource.Get()->volume = musicVol;
 }
 
-std::string AudioManager::VolumeFilePath() { return UtilTool::AppAssetPath() + "/GameAsset" + "/volum.txt"; }
+std::string AudioManager::VolumeFilePath() {
+    return UtilTool::AppAssetPath() + "/GameAsset" + "/volum.txt";
+}
 
 void AudioManager::LoadVol() {
     std::error_code ec;
@@ -156,7 +164,8 @@ void AudioManager::SaveVol() {
     std::error_code ec;
     std::filesystem::create_directories(UtilTool::AppAssetPath() + "/GameAsset", ec);
     std::string error;
-    if (!AtomicFile::Write(VolumeFilePath(), FormatFloat(audioVol) + "," + FormatFloat(musicVol), true, &error))
+    if (!AtomicFile::Write(VolumeFilePath(), FormatFloat(audioVol) + "," + FormatFloat(musicVol), true,
+                           &error))
         Engine::Logger::Instance().Error("SaveVol: " + error);
 }
 
@@ -198,7 +207,8 @@ void AudioManager::AddMixPool(const std::string& resKey, bool /*isEditorAB*/) {
             // the request completes with none, so its caller hears of it.
             Engine::AudioSource* source = object->audioSource.Get();
             if (!source) {
-                Engine::Logger::Instance().Error("sound " + resKey + ": the sound template has no audio source");
+                Engine::Logger::Instance().Error("sound " + resKey +
+                                                 ": the sound template has no audio source");
                 Engine::Object::Destroy(object->gameObject());
                 done(nullptr, false);
                 return;
@@ -215,7 +225,8 @@ void AudioManager::AddMixPool(const std::string& resKey, bool /*isEditorAB*/) {
     });
 }
 
-void AudioManager::AddMixWebPool(const std::string& url, const std::string& md5, const std::string& localPath) {
+void AudioManager::AddMixWebPool(const std::string& url, const std::string& md5,
+                                 const std::string& localPath) {
     if (webPoolAudios->IsExsit(localPath))
         return;
     webPoolAudios->Add(localPath, [this, url, md5, localPath](std::function<void(AudioMono*, bool)> done) {
@@ -271,15 +282,21 @@ void AudioManager::PopWeb(const std::string& resKey, Engine::Transform* under, M
     webPoolAudios->PutOut(resKey, under, std::move(callback), true);
 }
 
-void AudioManager::push(AudioMono* mono) { poolAudios->PutIn(mono, nullptr, false); }
-void AudioManager::PushWeb(AudioMono* mono) { webPoolAudios->PutIn(mono, nullptr, true); }
+void AudioManager::push(AudioMono* mono) {
+    poolAudios->PutIn(mono, nullptr, false);
+}
+void AudioManager::PushWeb(AudioMono* mono) {
+    webPoolAudios->PutIn(mono, nullptr, true);
+}
 
 void AudioManager::Check() {
     webPoolAudios->Check();
     poolAudios->Check();
 }
 
-void AudioManager::PlayClickSound(const std::string& soundKey) { PlaySound(soundKey, false, nullptr, nullptr, false); }
+void AudioManager::PlayClickSound(const std::string& soundKey) {
+    PlaySound(soundKey, false, nullptr, nullptr, false);
+}
 
 void AudioManager::PlaySound(const std::string& soundKey, bool loop, MonoCallback callback,
                              MonoCallback completeCllback, bool isBgm) {
@@ -313,9 +330,9 @@ void AudioManager::Recycle(AudioMono* mono, bool web, bool isBgm) {
         current.Reset();
 }
 
-void AudioManager::PlayAudioSound(AudioMono* audioMono, bool loop, std::function<void()> completeCllback, bool isBgm,
-                                  PlayAudioEffect effectType, int32_t loopNum, const std::string& groupName,
-                                  float duration) {
+void AudioManager::PlayAudioSound(AudioMono* audioMono, bool loop, std::function<void()> completeCllback,
+                                  bool isBgm, PlayAudioEffect effectType, int32_t loopNum,
+                                  const std::string& groupName, float duration) {
     if (!audioMono || audioMono->IsDispos() || !audioMono->IsAlive())
         return;
     audioMono->groupName = groupName;

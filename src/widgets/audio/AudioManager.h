@@ -46,8 +46,8 @@ class AudioManager {
     static ClipSources& Sources();
     // The built-in web source: GET the URL into localPath (under the data
     // root, checked), then read the clip; an existing file is read at once.
-    static void DownloadAudioClip(const std::string& url, const std::string& md5, const std::string& localPath,
-                                  ClipCallback done);
+    static void DownloadAudioClip(const std::string& url, const std::string& md5,
+                                  const std::string& localPath, ClipCallback done);
 
     static constexpr const char* kClickKey = "Art.Click_Clip.click";
 
@@ -83,14 +83,15 @@ class AudioManager {
     void Init(const std::string& resKey) { (void)resKey; }
 
     void PlayClickSound(const std::string& soundKey = kClickKey);
-    void PlaySound(const std::string& soundKey, bool loop, MonoCallback callback, MonoCallback completeCllback = {},
-                   bool isBgm = false);
-    void PlayAudioSound(AudioMono* audioMono, bool loop, std::function<void()> completeCllback, bool isBgm = false,
-                        PlayAudioEffect effectType = PlayAudioEffect::None, int32_t loopNum = 0,
-                        const std::string& groupName = "", float duration = 0);
+    void PlaySound(const std::string& soundKey, bool loop, MonoCallback callback,
+                   MonoCallback completeCllback = {}, bool isBgm = false);
+    void PlayAudioSound(AudioMono* audioMono, bool loop, std::function<void()> completeCllback,
+                        bool isBgm = false, PlayAudioEffect effectType = PlayAudioEffect::None,
+                        int32_t loopNum = 0, const std::string& groupName = "", float duration = 0);
     void PlayWebSound(const std::string& url, const std::string& md5, const std::string& localPath, bool loop,
                       MonoCallback callback, MonoCallback finishCallback = {}, bool isBgm = false,
-                      PlayAudioEffect effectType = PlayAudioEffect::None, int32_t loopNum = 0, float duration = 0);
+                      PlayAudioEffect effectType = PlayAudioEffect::None, int32_t loopNum = 0,
+                      float duration = 0);
     void StopAllSounds();
     void StopSound(AudioMono* sound, bool complete, PlayAudioEffect effectType = PlayAudioEffect::None);
     void StopPlayingSound(bool isBgm = false);

@@ -11,7 +11,9 @@ namespace TesselFrameWork {
 AudioMono::AudioMono(const AudioMono& other)
     : RegenerantMono(other), groupName(other.groupName), isWeb(other.isWeb), volume(other.volume) {}
 
-Engine::AudioSource* AudioMono::Source() const { return audioSource.Get(); }
+Engine::AudioSource* AudioMono::Source() const {
+    return audioSource.Get();
+}
 
 float AudioMono::Length() const {
     Engine::AudioSource* source = Source();

@@ -49,8 +49,8 @@ class AudioMono : public RegenerantMono {
     // The clip's length; 0 without a source or a clip.
     float Length() const;
 
-    void PlaySound(float vol, bool loop, PlayAudioEffect effectType = PlayAudioEffect::None, int32_t loopNum = 0,
-                   float duration = 0);
+    void PlaySound(float vol, bool loop, PlayAudioEffect effectType = PlayAudioEffect::None,
+                   int32_t loopNum = 0, float duration = 0);
     void ChangeVolumeValue(float value);
     void Pause(bool isComplete);
     void Stop(bool isComplete, PlayAudioEffect effectType);

@@ -11,7 +11,9 @@ using Engine::AnimationEvent;
 
 struct Recorder final : Engine::Component, Engine::IAnimationEventReceiver {
     std::vector<std::string> calls;
-    void OnAnimationEvent(const AnimationEvent& e) override { calls.push_back(e.functionName + ":" + e.stringParameter); }
+    void OnAnimationEvent(const AnimationEvent& e) override {
+        calls.push_back(e.functionName + ":" + e.stringParameter);
+    }
 };
 
 class AnimationTest : public TesselTest::PlayerFixture {};
@@ -19,7 +21,7 @@ class AnimationTest : public TesselTest::PlayerFixture {};
 TEST(AnimationCurve, HermiteBetweenKeysHeldOutside) {
     Engine::AnimationCurve curve({{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 1, 0, 0}});
     EXPECT_FLOAT_EQ(curve.Evaluate(-1), 0);
-    EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 0.5f);   // smooth step at the middle
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 0.5f);  // smooth step at the middle
     EXPECT_FLOAT_EQ(curve.Evaluate(0.25f), 0.15625f);
     EXPECT_FLOAT_EQ(curve.Evaluate(1.5f), 1);
     EXPECT_FLOAT_EQ(curve.Evaluate(9), 1);

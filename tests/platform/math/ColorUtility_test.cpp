@@ -16,12 +16,12 @@ TEST(ColorUtility, HtmlTextsAndNames) {
         Color color;
     };
     const Case cases[] = {
-        {"#FF0000", true, {1, 0, 0, 1}},   {"#ff000080", true, {1, 0, 0, 128 / 255.0f}},
-        {"#0F0", true, {0, 1, 0, 1}},      {"#0F08", true, {0, 1, 0, 136 / 255.0f}},
-        {"red", true, {1, 0, 0, 1}},       {"White", true, {1, 1, 1, 1}},
-        {"FF0000", false, {}},             {"#GG0000", false, {}},
-        {"#FF00", true, {1, 1, 0, 0}},     {"", false, {}},
-        {"#12345", false, {}},             {"reddish", false, {}},
+        {"#FF0000", true, {1, 0, 0, 1}}, {"#ff000080", true, {1, 0, 0, 128 / 255.0f}},
+        {"#0F0", true, {0, 1, 0, 1}},    {"#0F08", true, {0, 1, 0, 136 / 255.0f}},
+        {"red", true, {1, 0, 0, 1}},     {"White", true, {1, 1, 1, 1}},
+        {"FF0000", false, {}},           {"#GG0000", false, {}},
+        {"#FF00", true, {1, 1, 0, 0}},   {"", false, {}},
+        {"#12345", false, {}},           {"reddish", false, {}},
     };
     for (const Case& c : cases) {
         Color out{0.3f, 0.3f, 0.3f, 0.3f};
@@ -42,8 +42,8 @@ TEST(ColorUtility, HexRoundsHalvesToEvenAndHsvRoundTrips) {
     EXPECT_EQ(ColorUtility::ToHtmlStringRGBA({0.5f / 255, 1.5f / 255, 2, -1}), "0002FF00");
     EXPECT_EQ(ColorUtility::ToHtmlStringRGB({0.2f, 0.4f, 0.6f, 1}), "336699");
 
-    const Color samples[] = {{1, 0, 0, 1}, {0.2f, 0.4f, 0.6f, 1}, {0.9f, 0.9f, 0.1f, 1}, {0.5f, 0.5f, 0.5f, 1},
-                             {0.1f, 0.8f, 0.3f, 1}, {0.7f, 0.2f, 0.9f, 1}};
+    const Color samples[] = {{1, 0, 0, 1},          {0.2f, 0.4f, 0.6f, 1}, {0.9f, 0.9f, 0.1f, 1},
+                             {0.5f, 0.5f, 0.5f, 1}, {0.1f, 0.8f, 0.3f, 1}, {0.7f, 0.2f, 0.9f, 1}};
     for (const Color& c : samples) {
         float h, s, v;
         Engine::RGBToHSV(c, h, s, v);

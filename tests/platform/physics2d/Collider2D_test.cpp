@@ -36,12 +36,14 @@ TEST_F(Collider2DTest, ShapesInWorldSpaceThroughTheTransform) {
         bool inside;
     };
     const Case cases[] = {
-        {box, {11, 0}, true},  {box, {12, 1}, true},       {box, {9.9f, 0}, false}, {box, {12.1f, 0}, false},
-        {circle, {0, 1.9f}, true}, {circle, {1, 0}, false}, {circle, {0, 0.05f}, true},
-        {poly, {-4.5f, -4.5f}, true}, {poly, {-3.6f, -3.6f}, false}, {poly, {-4, -4}, true},
+        {box, {11, 0}, true},       {box, {12, 1}, true},         {box, {9.9f, 0}, false},
+        {box, {12.1f, 0}, false},   {circle, {0, 1.9f}, true},    {circle, {1, 0}, false},
+        {circle, {0, 0.05f}, true}, {poly, {-4.5f, -4.5f}, true}, {poly, {-3.6f, -3.6f}, false},
+        {poly, {-4, -4}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.collider->OverlapPoint(c.point), c.inside) << c.collider->Name() << " " << c.point.x << "," << c.point.y;
+        EXPECT_EQ(c.collider->OverlapPoint(c.point), c.inside)
+            << c.collider->Name() << " " << c.point.x << "," << c.point.y;
 
     box->SetEnabled(false);
     EXPECT_FALSE(box->OverlapPoint({11, 0})) << "a disabled collider is absent";

@@ -32,7 +32,8 @@ class AudioManagerTest : public BindingFixture {
         templ->AddComponent<Engine::AudioSource>()->playOnAwake = false;
         templ->AddComponent<AudioMono>();
         pool = Engine::GameObject::Create("AudioPool");
-        AudioManager::Sources().loadAudioClip = [this](const std::string& key, AudioManager::ClipCallback done) {
+        AudioManager::Sources().loadAudioClip = [this](const std::string& key,
+                                                       AudioManager::ClipCallback done) {
             loads.push_back(key);
             auto length = lengths.find(key);
             done(length == lengths.end() ? nullptr : Engine::AudioClip::Create(key, length->second));
@@ -60,8 +61,8 @@ class AudioManagerTest : public BindingFixture {
     GameCenter* root = nullptr;
     Engine::GameObject* templ = nullptr;
     Engine::GameObject* pool = nullptr;
-    std::map<std::string, float> lengths{{"Art.Three", 3}, {"Art.Two", 2}, {"Art.Click_Clip.click", 0.5f},
-                                         {"Art.Hall_Clip.Home_Play", 4}};
+    std::map<std::string, float> lengths{
+        {"Art.Three", 3}, {"Art.Two", 2}, {"Art.Click_Clip.click", 0.5f}, {"Art.Hall_Clip.Home_Play", 4}};
     std::vector<std::string> loads;
 };
 
@@ -131,7 +132,8 @@ TEST_F(AudioManagerTest, VolumesGroupsAndFades) {
     Run("am:SetGroupVol('other', 0.75)");
     EXPECT_EQ(Eval("s.audioSource.volume"), "0.25");
     Run("am:SetGroupVol('g', 0.5)");
-    EXPECT_EQ(Eval("s.audioSource.volume .. ',' .. am:GetGroupVol('g') .. ',' .. am:GetGroupVol('none') .. ',' .. am:GetGroupVol('')"),
+    EXPECT_EQ(Eval("s.audioSource.volume .. ',' .. am:GetGroupVol('g') .. ',' .. am:GetGroupVol('none') .. "
+                   "',' .. am:GetGroupVol('')"),
               "0.5,0.5,-1,-1");
 
     Run("s.onComplete = function() faded = true end s:Stop(false, Effect.FadeOut)");
@@ -140,10 +142,12 @@ TEST_F(AudioManagerTest, VolumesGroupsAndFades) {
     EXPECT_EQ(Eval("s.audioSource.volume"), "0.125");
     EXPECT_EQ(Eval("s:IsUsed()"), "true");
     StepSeconds(0.75);
-    EXPECT_EQ(Eval("tostring(faded) .. tostring(s:IsUsed())"), "nilfalse") << "faded, stopped without completion";
+    EXPECT_EQ(Eval("tostring(faded) .. tostring(s:IsUsed())"), "nilfalse")
+        << "faded, stopped without completion";
     EXPECT_EQ(Eval("s.audioSource.isPlaying"), "false");
 
-    Run("am:PlaySound('Art.Three', true, function(m) t = m end) t.onComplete = function() quick = true end t:Stop(false)");
+    Run("am:PlaySound('Art.Three', true, function(m) t = m end) t.onComplete = function() quick = true end "
+        "t:Stop(false)");
     EXPECT_EQ(Eval("tostring(quick) .. tostring(t:IsUsed())"), "nilfalse") << "no effect: stops at once";
 }
 
@@ -166,8 +170,8 @@ TEST_F(AudioManagerTest, VolumeFile) {
 TEST_F(AudioManagerTest, ScriptFormsAndCounts) {
     Run("am:PlayClickSound()");
     ASSERT_EQ(loads, std::vector<std::string>{"Art.Click_Clip.click"});
-    EXPECT_EQ(ErrorOf("TesselFrameWork.AudioManager.New()").rfind(
-                  "invalid arguments to ctor method: TesselFrameWork.AudioManager.New\n", 0),
+    EXPECT_EQ(ErrorOf("TesselFrameWork.AudioManager.New()")
+                  .rfind("invalid arguments to ctor method: TesselFrameWork.AudioManager.New\n", 0),
               0u);
     Run("am:PlaySound('Art.Three', true, function(m) a = m end)");
     const char* args9 = "a, true, nil, false, Effect.None, 0, 'g', 1";

@@ -75,7 +75,8 @@ TEST_F(UtilToolSceneTest, ParticleSystemsPlayAndReportTheirRunTime) {
     EXPECT_EQ(first->maxParticles, 12);
     Run("TesselFrameWork.UtilTool.SetParticleState(fxObject, false)");
     EXPECT_FALSE(parent->ActiveSelf());
-    Run("TesselFrameWork.UtilTool.SetParticleState(fxObject, true) TesselFrameWork.UtilTool.SetParticleState(nil, true)");
+    Run("TesselFrameWork.UtilTool.SetParticleState(fxObject, true) "
+        "TesselFrameWork.UtilTool.SetParticleState(nil, true)");
     EXPECT_FALSE(parent->ActiveSelf()) << "systems of inactive objects are not found";
     Run("TesselFrameWork.UtilTool.SetParticleSystemShapeScale(fx, 1, 2, 3)");
     EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetParticleSystemShapeScale(fx).y"), "2");
@@ -131,22 +132,27 @@ TEST_F(UtilToolSceneTest, BlurMaskAveragesNeighboursWithinTheTexture) {
     Run("sprite = TesselFrameWork.UtilTool.CreateBlurSprite(tex, 4, 9, 0)");
     EXPECT_NE(Global<Engine::Sprite>("sprite"), nullptr);
 
-    for (const char* bad : {"CreateBlurMask(tex, 0, 3, 1)", "CreateBlurMask(tex, 3, -2, 1)",
-                            "CreateBlurSprite(tex, -1)"})
-        EXPECT_NE(ErrorOf(std::string("TesselFrameWork.UtilTool.") + bad).find("above 0"), std::string::npos) << bad;
+    for (const char* bad :
+         {"CreateBlurMask(tex, 0, 3, 1)", "CreateBlurMask(tex, 3, -2, 1)", "CreateBlurSprite(tex, -1)"})
+        EXPECT_NE(ErrorOf(std::string("TesselFrameWork.UtilTool.") + bad).find("above 0"), std::string::npos)
+            << bad;
     EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.CreateBlurMask(tex, 1, 2, 3, 4)")
                   .find("invalid arguments to method: TesselFrameWork.UtilTool.CreateBlurMask"),
               std::string::npos);
-    EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.TextureToTextTure2D(nil)").find("texture"), std::string::npos);
+    EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.TextureToTextTure2D(nil)").find("texture"),
+              std::string::npos);
     Run("copy = TesselFrameWork.UtilTool.TextureToTextTure2D(tex)");
     EXPECT_EQ(Global<Engine::Texture2D>("copy")->GetPixels32()[4].g, 255);
 }
 
 TEST_F(UtilToolSceneTest, PinchFaceNamesAndColours) {
     EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetPinchFaceResourceName('x/a_b_c_d/f.png')"), "abc");
-    EXPECT_EQ(Eval("(function() local n, g = TesselFrameWork.UtilTool.GetPinchFaceResourceHuZiName('x/a_b_c_d/f', '') return n .. '|' .. g end)()"),
-              "ab|c");
-    EXPECT_EQ(Eval("(function() local n, g = TesselFrameWork.UtilTool.GetPinchFaceResourceHuZiName('x/a/f', '') return n .. '|' .. g end)()"),
+    EXPECT_EQ(
+        Eval("(function() local n, g = TesselFrameWork.UtilTool.GetPinchFaceResourceHuZiName('x/a_b_c_d/f', "
+             "'') return n .. '|' .. g end)()"),
+        "ab|c");
+    EXPECT_EQ(Eval("(function() local n, g = TesselFrameWork.UtilTool.GetPinchFaceResourceHuZiName('x/a/f', "
+                   "'') return n .. '|' .. g end)()"),
               "a|");
     EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetPinchFaceResourceColorType('p/a_b_c_y/f')"), "1");
     EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetPinchFaceResourceColorType('p/a_b_c_x/f')"), "0");
@@ -154,7 +160,9 @@ TEST_F(UtilToolSceneTest, PinchFaceNamesAndColours) {
     EXPECT_EQ(Eval("(function() local c = TesselFrameWork.UtilTool.ColorFromString('#FF000080') "
                    "return c.r == 1 and c.g == 0 and math.abs(c.a - 128 / 255) < 1e-6 end)()"),
               "true");
-    EXPECT_EQ(Eval("(function() local c = TesselFrameWork.UtilTool.ColorFromString('nope') return c.r + c.g + c.b + c.a end)()"), "0");
+    EXPECT_EQ(Eval("(function() local c = TesselFrameWork.UtilTool.ColorFromString('nope') return c.r + c.g "
+                   "+ c.b + c.a end)()"),
+              "0");
 }
 
 TEST_F(UtilToolSceneTest, TakeRolePictureWritesAPngAndPutsTheCharacterBack) {
@@ -167,22 +175,25 @@ TEST_F(UtilToolSceneTest, TakeRolePictureWritesAPngAndPutsTheCharacterBack) {
     EXPECT_EQ(spine->transform()->ChildCount(), 0);
     std::string bytes;
     ASSERT_EQ(Engine::ReadWholeFile(std::filesystem::path(folder) / "me.png", bytes), Engine::ReadStatus::Ok);
-    const auto decoded = Engine::DecodePicture(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    const auto decoded = Engine::DecodePicture(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.width, 2048);
     EXPECT_EQ(decoded.height, 2048);
-    EXPECT_EQ(std::count(decoded.pixels.begin(), decoded.pixels.end(), Engine::Color32{128, 128, 128, 0}), 2048 * 2048);
+    EXPECT_EQ(std::count(decoded.pixels.begin(), decoded.pixels.end(), Engine::Color32{128, 128, 128, 0}),
+              2048 * 2048);
 
     for (const char* bad : {"../evil", "a/b", "..", "c\\\\d", ""}) {
         Run("TesselFrameWork.UtilTool.TakeRolePicture('" + folder + "/inner', '" + bad + "', spine)");
-        Run("TesselFrameWork.UtilTool.SaveSceneImage('" + folder + "', '" + bad + "', {'" + folder + "/me.png'})");
+        Run("TesselFrameWork.UtilTool.SaveSceneImage('" + folder + "', '" + bad + "', {'" + folder +
+            "/me.png'})");
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "inner"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dataDir().Path()) / "evil.png"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "only me.png";
 
-    Run("TesselFrameWork.UtilTool.SaveSceneImage('" + folder + "', 'scene', {'" + folder + "/me.png', '" + folder +
-        "/missing.png'})");
+    Run("TesselFrameWork.UtilTool.SaveSceneImage('" + folder + "', 'scene', {'" + folder + "/me.png', '" +
+        folder + "/missing.png'})");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "scene" / "me.png"));
 }
 
