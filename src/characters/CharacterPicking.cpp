@@ -1,5 +1,6 @@
 #include "characters/SpineMono.h"
 #include "core/util/UtilTool.h"
+#include "platform/archive/ComponentRegistry.h"
 #include "platform/scene/GameObject.h"
 
 namespace TesselFrameWork {
@@ -9,6 +10,8 @@ void InstallCharacterPicking() {
     if (installed)
         return;
     installed = true;
+    Engine::ComponentType<SpineMono>("SpineMono").Field("ModelID", &SpineMono::ModelID);
+    Engine::ComponentType<PropMono>("PropMono").Field("InsID", &PropMono::InsID);
     UtilTool::AddPickKind({1, [](Engine::GameObject* object, int32_t& id) -> Engine::GameObject* {
                                auto* character = object ? object->GetComponentInParent<SpineMono>() : nullptr;
                                if (!character)

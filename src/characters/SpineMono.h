@@ -26,7 +26,8 @@ class PropMono : public Engine::Component {
 };
 
 // Makes characters (kind 1, by model id) and props (kind 2, by instance id)
-// pickable by UtilTool::PickObject. Once per process; later calls do nothing.
+// pickable by UtilTool::PickObject and registers both components with the
+// template loader ("SpineMono", "PropMono"). Once per process.
 void InstallCharacterPicking();
 
 }  // namespace TesselFrameWork

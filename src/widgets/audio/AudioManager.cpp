@@ -8,6 +8,7 @@
 #include "core/root/GameCenter.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
+#include "platform/archive/ComponentRegistry.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/file/ReadFile.h"
 #include "platform/http/HttpClient.h"
@@ -484,6 +485,11 @@ AudioManager* RootAudioManager() {
 }
 
 void InstallAudioIntoRoot() {
+    Engine::ComponentType<AudioMono>("AudioMono")
+        .Field("isWeb", &AudioMono::isWeb)
+        .Field("volume", &AudioMono::volume);
+    Engine::ComponentType<PlayButtonClip>("PlayButtonClip");
+    Engine::ComponentType<PlayStartAnimaClip>("PlayStartAnimaClip");
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Audio.Manager", [](GameCenter& root) {
         Engine::GameObject* pool = Engine::GameObject::Create("AudioPool");
         pool->transform()->SetParent(root.transform(), false);

@@ -137,8 +137,9 @@ class PlayStartAnimaClip : public Engine::Component {
 
 // The root's sound manager (set by the start-up step below); null before.
 AudioManager* RootAudioManager();
-// Start-up step: an "AudioPool" child of the root, the manager under it with
-// the root's sound template. Installed once into the root's steps.
+// Registers the sound components with the template loader ("AudioMono",
+// "PlayButtonClip", "PlayStartAnimaClip") and installs the start-up step: an
+// "AudioPool" child of the root, the manager under it with the root's sound template.
 void InstallAudioIntoRoot();
 
 }  // namespace TesselFrameWork

@@ -4,7 +4,6 @@
 
 #include "core/root/GameCenter.h"
 #include "platform/scene/GameObject.h"
-#include "platform/time/Time.h"
 
 namespace TesselFrameWork {
 
@@ -77,51 +76,29 @@ void AudioMono::ChangeVolumeValue(float value) {
 
 void AudioMono::PlayEffect(PlayAudioEffect effectType, std::function<void()> callback) {
     if (tween) {
-        tween->Kill();
+        tween->Kill(false);
         tween.reset();
     }
-    switch (effectType) {
-        case PlayAudioEffect::None:
-            if (callback)
-                callback();
-            return;
-        case PlayAudioEffect::FadeIn:
-        case PlayAudioEffect::FadeOut: {
-            auto fade = std::make_shared<AudioFade>();
-            fade->from = effectType == PlayAudioEffect::FadeIn ? 0.0f : 1.0f;
-            fade->to = 1.0f - fade->from;
-            fade->onDone = std::move(callback);
-            tween = fade;
-            if (Engine::AudioSource* source = Source())
-                source->volume = volume * fade->from;
-            return;
-        }
+    if (effectType == PlayAudioEffect::None) {
+        if (callback)
+            callback();
+        return;
     }
-    auto inert = std::make_shared<AudioFade>();
-    inert->inert = true;
-    tween = inert;
-}
-
-void AudioMono::Update() {
-    std::shared_ptr<AudioFade> fade = tween;
-    if (!fade || fade->inert || fade->killed)
-        return;
-    fade->elapsed += Engine::Time::DeltaTime();
-    const float t = std::clamp(fade->elapsed / fade->duration, 0.0f, 1.0f);
-    const float value = fade->from + (fade->to - fade->from) * t;
-    if (Engine::AudioSource* source = Source())
-        source->volume = volume * value;
-    if (t < 1)
-        return;
-    fade->killed = true;
-    if (tween == fade)
-        tween.reset();
-    if (fade->onDone)
-        fade->onDone();
+    tween = std::make_shared<TweenAnim>(MonoId);
+    if (effectType != PlayAudioEffect::FadeIn && effectType != PlayAudioEffect::FadeOut)
+        return;  // an unknown effect: the tween is kept, nothing runs
+    const bool in = effectType == PlayAudioEffect::FadeIn;
+    Engine::Ref<AudioMono> self(this);
+    tween->DoTo(
+        [self](float value) {
+            if (AudioMono* mono = self.Get(); mono && mono->audioSource)
+                mono->audioSource.Get()->volume = mono->volume * value;
+        },
+        in ? 0.0f : 1.0f, in ? 1.0f : 0.0f, 1.0f, std::move(callback));
 }
 
 void AudioMono::Complete(bool isComplete) {
-    std::shared_ptr<AudioFade> fade = std::move(tween);
+    std::shared_ptr<TweenAnim> fade = std::move(tween);
     std::function<void()> complete = std::move(onComplete);
     std::function<void()> recycle = std::move(onRecycle);
     tween.reset();
@@ -132,7 +109,7 @@ void AudioMono::Complete(bool isComplete) {
     if (isComplete && complete)
         complete();
     if (fade)
-        fade->Kill();
+        fade->Kill(false);
     if (recycle)
         recycle();
 }

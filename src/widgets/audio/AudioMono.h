@@ -1,6 +1,6 @@
 // The pooled sound object: one engine audio source on a copy of the sound
 // template, its volume group and base volume, the completion and recycling
-// callbacks the sound manager sets, and its fade. A play ends through the
+// callbacks the sound manager sets, and its fade (a TweenAnim). A play ends through the
 // one-shot delayed call "AudioComplete " + MonoId on the root's scheduler.
 // Main thread only.
 #pragma once
@@ -13,23 +13,11 @@
 #include "core/pool/RegenerantMono.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/Ref.h"
+#include "views/tween/TweenAnim.h"
 
 namespace TesselFrameWork {
 
 enum class PlayAudioEffect { None = 0, FadeIn = 1, FadeOut = 2 };
-
-// A running volume fade over one second of scaled time, from `from` to `to`.
-// Any effect other than the two fades makes an inert fade that never runs.
-struct AudioFade {
-    float from = 0;
-    float to = 1;
-    float elapsed = 0;
-    float duration = 1;
-    bool inert = false;
-    bool killed = false;
-    std::function<void()> onDone;
-    void Kill() { killed = true; }
-};
 
 class AudioMono : public RegenerantMono {
   public:
@@ -44,7 +32,8 @@ class AudioMono : public RegenerantMono {
     std::function<void()> onRecycle;
     bool isWeb = false;
     float volume = 1;
-    std::shared_ptr<AudioFade> tween;
+    // The running fade: a float from 0 to 1 (or 1 to 0) over 1 s, id MonoId.
+    std::shared_ptr<TweenAnim> tween;
 
     // The clip's length; 0 without a source or a clip.
     float Length() const;
@@ -67,9 +56,6 @@ class AudioMono : public RegenerantMono {
     void PlayEffect(PlayAudioEffect effectType, std::function<void()> callback);
     void Complete(bool isComplete);
     std::string TimerName() const { return "AudioComplete " + MonoId; }
-
-  protected:
-    void Update() override;
 
   private:
     Engine::AudioSource* Source() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/archive/ComponentRegistry.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/GameObject.h"
@@ -87,6 +88,23 @@ TEST_F(AudioSourceTest, PlaysOnTheFrameClockWrapsAndStops) {
     source->SetClip(nullptr);
     source->Play();
     EXPECT_FALSE(source->isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioSourceTest, TemplatesNameTheNewComponents) {
+    Engine::ComponentRegistry::RegisterEngineComponents();
+    for (const char* name : {"BoxCollider2D", "CircleCollider2D", "PolygonCollider2D", "AudioSource",
+                             "Animator", "Animation", "ParticleSystem", "ParticleSystemRenderer"})
+        EXPECT_NE(Engine::ComponentRegistry::Find(name), nullptr) << name;
+    const auto* type = Engine::ComponentRegistry::Find("AudioSource");
+    auto* go = Engine::GameObject::Create("t");
+    Engine::Component* made = type->factory(*go);
+    ASSERT_TRUE(type->fields.at("volume")(*made, Engine::FieldValue(0.25)));
+    EXPECT_FALSE(type->fields.at("loop")(*made, Engine::FieldValue(0.25))) << "a number is not a flag";
+    EXPECT_FLOAT_EQ(go->GetComponent<Engine::AudioSource>()->volume, 0.25f);
 }
 
 }  // namespace
