@@ -9,6 +9,7 @@
 #include "platform/file/AtomicFile.h"
 #include "platform/file/ReadFile.h"
 #include "platform/http/HttpClient.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
@@ -242,6 +243,48 @@ TEST_F(AudioManagerTest, WebSoundFromTheLocalContentHost) {
 
     Run("am:PlayWebSound('" + url + "', '', '../../outside.mp3', false, function(m) outside = m end)");
     EXPECT_EQ(Eval("outside.Length"), "0") << "a local path outside the data root is refused";
+}
+
+}  // namespace
+}  // namespace TesselTest
+
+namespace TesselTest {
+namespace {
+
+TEST_F(AudioManagerTest, HallButtonPlaysWhileOnScreen) {
+    root->mAudioManager = std::make_shared<AudioManager>(pool->transform());
+    root->mAudioManager->audioSource = Engine::Ref<Engine::GameObject>(templ);
+    root->mAudioManager->setAudioVol(0.5f);
+    auto* cameraObject = Engine::GameObject::Create("Camera");
+    cameraObject->transform()->SetPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<Engine::Camera>();
+    camera->SetOrthographic(true);
+    camera->SetMain(true);
+    auto* buttonObject = Engine::GameObject::Create("HallButton");
+    auto* button = buttonObject->AddComponent<PlayButtonClip>();
+
+    button->PlayButtonClipLoop();
+    ASSERT_TRUE(button->isLoad);
+    AudioMono* sound = button->audiomono.Get();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(loads, std::vector<std::string>{"Art.Hall_Clip.Home_Play"});
+    EXPECT_TRUE(button->isDis);
+    EXPECT_FLOAT_EQ(sound->audioSource.Get()->volume, 0.5f);
+
+    buttonObject->transform()->SetPosition({0, 1000, 0});  // above the top of the screen
+    button->PlayButtonClipLoop();
+    EXPECT_FALSE(button->isDis);
+    EXPECT_FALSE(sound->IsUsed()) << "stopped and back in its pool";
+    button->PlayButtonClipLoop();  // still off screen: nothing more
+    EXPECT_FALSE(sound->audioSource.Get()->isPlaying());
+
+    buttonObject->transform()->SetPosition({0, 0, 0});
+    button->PlayButtonClipLoop();
+    EXPECT_TRUE(button->isDis);
+    EXPECT_TRUE(sound->audioSource.Get()->isPlaying()) << "the stored object plays again directly";
+    EXPECT_FLOAT_EQ(sound->audioSource.Get()->volume, 1.0f) << "at full volume, outside the manager's rules";
+    EXPECT_EQ(loads.size(), 1u);
+    root->mAudioManager.reset();
 }
 
 }  // namespace
