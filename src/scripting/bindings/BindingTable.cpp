@@ -18,7 +18,7 @@ const BindingModule& Tree() {
         },
         {
             BindingModule{"Engine",
-                          {},
+                          {&Engine_ObjectsWrap::Register},
                           {BindingModule{"Tweening",
                                          {
                                              &Engine_Tweening_RotateModeWrap::Register,
@@ -68,7 +68,6 @@ const BindingModule& Tree() {
                 },
                 {}},
             BindingModule{"System", {}, {}},
-            BindingModule{"Engine", {&Engine_ObjectsWrap::Register}, {}},
         }};
     return tree;
 }
