@@ -33,3 +33,8 @@ find_package(JPEG REQUIRED)
 
 # Zip containers (libzip-dev): the engine layer's asset archives and the zip tool's packs.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+# Sound files: MPEG audio frames (libmpg123-dev) and Ogg Vorbis (libvorbis-dev)
+# for the lengths of the engine layer's audio clips.
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "characters/SpineMono.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
@@ -37,6 +38,7 @@
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/root/ViewsRoot.h"
+#include "widgets/audio/AudioManager.h"
 
 namespace TesselClient {
 
@@ -96,6 +98,9 @@ void LoadStartScene() {
     TesselFrameWork::InstallNativeIntoRoot();
     TesselFrameWork::InstallNetIntoRoot();
     TesselFrameWork::InstallViewsIntoRoot();
+    // After the native bridge's start: the sound manager under "AudioPool".
+    TesselFrameWork::InstallAudioIntoRoot();
+    TesselFrameWork::InstallCharacterPicking();
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
 }

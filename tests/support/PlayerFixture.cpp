@@ -6,6 +6,7 @@
 #include "platform/native/AndroidWindow.h"
 #include "platform/native/NativeMessages.h"
 #include "platform/native/SimulatedAndroid.h"
+#include "platform/physics2d/Collider2D.h"
 #include "platform/render/Graphics.h"
 #include "platform/routine/RoutineRunner.h"
 #include "platform/scene/World.h"
@@ -30,6 +31,8 @@ void ResetEngine() {
     Engine::AndroidWindow::Reset();
     Engine::Input::Reset();
     Engine::UI::ResetUI();
+    Engine::LayerMask::Reset();
+    Engine::Handheld::Reset();
 }
 
 void PlayerFixture::SetUp() {

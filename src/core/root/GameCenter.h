@@ -33,6 +33,7 @@
 
 namespace TesselFrameWork {
 
+class AudioManager;
 class CEncrypt;
 class HttpServer;
 class HttpServerManager;
@@ -58,6 +59,9 @@ class GameCenter : public SingletonMono<GameCenter> {
     // The resource manager, made by the resources' wake-up step; null until then.
     std::shared_ptr<ResManager> mResManager;
     Engine::Ref<Engine::GameObject> audioSource;
+    // The sound manager, made by the widgets' start-up step under the root's
+    // "AudioPool" child with `audioSource` as its template.
+    std::shared_ptr<AudioManager> mAudioManager;
     // Running average download speed in KB/s.
     double averageSpeed = 0;
     // True while the start loading screen is up.

@@ -9,9 +9,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/math/Color.h"
+#include "platform/math/Vector3.h"
+
+namespace Engine {
+class Animator;
+class GameObject;
+class ParticleSystemRenderer;
+class Sprite;
+class SpriteRenderer;
+class Texture;
+class Texture2D;
+class Transform;
+}  // namespace Engine
 
 namespace TesselFrameWork {
 
@@ -98,6 +114,74 @@ class UtilTool {
     static void OpenFeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
                                 const std::string& case_scene_type, const std::string& contextTitle);
     static void SetOpenURLHandler(std::function<void(const std::string& url)> handler);
+
+    // ---- Operations on scene objects (UtilToolScene.cpp). Main thread. ----
+    // Plays every particle system on active objects under `parent` at `speed`
+    // (0 counts as 1); the longest duration + start-lifetime multiplier over
+    // the speed, 0 without systems.
+    static double PlayParticleSystem(Engine::Transform* parent, float speed);
+    static void SetParticleState(Engine::GameObject* obj, bool enable);
+    static void SetParticleMaxCount(Engine::GameObject* obj, int32_t count);
+    static void SetParticleRate(Engine::ParticleSystemRenderer* psr, float rate);
+    static void GetParticleSystemRenderer(Engine::ParticleSystemRenderer* psr, std::string& layerName,
+                                          int32_t& order);
+    static void SetParticleSystemRenderer(Engine::ParticleSystemRenderer* psr, int32_t order,
+                                          const std::string& layerName);
+    static void SetParticleSystemShapeScale(Engine::Transform* transform, float x, float y, float z);
+    static Engine::Vector3 GetParticleSystemShapeScale(Engine::Transform* transform);
+    // The legacy animation's state `name` at `speed`, played; its length. An
+    // object without the state or the component raises an error.
+    static float PlayAnimation(Engine::Transform* trans, const std::string& name, float speed = 0.4f);
+    static void AnimatorIsFinish(Engine::Animator* anim, const std::string& name,
+                                 const std::function<void(float)>& success);
+    static void SetAnimatorRate(Engine::Animator* ani, float rate);
+    static void SetSpriteRate(Engine::SpriteRenderer* sp, float rate);
+    static void SetSpriteRenderShader(Engine::SpriteRenderer* spriteRender, const std::string& shaderName);
+    static void SetTextureWrapMode(Engine::Texture* t, int32_t mode);
+    static void SetFrame(int32_t frame);
+    static void SetMultiTouch(bool enable);
+    static void PhoneVibrate();
+
+    // Textures. A readable RGBA32 copy (null `texture`: std::invalid_argument
+    // naming "texture"); a width × height copy blurred `iter` times (sizes of
+    // 0 or less: std::invalid_argument); a sprite over a square mask of side
+    // `width`, pivot at the centre.
+    static std::shared_ptr<Engine::Texture2D> TextureToTextTure2D(Engine::Texture* texture);
+    static std::shared_ptr<Engine::Texture2D> CreateBlurMask(Engine::Texture* tex, int32_t width = 8,
+                                                             int32_t height = 8, int32_t iter = 3);
+    static std::shared_ptr<Engine::Sprite> CreateBlurSprite(Engine::Texture* tex, int32_t width = 8,
+                                                            int32_t height = 8, int32_t iter = 3);
+    // A 2048 × 2048 PNG of the character under `spine` at folder/name.png.
+    // `name` must be one path segment (no "..", separators or absolute
+    // parts): anything else writes nothing and logs. False when nothing was written.
+    static bool TakeRolePicture(const std::string& folder, const std::string& name, Engine::Transform* spine);
+    // Copies each file into folder/name (made when missing) under its own file
+    // name; names that are not one plain segment are refused and logged.
+    // The number of files copied.
+    static int SaveSceneImage(const std::string& folder, const std::string& name,
+                              const std::vector<std::string>& images);
+
+    // An HTML colour text ("#RRGGBB[AA]", "#RGB[A]", names); transparent black otherwise.
+    static Engine::Color ColorFromString(const std::string& data);
+
+    // The character or prop under (x, y) on the layer "Collider": kinds are
+    // installed by the characters subsystem (AddPickKind). `index` picks among
+    // them, highest drawing order first, modulo their count. type 0 and id 0
+    // when nothing is there or the index is negative.
+    static void PickObject(float x, float y, int32_t index, int32_t& type, int32_t& id);
+    struct PickKind {
+        int32_t kind = 0;  // 1 character, 2 prop
+        // The component's object on or above `colliderObject` and its id; null when none.
+        std::function<Engine::GameObject*(Engine::GameObject* colliderObject, int32_t& id)> find;
+    };
+    static void AddPickKind(PickKind kind);
+    static void ClearPickKinds();
+
+    // Pinch-face resource names: parts of the name of the folder holding the
+    // last element of `path`, split at "_".
+    static std::string GetPinchFaceResourceName(const std::string& path);
+    static std::string GetPinchFaceResourceHuZiName(const std::string& path, std::string& groupID);
+    static int32_t GetPinchFaceResourceColorType(const std::string& path);
 
     // RemoveVersion's cache, emptied when it holds more than this many entries.
     static constexpr std::size_t REMOVE_VERSION_CACHE_LIMIT = 500;

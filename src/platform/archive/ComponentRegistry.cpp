@@ -1,10 +1,13 @@
 #include "platform/archive/ComponentRegistry.h"
 
-#include "platform/ui/UiComponents.h"
-
+#include "platform/animation/Animator.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/binding/Looper.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/physics2d/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiComponents.h"
 
 namespace Engine {
 
@@ -55,6 +58,25 @@ void ComponentRegistry::RegisterEngineComponents() {
     ComponentType<MeshRenderer>("MeshRenderer").Property("sortingOrder", &MeshRenderer::SetSortingOrder);
     ComponentType<MeshFilter>("MeshFilter");
     UI::RegisterUIComponents();
+    ComponentType<BoxCollider2D>("BoxCollider2D");
+    ComponentType<CircleCollider2D>("CircleCollider2D").Field("radius", &CircleCollider2D::radius);
+    ComponentType<PolygonCollider2D>("PolygonCollider2D");
+    ComponentType<AudioSource>("AudioSource")
+        .Field("loop", &AudioSource::loop)
+        .Field("volume", &AudioSource::volume)
+        .Field("spread", &AudioSource::spread)
+        .Field("playOnAwake", &AudioSource::playOnAwake);
+    ComponentType<Animator>("Animator").Field("speed", &Animator::speed);
+    ComponentType<Animation>("Animation").Field("playAutomatically", &Animation::playAutomatically);
+    ComponentType<ParticleSystem>("ParticleSystem")
+        .Field("duration", &ParticleSystem::duration)
+        .Field("startLifetimeMultiplier", &ParticleSystem::startLifetimeMultiplier)
+        .Field("simulationSpeed", &ParticleSystem::simulationSpeed)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("loop", &ParticleSystem::loop)
+        .Field("shapeScale", &ParticleSystem::shapeScale);
+    ComponentType<ParticleSystemRenderer>("ParticleSystemRenderer")
+        .Property("sortingOrder", &ParticleSystemRenderer::SetSortingOrder);
 }
 
 }  // namespace Engine

@@ -46,7 +46,9 @@ class ComponentRegistry {
     static std::vector<std::string> Names();
 
     // The engine layer's own components: "Looper", "Camera", "SpriteRenderer",
-    // "MeshRenderer", "MeshFilter" and the UI's (UI::RegisterUIComponents).
+    // "MeshRenderer", "MeshFilter", the 2D colliders, "AudioSource", "Animator",
+    // "Animation", "ParticleSystem", "ParticleSystemRenderer" and the UI's
+    // (UI::RegisterUIComponents).
     static void RegisterEngineComponents();
 };
 

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "platform/log/Logger.h"
+
 namespace Engine {
 
 namespace {
@@ -69,6 +71,23 @@ void Input::EndFrame() {
 
 void Input::Reset() {
     State() = InputState{};
+}
+
+namespace {
+int vibrations = 0;
+}  // namespace
+
+void Handheld::Vibrate() {
+    ++vibrations;
+    Logger::Instance().Info("device: vibrate");
+}
+
+int Handheld::VibrationCount() {
+    return vibrations;
+}
+
+void Handheld::Reset() {
+    vibrations = 0;
 }
 
 }  // namespace Engine

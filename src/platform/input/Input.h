@@ -48,4 +48,12 @@ class Input {
     static void Reset();
 };
 
+// The device's vibrator. Headless: it only counts its calls (and logs them).
+class Handheld {
+  public:
+    static void Vibrate();
+    static int VibrationCount();
+    static void Reset();
+};
+
 }  // namespace Engine

@@ -18,7 +18,7 @@ const BindingModule& Tree() {
         },
         {
             BindingModule{"Engine",
-                          {},
+                          {&Engine_ObjectsWrap::Register},
                           {BindingModule{"Tweening",
                                          {
                                              &Engine_Tweening_RotateModeWrap::Register,
@@ -69,6 +69,8 @@ const BindingModule& Tree() {
                     &TesselFrameWork_XmlToolWrap::Register,
                     &TesselFrameWork_MD5ToolWrap::Register,
                     &TesselFrameWork_SHA1ToolWrap::Register,
+                    &TesselFrameWork_UtilToolWrap::Register,
+                    &TesselFrameWork_AudioManagerWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},

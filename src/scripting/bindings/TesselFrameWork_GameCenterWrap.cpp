@@ -6,6 +6,7 @@
 #include "platform/app/Application.h"
 #include "platform/binding/ClassBinder.h"
 #include "scripting/bindings/Wraps.h"
+#include "widgets/audio/AudioManager.h"
 
 namespace TesselFrameWork {
 
@@ -31,6 +32,7 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&GameCenter::OnApplicationPause>("OnApplicationPause")
         .Var<&GameCenter::mPoolManager>("mPoolManager")
         .Var<&GameCenter::audioSource>("audioSource")
+        .Var<&GameCenter::mAudioManager>("mAudioManager")
         .Var<&GameCenter::averageSpeed>("averageSpeed")
         .Var<&GameCenter::isStartLoading>("isStartLoading")
         .ReadOnly<&GameCenter::mLuaManager>("mLuaManager");

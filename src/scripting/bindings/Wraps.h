@@ -65,6 +65,9 @@ TESSEL_WRAP(SDKSingletonForiOSWrap)
 TESSEL_WRAP(TesselFrameWork_ServerManagerWrap)
 TESSEL_WRAP(TesselFrameWork_StaticServerWrap)
 TESSEL_WRAP(TesselFrameWork_HttpToolWrap)
+TESSEL_WRAP(TesselFrameWork_UtilToolWrap)
+TESSEL_WRAP(Engine_ObjectsWrap)
+TESSEL_WRAP(TesselFrameWork_AudioManagerWrap)
 
 #undef TESSEL_WRAP
 

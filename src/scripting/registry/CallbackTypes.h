@@ -18,6 +18,7 @@
 #include "net/socket/ClientSorketServer.h"
 #include "platform/math/Vector3.h"
 #include "webcache/TextureLoader.h"
+#include "widgets/audio/AudioMono.h"
 
 namespace TesselFrameWork {
 
@@ -59,6 +60,7 @@ namespace TesselFrameWork {
     X(System_Action_System_Collections_Generic_List_string, "System",                                     \
       "Action_System_Collections_Generic_List_string", void(const std::vector<std::string>&))             \
     X(System_Action_float_string, "System", "Action_float_string", void(float, const std::string&))       \
-    X(System_Func_int_float_bool, "System", "Func_int_float_bool", bool(int32_t, float))
+    X(System_Func_int_float_bool, "System", "Func_int_float_bool", bool(int32_t, float))                  \
+    X(System_Action_TesselFrameWork_AudioMono, "System", "Action_TesselFrameWork_AudioMono", void(AudioMono*))
 
 }  // namespace TesselFrameWork

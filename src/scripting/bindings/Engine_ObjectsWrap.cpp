@@ -1,0 +1,47 @@
+// The engine's scene and asset classes that framework members take or give
+// (module Engine): records with their base chain, so a handle of a derived
+// class passes where its base is asked for, and a few read-only facts. The
+// engine bindings proper extend these records.
+#include "platform/animation/Animator.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/binding/ClassBinder.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "scripting/bindings/Wraps.h"
+
+namespace TesselFrameWork {
+
+void Engine_ObjectsWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
+    ClassBinder<Engine::Object>(L, "Object").ReadOnly<&Engine::Object::Name>("name");
+    ClassBinder<Engine::GameObject, Engine::Object>(L, "GameObject");
+    ClassBinder<Engine::Component, Engine::Object>(L, "Component");
+    ClassBinder<Engine::Transform, Engine::Component>(L, "Transform");
+    ClassBinder<Engine::Texture, Engine::Object>(L, "Texture")
+        .ReadOnly<&Engine::Texture::width>("width")
+        .ReadOnly<&Engine::Texture::height>("height");
+    ClassBinder<Engine::Texture2D, Engine::Texture>(L, "Texture2D");
+    ClassBinder<Engine::RenderTexture, Engine::Texture>(L, "RenderTexture");
+    ClassBinder<Engine::Sprite, Engine::Object>(L, "Sprite");
+    ClassBinder<Engine::Renderer, Engine::Component>(L, "Renderer");
+    ClassBinder<Engine::SpriteRenderer, Engine::Renderer>(L, "SpriteRenderer");
+    ClassBinder<Engine::ParticleSystemRenderer, Engine::Renderer>(L, "ParticleSystemRenderer");
+    ClassBinder<Engine::Animator, Engine::Component>(L, "Animator");
+    ClassBinder<Engine::AudioClip, Engine::Object>(L, "AudioClip")
+        .ReadOnly<&Engine::AudioClip::length>("length");
+    ClassBinder<Engine::AudioSource, Engine::Component>(L, "AudioSource")
+        .ReadOnly<&Engine::AudioSource::clip>("clip")
+        .ReadOnly<&Engine::AudioSource::time>("time")
+        .ReadOnly<&Engine::AudioSource::isPlaying>("isPlaying")
+        .Var<&Engine::AudioSource::volume>("volume")
+        .Var<&Engine::AudioSource::loop>("loop");
+}
+
+}  // namespace TesselFrameWork

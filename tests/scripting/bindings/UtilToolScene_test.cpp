@@ -1,0 +1,201 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "BindingFixture.h"
+#include "characters/SpineMono.h"
+#include "core/util/UtilTool.h"
+#include "platform/binding/Convert.h"
+#include "platform/file/ReadFile.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/physics2d/Collider2D.h"
+#include "platform/render/PictureCodec.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+
+namespace TesselTest {
+namespace {
+
+using namespace TesselFrameWork;
+
+class UtilToolSceneTest : public BindingFixture {
+  protected:
+    void SetUp() override {
+        BindingFixture::SetUp();
+        InstallCharacterPicking();
+    }
+    template <class T>
+    void SetGlobal(const char* name, T value) {
+        Engine::Binding::Push(host.Lua()->L(), value);
+        lua_setglobal(host.Lua()->L(), name);
+    }
+    template <class T>
+    std::shared_ptr<T> Global(const char* name) {
+        lua_State* L = host.Lua()->L();
+        lua_getglobal(L, name);
+        auto value = Engine::Binding::ConvertOf<std::shared_ptr<T>>::Check(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+    // A character (or prop) with a collider on the "Collider" layer and a renderer of `order`.
+    Engine::GameObject* Pickable(const std::string& name, int order) {
+        auto* root = Engine::GameObject::Create(name);
+        auto* body = Engine::GameObject::Create(name + "-body");
+        body->transform()->SetParent(root->transform(), false);
+        body->SetLayer(Engine::LayerMask::NameToLayer("Collider"));
+        body->AddComponent<Engine::BoxCollider2D>()->size = {2, 2};
+        body->AddComponent<Engine::SpriteRenderer>()->SetSortingOrder(order);
+        return root;
+    }
+};
+
+TEST_F(UtilToolSceneTest, ParticleSystemsPlayAndReportTheirRunTime) {
+    auto* parent = Engine::GameObject::Create("fx");
+    auto* a = Engine::GameObject::Create("a");
+    a->transform()->SetParent(parent->transform());
+    auto* first = a->AddComponent<Engine::ParticleSystem>();
+    first->duration = 1;
+    first->startLifetimeMultiplier = 2;
+    auto* second = parent->AddComponent<Engine::ParticleSystem>();
+    second->duration = 1;
+    second->startLifetimeMultiplier = 1;
+    SetGlobal("fx", parent->transform());
+    SetGlobal("empty", Engine::GameObject::Create("empty")->transform());
+    EXPECT_EQ(Eval("TesselFrameWork.UtilTool.PlayParticleSystem(fx, 0)"), "3");
+    EXPECT_EQ(Eval("TesselFrameWork.UtilTool.PlayParticleSystem(fx, 2)"), "1.5");
+    EXPECT_FLOAT_EQ(first->simulationSpeed, 2);
+    EXPECT_TRUE(first->isPlaying());
+    EXPECT_EQ(Eval("TesselFrameWork.UtilTool.PlayParticleSystem(empty, 1)"), "0");
+
+    SetGlobal("fxObject", parent);
+    Run("TesselFrameWork.UtilTool.SetParticleMaxCount(fxObject, 12)");
+    EXPECT_EQ(first->maxParticles, 12);
+    Run("TesselFrameWork.UtilTool.SetParticleState(fxObject, false)");
+    EXPECT_FALSE(parent->ActiveSelf());
+    Run("TesselFrameWork.UtilTool.SetParticleState(fxObject, true) "
+        "TesselFrameWork.UtilTool.SetParticleState(nil, true)");
+    EXPECT_FALSE(parent->ActiveSelf()) << "systems of inactive objects are not found";
+    Run("TesselFrameWork.UtilTool.SetParticleSystemShapeScale(fx, 1, 2, 3)");
+    EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetParticleSystemShapeScale(fx).y"), "2");
+    EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetParticleSystemShapeScale(empty).x"), "0");
+}
+
+TEST_F(UtilToolSceneTest, PickObjectStepsThroughOverlapsByDrawingOrder) {
+    Pickable("low", 5)->AddComponent<SpineMono>()->ModelID = 11;
+    Pickable("high", 9)->AddComponent<SpineMono>()->ModelID = 22;
+    auto* prop = Pickable("prop", 1);
+    prop->transform()->SetPosition({10, 0, 0});
+    prop->AddComponent<PropMono>()->InsID = 37;
+    auto pick = [&](const std::string& args) {
+        return Eval("(function() local t, i = TesselFrameWork.UtilTool.PickObject(" + args +
+                    ", 0, 0) return t .. ',' .. i end)()");
+    };
+    EXPECT_EQ(pick("0, 0, 0"), "1,22");
+    EXPECT_EQ(pick("0, 0, 1"), "1,11");
+    EXPECT_EQ(pick("0, 0, 2"), "1,22");
+    EXPECT_EQ(pick("0, 0, -1"), "0,0") << "a negative index picks nothing";
+    EXPECT_EQ(pick("50, 50, 0"), "0,0");
+    EXPECT_EQ(pick("10, 0, 0"), "2,37");
+    prop->AddComponent<SpineMono>()->ModelID = 4;  // a character and a prop on one object: two keys
+    EXPECT_EQ(pick("10, 0, 1"), "2,37");
+    EXPECT_EQ(pick("10, 0, 0"), "1,4");
+    EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.PickObject(0, 0, 0, 0)"), "");
+}
+
+TEST_F(UtilToolSceneTest, BlurMaskAveragesNeighboursWithinTheTexture) {
+    auto tex = Engine::Texture2D::Create(3, 3, Engine::TextureFormat::RGBA32, false);
+    std::vector<Engine::Color32> px(9, Engine::Color32{0, 0, 0, 255});
+    px[4] = {255, 255, 255, 255};
+    tex->SetPixels32(px);
+    tex->Apply();
+    SetGlobal("tex", tex);
+    Run("mask = TesselFrameWork.UtilTool.CreateBlurMask(tex, 3, 3, 1)");
+    auto mask = Global<Engine::Texture2D>("mask");
+    ASSERT_TRUE(mask);
+    ASSERT_EQ(mask->width(), 3);
+    const auto out = mask->GetPixels32();
+    for (int i = 0; i < 9; ++i) {
+        const bool corner = i == 0 || i == 2 || i == 6 || i == 8;
+        EXPECT_EQ(out[i].r, corner ? 0 : 51) << i;
+        EXPECT_EQ(out[i].b, corner ? 0 : 51) << i;
+        EXPECT_EQ(out[i].a, 255) << i;
+    }
+    EXPECT_EQ(mask->wrapMode(), Engine::TextureWrapMode::Clamp);
+
+    Run("wide = TesselFrameWork.UtilTool.CreateBlurMask(tex, 5, 2, 2)");
+    EXPECT_EQ(Global<Engine::Texture2D>("wide")->width(), 5);
+    Run("small = TesselFrameWork.UtilTool.CreateBlurMask(tex)");
+    EXPECT_EQ(Global<Engine::Texture2D>("small")->height(), 8);
+    Run("sprite = TesselFrameWork.UtilTool.CreateBlurSprite(tex, 4, 9, 0)");
+    EXPECT_NE(Global<Engine::Sprite>("sprite"), nullptr);
+
+    for (const char* bad :
+         {"CreateBlurMask(tex, 0, 3, 1)", "CreateBlurMask(tex, 3, -2, 1)", "CreateBlurSprite(tex, -1)"})
+        EXPECT_NE(ErrorOf(std::string("TesselFrameWork.UtilTool.") + bad).find("above 0"), std::string::npos)
+            << bad;
+    EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.CreateBlurMask(tex, 1, 2, 3, 4)")
+                  .find("invalid arguments to method: TesselFrameWork.UtilTool.CreateBlurMask"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.TextureToTextTure2D(nil)").find("texture"),
+              std::string::npos);
+    Run("copy = TesselFrameWork.UtilTool.TextureToTextTure2D(tex)");
+    EXPECT_EQ(Global<Engine::Texture2D>("copy")->GetPixels32()[4].g, 255);
+}
+
+TEST_F(UtilToolSceneTest, PinchFaceNamesAndColours) {
+    EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetPinchFaceResourceName('x/a_b_c_d/f.png')"), "abc");
+    EXPECT_EQ(
+        Eval("(function() local n, g = TesselFrameWork.UtilTool.GetPinchFaceResourceHuZiName('x/a_b_c_d/f', "
+             "'') return n .. '|' .. g end)()"),
+        "ab|c");
+    EXPECT_EQ(Eval("(function() local n, g = TesselFrameWork.UtilTool.GetPinchFaceResourceHuZiName('x/a/f', "
+                   "'') return n .. '|' .. g end)()"),
+              "a|");
+    EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetPinchFaceResourceColorType('p/a_b_c_y/f')"), "1");
+    EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetPinchFaceResourceColorType('p/a_b_c_x/f')"), "0");
+    EXPECT_EQ(Eval("TesselFrameWork.UtilTool.GetPinchFaceResourceColorType('p/a_b_c/f')"), "0");
+    EXPECT_EQ(Eval("(function() local c = TesselFrameWork.UtilTool.ColorFromString('#FF000080') "
+                   "return c.r == 1 and c.g == 0 and math.abs(c.a - 128 / 255) < 1e-6 end)()"),
+              "true");
+    EXPECT_EQ(Eval("(function() local c = TesselFrameWork.UtilTool.ColorFromString('nope') return c.r + c.g "
+                   "+ c.b + c.a end)()"),
+              "0");
+}
+
+TEST_F(UtilToolSceneTest, TakeRolePictureWritesAPngAndPutsTheCharacterBack) {
+    auto* spine = Engine::GameObject::Create("role");
+    spine->transform()->SetLocalPosition({3, 4, 5});
+    SetGlobal("spine", spine->transform());
+    const std::string folder = (std::filesystem::path(dataDir().Path()) / "pics").string();
+    Run("TesselFrameWork.UtilTool.TakeRolePicture('" + folder + "', 'me', spine)");
+    EXPECT_EQ(spine->transform()->LocalPosition(), (Engine::Vector3{3, 4, 5}));
+    EXPECT_EQ(spine->transform()->ChildCount(), 0);
+    std::string bytes;
+    ASSERT_EQ(Engine::ReadWholeFile(std::filesystem::path(folder) / "me.png", bytes), Engine::ReadStatus::Ok);
+    const auto decoded = Engine::DecodePicture(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.width, 2048);
+    EXPECT_EQ(decoded.height, 2048);
+    EXPECT_EQ(std::count(decoded.pixels.begin(), decoded.pixels.end(), Engine::Color32{128, 128, 128, 0}),
+              2048 * 2048);
+
+    for (const char* bad : {"../evil", "a/b", "..", "c\\\\d", ""}) {
+        Run("TesselFrameWork.UtilTool.TakeRolePicture('" + folder + "/inner', '" + bad + "', spine)");
+        Run("TesselFrameWork.UtilTool.SaveSceneImage('" + folder + "', '" + bad + "', {'" + folder +
+            "/me.png'})");
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "inner"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dataDir().Path()) / "evil.png"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "only me.png";
+
+    Run("TesselFrameWork.UtilTool.SaveSceneImage('" + folder + "', 'scene', {'" + folder + "/me.png', '" +
+        folder + "/missing.png'})");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "scene" / "me.png"));
+}
+
+}  // namespace
+}  // namespace TesselTest
