@@ -95,6 +95,9 @@ struct ObjectPush {
     void* completePtr;  // the complete object (dynamic type's pointer)
     std::shared_ptr<void> owner;
     bool (*alive)(const void*) = nullptr;
+    // Throws the static pointer, so a class no binder registered still reads as
+    // any of its bases.
+    void (*throwAs)(void*) = nullptr;
 };
 void PushObjectHandle(lua_State* L, ObjectPush& push);
 void* NewValueHandle(lua_State* L, const std::type_info& type, size_t size, size_t align,
@@ -128,6 +131,8 @@ void PushObject(lua_State* L, T* p, std::shared_ptr<void> owner = {}) {
         push.owner = SharedOwnerOf(q);
     if constexpr (ObjectLifetime<U>::kEngineObject)
         push.alive = [](const void* o) { return ObjectLifetime<U>::Alive(static_cast<const U*>(o)); };
+    if constexpr (std::is_class_v<U>)
+        push.throwAs = [](void* o) { throw static_cast<U*>(o); };
     PushObjectHandle(L, push);
 }
 

@@ -47,8 +47,11 @@ void PushObjectHandle(lua_State* L, ObjectPush& push) {
             ptr = push.completePtr;
         }
     }
-    if (!cls)
+    if (!cls) {
         cls = &rt.ClassFor(*push.staticType);
+        if (!cls->throwAs)
+            cls->throwAs = push.throwAs;
+    }
 
     lua_pushlightuserdata(L, const_cast<char*>(&RegistryKeys::kHandles));
     lua_rawget(L, LUA_REGISTRYINDEX);

@@ -7,6 +7,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/tween/TweenAnim.h"
 
@@ -98,6 +101,8 @@ void TesselFrameWork_TweenAnimWrap::Register(lua_State* L) {
         .Function<&A::GetTweenById>("GetTweenById")
         .Function<&A::GetTweenByTarget>("GetTweenByTarget")
         .Function<&A::AddCallBackEvent>("AddCallBackEvent")
+        .Overloads("DOAnchorPos3D", Form<&A::DOAnchorPos3D>(false, none))
+        .Overloads("DOAnchorPos", Form<&A::DOAnchorPos>(false, none))
         .Overloads("DOMove", Form<&A::DOMove>(false, none))
         .Overloads("DOMoveX", Form<&A::DOMoveX>(false, none))
         .Overloads("DOMoveY", Form<&A::DOMoveY>(false, none))
@@ -115,6 +120,15 @@ void TesselFrameWork_TweenAnimWrap::Register(lua_State* L) {
         .Overloads("DoClorMaterial", Form<&A::DoClorMaterial>(none))
         .Overloads("DOFadeSpriteRenderer", Form<&A::DOFadeSpriteRenderer>(none))
         .Overloads("DOFadeMaterial", Form<&A::DOFadeMaterial>(none))
+        .Overloads("DoClorImage", Form<&A::DoClorImage>(none))
+        .Overloads("DoClorRawImage", Form<&A::DoClorRawImage>(none))
+        .Overloads("DOFadeGraphic", Form<&A::DOFadeGraphic>(none))
+        .Overloads("DOFadeRawImage", Form<&A::DOFadeRawImage>(none))
+        .Overloads("DOFadeCanvasGroup", Form<&A::DOFadeCanvasGroup>(none))
+        .Overloads("DOFillAmount", Form<&A::DOFillAmount>(none))
+        .Overloads("DOPunchAnchorPos", Form<&A::DOPunchAnchorPos>(int32_t{10}, 1.0f, false, none))
+        .Overloads("DOShakeAnchorPos",
+                   Form<&A::DOShakeAnchorPos>(100.0f, int32_t{10}, 90.0f, false, true, none))
         .Overloads("DOPunchPosition", Form<&A::DOPunchPosition>(int32_t{10}, 1.0f, false, none))
         .Overloads("DOPunchScale", Form<&A::DOPunchScale>(int32_t{10}, 1.0f, none))
         .Overloads("DOPunchRotation", Form<&A::DOPunchRotation>(int32_t{10}, 1.0f, none))

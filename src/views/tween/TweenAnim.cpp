@@ -6,6 +6,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "views/tween/MavrelTool.h"
 
 namespace TesselFrameWork {
@@ -390,6 +393,30 @@ void TweenAnim::DOLocalMove(Transform* target, Vector3 fromValue, Vector3 endVal
     });
 }
 
+void TweenAnim::DOAnchorPos3D(Engine::RectTransform* rect, Vector3 fromValue, Vector3 endValue,
+                              float duration, bool snaping, TweenAction callback) {
+    AnimateValues(rect, false, fromValue, endValue, duration, std::move(callback), [&]() -> TweenPtr {
+        auto t = TargetTween<Vector3>(
+            rect, fromValue, endValue, duration,
+            [](Engine::RectTransform& x) { return x.anchoredPosition3D(); },
+            [](Engine::RectTransform& x, const Vector3& v) { x.SetAnchoredPosition3D(v); });
+        t->SetSnapping(snaping);
+        return t;
+    });
+}
+
+void TweenAnim::DOAnchorPos(Engine::RectTransform* rect, Vector2 fromValue, Vector2 endValue, float duration,
+                            bool snaping, TweenAction callback) {
+    AnimateValues(rect, false, fromValue, endValue, duration, std::move(callback), [&]() -> TweenPtr {
+        auto t = TargetTween<Vector2>(
+            rect, fromValue, endValue, duration,
+            [](Engine::RectTransform& x) { return x.anchoredPosition(); },
+            [](Engine::RectTransform& x, const Vector2& v) { x.SetAnchoredPosition(v); });
+        t->SetSnapping(snaping);
+        return t;
+    });
+}
+
 namespace {
 
 std::shared_ptr<Tweener<Vector3>> RotationTween(Transform* target, Vector3 from, Vector3 end, float duration,
@@ -461,10 +488,18 @@ void TweenAnim::DOScale(Transform* target, Vector3 fromValue, Vector3 endValue, 
 
 namespace {
 
-enum class Channel { Position, Scale, Rotation };
+// What a punch or shake moves: the local position, scale or rotation, or the
+// anchored position of a rectangle transform (x and y; a plain transform has none).
+enum class Channel { Position, Scale, Rotation, AnchoredPosition };
 
 Vector3 Read(Transform& t, Channel c) {
     switch (c) {
+        case Channel::AnchoredPosition:
+            if (auto* rt = dynamic_cast<Engine::RectTransform*>(&t)) {
+                const Vector2 p = rt->anchoredPosition();
+                return {p.x, p.y, 0};
+            }
+            return {};
         case Channel::Position:
             return t.LocalPosition();
         case Channel::Scale:
@@ -477,6 +512,10 @@ Vector3 Read(Transform& t, Channel c) {
 
 void Write(Transform& t, Channel c, const Vector3& v) {
     switch (c) {
+        case Channel::AnchoredPosition:
+            if (auto* rt = dynamic_cast<Engine::RectTransform*>(&t))
+                rt->SetAnchoredPosition({v.x, v.y});
+            break;
         case Channel::Position:
             t.SetLocalPosition(v);
             break;
@@ -533,12 +572,20 @@ void TweenAnim::DOPunchRotation(Transform* target, Vector3 fromValue, Vector3 en
     TESSEL_PUNCH(DOPunchRotation, Channel::Rotation, false);
 }
 
+void TweenAnim::DOPunchAnchorPos(Engine::RectTransform* rect, Vector3 fromValue, Vector3 endValue,
+                                 float duration, int vibrato, float elasticity, bool snapping,
+                                 TweenAction callback) {
+    Transform* target = rect;
+    endValue.z = 0;
+    TESSEL_PUNCH(DOPunchAnchorPos, Channel::AnchoredPosition, snapping);
+}
+
 #undef TESSEL_PUNCH
 
 void TweenAnim::Shake(Transform* target, float duration, Vector3 strength, int vibrato, float randomness,
-                      bool snapping, bool fadeOut, bool shakeZ, bool /*local*/, bool scale, bool restartFound,
+                      bool snapping, bool fadeOut, bool shakeZ, int channelNumber, bool restartFound,
                       TweenAction callback) {
-    const Channel channel = scale ? Channel::Scale : (shakeZ ? Channel::Rotation : Channel::Position);
+    const auto channel = static_cast<Channel>(channelNumber);
     // A found shake keeps its values. DOShakePosition restarts it; the others play
     // on, except that a completed one restarts too (it would not move again).
     Animate(
@@ -556,19 +603,25 @@ void TweenAnim::Shake(Transform* target, float duration, Vector3 strength, int v
 void TweenAnim::DOShakePosition(Transform* target, float duration, float strength, int vibrato,
                                 float randomness, bool snapping, bool fadeOut, TweenAction callback) {
     Shake(target, duration, Vector3{strength, strength, 0}, vibrato, randomness, snapping, fadeOut, false,
-          true, false, true, std::move(callback));
+          static_cast<int>(Channel::Position), true, std::move(callback));
+}
+
+void TweenAnim::DOShakeAnchorPos(Engine::RectTransform* rect, float duration, float strength, int vibrato,
+                                 float randomness, bool snapping, bool fadeOut, TweenAction callback) {
+    Shake(rect, duration, Vector3{strength, strength, 0}, vibrato, randomness, snapping, fadeOut, false,
+          static_cast<int>(Channel::AnchoredPosition), false, std::move(callback));
 }
 
 void TweenAnim::DOShakeScale(Transform* target, float duration, float strength, int vibrato, float randomness,
                              bool fadeOut, TweenAction callback) {
     Shake(target, duration, Vector3{strength, strength, strength}, vibrato, randomness, false, fadeOut, true,
-          true, true, false, std::move(callback));
+          static_cast<int>(Channel::Scale), false, std::move(callback));
 }
 
 void TweenAnim::DOShakeRotation(Transform* target, float duration, float strength, int vibrato,
                                 float randomness, bool fadeOut, TweenAction callback) {
     Shake(target, duration, Vector3{strength, strength, strength}, vibrato, randomness, false, fadeOut, true,
-          true, false, false, std::move(callback));
+          static_cast<int>(Channel::Rotation), false, std::move(callback));
 }
 
 void TweenAnim::DoTo(TweenFloatAction update, float from, float to, float duration, TweenAction callback) {
@@ -708,6 +761,26 @@ void TweenAnim::DoClorMaterial(Material* material, Color fromValue, Color endVal
     TESSEL_TARGET_TWEEN(Color, material, x.color(), x.SetColor(v));
 }
 
+void TweenAnim::DoClorImage(Engine::UI::Image* image, Color fromValue, Color endValue, float duration,
+                            TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Color, image, x.color(), x.SetColor(v));
+}
+
+void TweenAnim::DoClorRawImage(Engine::UI::RawImage* image, Color fromValue, Color endValue, float duration,
+                               TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Color, image, x.color(), x.SetColor(v));
+}
+
+void TweenAnim::DOFadeCanvasGroup(Engine::CanvasGroup* group, float fromValue, float endValue, float duration,
+                                  TweenAction callback) {
+    TESSEL_TARGET_TWEEN(float, group, x.alpha(), x.SetAlpha(v));
+}
+
+void TweenAnim::DOFillAmount(Engine::UI::Image* image, float duration, float fromValue, float endValue,
+                             TweenAction callback) {
+    TESSEL_TARGET_TWEEN(float, image, x.fillAmount(), x.SetFillAmount(v));
+}
+
 #undef TESSEL_TARGET_TWEEN
 
 namespace {
@@ -746,6 +819,18 @@ void TweenAnim::DOFadeMaterial(Material* material, float fromValue, float endVal
                                TweenAction callback) {
     AnimateValues(material, false, fromValue, endValue, duration, std::move(callback),
                   [&] { return AlphaTween(material, fromValue, endValue, duration); });
+}
+
+void TweenAnim::DOFadeGraphic(Engine::UI::Graphic* graphic, float fromValue, float endValue, float duration,
+                              TweenAction callback) {
+    AnimateValues(graphic, false, fromValue, endValue, duration, std::move(callback),
+                  [&] { return AlphaTween(graphic, fromValue, endValue, duration); });
+}
+
+void TweenAnim::DOFadeRawImage(Engine::UI::RawImage* image, float fromValue, float endValue, float duration,
+                               TweenAction callback) {
+    AnimateValues(image, false, fromValue, endValue, duration, std::move(callback),
+                  [&] { return AlphaTween(image, fromValue, endValue, duration); });
 }
 
 std::shared_ptr<Tweener<Vector2>> MavrelExtension::DoLensShift(Camera* camera, Vector2 to, float duration) {

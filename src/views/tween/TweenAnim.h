@@ -21,8 +21,15 @@
 
 namespace Engine {
 class Camera;
+class CanvasGroup;
 class Material;
+class RectTransform;
 class SpriteRenderer;
+namespace UI {
+class Graphic;
+class Image;
+class RawImage;
+}  // namespace UI
 }  // namespace Engine
 
 namespace TesselFrameWork {
@@ -81,6 +88,10 @@ class TweenAnim : public std::enable_shared_from_this<TweenAnim> {
     MessagePtr AddCallBackEvent(float delay, TweenAction callback);
 
     // Animating operations: from, end, duration, options, callback.
+    void DOAnchorPos3D(Engine::RectTransform* rect, Engine::Vector3 fromValue, Engine::Vector3 endValue,
+                       float duration, bool snaping = false, TweenAction callback = nullptr);
+    void DOAnchorPos(Engine::RectTransform* rect, Engine::Vector2 fromValue, Engine::Vector2 endValue,
+                     float duration, bool snaping = false, TweenAction callback = nullptr);
     void DOMove(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
                 float duration, bool snaping = false, TweenAction callback = nullptr);
     void DOMoveX(Engine::Transform* target, float fromValue, float endValue, float duration,
@@ -124,6 +135,27 @@ class TweenAnim : public std::enable_shared_from_this<TweenAnim> {
                               float duration, TweenAction callback = nullptr);
     void DOFadeMaterial(Engine::Material* material, float fromValue, float endValue, float duration,
                         TweenAction callback = nullptr);
+    // UI graphics and canvas groups.
+    void DoClorImage(Engine::UI::Image* image, Engine::Color fromValue, Engine::Color endValue,
+                     float duration, TweenAction callback = nullptr);
+    void DoClorRawImage(Engine::UI::RawImage* image, Engine::Color fromValue, Engine::Color endValue,
+                        float duration, TweenAction callback = nullptr);
+    void DOFadeGraphic(Engine::UI::Graphic* graphic, float fromValue, float endValue, float duration,
+                       TweenAction callback = nullptr);
+    void DOFadeRawImage(Engine::UI::RawImage* image, float fromValue, float endValue, float duration,
+                        TweenAction callback = nullptr);
+    void DOFadeCanvasGroup(Engine::CanvasGroup* group, float fromValue, float endValue, float duration,
+                           TweenAction callback = nullptr);
+    // The duration comes before the two fill values.
+    void DOFillAmount(Engine::UI::Image* image, float duration, float fromValue, float endValue,
+                      TweenAction callback = nullptr);
+    // The punch is the end value's x and y.
+    void DOPunchAnchorPos(Engine::RectTransform* rect, Engine::Vector3 fromValue, Engine::Vector3 endValue,
+                          float duration, int vibrato = 10, float elasticity = 1, bool snapping = false,
+                          TweenAction callback = nullptr);
+    void DOShakeAnchorPos(Engine::RectTransform* rect, float duration, float strength = 100, int vibrato = 10,
+                          float randomness = 90, bool snapping = false, bool fadeOut = true,
+                          TweenAction callback = nullptr);
     void DOPunchPosition(Engine::Transform* target, Engine::Vector3 fromValue, Engine::Vector3 endValue,
                          float duration, int vibrato = 10, float elasticity = 1, bool snapping = false,
                          TweenAction callback = nullptr);
@@ -162,8 +194,8 @@ class TweenAnim : public std::enable_shared_from_this<TweenAnim> {
                        const Engine::Tweening::TweenValue& end, float duration, TweenAction callback,
                        const std::function<Engine::Tweening::TweenPtr()>& create);
     void Shake(Engine::Transform* target, float duration, Engine::Vector3 strength, int vibrato,
-               float randomness, bool snapping, bool fadeOut, bool shakeZ, bool local, bool scale,
-               bool restartFound, TweenAction callback);
+               float randomness, bool snapping, bool fadeOut, bool shakeZ, int channel, bool restartFound,
+               TweenAction callback);
     void Path(Engine::Transform* target, std::vector<Engine::Vector3> waypoints, float duration, bool local,
               TweenAction callback);
     MessagePtr ScheduleGuarantee(float duration, const std::shared_ptr<CallRecord>& record);

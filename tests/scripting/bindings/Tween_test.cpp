@@ -3,13 +3,19 @@
 #include "BindingFixture.h"
 #include "core/root/GameCenter.h"
 #include "platform/binding/Convert.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "views/tween/MavrelTool.h"
 
 namespace TesselTest {
@@ -169,6 +175,49 @@ TEST_F(TweenBindingTest, AScriptFadesARealSpriteAndTheFrameShowsTheBlend) {
     Step(10);
     EXPECT_EQ(Eval("faded"), "true");
     EXPECT_EQ(screen->Pixels()[50 * 100 + 50].g, 0);
+}
+
+TEST_F(TweenBindingTest, AScriptFadesARealImageAndAMidFadeScreenshotHoldsTheBlend) {
+    using namespace Engine;
+    Screen::SetResolution(64, 64);
+    RectTransform* canvas = RectTransform::CreateObject("Canvas");
+    canvas->gameObject()->AddComponent<Canvas>();
+    RectTransform* rt = RectTransform::CreateObject("Image", canvas);
+    rt->Stretch();
+    auto* image = rt->gameObject()->AddComponent<UI::Image>();
+    image->SetColor({0.2f, 0.4f, 0.6f, 1});
+    Engine::Binding::Push(host.Lua()->L(), image);
+    lua_setglobal(host.Lua()->L(), "image");
+    Run("f = T.New()\nf:DOFadeGraphic(image, 1, 0, 1, function() faded = true end)");
+    Step(4);
+    std::vector<Color32> pixels;
+    Graphics::CaptureScreenAtFrame(Time::FrameCount() + 1,
+                                   [&](const RenderTexture& s) { pixels = s.Pixels(); });
+    Step();
+    const float alpha = image->color().a;
+    EXPECT_GT(alpha, 0.05f);
+    EXPECT_LT(alpha, 0.95f);
+    EXPECT_EQ(image->color().r, 0.2f) << "the colour channels stay";
+    ASSERT_EQ(pixels.size(), 64u * 64u);
+    const Color32 pixel = pixels[32 * 64 + 32];
+    EXPECT_EQ(pixel.r, ChannelToByte(0.2f * alpha));
+    EXPECT_EQ(pixel.g, ChannelToByte(0.4f * alpha));
+    EXPECT_EQ(pixel.b, ChannelToByte(0.6f * alpha));
+    Step(10);
+    EXPECT_EQ(Eval("faded"), "true");
+    EXPECT_EQ(image->color().a, 0.0f);
+
+    // The anchored shake takes the defaults and comes back.
+    rt->SetAnchoredPosition({5, 6});
+    Engine::Binding::Push(host.Lua()->L(), rt);
+    lua_setglobal(host.Lua()->L(), "rt");
+    Run("s = T.New()\ns:DOShakeAnchorPos(rt, 0.5)\nn = 0\nfill = T.New()\n"
+        "fill:DOFillAmount(image, 0.5, 0, 0.75, function() n = n + 1 end)");
+    Step(8);
+    EXPECT_EQ(rt->anchoredPosition(), (Vector2{5, 6}));
+    EXPECT_EQ(image->fillAmount(), 0.75f);
+    EXPECT_EQ(Eval("n"), "1");
+    Screen::SetResolution(1080, 1920);
 }
 
 }  // namespace

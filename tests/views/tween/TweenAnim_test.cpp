@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/root/GameCenter.h"
@@ -10,6 +11,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "support/PlayerFixture.h"
 #include "views/root/ViewsRoot.h"
 #include "views/tween/MavrelTool.h"
@@ -330,6 +334,91 @@ TEST_F(TweenAnimTest, CamerasAndMaterialsAnimate) {
     EXPECT_EQ(camera->backgroundColor(), Engine::Color::White());
     EXPECT_EQ(camera->rect(), Engine::Rect(0.5f, 0, 0.5f, 1));
     EXPECT_EQ(material->color(), (Engine::Color{0.1f, 0.2f, 0.3f, 0}));
+}
+
+TEST_F(TweenAnimTest, UiGraphicsFadeRecolourAndFill) {
+    using Engine::Color;
+    auto* image =
+        Engine::RectTransform::CreateObject("image")->gameObject()->AddComponent<Engine::UI::Image>();
+    image->SetColor({0.2f, 0.4f, 0.6f, 1});
+    auto fade = MavrelTool::GetTweenAnim();
+    std::vector<int> calls;
+    Start();
+    fade->DOFadeGraphic(image, 0, 1, 0.3f, Recorder(calls));
+    Step(1);
+    EXPECT_GT(image->color().a, 0.0f);
+    EXPECT_LT(image->color().a, 1.0f) << "an opaque graphic starts from the from value";
+    EXPECT_EQ(image->color().r, 0.2f);
+    EXPECT_EQ(image->color().b, 0.6f);
+
+    auto* raw =
+        Engine::RectTransform::CreateObject("raw")->gameObject()->AddComponent<Engine::UI::RawImage>();
+    auto* tinted =
+        Engine::RectTransform::CreateObject("tinted")->gameObject()->AddComponent<Engine::UI::RawImage>();
+    auto* picture =
+        Engine::RectTransform::CreateObject("picture")->gameObject()->AddComponent<Engine::UI::Image>();
+    auto* group = image->gameObject()->AddComponent<Engine::CanvasGroup>();
+    MavrelTool::GetTweenAnim()->DOFadeRawImage(raw, 1, 0.25f, 0.5f);
+    MavrelTool::GetTweenAnim()->DoClorRawImage(tinted, Color::Black(), {0, 1, 0, 1}, 0.5f);
+    MavrelTool::GetTweenAnim()->DoClorImage(picture, Color::White(), {1, 0, 0, 0.5f}, 0.5f);
+    MavrelTool::GetTweenAnim()->DOFadeCanvasGroup(group, 1, 0, 0.5f);
+    // The duration comes first: swapped, this would end at 0.
+    auto fill = MavrelTool::GetTweenAnim();
+    fill->DOFillAmount(picture, 0.5f, 0, 0.75f);
+    Step(2);
+    EXPECT_GT(picture->fillAmount(), 0.0f);
+    EXPECT_LT(picture->fillAmount(), 0.75f);
+    Step(6);
+    EXPECT_EQ(image->color(), (Color{0.2f, 0.4f, 0.6f, 1}));
+    EXPECT_EQ(calls, (std::vector<int>{3}));
+    EXPECT_EQ(raw->color(), (Color{1, 1, 1, 0.25f}));
+    EXPECT_EQ(tinted->color(), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(picture->color(), (Color{1, 0, 0, 0.5f}));
+    EXPECT_EQ(group->alpha(), 0.0f);
+    EXPECT_EQ(picture->fillAmount(), 0.75f);
+}
+
+TEST_F(TweenAnimTest, AnchoredMovesPunchesAndShakes) {
+    using Engine::Vector2;
+    Engine::RectTransform* rect = Engine::RectTransform::CreateObject("rect");
+    rect->SetAnchoredPosition3D({10, 20, 5});
+    auto anim = MavrelTool::GetTweenAnim();
+    anim->DOAnchorPos(rect, {0, 0}, {100, 50}, 0.5f);
+    Step(1);
+    EXPECT_GT(rect->anchoredPosition().x, 0.0f);
+    EXPECT_LT(rect->anchoredPosition().x, 100.0f);
+    Step(5);
+    EXPECT_EQ(rect->anchoredPosition3D(), (Vector3{100, 50, 5})) << "z stays";
+    anim->DOAnchorPos3D(rect, {0, 0, 0}, {1, 2, 3}, 0.5f);
+    Step(6);
+    EXPECT_EQ(rect->anchoredPosition3D(), (Vector3{1, 2, 3}));
+
+    // A punch swings x and y only and comes back; z of the punch is ignored.
+    auto punch = MavrelTool::GetTweenAnim();
+    punch->DOPunchAnchorPos(rect, {}, {30, 30, 99}, 0.5f);
+    Step(2);
+    EXPECT_NE(rect->anchoredPosition(), (Vector2{1, 2}));
+    EXPECT_EQ(rect->anchoredPosition3D().z, 3.0f);
+    Step(5);
+    EXPECT_EQ(rect->anchoredPosition3D(), (Vector3{1, 2, 3}));
+
+    // A seeded shake stays within its strength and ends where it began.
+    Tweens::SetRandomSeed(7);
+    auto shake = MavrelTool::GetTweenAnim();
+    std::vector<int> calls;
+    shake->DOShakeAnchorPos(rect, 0.5f, 40, 10, 90, false, true, Recorder(calls));
+    bool moved = false;
+    for (int i = 0; i < 7; ++i) {
+        Step();
+        const Vector2 p = rect->anchoredPosition();
+        moved = moved || p != Vector2{1, 2};
+        EXPECT_LE(std::abs(p.x - 1), 40.0f);
+        EXPECT_LE(std::abs(p.y - 2), 40.0f);
+        EXPECT_EQ(rect->anchoredPosition3D().z, 3.0f);
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(rect->anchoredPosition3D(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(TweenAnimTest, AGlobalObjectMovesOneTweenFromTargetToTarget) {
