@@ -33,3 +33,7 @@ find_package(JPEG REQUIRED)
 
 # Zip containers (libzip-dev): the engine layer's asset archives and the zip tool's packs.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+# Fonts: TrueType faces read and drawn with FreeType (libfreetype-dev) for the
+# engine layer's text; DejaVu Sans and WenQuanYi Micro Hei are the fonts it uses.
+find_package(Freetype REQUIRED)
