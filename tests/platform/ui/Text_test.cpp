@@ -384,6 +384,7 @@ TEST_F(TextTest, FindIntersectingLinkThroughACamera) {
 // rewrites it (look at it afterwards).
 TEST_F(TextTest, ScreenshotMatchesGolden) {
     constexpr int W = 320, H = 200;
+    FontAsset::ResetShared();  // a fresh atlas: glyph places in it do not depend on earlier tests
     Screen::SetResolution(W, H);
     Graphics::SetScreenAlwaysDrawn(true);
 
