@@ -5,6 +5,7 @@
 #include "platform/binding/Looper.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/WorldText.h"
 
 namespace Engine {
 
@@ -55,6 +56,13 @@ void ComponentRegistry::RegisterEngineComponents() {
     ComponentType<MeshRenderer>("MeshRenderer").Property("sortingOrder", &MeshRenderer::SetSortingOrder);
     ComponentType<MeshFilter>("MeshFilter");
     UI::RegisterUIComponents();
+    ComponentType<WorldText>("WorldText")
+        .Property("text", &WorldText::SetText)
+        .Property("font", &WorldText::SetFontByName)
+        .Property("fontSize", &WorldText::SetFontSize)
+        .Property("richText", &WorldText::SetRichText)
+        .Property("enableWordWrapping", &WorldText::SetEnableWordWrapping)
+        .Property("maxVisibleCharacters", &WorldText::SetMaxVisibleCharacters);
 }
 
 }  // namespace Engine

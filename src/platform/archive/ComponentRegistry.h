@@ -46,7 +46,7 @@ class ComponentRegistry {
     static std::vector<std::string> Names();
 
     // The engine layer's own components: "Looper", "Camera", "SpriteRenderer",
-    // "MeshRenderer", "MeshFilter" and the UI's (UI::RegisterUIComponents).
+    // "MeshRenderer", "MeshFilter", "WorldText" and the UI's (UI::RegisterUIComponents).
     static void RegisterEngineComponents();
 };
 

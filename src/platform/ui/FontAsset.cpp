@@ -36,8 +36,8 @@ struct Shared {
     bool defaultMade = false;
     std::map<std::string, std::shared_ptr<FontAsset>> fonts;
     FontAsset::Request fontRequest;
-    std::map<std::string, std::shared_ptr<SpriteAsset>> spriteAssets;
-    SpriteAsset::Request spriteRequest;
+    std::map<std::string, std::shared_ptr<TextSpriteAsset>> spriteAssets;
+    TextSpriteAsset::Request spriteRequest;
 };
 
 Shared& State() {
@@ -317,20 +317,20 @@ const GlyphPlacement* FontAsset::Rasterize(uint32_t unicode) {
     return &placements_.emplace(unicode, placement).first->second;
 }
 
-std::shared_ptr<SpriteAsset> SpriteAsset::Create(std::string name,
-                                                 std::vector<std::shared_ptr<Sprite>> sprites) {
-    auto asset = std::make_shared<SpriteAsset>(std::move(name));
+std::shared_ptr<TextSpriteAsset> TextSpriteAsset::Create(std::string name,
+                                                         std::vector<std::shared_ptr<Sprite>> sprites) {
+    auto asset = std::make_shared<TextSpriteAsset>(std::move(name));
     asset->sprites_ = std::move(sprites);
     asset->materials_.resize(asset->sprites_.size());
     return asset;
 }
 
-const std::shared_ptr<Sprite>& SpriteAsset::sprite(int index) const {
+const std::shared_ptr<Sprite>& TextSpriteAsset::sprite(int index) const {
     static const std::shared_ptr<Sprite> none;
     return index >= 0 && index < count() ? sprites_[index] : none;
 }
 
-const std::shared_ptr<Material>& SpriteAsset::material(int index) {
+const std::shared_ptr<Material>& TextSpriteAsset::material(int index) {
     static const std::shared_ptr<Material> none;
     if (index < 0 || index >= count() || !sprites_[index])
         return none;
@@ -346,11 +346,11 @@ const std::shared_ptr<Material>& SpriteAsset::material(int index) {
     return materials_[index];
 }
 
-void SpriteAsset::Register(const std::string& name, std::shared_ptr<SpriteAsset> asset) {
+void TextSpriteAsset::Register(const std::string& name, std::shared_ptr<TextSpriteAsset> asset) {
     State().spriteAssets[name] = std::move(asset);
 }
 
-std::shared_ptr<SpriteAsset> SpriteAsset::Find(const std::string& name) {
+std::shared_ptr<TextSpriteAsset> TextSpriteAsset::Find(const std::string& name) {
     Shared& s = State();
     if (auto it = s.spriteAssets.find(name); it != s.spriteAssets.end())
         return it->second;
@@ -363,11 +363,11 @@ std::shared_ptr<SpriteAsset> SpriteAsset::Find(const std::string& name) {
     return nullptr;
 }
 
-void SpriteAsset::SetMissingSpriteAssetRequest(Request request) {
+void TextSpriteAsset::SetMissingSpriteAssetRequest(Request request) {
     State().spriteRequest = std::move(request);
 }
 
-void SpriteAsset::ResetShared() {
+void TextSpriteAsset::ResetShared() {
     State().spriteAssets.clear();
     State().spriteRequest = nullptr;
 }

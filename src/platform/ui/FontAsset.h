@@ -146,11 +146,11 @@ class FontAsset : public Object {
 };
 
 // Pictures placed in texts by index (`<sprite=N>`).
-class SpriteAsset : public Object {
+class TextSpriteAsset : public Object {
   public:
-    explicit SpriteAsset(std::string name) : Object(std::move(name)) {}
-    static std::shared_ptr<SpriteAsset> Create(std::string name,
-                                               std::vector<std::shared_ptr<Sprite>> sprites);
+    explicit TextSpriteAsset(std::string name) : Object(std::move(name)) {}
+    static std::shared_ptr<TextSpriteAsset> Create(std::string name,
+                                                   std::vector<std::shared_ptr<Sprite>> sprites);
 
     int count() const { return static_cast<int>(sprites_.size()); }
     // Null outside 0..count-1.
@@ -158,9 +158,9 @@ class SpriteAsset : public Object {
     // One material per texture the sprites use ("UI/Default").
     const std::shared_ptr<Material>& material(int index);
 
-    static void Register(const std::string& name, std::shared_ptr<SpriteAsset> asset);
-    static std::shared_ptr<SpriteAsset> Find(const std::string& name);
-    using Request = std::function<std::shared_ptr<SpriteAsset>(int hashCode, const std::string& name)>;
+    static void Register(const std::string& name, std::shared_ptr<TextSpriteAsset> asset);
+    static std::shared_ptr<TextSpriteAsset> Find(const std::string& name);
+    using Request = std::function<std::shared_ptr<TextSpriteAsset>(int hashCode, const std::string& name)>;
     static void SetMissingSpriteAssetRequest(Request request);
     static void ResetShared();
 

@@ -56,7 +56,7 @@ enum class TextOverflowMode {
 
 struct TextSettings {
     std::shared_ptr<FontAsset> font;  // null: the default font
-    std::shared_ptr<SpriteAsset> spriteAsset;
+    std::shared_ptr<TextSpriteAsset> spriteAsset;
     float fontSize = 36;
     FontStyle fontStyle = FontStyle::Normal;
     Color color = Color::White();

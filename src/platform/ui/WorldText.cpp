@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/log/Logger.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -51,7 +52,13 @@ void WorldText::ApplyRect() {
 void WorldText::SetFont(std::shared_ptr<FontAsset> font) {
     geometry_.Change([&](TextSettings& s) { s.font = std::move(font); });
 }
-void WorldText::SetSpriteAsset(std::shared_ptr<SpriteAsset> asset) {
+void WorldText::SetFontByName(std::string name) {
+    if (auto found = FontAsset::Find(name))
+        SetFont(std::move(found));
+    else
+        Logger::Instance().Warning("WorldText: no font named '" + name + "'; the font stays as it was");
+}
+void WorldText::SetSpriteAsset(std::shared_ptr<TextSpriteAsset> asset) {
     geometry_.Change([&](TextSettings& s) { s.spriteAsset = std::move(asset); });
 }
 void WorldText::SetFontSize(float size) {

@@ -25,8 +25,11 @@ class WorldText : public Component {
 
     std::shared_ptr<FontAsset> font() const { return geometry_.settings().font; }
     void SetFont(std::shared_ptr<FontAsset> font);
-    std::shared_ptr<SpriteAsset> spriteAsset() const { return geometry_.settings().spriteAsset; }
-    void SetSpriteAsset(std::shared_ptr<SpriteAsset> asset);
+    // The font registered under `name` (FontAsset::Find); an unknown name keeps
+    // the font with one warning.
+    void SetFontByName(std::string name);
+    std::shared_ptr<TextSpriteAsset> spriteAsset() const { return geometry_.settings().spriteAsset; }
+    void SetSpriteAsset(std::shared_ptr<TextSpriteAsset> asset);
     float fontSize() const { return geometry_.settings().fontSize; }
     void SetFontSize(float size);
     FontStyle fontStyle() const { return geometry_.settings().fontStyle; }

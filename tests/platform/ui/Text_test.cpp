@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/archive/ComponentRegistry.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/math/Matrix4x4.h"
 #include "platform/render/Camera.h"
@@ -397,7 +398,7 @@ TEST_F(TextTest, ScreenshotMatchesGolden) {
         }
     heart->SetPixels32(px);
     auto sprites =
-        SpriteAsset::Create("icons", {nullptr, Sprite::Create(heart, {0, 0, 16, 16}, {0.5f, 0.5f})});
+        TextSpriteAsset::Create("icons", {nullptr, Sprite::Create(heart, {0, 0, 16, 16}, {0.5f, 0.5f})});
 
     std::vector<std::unique_ptr<TextGeometry>> texts;
     auto add = [&](std::string text, float size, Rect rect, TextAnchor anchor) {
@@ -483,4 +484,37 @@ TEST_F(TextTest, MaskingClipsInPixels) {
     EXPECT_EQ(outside, 0);
     Graphics::SetScreenAlwaysDrawn(false);
     Screen::SetResolution(1080, 1920);
+}
+
+TEST_F(TextTest, WorldTextComesFromTemplatesWithFontsByName) {
+    ComponentRegistry::RegisterEngineComponents();
+    const ComponentRegistry::Type* type = ComponentRegistry::Find("WorldText");
+    ASSERT_NE(type, nullptr);
+    GameObject* go = GameObject::Create("FromTemplate");
+    Component* added = type->factory(*go);
+    auto* text = dynamic_cast<WorldText*>(added);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(type->fields.at("text")(*text, FieldValue{std::string("<b>hi</b>")}));
+    EXPECT_TRUE(type->fields.at("fontSize")(*text, FieldValue{12.0}));
+    EXPECT_EQ(text->textInfo().characterCount, 2);
+    EXPECT_EQ(text->textInfo().characterInfo[0].pointSize, 12);
+
+    auto named = FontAsset::CreateFromFile(FontAsset::DefaultBoldFontFile());
+    ASSERT_NE(named, nullptr);
+    FontAsset::Register("Bold", named);
+    TesselTest::LogCount log;
+    EXPECT_TRUE(type->fields.at("font")(*text, FieldValue{std::string("Bold")}));
+    EXPECT_EQ(text->font(), named);
+    EXPECT_TRUE(type->fields.at("font")(*text, FieldValue{std::string("Nowhere")}));
+    EXPECT_EQ(text->font(), named);
+    EXPECT_EQ(log.warnings, 1);
+    int asked = 0;
+    FontAsset::SetMissingFontRequest([&](int, const std::string& name) {
+        ++asked;
+        return name == "Late" ? named : nullptr;
+    });
+    EXPECT_EQ(FontAsset::Find("Late"), named);
+    EXPECT_EQ(FontAsset::Find("Late"), named);
+    EXPECT_EQ(asked, 1) << "a font found on request is kept";
+    FontAsset::ResetShared();
 }
