@@ -228,6 +228,8 @@ const TextCharacter* FontAsset::FindCharacter(uint32_t unicode) {
 }
 
 FontAsset::Found FontAsset::FindForDrawing(uint32_t unicode) {
+    if (const TextCharacter* own = FindCharacter(unicode))
+        return {this, own};
     std::vector<FontAsset*> stack{this};
     std::unordered_set<FontAsset*> seen;
     while (!stack.empty()) {
@@ -295,6 +297,8 @@ const GlyphPlacement* FontAsset::Rasterize(uint32_t unicode) {
         page->shelfHeight = 0;
     }
     if (page->shelfY + h > kAtlasSize) {
+        if (atlasPageCount() >= kMaxAtlasPages)
+            return nullptr;
         NewPage();
         page = pages_.back().get();
     }

@@ -69,6 +69,8 @@ class FontAsset : public Object {
     static constexpr int kAtlasSize = 1024;
     // Pixels of empty border around every glyph in the atlas (quads include it).
     static constexpr int kAtlasPadding = 2;
+    // Pages per font at most; glyphs beyond them are not drawn (a bound for texts from outside).
+    static constexpr int kMaxAtlasPages = 16;
     static constexpr uint32_t kMissingGlyph = 0x25A1;  // white square
 
     // Null (and `error` set) when the file cannot be read as a font.
@@ -118,7 +120,7 @@ class FontAsset : public Object {
     Found FindForDrawing(uint32_t unicode);
 
     // Draws the glyph into the atlas on first request. Null when the face
-    // lacks it or the glyph is too large for a page.
+    // lacks it, the glyph is too large for a page or every page is full.
     const GlyphPlacement* Rasterize(uint32_t unicode);
     bool IsRasterized(uint32_t unicode) const { return placements_.count(unicode) != 0; }
     int atlasPageCount() const { return static_cast<int>(pages_.size()); }

@@ -266,15 +266,14 @@ void TextLayout::Generate(std::string_view text, const TextSettings& settings, T
             Placed ellipsis = builder.Resolve(dots);
             // Drop characters from the end until the line and "…" fit.
             int end = keptElements;  // exclusive
-            auto lengthTo = [&](int endExclusive) {
-                float len = 0;
-                for (int k = last.first; k < endExclusive; ++k)
-                    len += placed[k].advance;
-                return len;
-            };
+            float length = 0;
+            for (int k = last.first; k < end; ++k)
+                length += placed[k].advance;
             while (end > last.first && (placed[end - 1].lineBreak || placed[end - 1].whitespace ||
-                                        lengthTo(end) + ellipsis.advance > rect.width + 1e-3f))
+                                        length + ellipsis.advance > rect.width + 1e-3f)) {
                 --end;
+                length -= placed[end].advance;
+            }
             ellipsis.e.sourceIndex = end < static_cast<int>(placed.size())
                                          ? placed[end].e.sourceIndex
                                          : static_cast<uint32_t>(text.size());
