@@ -3,6 +3,7 @@
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
@@ -56,6 +57,27 @@ void RegisterUIComponents() {
         .Property("color", &RawImage::SetColor)
         .Property("raycastTarget", &RawImage::SetRaycastTarget)
         .Property("maskable", &RawImage::SetMaskable);
+    ComponentType<CanvasText>("CanvasText")
+        .Property("text", &CanvasText::SetText)
+        .Property("color", &CanvasText::SetColor)
+        .Property("fontSize", &CanvasText::SetFontSize)
+        .Property("alignment", &CanvasText::SetAlignment)
+        .Property("richText", &CanvasText::SetRichText)
+        .Property("enableWordWrapping", &CanvasText::SetEnableWordWrapping)
+        .Property("overflowMode", &CanvasText::SetOverflowMode)
+        .Property("maxVisibleCharacters", &CanvasText::SetMaxVisibleCharacters)
+        .Property("raycastTarget", &CanvasText::SetRaycastTarget);
+    ComponentType<Text>("Text")
+        .Property("text", &Text::SetText)
+        .Property("color", &Text::SetColor)
+        .Property("fontSize", &Text::SetFontSize)
+        .Property("fontStyle", &Text::SetFontStyle)
+        .Property("alignment", &Text::SetAlignment)
+        .Property("lineSpacing", &Text::SetLineSpacing)
+        .Property("supportRichText", &Text::SetSupportRichText)
+        .Property("horizontalOverflow", &Text::SetHorizontalOverflow)
+        .Property("verticalOverflow", &Text::SetVerticalOverflow)
+        .Property("raycastTarget", &Text::SetRaycastTarget);
     ComponentType<Mask>("Mask").Property("showMaskGraphic", &Mask::SetShowMaskGraphic);
     ComponentType<EventSystems::EventSystem>("EventSystem")
         .Field("pixelDragThreshold", &EventSystems::EventSystem::pixelDragThreshold);

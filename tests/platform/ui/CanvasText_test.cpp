@@ -2,6 +2,7 @@
 // canvas, markup colours in the canvas's pixels, and the plain text's names.
 #include <gtest/gtest.h>
 
+#include "platform/archive/ComponentRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/CanvasText.h"
 #include "platform/ui/UiFixture.h"
@@ -93,4 +94,19 @@ TEST_F(CanvasTextTest, PlainTextNames) {
     text->SetSupportRichText(false);
     text->SetText("<b>x</b>");
     EXPECT_EQ(text->textInfo().characterCount, 8);
+}
+
+TEST_F(CanvasTextTest, TemplatesNameBothTexts) {
+    ComponentRegistry::RegisterEngineComponents();
+    for (const char* name : {"CanvasText", "Text"}) {
+        const ComponentRegistry::Type* type = ComponentRegistry::Find(name);
+        ASSERT_NE(type, nullptr) << name;
+        RectTransform* rt = RectTransform::CreateObject(name);
+        auto* text = dynamic_cast<CanvasText*>(type->factory(*rt->gameObject()));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(type->fields.at("text")(*text, FieldValue{std::string("abc")}));
+        EXPECT_TRUE(type->fields.at("fontSize")(*text, FieldValue{30.0}));
+        EXPECT_EQ(text->textInfo().characterCount, 3);
+        EXPECT_EQ(text->fontSize(), 30);
+    }
 }
