@@ -9,16 +9,14 @@ namespace UI {
 
 void CanvasText::Changed(const std::function<void(TextSettings&)>& change) {
     geometry_.Change(change);
-    SetVerticesDirty();
-    SetMaterialDirty();
+    SetAllDirty();
 }
 
 void CanvasText::SetText(std::string text) {
     if (text == geometry_.text())
         return;
     geometry_.SetText(std::move(text));
-    SetVerticesDirty();
-    SetMaterialDirty();
+    SetAllDirty();
 }
 
 void CanvasText::SetFont(std::shared_ptr<FontAsset> font) {
@@ -76,13 +74,20 @@ void CanvasText::Layout() {
     }
 }
 
-float CanvasText::preferredWidth() {
-    Layout();
+float CanvasText::preferredWidth() const {
+    auto* self = const_cast<CanvasText*>(this);
+    self->Layout();
     return TextLayout::PreferredSize(geometry_.text(), geometry_.settings()).x;
 }
-float CanvasText::preferredHeight() {
-    Layout();
+float CanvasText::preferredHeight() const {
+    auto* self = const_cast<CanvasText*>(this);
+    self->Layout();
     return TextLayout::PreferredSize(geometry_.text(), geometry_.settings()).y;
+}
+
+void CanvasText::SetLayoutDirty() {
+    if (gameObject())
+        LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 TextInfo& CanvasText::textInfo() {

@@ -14,12 +14,13 @@
 #include <string>
 
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/TextGeometry.h"
 
 namespace Engine {
 namespace UI {
 
-class CanvasText : public MaskableGraphic {
+class CanvasText : public MaskableGraphic, public ILayoutElement {
   public:
     const std::string& text() const { return geometry_.text(); }
     void SetText(std::string text);
@@ -47,8 +48,11 @@ class CanvasText : public MaskableGraphic {
     float alpha() const { return color().a; }
     void SetAlpha(float alpha);
 
-    float preferredWidth();
-    float preferredHeight();
+    // Layout element: the unwrapped width of the longest line, and the height
+    // of every line wrapped at the current width.
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+    void SetLayoutDirty() override;
     // The layout of the last rebuild (laid out now when something changed).
     TextInfo& textInfo();
     void ForceMeshUpdate();
