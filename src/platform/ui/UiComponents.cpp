@@ -6,6 +6,7 @@
 #include "platform/ui/CanvasText.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Mask.h"
 
 namespace Engine::UI {
@@ -78,6 +79,28 @@ void RegisterUIComponents() {
         .Property("horizontalOverflow", &Text::SetHorizontalOverflow)
         .Property("verticalOverflow", &Text::SetVerticalOverflow)
         .Property("raycastTarget", &Text::SetRaycastTarget);
+    ComponentType<LayoutElement>("LayoutElement")
+        .Property("ignoreLayout", &LayoutElement::SetIgnoreLayout)
+        .Field("layoutPriority", &LayoutElement::priority);
+    ComponentType<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+        .Field<float>("spacing", &HorizontalLayoutGroup::spacing)
+        .Field<int>("childAlignment", &HorizontalLayoutGroup::childAlignment)
+        .Field<bool>("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
+        .Field<bool>("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
+        .Field<bool>("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
+        .Field<bool>("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
+    ComponentType<VerticalLayoutGroup>("VerticalLayoutGroup")
+        .Field<float>("spacing", &VerticalLayoutGroup::spacing)
+        .Field<int>("childAlignment", &VerticalLayoutGroup::childAlignment)
+        .Field<bool>("childControlWidth", &VerticalLayoutGroup::childControlWidth)
+        .Field<bool>("childControlHeight", &VerticalLayoutGroup::childControlHeight)
+        .Field<bool>("childForceExpandWidth", &VerticalLayoutGroup::childForceExpandWidth)
+        .Field<bool>("childForceExpandHeight", &VerticalLayoutGroup::childForceExpandHeight);
+    ComponentType<GridLayoutGroup>("GridLayoutGroup")
+        .Field<int>("childAlignment", &GridLayoutGroup::childAlignment);
+    ComponentType<ContentSizeFitter>("ContentSizeFitter")
+        .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
+        .Field("verticalFit", &ContentSizeFitter::verticalFit);
     ComponentType<Mask>("Mask").Property("showMaskGraphic", &Mask::SetShowMaskGraphic);
     ComponentType<EventSystems::EventSystem>("EventSystem")
         .Field("pixelDragThreshold", &EventSystems::EventSystem::pixelDragThreshold);
