@@ -38,3 +38,6 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # for the lengths of the engine layer's audio clips.
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+# Fonts: TrueType faces read and drawn with FreeType (libfreetype-dev) for the
+# engine layer's text; DejaVu Sans and WenQuanYi Micro Hei are the fonts it uses.
+find_package(Freetype REQUIRED)

@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/ui/WorldText.h"
 
 namespace Engine {
 
@@ -77,6 +78,13 @@ void ComponentRegistry::RegisterEngineComponents() {
         .Field("shapeScale", &ParticleSystem::shapeScale);
     ComponentType<ParticleSystemRenderer>("ParticleSystemRenderer")
         .Property("sortingOrder", &ParticleSystemRenderer::SetSortingOrder);
+    ComponentType<WorldText>("WorldText")
+        .Property("text", &WorldText::SetText)
+        .Property("font", &WorldText::SetFontByName)
+        .Property("fontSize", &WorldText::SetFontSize)
+        .Property("richText", &WorldText::SetRichText)
+        .Property("enableWordWrapping", &WorldText::SetEnableWordWrapping)
+        .Property("maxVisibleCharacters", &WorldText::SetMaxVisibleCharacters);
 }
 
 }  // namespace Engine

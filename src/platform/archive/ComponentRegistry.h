@@ -47,8 +47,8 @@ class ComponentRegistry {
 
     // The engine layer's own components: "Looper", "Camera", "SpriteRenderer",
     // "MeshRenderer", "MeshFilter", the 2D colliders, "AudioSource", "Animator",
-    // "Animation", "ParticleSystem", "ParticleSystemRenderer" and the UI's
-    // (UI::RegisterUIComponents).
+    // "Animation", "ParticleSystem", "ParticleSystemRenderer", "WorldText" and the
+    // UI's (UI::RegisterUIComponents).
     static void RegisterEngineComponents();
 };
 

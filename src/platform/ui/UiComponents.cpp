@@ -3,8 +3,10 @@
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Mask.h"
 
 namespace Engine::UI {
@@ -56,6 +58,49 @@ void RegisterUIComponents() {
         .Property("color", &RawImage::SetColor)
         .Property("raycastTarget", &RawImage::SetRaycastTarget)
         .Property("maskable", &RawImage::SetMaskable);
+    ComponentType<CanvasText>("CanvasText")
+        .Property("text", &CanvasText::SetText)
+        .Property("color", &CanvasText::SetColor)
+        .Property("fontSize", &CanvasText::SetFontSize)
+        .Property("alignment", &CanvasText::SetAlignment)
+        .Property("richText", &CanvasText::SetRichText)
+        .Property("enableWordWrapping", &CanvasText::SetEnableWordWrapping)
+        .Property("overflowMode", &CanvasText::SetOverflowMode)
+        .Property("maxVisibleCharacters", &CanvasText::SetMaxVisibleCharacters)
+        .Property("raycastTarget", &CanvasText::SetRaycastTarget);
+    ComponentType<Text>("Text")
+        .Property("text", &Text::SetText)
+        .Property("color", &Text::SetColor)
+        .Property("fontSize", &Text::SetFontSize)
+        .Property("fontStyle", &Text::SetFontStyle)
+        .Property("alignment", &Text::SetAlignment)
+        .Property("lineSpacing", &Text::SetLineSpacing)
+        .Property("supportRichText", &Text::SetSupportRichText)
+        .Property("horizontalOverflow", &Text::SetHorizontalOverflow)
+        .Property("verticalOverflow", &Text::SetVerticalOverflow)
+        .Property("raycastTarget", &Text::SetRaycastTarget);
+    ComponentType<LayoutElement>("LayoutElement")
+        .Property("ignoreLayout", &LayoutElement::SetIgnoreLayout)
+        .Field("layoutPriority", &LayoutElement::priority);
+    ComponentType<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+        .Field<float>("spacing", &HorizontalLayoutGroup::spacing)
+        .Field<int>("childAlignment", &HorizontalLayoutGroup::childAlignment)
+        .Field<bool>("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
+        .Field<bool>("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
+        .Field<bool>("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
+        .Field<bool>("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
+    ComponentType<VerticalLayoutGroup>("VerticalLayoutGroup")
+        .Field<float>("spacing", &VerticalLayoutGroup::spacing)
+        .Field<int>("childAlignment", &VerticalLayoutGroup::childAlignment)
+        .Field<bool>("childControlWidth", &VerticalLayoutGroup::childControlWidth)
+        .Field<bool>("childControlHeight", &VerticalLayoutGroup::childControlHeight)
+        .Field<bool>("childForceExpandWidth", &VerticalLayoutGroup::childForceExpandWidth)
+        .Field<bool>("childForceExpandHeight", &VerticalLayoutGroup::childForceExpandHeight);
+    ComponentType<GridLayoutGroup>("GridLayoutGroup")
+        .Field<int>("childAlignment", &GridLayoutGroup::childAlignment);
+    ComponentType<ContentSizeFitter>("ContentSizeFitter")
+        .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
+        .Field("verticalFit", &ContentSizeFitter::verticalFit);
     ComponentType<Mask>("Mask").Property("showMaskGraphic", &Mask::SetShowMaskGraphic);
     ComponentType<EventSystems::EventSystem>("EventSystem")
         .Field("pixelDragThreshold", &EventSystems::EventSystem::pixelDragThreshold);

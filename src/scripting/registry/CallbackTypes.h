@@ -17,6 +17,7 @@
 #include "core/pool/RegenerantMono.h"
 #include "net/socket/ClientSorketServer.h"
 #include "platform/math/Vector3.h"
+#include "platform/ui/TextLayout.h"
 #include "webcache/TextureLoader.h"
 #include "widgets/audio/AudioMono.h"
 
@@ -30,6 +31,11 @@ namespace TesselFrameWork {
     X(System_Action_int_int, "System", "Action_int_int", void(int32_t, int32_t))                          \
     X(System_Comparison_int, "System", "Comparison_int", int32_t(int32_t, int32_t))                       \
     X(System_Func_int_int, "System", "Func_int_int", int32_t(int32_t))                                    \
+    X(System_Func_int_string_Engine_FontAsset, "System", "Func_int_string_Engine_FontAsset",              \
+      std::shared_ptr<Engine::FontAsset>(int32_t, const std::string&))                                    \
+    X(System_Func_int_string_Engine_TextSpriteAsset, "System", "Func_int_string_Engine_TextSpriteAsset",  \
+      std::shared_ptr<Engine::TextSpriteAsset>(int32_t, const std::string&))                              \
+    X(System_Action_Engine_TextInfo, "System", "Action_Engine_TextInfo", void(Engine::TextInfo*))         \
     X(System_Action_bool, "System", "Action_bool", void(bool))                                            \
     X(System_Func_bool, "System", "Func_bool", bool())                                                    \
     X(System_Action_int_string, "System", "Action_int_string", void(int32_t, const std::string&))         \

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/binding/Convert.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
 #include "scripting/registry/LuaBinder.h"
@@ -408,6 +409,32 @@ TEST_F(MulticastTest, ScriptsCallHandles) {
     EXPECT_EQ(ErrorOf("System.Action(nil)()"), "");  // the empty callback does nothing
     EXPECT_NE(ErrorOf("System.Action(function() error('inside') end)()").find("inside"), std::string::npos);
     EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+}  // namespace
+}  // namespace TesselFrameWork
+
+namespace TesselFrameWork {
+namespace {
+
+TEST_F(DelegateFactoryTest, FontAndSpriteSheetRequestsAndLayoutInfo) {
+    auto font = std::make_shared<Engine::FontAsset>("Requested");
+    Engine::Binding::Convert<std::shared_ptr<Engine::FontAsset>>::Push(L(), font);
+    lua_setglobal(L(), "theFont");
+    Run("function request(hash, name) asked = name; if name == 'Title' then return theFont end end "
+        "function info(i) seen = i end");
+    auto fontRequest = Make<std::shared_ptr<Engine::FontAsset>(int32_t, const std::string&)>(
+        System_Func_int_string_Engine_FontAsset, "request");
+    EXPECT_EQ(fontRequest(7, "Title"), font);
+    EXPECT_EQ(fontRequest(7, "Other"), nullptr);
+    auto sheetRequest = Make<std::shared_ptr<Engine::TextSpriteAsset>(int32_t, const std::string&)>(
+        System_Func_int_string_Engine_TextSpriteAsset, "request");
+    EXPECT_EQ(sheetRequest(1, "Other"), nullptr);
+    Engine::TextInfo textInfo;
+    Make<void(Engine::TextInfo*)>(System_Action_Engine_TextInfo, "info")(&textInfo);
+    lua_getglobal(L(), "seen");
+    EXPECT_EQ(lua_type(L(), -1), LUA_TUSERDATA);
+    lua_pop(L(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "platform/ui/TextGeometry.h"
+
+#include <algorithm>
+
+#include "platform/render/Mesh.h"
+
+namespace Engine {
+
+void TextGeometry::SetText(std::string text) {
+    if (text == text_)
+        return;
+    text_ = std::move(text);
+    dirty_ = true;
+}
+
+void TextGeometry::Change(const std::function<void(TextSettings&)>& change) {
+    change(settings_);
+    dirty_ = true;
+}
+
+bool TextGeometry::RebuildIfDirty() {
+    if (!dirty_)
+        return false;
+    Rebuild();
+    return true;
+}
+
+void TextGeometry::ForceMeshUpdate() {
+    Rebuild();
+}
+
+TextInfo& TextGeometry::textInfo() {
+    if (dirty_)
+        Rebuild();
+    return info_;
+}
+
+void TextGeometry::Rebuild() {
+    dirty_ = false;
+    ++rebuildCount_;
+    TextLayout::Generate(text_, settings_, info_);
+    // A copy: handlers may add or remove handlers.
+    const auto handlers = handlers_;
+    for (const auto& [token, handler] : handlers) {
+        if (handler)
+            handler(info_);
+    }
+    if (!mesh_)
+        mesh_ = Mesh::Create();
+    TextLayout::FillMesh(info_, *mesh_);
+}
+
+int TextGeometry::AddPreDrawHandler(PreDrawHandler handler) {
+    const int token = nextToken_++;
+    handlers_.emplace_back(token, std::move(handler));
+    return token;
+}
+
+void TextGeometry::RemovePreDrawHandler(int token) {
+    std::erase_if(handlers_, [token](const auto& h) { return h.first == token; });
+}
+
+}  // namespace Engine
