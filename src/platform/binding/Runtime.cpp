@@ -66,15 +66,13 @@ Runtime::Runtime(lua_State* L, RuntimeOptions options)
     // The handles' __index: the class's own table, then the class table of the
     // base an inherited function was found in, in Lua (no C call on these
     // paths); everything else (getters, constants, the chain, misses) in InstanceIndex.
-    // The memory of inherited functions is a plain table: it is indexed
-    // directly, which costs less than rawget.
     static constexpr std::string_view kIndex = R"(
 local rawget = rawget
 return function(own, inherited, slow)
   return function(o, k)
     local f = rawget(own, k)
     if f ~= nil then return f end
-    local base = inherited[k]
+    local base = rawget(inherited, k)
     if base ~= nil then
       f = rawget(base, k)
       if f ~= nil then return f end
