@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/scheduler/FrameMessage.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
@@ -297,14 +298,18 @@ struct CallbackBench {
 };
 
 // fire_ratio: callback fired from C++ / raw lua_pcall of the same function;
-// allocs_per_fire, allocs_per_copied_fire (the scheduler fires a copy) and
+// allocs_per_fire, allocs_per_copied_fire (a fire through a copy of the
+// callback), allocs_per_message_fire (a scheduler message firing it) and
 // allocs_per_handle_call (a script calling the callback's handle).
 void BM_CallbackFire(benchmark::State& state) {
     CallbackBench bench;
     using Clock = std::chrono::steady_clock;
     Clock::duration fire{}, raw{};
     long fires = 0;
-    long allocations = 0, copiedAllocations = 0, handleAllocations = 0;
+    long allocations = 0, copiedAllocations = 0, messageAllocations = 0, handleAllocations = 0;
+    // A scheduler message whose callback fires the script callback (too big
+    // to be held inline, as a script callback's message callback is).
+    TesselFrameWork::FrameMessage message(1, "", "", [callback = bench.callback] { callback(1); });
     for (auto _ : state) {
         auto start = Clock::now();
         for (int i = 0; i < kCallsPerRun; ++i)
@@ -326,6 +331,12 @@ void BM_CallbackFire(benchmark::State& state) {
         }
         gCountAllocations = false;
         copiedAllocations += gAllocations.load();
+        gAllocations = 0;
+        gCountAllocations = true;
+        for (int i = 0; i < kCallsPerRun; ++i)
+            message.DoEvent();
+        gCountAllocations = false;
+        messageAllocations += gAllocations.load();
         lua_getglobal(bench.lua.L(), "callHandle");
         lua_pushinteger(bench.lua.L(), kCallsPerRun);
         gAllocations = 0;
@@ -339,6 +350,8 @@ void BM_CallbackFire(benchmark::State& state) {
     state.counters["allocs_per_fire"] = static_cast<double>(allocations) / static_cast<double>(fires);
     state.counters["allocs_per_copied_fire"] =
         static_cast<double>(copiedAllocations) / static_cast<double>(fires);
+    state.counters["allocs_per_message_fire"] =
+        static_cast<double>(messageAllocations) / static_cast<double>(fires);
     state.counters["allocs_per_handle_call"] =
         static_cast<double>(handleAllocations) / static_cast<double>(fires);
 }

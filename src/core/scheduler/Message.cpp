@@ -95,6 +95,8 @@ bool Message::Hide() {
         return false;
     mIsUsed = false;
     doFunc = nullptr;
+    running = nullptr;
+    ++callbackVersion;
     return true;
 }
 
@@ -106,11 +108,31 @@ bool Message::Show() {
 }
 
 void Message::DoEvent() {
-    if (!doFunc)
+    if (!doFunc) {
+        // Fired again from inside its own callback: the outer call holds it.
+        if (running)
+            (*running)();
         return;
-    // The callback may return this message to its pool, which drops doFunc:
-    // run a copy so the callable outlives its own call.
-    const MessageCallback callback = doFunc;
+    }
+    // The callback may return this message to its pool or give it a new
+    // callback, either of which drops doFunc: it runs from a local so the
+    // callable outlives its own call, and goes back unless it was replaced.
+    // Moving keeps a fire free of heap work (a copy would allocate).
+    MessageCallback callback = std::move(doFunc);
+    doFunc = nullptr;
+    struct PutBack {
+        Message& message;
+        MessageCallback& callback;
+        MessageCallback* outer;
+        uint32_t version;
+        ~PutBack() {
+            if (message.callbackVersion != version)
+                return;
+            message.doFunc = std::move(callback);
+            message.running = outer;
+        }
+    } putBack{*this, callback, running, callbackVersion};
+    running = &callback;
     callback();
 }
 
@@ -121,6 +143,8 @@ void Message::SetMsgData(const OptText& eventName_, float, const OptText& id_, c
     id = id_;
     eventName = eventName_;
     doFunc = std::move(callback);
+    running = nullptr;
+    ++callbackVersion;
     autoDel = autoDel_;
     tag = tag_;
     immuneIds = immune;

@@ -2,6 +2,8 @@
 // virtual hooks. A message is used on the thread of the scheduler that holds it.
 #pragma once
 
+#include <cstdint>
+
 #include "core/scheduler/IMessage.h"
 
 namespace TesselFrameWork {
@@ -81,6 +83,11 @@ class Message : public IMessage {
   private:
     bool mIsUsed = false;
     bool frameOrSecond = true;
+    // While the callback runs it lives in DoEvent's frame: `running` points at
+    // it, and `callbackVersion` counts every change of doFunc so DoEvent puts
+    // the callback back only when nothing replaced or dropped it meanwhile.
+    MessageCallback* running = nullptr;
+    uint32_t callbackVersion = 0;
 };
 
 }  // namespace TesselFrameWork

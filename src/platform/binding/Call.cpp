@@ -13,7 +13,7 @@ CallFrame::CallFrame(lua_State* L, int idx, bool report) : report_(report) {
 void CallFrame::Begin(lua_State* L, int idx, const ScriptRef* function) {
     if (!L)
         return;
-    Runtime* rt = Runtime::Of(L);
+    Runtime* rt = function ? function->OwnerRuntime() : Runtime::Of(L);
     if (!rt)
         return;
     L_ = L;

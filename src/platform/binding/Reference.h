@@ -23,6 +23,8 @@
 
 namespace Engine::Binding {
 
+class Runtime;
+
 // Marks a finalizer of the runtime's own userdata running on this thread:
 // references that die inside it wait for the pending batch.
 class FinalizerScope {
@@ -44,6 +46,7 @@ struct RefCore {
     std::unordered_map<int, int> counts;  // registry ref -> counts held
     std::vector<int> pending;             // refs whose count reached 0, not yet released
     int byValue = LUA_NOREF;              // registry table: script value -> ref
+    Runtime* runtime = nullptr;           // the owner; valid while L is set
 
     // Adds a count for the value at idx (a function, table, userdata or
     // coroutine), making the reference on first use; first releases the batch
@@ -91,6 +94,9 @@ class ScriptRef {
     bool IsAlive() const;
     // The state, or null once closed.
     lua_State* State() const;
+    // The runtime of the state, or null once closed (no lookup in the state:
+    // a call from C++ starts here). Main thread.
+    Runtime* OwnerRuntime() const { return State() ? core_->runtime : nullptr; }
     int Id() const { return ref_; }
     // Counts held on the reference (all objects together); 0 when empty.
     int Count() const;

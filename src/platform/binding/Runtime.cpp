@@ -50,6 +50,7 @@ Runtime::Runtime(lua_State* L, RuntimeOptions options)
     lua_rawset(L_, LUA_REGISTRYINDEX);
 
     refs_->L = L_;
+    refs_->runtime = this;
     refs_->owner = std::this_thread::get_id();
     lua_newtable(L_);
     refs_->byValue = NewRef(L_);

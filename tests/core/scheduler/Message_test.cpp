@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/scheduler/ConditionMessage.h"
 #include "core/scheduler/EventMessage.h"
@@ -180,6 +182,54 @@ TEST_F(MessageTest, HideAndShowRespectTheInUseMark) {
     EXPECT_TRUE(m.Hide());
     m.DoEvent();  // callback dropped
     EXPECT_EQ(fired, 1);
+}
+
+// A callback may drop or replace its own message's callback while it runs; it
+// keeps running on its own captures, and only an untouched callback stays for
+// the next fire. A fire from inside the callback runs it again.
+TEST_F(MessageTest, CallbackMayDropReplaceOrRefireItsOwnMessage) {
+    enum class Act { Nothing, Hide, Replace, Refire };
+    struct Case {
+        Act act;
+        std::vector<std::string> afterTwoFires;
+    };
+    const Case cases[] = {
+        {Act::Nothing, {"first", "first"}},
+        {Act::Hide, {"first"}},
+        {Act::Replace, {"first", "second"}},
+        {Act::Refire, {"first", "first", "first", "first"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.act));
+        std::vector<std::string> log;
+        FrameMessage m(1);
+        m.Show();
+        auto label = std::make_shared<std::string>("first");
+        int depth = 0;
+        Init(m, 1, true, [&, label] {
+            log.push_back(*label);  // the captures must still be alive here
+            switch (c.act) {
+                case Act::Hide:
+                    m.Hide();
+                    break;
+                case Act::Replace:
+                    Init(m, 1, true, [&] { log.push_back("second"); });
+                    break;
+                case Act::Refire:
+                    if (depth++ == 0)
+                        m.DoEvent();
+                    depth = 0;
+                    break;
+                case Act::Nothing:
+                    break;
+            }
+            EXPECT_EQ(*label, "first");
+        });
+        label.reset();
+        m.DoEvent();
+        m.DoEvent();
+        EXPECT_EQ(log, c.afterTwoFires);
+    }
 }
 
 }  // namespace
