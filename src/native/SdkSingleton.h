@@ -141,7 +141,7 @@ class SdkSingleton : public Singleton<SdkSingleton>, public DeviceBridge {
     void setServerUUID(const std::string& uuid);
     void setCrashOtherMsg(const std::string& msg);
     // Any thread.
-    void ReportCrash(const std::string& log);
+    void ReportCrash(const std::string& log) override;
     void adjustEventStat(const std::string& eventName);
     void facebookEventStat(const std::string& eventName);
     void fbMobileAdEvent(const std::string& eventName, const std::string& contentType,

@@ -21,6 +21,7 @@ int DeviceBridge::GetFreeStorageSpace() {
 void DeviceBridge::AppExit() {
     Engine::Application::Quit();
 }
+void DeviceBridge::ReportCrash(const std::string&) {}
 int DeviceBridge::GetDeviceMemory() {
     return Engine::SystemInfo::SystemMemorySize();
 }

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "core/config/AppConfig.h"
+#include "core/debug/DebugManager.h"
+#include "core/debug/Debugger.h"
 #include "core/device/DeviceBridge.h"
 #include "core/pool/ViewHideRoot.h"
 #include "core/script/LuaManager.h"
@@ -75,6 +77,10 @@ LuaManager* GameCenter::mLuaManager() const {
 
 Engine::Routine GameCenter::InitGameCenter() {
     co_await Engine::WaitForEndOfFrame{};
+    Debugger::Open();
+    mDebugManager = GetComponent<DebugManager>();
+    if (!mDebugManager)
+        mDebugManager = gameObject()->AddComponent<DebugManager>();
     RootSteps::Run(RootStage::AfterFirstFrameEnd, *this);
     mFSMManager = std::make_shared<FSMManager>("Game_FSM");
     if (mViewManager)

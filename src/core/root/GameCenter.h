@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "core/debug/DebugManager.h"
 #include "core/pool/PoolManager.h"
 #include "core/root/RootSteps.h"
 #include "core/scheduler/IMessage.h"
@@ -67,6 +68,8 @@ class GameCenter : public SingletonMono<GameCenter> {
     // Placed by the start scene; without one the start-up stops after the
     // initialisation routine (no resource start, no start-up flow).
     ViewManager* mViewManager = nullptr;
+    // The developer console on the root's object, from the initialisation routine on.
+    Engine::Ref<DebugManager> mDebugManager;
     Engine::Ref<Engine::GameObject> audioSource;
     // Running average download speed in KB/s.
     double averageSpeed = 0;
