@@ -134,7 +134,8 @@ void PrintHelp() {
         "                  native bridge (default: TESSEL_PLATFORM, else desktop)\n"
         "  --native FILE   the simulated Android layer's answer table (JSON)\n"
         "  --server URL    run the start-up road against this game server (server race,\n"
-        "                  system configuration, version check) before the start script\n"
+        "                  system configuration, version check) before the start script;\n"
+        "                  \"local\" starts the local game server on 127.0.0.1 for the run\n"
         "  --screenshot FILE  write the screen as a PNG after frame N (see --at-frame)\n"
         "  --at-frame N    the frame --screenshot takes (default: the last of --frames, else 1)\n"
         "  --help          show this text\n"
@@ -240,6 +241,19 @@ int Run(const Options& options) {
                      options.dataDir.string().c_str(), ec.message().c_str());
         return 1;
     }
+    // The start-up road's progress, readable on standard output (the root
+    // switches the engine's own console output off).
+    const int progress = Engine::Logger::Instance().Subscribe(
+        [](const std::string& message, const std::string&, Engine::LogType type) {
+            if (message.rfind("start-up:", 0) == 0 || message.rfind("hot update:", 0) == 0) {
+                std::printf("%s%s\n", type == Engine::LogType::Log ? "" : "warning: ", message.c_str());
+                std::fflush(stdout);
+            }
+        });
+    struct Unsubscribe {
+        int id;
+        ~Unsubscribe() { Engine::Logger::Instance().Unsubscribe(id); }
+    } unsubscribeProgress{progress};
     LogFile logFile;
     if (!options.logFile.empty() && !logFile.Open(options.logFile)) {
         std::fprintf(stderr, "tessel: cannot open the log file %s\n", options.logFile.c_str());

@@ -43,7 +43,7 @@ class StartupRoadTest : public TesselTest::NetFixture {
         AppConfig::Endpoints endpoints = AppConfig::endpoints();
         endpoints.raceServers = {server->BaseUrl()};
         AppConfig::SetEndpoints(endpoints);
-        AppConfig::set_version("1.181.0");
+        AppConfig::set_version("1.181.1");
         std::filesystem::create_directories(package.Path() / "Start");
         std::ofstream(package.Path() / "Start" / "AppMain.lua")
             << "AppMain = {}\nfunction AppMain.Entrance() entered = (entered or 0) + 1 end\n";
@@ -125,7 +125,7 @@ TEST_F(StartupRoadTest, FullStorageShowsOnlyTheStoragePromptAndItsButtonQuits) {
 }
 
 TEST_F(StartupRoadTest, AConfigReplyWithoutSystemValuesReportsAndOffersRetry) {
-    server->SetReplyData(kConfigPath, "{\"version_info\":{\"version\":\"1.181.0\"}}");
+    server->SetReplyData(kConfigPath, "{\"version_info\":{\"version\":\"1.181.1\"}}");
     ASSERT_TRUE(StepUntil([&] { return Prompt("Connection failed") != nullptr; }));
     const ShownView* prompt = Prompt("Connection failed");
     EXPECT_EQ(prompt->content, "Cannot connect to the server, please try again later.");
@@ -139,7 +139,7 @@ TEST_F(StartupRoadTest, AConfigReplyWithoutSystemValuesReportsAndOffersRetry) {
 
     server->SetReplyData(
         kConfigPath,
-        "{\"version_info\":{\"version\":\"1.181.0\"},\"sys_conf\":[{\"name\":\"A\",\"value\":1}]}");
+        "{\"version_info\":{\"version\":\"1.181.1\"},\"sys_conf\":[{\"name\":\"A\",\"value\":1}]}");
     const PromptButton retry = prompt->buttons[0];
     retry.Press();
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }));
@@ -161,7 +161,7 @@ TEST_F(StartupRoadTest, RepeatsWithoutAResourceLinkAreBoundedThenPrompt) {
 
 TEST_F(StartupRoadTest, AStoreUpdateShowsItsPromptAFrameLaterAndTheScriptsNeverStart) {
     server->SetReplyData(kConfigPath,
-                         "{\"version_info\":{\"version\":\"1.181.0\",\"support_version\":\"1.182.0\","
+                         "{\"version_info\":{\"version\":\"1.181.1\",\"support_version\":\"1.182.0\","
                          "\"package_link\":\"https://store.example/app\"},\"sys_conf\":[]}");
     ASSERT_TRUE(StepUntil([&] { return Views().popHotPackage; }));
     ASSERT_EQ(Views().ShownViews().size(), 1u);
@@ -176,7 +176,7 @@ TEST_F(StartupRoadTest, AStoreUpdateShowsItsPromptAFrameLaterAndTheScriptsNeverS
     // Without a store link the old app goes on.
     Views().Reset();
     server->SetReplyData(kConfigPath,
-                         "{\"version_info\":{\"version\":\"1.181.0\",\"support_version\":"
+                         "{\"version_info\":{\"version\":\"1.181.1\",\"support_version\":"
                          "\"1.182.0\",\"package_link\":\"\"},\"sys_conf\":[]}");
     root->RestartGame();
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }));
