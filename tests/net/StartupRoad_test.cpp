@@ -16,6 +16,7 @@
 #include "core/script/LuaManager.h"
 #include "core/script/ViewManager.h"
 #include "core/startup/FSMManager.h"
+#include "net/HttpTool.h"
 #include "net/StaticServer.h"
 #include "platform/app/Application.h"
 #include "platform/lua/LuaState.h"
@@ -105,6 +106,22 @@ TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
     EXPECT_TRUE(requests[0].signOk) << requests[0].signProblem;
     EXPECT_EQ(root->stepNum(), 2);
     EXPECT_TRUE(Views().ShownViews().empty());
+}
+
+TEST_F(StartupRoadTest, WhenNoBaseAnswersTheWatchdogReportsAndOffersRetry) {
+    server->SetFailure("/ping.json", Failure::Stall);
+    ASSERT_TRUE(StepUntil([&] { return server->CountRequests("/ping.json") == 1; }));
+    StepSeconds(HttpTool::CHECK_TIME_OUT + 1);
+    ASSERT_EQ(Views().Count(ShownView::Kind::NetworkError), 1u);
+    ASSERT_FALSE(StaticServer::ReportedApiErrors().empty());
+    EXPECT_EQ(server->CountRequests(kConfigPath), 0u);
+    EXPECT_EQ(Entered(), 0);
+    // Its "Retry" races again; the first base that answers carries the start on.
+    server->ClearFailures();
+    server->ReleaseStalls();
+    Views().Last(ShownView::Kind::NetworkError)->buttons[0].Press();
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }));
+    EXPECT_EQ(server->CountRequests(kConfigPath), 1u);
 }
 
 TEST_F(StartupRoadTest, FullStorageShowsOnlyTheStoragePromptAndItsButtonQuits) {
