@@ -1,8 +1,8 @@
 #include "core/startup/FSMManager.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+
+#include <cmath>
 
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
@@ -62,8 +62,10 @@ ViewManager& Views() {
     return ViewManager::Shared();
 }
 
-std::vector<FSMManager::LanguageSetData> ReadLanguageList(const std::string& json) {
-    std::vector<FSMManager::LanguageSetData> list;
+}  // namespace
+
+std::vector<FSMManager::LanguageSetData> FSMManager::ReadLanguageList(std::string_view json) {
+    std::vector<LanguageSetData> list;
     rapidjson::Document doc;
     doc.Parse(json.data(), json.size());
     if (doc.HasParseError() || !doc.IsArray())
@@ -71,7 +73,7 @@ std::vector<FSMManager::LanguageSetData> ReadLanguageList(const std::string& jso
     for (const auto& entry : doc.GetArray()) {
         if (!entry.IsObject())
             continue;
-        FSMManager::LanguageSetData data;
+        LanguageSetData data;
         if (auto it = entry.FindMember("key"); it != entry.MemberEnd() && it->value.IsString())
             data.key = it->value.GetString();
         if (auto it = entry.FindMember("name"); it != entry.MemberEnd() && it->value.IsString())
@@ -83,7 +85,31 @@ std::vector<FSMManager::LanguageSetData> ReadLanguageList(const std::string& jso
     return list;
 }
 
-}  // namespace
+FSMManager::ConfigReply FSMManager::ReadConfigReply(std::string_view text) {
+    ConfigReply reply;
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return reply;
+    if (auto it = doc.FindMember("timestamp"); it != doc.MemberEnd() && it->value.IsNumber()) {
+        if (it->value.IsInt64())
+            reply.timestamp = it->value.GetInt64();
+        else if (it->value.IsUint64() || !std::isfinite(it->value.GetDouble()))
+            reply.timestamp = 0;
+        else if (const double d = it->value.GetDouble(); d > -9e18 && d < 9e18)
+            reply.timestamp = static_cast<int64_t>(d);
+    }
+    auto it = doc.FindMember("data");
+    if (it == doc.MemberEnd() || !it->value.IsObject() || !it->value.HasMember("sys_conf"))
+        return reply;
+    JsonRead<system_conf_response> conf = StartupRecords::ReadSystemConf(it->value);
+    if (!conf.ok())
+        return reply;
+    reply.conf = std::move(conf.record);
+    auto version = it->value.FindMember("version_info");
+    reply.hasVersion = version != it->value.MemberEnd() && version->value.IsObject();
+    return reply;
+}
 
 void FSMManager::SetNetwork(Network network) {
     H().network = std::move(network);
@@ -215,18 +241,8 @@ void FSMManager::ShowConfigFailure(std::function<void()> callback, ErrorCallback
 
 void FSMManager::OnConfigReply(const std::string& text, std::function<void()> callback,
                                ErrorCallback errorCallback) {
-    rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    const rapidjson::Value* data = nullptr;
-    if (!doc.HasParseError() && doc.IsObject()) {
-        auto it = doc.FindMember("data");
-        if (it != doc.MemberEnd() && it->value.IsObject() && it->value.HasMember("sys_conf"))
-            data = &it->value;
-    }
-    JsonRead<system_conf_response> conf;
-    if (data)
-        conf = StartupRecords::ReadSystemConf(*data);
-    if (!data || !conf.ok()) {
+    ConfigReply reply = ReadConfigReply(text);
+    if (!reply.conf) {
         // Without a configuration the start-up cannot go on: tell the caller,
         // then let the user ask again.
         if (errorCallback)
@@ -234,11 +250,9 @@ void FSMManager::OnConfigReply(const std::string& text, std::function<void()> ca
         ShowConfigFailure(callback, errorCallback);
         return;
     }
-    int64_t timestamp = 0;
-    if (auto it = doc.FindMember("timestamp"); it != doc.MemberEnd() && it->value.IsNumber())
-        timestamp = it->value.IsInt64() ? it->value.GetInt64() : static_cast<int64_t>(it->value.GetDouble());
+    const int64_t timestamp = reply.timestamp;
     TimeTool::SetServerConnectTicks(timestamp);
-    AppConfig::SystemConfResult values = AppConfig::ReadSystemConf(conf.record->sys_conf);
+    AppConfig::SystemConfResult values = AppConfig::ReadSystemConf(reply.conf->sys_conf);
     TimeTool::SetResponseTime(timestamp);
     AppConfig::system_configs() = std::move(values.values);
     AppConfig::GetCDNHost();
@@ -250,8 +264,8 @@ void FSMManager::OnConfigReply(const std::string& text, std::function<void()> ca
 
     // The version record is present whenever "data" carried "version_info".
     std::optional<VersionInfo> version;
-    if (data->HasMember("version_info") && (*data)["version_info"].IsObject())
-        version = conf.record->version_info;
+    if (reply.hasVersion)
+        version = reply.conf->version_info;
     std::weak_ptr<bool> alive = alive_;
     FailCallback fail = [this, alive, callback, errorCallback](int32_t code, const std::string& message) {
         if (alive.expired() || !*alive.lock())
@@ -360,7 +374,9 @@ void FSMManager::CheckHotUpdate(const std::optional<VersionInfo>& version, std::
             Views().PopPromptBoxViewAndCloseAction(
                 UtilTool::GetLanguageOr("lag_new_version", "New Version"), text,
                 UtilTool::GetLanguageOr("lag_update", "Update"),
-                [this] {
+                [this, alive = std::weak_ptr<bool>(alive_)] {
+                    if (alive.expired() || !*alive.lock())
+                        return;
                     isPopHotWindow = false;
                     if (GameCenter* root = GameCenter::Existing())
                         root->RestartGame();

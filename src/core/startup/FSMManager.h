@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fsm/FSM.h"
@@ -71,6 +72,17 @@ class FSMManager {
     static constexpr int kMaxConfigRepeats = 3;
     static constexpr const char* kPingPath = "/ping.json";
     static constexpr const char* kConfigApi = "/batch/init/";
+
+    // A "/batch/init/" reply as the start-up reads it: no configuration when
+    // the text is not an envelope whose "data" object carries "sys_conf".
+    struct ConfigReply {
+        std::optional<system_conf_response> conf;
+        bool hasVersion = false;  // "data" carried a "version_info" object
+        int64_t timestamp = 0;
+    };
+    static ConfigReply ReadConfigReply(std::string_view text);
+    // The "LANGUAGE_LIST" value; entries that are not objects are skipped.
+    static std::vector<LanguageSetData> ReadLanguageList(std::string_view json);
 
     explicit FSMManager(const std::string& machineName);
 
