@@ -16,7 +16,7 @@ TSAN_TARGET ?=
 TSAN_TESTS ?=
 FUZZ_SECONDS ?= 60
 FUZZ ?=
-RUN_ARGS ?= --frames 300 --step 0.0333333
+RUN_ARGS ?= --server local --seconds 60
 
 .PHONY: deps run test bench fuzz tsan clean format
 

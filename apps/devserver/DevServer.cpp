@@ -546,7 +546,7 @@ void DevServer::Routes() {
     server_->Get("/api/v1/ping.json", ping);
 
     const std::string systemConf =
-        "{\"version_info\":{\"version\":\"1.181.0\",\"branch\":\"main\",\"support_version\":\"1.181.0\","
+        "{\"version_info\":{\"version\":\"1.181.1\",\"branch\":\"main\",\"support_version\":\"1.181.0\","
         "\"package_link\":\"\",\"resource_link\":\"\",\"force_at\":0,\"output_md5\":\"\"},"
         "\"sys_conf\":[{\"name\":\"CDN_HOSTS\",\"value\":[]}]}";
     server_->Get("/api/v1/batch/init/", api(systemConf));

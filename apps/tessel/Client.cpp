@@ -15,9 +15,12 @@
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
+#include "core/root/RootSteps.h"
 #include "core/screen/ScreenAdaptation.h"
 #include "core/script/LuaChunkKey.h"
+#include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
+#include "core/script/ViewManager.h"
 #include "core/util/AtomicFile.h"
 #include "native/NativeRoot.h"
 #include "native/SdkSingleton.h"
@@ -78,10 +81,19 @@ class LogFile {
     int id_ = 0;
 };
 
+bool& StartupRoad() {
+    static bool on = false;
+    return on;
+}
+
 // The root object of the start scene, kept by the root itself across loads.
+// The view manager is the scene's: the root reads it in its initialisation
+// routine, after the first end of frame.
 void BuildStartScene() {
     Engine::GameObject* root = Engine::GameObject::Create(kRootName);
-    root->AddComponent<TesselFrameWork::GameCenter>();
+    auto* center = root->AddComponent<TesselFrameWork::GameCenter>();
+    if (StartupRoad())
+        center->mViewManager = &TesselFrameWork::ViewManager::Shared();
 }
 
 bool ParseNumber(const char* text, double& out) {
@@ -92,7 +104,11 @@ bool ParseNumber(const char* text, double& out) {
 
 }  // namespace
 
-void LoadStartScene() {
+void SetStartupRoad(bool on) {
+    StartupRoad() = on;
+}
+
+void InstallSubsystems() {
     TesselFrameWork::RegisterScreenComponents();
     TesselFrameWork::InstallResourcesIntoRoot();
     TesselFrameWork::InstallNativeIntoRoot();
@@ -101,6 +117,10 @@ void LoadStartScene() {
     // After the native bridge's start: the sound manager under "AudioPool".
     TesselFrameWork::InstallAudioIntoRoot();
     TesselFrameWork::InstallCharacterPicking();
+}
+
+void LoadStartScene() {
+    InstallSubsystems();
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
 }
@@ -118,6 +138,9 @@ void PrintHelp() {
         "  --platform P    desktop (default) or android: the simulated Android layer answers the\n"
         "                  native bridge (default: TESSEL_PLATFORM, else desktop)\n"
         "  --native FILE   the simulated Android layer's answer table (JSON)\n"
+        "  --server URL    run the start-up road against this game server (server race,\n"
+        "                  system configuration, version check) before the start script;\n"
+        "                  \"local\" starts the local game server on 127.0.0.1 for the run\n"
         "  --screenshot FILE  write the screen as a PNG after frame N (see --at-frame)\n"
         "  --at-frame N    the frame --screenshot takes (default: the last of --frames, else 1)\n"
         "  --help          show this text\n"
@@ -132,7 +155,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
         const bool takesValue = arg == "--data" || arg == "--package" || arg == "--frames" ||
                                 arg == "--seconds" || arg == "--step" || arg == "--log" || arg == "--keys" ||
                                 arg == "--platform" || arg == "--native" || arg == "--screenshot" ||
-                                arg == "--at-frame";
+                                arg == "--at-frame" || arg == "--server";
         if (!takesValue) {
             std::fprintf(stderr, "tessel: unknown option %s (try --help)\n", argv[i]);
             return ParseResult::Error;
@@ -156,6 +179,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& options) {
                 return ParseResult::Error;
             }
             options.platform = value;
+        } else if (arg == "--server") {
+            options.server = value;
         } else if (arg == "--native") {
             options.nativeFile = value;
         } else if (arg == "--screenshot") {
@@ -221,6 +246,19 @@ int Run(const Options& options) {
                      options.dataDir.string().c_str(), ec.message().c_str());
         return 1;
     }
+    // The start-up road's progress, readable on standard output (the root
+    // switches the engine's own console output off).
+    const int progress = Engine::Logger::Instance().Subscribe(
+        [](const std::string& message, const std::string&, Engine::LogType type) {
+            if (message.rfind("start-up:", 0) == 0 || message.rfind("hot update:", 0) == 0) {
+                std::printf("%s%s\n", type == Engine::LogType::Log ? "" : "warning: ", message.c_str());
+                std::fflush(stdout);
+            }
+        });
+    struct Unsubscribe {
+        int id;
+        ~Unsubscribe() { Engine::Logger::Instance().Unsubscribe(id); }
+    } unsubscribeProgress{progress};
     LogFile logFile;
     if (!options.logFile.empty() && !logFile.Open(options.logFile)) {
         std::fprintf(stderr, "tessel: cannot open the log file %s\n", options.logFile.c_str());
@@ -263,6 +301,41 @@ int Run(const Options& options) {
         clock = std::make_unique<Engine::RealTimeClock>();
     }
     Engine::Player player(std::move(clock));
+    const bool road = !options.server.empty();
+    if (road) {
+        TesselFrameWork::AppConfig::Endpoints endpoints = TesselFrameWork::AppConfig::endpoints();
+        endpoints.defaultGameServer = options.server;
+        endpoints.publicServer = options.server;
+        endpoints.raceServers = {options.server};
+        TesselFrameWork::AppConfig::SetEndpoints(endpoints);
+    }
+    SetStartupRoad(road);
+
+    // The root made the script host at wake-up; it reads its chunks from the
+    // archives through the archive manager and runs the start script over the
+    // first frames. A start script that is missing or fails ends the run.
+    TesselFrameWork::InstallScriptBindings();
+    TesselFrameWork::AppConfig::SetScriptsFromArchives(true);
+    std::string startFailure;
+    // Every root that wakes (a restart makes a new one) gets a host that reads
+    // its chunks through that root's archive manager.
+    InstallSubsystems();
+    TesselFrameWork::RootSteps::Install(
+        TesselFrameWork::RootStage::WakeUp, "Client.ScriptHost",
+        [&startFailure, &options](TesselFrameWork::GameCenter& center) {
+            TesselFrameWork::LuaManager* made =
+                TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
+            if (!made || !center.mResManager)
+                return;
+            made->onOpenFailed = [&startFailure](const std::string& message) {
+                if (startFailure.empty())
+                    startFailure = message;
+                Engine::Application::Quit();
+            };
+            made->SetChunkSource(std::make_shared<TesselFrameWork::ArchiveLuaSource>(center.mResManager));
+            made->SetAppAssetPath(options.dataDir);
+            made->SetStreamingAssetsPath(options.packageDir);
+        });
     LoadStartScene();
     TesselFrameWork::GameCenter* gameCenter = TesselFrameWork::GameCenter::Existing();
     std::shared_ptr<TesselFrameWork::ResManager> resources = gameCenter ? gameCenter->mResManager : nullptr;
@@ -270,11 +343,6 @@ int Run(const Options& options) {
         std::fprintf(stderr, "tessel: the root object has no resource manager\n");
         return 1;
     }
-
-    // The root made the script host at wake-up; it reads its chunks from the
-    // archives through the archive manager and runs the start script over the
-    // first frames. A start script that is missing or fails ends the run.
-    TesselFrameWork::InstallScriptBindings();
     TesselFrameWork::LuaManager* root =
         TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
     if (!root) {
@@ -282,28 +350,24 @@ int Run(const Options& options) {
         return 1;
     }
     const Engine::Ref<TesselFrameWork::LuaManager> host(root);
-    std::string startFailure;
-    host->onOpenFailed = [&startFailure](const std::string& message) {
-        if (startFailure.empty())
-            startFailure = message;
-        Engine::Application::Quit();
-    };
-    TesselFrameWork::AppConfig::SetScriptsFromArchives(true);
-    host->SetChunkSource(std::make_shared<TesselFrameWork::ArchiveLuaSource>(resources));
-    host->SetAppAssetPath(options.dataDir);
-    host->SetStreamingAssetsPath(options.packageDir);
-    // The manifest arrives on the frame after this one; the opening reaches the
-    // entry, the first chunk it reads, three frames later.
+    // Without the start-up road: the manifest arrives on the frame after this
+    // one; the opening reaches the entry, the first chunk it reads, three
+    // frames later. On the road the root starts the resources itself.
     std::string missing;
-    resources->Init([&] {
-        const std::string key = TesselFrameWork::LuaChunkKey("Start/AppMain");
-        if (!resources->ReadLua(key)) {
-            missing = "start script not found: " + key;
-            Engine::Application::Quit();
-        }
-    });
+    if (!road) {
+        resources->Init([&] {
+            const std::string key = TesselFrameWork::LuaChunkKey("Start/AppMain");
+            if (!resources->ReadLua(key)) {
+                missing = "start script not found: " + key;
+                Engine::Application::Quit();
+            }
+        });
+    }
     try {
-        host->OpenLuaVM(true, true);
+        // On the start-up road the root opens the state and starts the script
+        // once the configuration has arrived.
+        if (!road)
+            host->OpenLuaVM(true, true);
     } catch (const std::exception& error) {
         if (startFailure.empty())
             startFailure = error.what();
@@ -328,7 +392,9 @@ int Run(const Options& options) {
 
     if (startFailure.empty())
         player.Run(options.frames, options.seconds);
-    if (TesselFrameWork::LuaManager* running = host.Get()) {
+    TesselFrameWork::RootSteps::Remove("Client.ScriptHost");
+    if (TesselFrameWork::LuaManager* running =
+            TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Existing()) {
         running->onOpenFailed = nullptr;
         running->Dispose();
     }

@@ -27,6 +27,9 @@ struct Options {
     std::filesystem::path nativeFile;  // the simulated native layer's answer table; empty: none
     std::filesystem::path screenshot;  // empty: none; else the screen after frame `screenshotFrame` as a PNG
     long screenshotFrame = -1;         // negative: the last frame of --frames, else frame 1
+    // The game server the start-up road races ("http://127.0.0.1:PORT");
+    // empty: no start-up road, the start script runs at once.
+    std::string server;
 };
 
 enum class ParseResult { Run, Help, Error };
@@ -39,6 +42,12 @@ void PrintHelp();
 // object (their start-up steps), then registers and loads the start scene, so
 // the root wakes. Needs a player.
 void LoadStartScene();
+// Installs every subsystem above the core into the root (LoadStartScene does
+// it too; installing again keeps the order).
+void InstallSubsystems();
+// Whether the start scene's root runs the start-up road (it places a view
+// manager); set by Run from --server.
+void SetStartupRoad(bool on);
 
 // Runs the client to its end and returns the process exit code: 0 when the
 // frames ran, 1 when start-up failed (missing or failing start script, a log

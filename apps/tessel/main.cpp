@@ -1,5 +1,11 @@
-// The client: parses its options and runs the start-up (Client.h).
+// The client: parses its options and runs the start-up (Client.h). With
+// "--server local" it first starts the local game server on 127.0.0.1,
+// serving the source tree's content, and stops it when the run ends.
+#include <cstdio>
+#include <memory>
+
 #include "Client.h"
+#include "DevServer.h"
 
 int main(int argc, char** argv) {
     TesselClient::Options options;
@@ -13,5 +19,22 @@ int main(int argc, char** argv) {
         case TesselClient::ParseResult::Run:
             break;
     }
-    return TesselClient::RunOnScriptThread(options);
+    std::unique_ptr<TesselDev::DevServer> local;
+    if (options.server == "local") {
+        TesselDev::DevServer::Options serverOptions;
+        serverOptions.contentDir = TESSEL_CONTENT_DIR;
+        serverOptions.log = [](const std::string& line) { std::printf("  server: %s\n", line.c_str()); };
+        local = std::make_unique<TesselDev::DevServer>(serverOptions);
+        if (!local->Start(0)) {
+            std::fprintf(stderr, "tessel: the local game server did not start: %s\n", local->Error().c_str());
+            return 1;
+        }
+        options.server = local->BaseUrl();
+        std::printf("local game server: %s\n", options.server.c_str());
+        std::fflush(stdout);
+    }
+    const int code = TesselClient::RunOnScriptThread(options);
+    if (local)
+        local->Stop();
+    return code;
 }

@@ -105,7 +105,7 @@ class SdkSingleton : public Singleton<SdkSingleton>, public DeviceBridge {
     void JLog(const std::string& msg);
 
     // --- device facts and system services ---
-    int32_t GetFreeStorageSpace();
+    int32_t GetFreeStorageSpace() override;
     int GetDeviceMemory() override;
     int GetCPUMaxFreqMHz() override;
     int GetNumberOfCPUCores() override;
@@ -117,7 +117,7 @@ class SdkSingleton : public Singleton<SdkSingleton>, public DeviceBridge {
     AreaType GetAreaType();
     std::string GetDeviceVersion() override;
     std::string getAPPVersion() override;
-    void AppExit();
+    void AppExit() override;
     void ShareContent(int32_t contentType, const std::string& content);
     void OpenGoogle();
     // A null or empty subject becomes the product name.
@@ -141,7 +141,7 @@ class SdkSingleton : public Singleton<SdkSingleton>, public DeviceBridge {
     void setServerUUID(const std::string& uuid);
     void setCrashOtherMsg(const std::string& msg);
     // Any thread.
-    void ReportCrash(const std::string& log);
+    void ReportCrash(const std::string& log) override;
     void adjustEventStat(const std::string& eventName);
     void facebookEventStat(const std::string& eventName);
     void fbMobileAdEvent(const std::string& eventName, const std::string& contentType,

@@ -127,6 +127,21 @@ TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
     EXPECT_NE(outcome.output.find("\"beats\":3"), std::string::npos) << outcome.output;
 }
 
+TEST_F(ClientTest, TheStartUpRoadAgainstTheLocalServerReachesTheDemoEntrance) {
+    // The client starts the local game server on 127.0.0.1 itself and stops it at the end.
+    const Outcome outcome =
+        RunClient("--data " + (data.Path() / "d").string() + " --server local --seconds 60");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    std::size_t at = 0;
+    for (const char* line :
+         {"local game server: http://127.0.0.1:", "start-up: game server http://127.0.0.1:",
+          "GET /api/v1/batch/init/?branch=1.181", "start-up: system configuration received",
+          "start-up: starting the scripts", "AppMain.Entrance:", "\"quitting\":true"}) {
+        at = outcome.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << " in order in " << outcome.output;
+    }
+}
+
 TEST_F(ClientTest, TheScriptThreadHoldsTheInterpretersOwnRecursion) {
     WriteStart(
         "AppMain = {}\n"

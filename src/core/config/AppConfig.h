@@ -101,6 +101,10 @@ class AppConfig {
         std::string publicServer = "https://feedback.qalvine.example";
         std::string h5Feedback = "https://help.qalvine.example/feedback/";
         std::string translate = "https://translate.qalvine.example";
+        // The game-server bases the start-up races, in order.
+        std::vector<std::string> raceServers = {"https://api.qalvine.example", "https://api2.qalvine.example",
+                                                "https://api3.qalvine.example",
+                                                "https://api4.qalvine.example"};
     };
     static const Endpoints& endpoints();
     static void SetEndpoints(Endpoints value);

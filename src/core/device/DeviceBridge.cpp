@@ -1,5 +1,7 @@
 #include "core/device/DeviceBridge.h"
 
+#include "platform/app/Application.h"
+
 #include "platform/device/DeviceFacts.h"
 
 namespace TesselFrameWork {
@@ -13,6 +15,13 @@ DeviceBridge*& Installed() {
 
 }  // namespace
 
+int DeviceBridge::GetFreeStorageSpace() {
+    return 1024;
+}
+void DeviceBridge::AppExit() {
+    Engine::Application::Quit();
+}
+void DeviceBridge::ReportCrash(const std::string&) {}
 int DeviceBridge::GetDeviceMemory() {
     return Engine::SystemInfo::SystemMemorySize();
 }

@@ -14,6 +14,12 @@ class DeviceBridge {
     virtual ~DeviceBridge() = default;
 
     virtual int GetDeviceMemory();
+    // Free storage as the native layer reports it; 1024 without one.
+    virtual int GetFreeStorageSpace();
+    // Leaves the app; the engine's quit without a native layer.
+    virtual void AppExit();
+    // The native crash report; nothing without a native layer. Any thread.
+    virtual void ReportCrash(const std::string& log);
     virtual int GetCPUMaxFreqMHz();
     virtual int GetNumberOfCPUCores();
     virtual std::string GetLoginUUID();

@@ -1,10 +1,26 @@
 #include "core/root/GameCenter.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include "core/config/AppConfig.h"
+#include "core/debug/DebugManager.h"
+#include "core/debug/Debugger.h"
+#include "core/device/DeviceBridge.h"
 #include "core/pool/ViewHideRoot.h"
 #include "core/script/LuaManager.h"
+#include "core/script/ViewManager.h"
+#include "core/startup/FSMManager.h"
 #include "core/threads/LoomSingleton.h"
+#include "core/util/UtilTool.h"
+#include "platform/scene/SceneManager.h"
 
 namespace TesselFrameWork {
+
+std::function<void(const std::string&, int32_t, const std::string&)>& GameCenter::ApiErrorReporter() {
+    static std::function<void(const std::string&, int32_t, const std::string&)> reporter;
+    return reporter;
+}
 
 namespace {
 
@@ -26,6 +42,9 @@ void GameCenter::Awake() {
         // An older root is alive: the app is restarting.
         initialized = false;
         GameCenter* old = instance.Get();
+        // The old script state goes with the old root.
+        if (LuaManager* host = SingletonMono<LuaManager>::Existing())
+            host->Dispose();
         if (old && old != this) {
             old->Dispos();
             Engine::GameObject* oldObject = old->gameObject();
@@ -44,6 +63,11 @@ void GameCenter::Awake() {
     mPoolManager = std::make_shared<PoolManager>(trans.Get());
     mMainThread = std::make_unique<MainThread>(mPoolManager->mPoolMessage);
     _luaManager = SingletonMono<LuaManager>::Instance();
+    // The application machine is the start-up flow's, once the routine made it.
+    FSM::SetApplicationSource([] {
+        GameCenter* root = GameCenter::Existing();
+        return root && root->mFSMManager ? root->mFSMManager->fSM : nullptr;
+    });
     StartRoutine(InitGameCenter());
 }
 
@@ -53,7 +77,148 @@ LuaManager* GameCenter::mLuaManager() const {
 
 Engine::Routine GameCenter::InitGameCenter() {
     co_await Engine::WaitForEndOfFrame{};
+    Debugger::Open();
+    mDebugManager = GetComponent<DebugManager>();
+    if (!mDebugManager)
+        mDebugManager = gameObject()->AddComponent<DebugManager>();
     RootSteps::Run(RootStage::AfterFirstFrameEnd, *this);
+    mFSMManager = std::make_shared<FSMManager>("Game_FSM");
+    if (mViewManager)
+        InitAbResMgr();
+}
+
+void GameCenter::InitAbResMgr() {
+    std::error_code ec;
+    const std::filesystem::path marker = std::filesystem::path(UtilTool::AppAssetPath()) / ".nomedia";
+    if (!std::filesystem::exists(marker, ec)) {
+        std::ofstream create(marker);
+    }
+    Engine::Ref<GameCenter> self(this);
+    auto started = [self] {
+        if (!self || !self->mFSMManager)
+            return;
+        GameCenter* root = self.Get();
+        root->mFSMManager->Init([root](const std::shared_ptr<State>&) { root->EnterGame(); });
+        if (root->mFSMManager->fSM)
+            root->mFSMManager->fSM->Run();
+    };
+    if (ResourceStarter())
+        ResourceStarter()(*this, started);
+    else
+        started();
+}
+
+std::function<void(GameCenter&, std::function<void()>)>& GameCenter::ResourceStarter() {
+    static std::function<void(GameCenter&, std::function<void()>)> starter;
+    return starter;
+}
+
+void GameCenter::EnterGame() {
+    ViewManager& views = mViewManager ? *mViewManager : ViewManager::Shared();
+    const int free = DeviceBridge::Current().GetFreeStorageSpace();
+    if (free < 50) {
+        Engine::Logger::Instance().Info("start-up: storage full (" + std::to_string(free) + ")");
+        views.PopSmallPromptBoxView(
+            "", "Your storage space is full. Please clear some space before trying again.", "Okay",
+            [this] { QuitGame(); });
+        return;
+    }
+    ExchangeLoading([this](LoadingView* view) { startLoading_ = view; });
+    stepNum_ = 0;
+    Engine::Ref<GameCenter> self(this);
+    auto addSlider = [self](float value) {
+        if (!self)
+            return;
+        ViewManager& v = self->mViewManager ? *self->mViewManager : ViewManager::Shared();
+        if (v.loadingView)
+            v.loadingView->AddSlider(value);
+    };
+    if (LuaManager* host = mLuaManager()) {
+        host->OpenLuaVM(true, false, [self, addSlider] {
+            if (!self)
+                return;
+            Engine::Logger::Instance().Info("start-up: script state open");
+            addSlider(0.2f);
+            self->CountStep();
+        });
+    }
+    if (!mFSMManager)
+        return;
+    mFSMManager->RequestServerAddress([self, addSlider] {
+        if (!self || !self->mFSMManager)
+            return;
+        addSlider(0.05f);
+        self->mFSMManager->RequestServerConfig(
+            [self, addSlider] {
+                if (!self)
+                    return;
+                self->AddDelayMainEvent("ReadyPlayFeedbackBtnAni", 15.0f, false, [] {});
+                addSlider(0.1f);
+                self->CountStep();
+            },
+            [](const std::string& api, int32_t code, const std::string& message) {
+                Engine::Logger::Instance().Warning("start-up: " + api + " failed (" + std::to_string(code) +
+                                                   "): " + message);
+                if (ApiErrorReporter())
+                    ApiErrorReporter()(api, code, message);
+            });
+    });
+}
+
+void GameCenter::CountStep() {
+    if (++stepNum_ != 2)
+        return;
+    if (LuaManager* host = mLuaManager()) {
+        Engine::Logger::Instance().Info("start-up: starting the scripts");
+        host->AppStart();
+    }
+}
+
+void GameCenter::ExchangeLoading(std::function<void(LoadingView*)> callback) {
+    ViewManager& views = mViewManager ? *mViewManager : ViewManager::Shared();
+    LoadingView* panel = &views.startLoadingPanel;
+    auto continuation = [this, panel, callback] {
+        ViewManager& v = mViewManager ? *mViewManager : ViewManager::Shared();
+        v.InitLoadingView(panel);
+        panel->Show();
+        panel->Setting([this] { RemoveMainEvent("ReadyPlayFeedbackBtnAni"); }, 1.0f);
+        if (callback)
+            callback(panel);
+    };
+    if (IsEndStartEffect(continuation))
+        continuation();
+}
+
+bool GameCenter::IsEndStartEffect(const std::function<void()>&) {
+    return true;
+}
+
+void GameCenter::RestartGame() {
+    if (AppConfig::IsEnterHall())
+        return;
+    Engine::SceneManager::LoadScene("Art.Scenes.Entrance");
+}
+
+void GameCenter::QuitGame() {
+    DeviceBridge::Current().AppExit();
+}
+
+void GameCenter::SaveErrorLog(const std::string& condition, const std::string& stackTrace,
+                              Engine::LogType type) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[16];
+    std::strftime(stamp, sizeof stamp, "[%H:%M:%S]", &local);
+    std::string line = std::string(stamp) + "   " + Engine::LogTypeName(type) + ":" + condition;
+    if (type == Engine::LogType::Error || type == Engine::LogType::Exception)
+        line += stackTrace;
+    const std::string path = UtilTool::GetSaveErrorLogFilePath();
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    out << line << '\n';
+    out.flush();
+    if (!out)
+        Engine::Logger::Instance().Error("cannot write the error log " + path);
 }
 
 void GameCenter::Update() {
@@ -66,6 +231,8 @@ void GameCenter::Update() {
 }
 
 void GameCenter::Dispos() {
+    if (mFSMManager)
+        mFSMManager->Dispos();
     // The HTTP managers drop their requests as they go.
     mHttpServerManager.reset();
     mHttpServer.reset();

@@ -20,14 +20,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "core/debug/DebugManager.h"
 #include "core/pool/PoolManager.h"
 #include "core/root/RootSteps.h"
 #include "core/scheduler/IMessage.h"
 #include "core/scheduler/MainThread.h"
 #include "core/singleton/SingletonMono.h"
+#include "platform/log/Logger.h"
 #include "platform/routine/Routine.h"
 #include "platform/scene/Ref.h"
 
@@ -35,6 +38,9 @@ namespace TesselFrameWork {
 
 class AudioManager;
 class CEncrypt;
+class FSMManager;
+class ViewManager;
+struct LoadingView;
 class HttpServer;
 class HttpServerManager;
 class LuaManager;
@@ -58,6 +64,13 @@ class GameCenter : public SingletonMono<GameCenter> {
     std::shared_ptr<HttpServer> mHttpServer;
     // The resource manager, made by the resources' wake-up step; null until then.
     std::shared_ptr<ResManager> mResManager;
+    // The start-up flow and its machine "Game_FSM", made by the initialisation routine.
+    std::shared_ptr<FSMManager> mFSMManager;
+    // Placed by the start scene; without one the start-up stops after the
+    // initialisation routine (no resource start, no start-up flow).
+    ViewManager* mViewManager = nullptr;
+    // The developer console on the root's object, from the initialisation routine on.
+    Engine::Ref<DebugManager> mDebugManager;
     Engine::Ref<Engine::GameObject> audioSource;
     // The sound manager, made by the widgets' start-up step under the root's
     // "AudioPool" child with `audioSource` as its template.
@@ -90,6 +103,32 @@ class GameCenter : public SingletonMono<GameCenter> {
     // managers the root owns. The pool manager stays.
     void Dispos() override;
 
+    // The start of the game once the start-up machine reached "LoginState":
+    // the storage check, the start loading screen, then the two tracks
+    // (script state; game server and system configuration) joined before the
+    // scripts start.
+    void EnterGame();
+    // Installs the start loading screen and hands it (or null) to `callback`
+    // once the start effect has ended.
+    void ExchangeLoading(std::function<void(LoadingView*)> callback);
+    // True when no start effect plays; the start scene carries none yet.
+    bool IsEndStartEffect(const std::function<void()>& callback);
+    void DestroyAppEntrance() {}
+    // Loads the start scene again unless the hall is shown.
+    void RestartGame();
+    // The native layer's exit, or the engine's quit.
+    void QuitGame();
+    // Appends one line to the hourly error log.
+    void SaveErrorLog(const std::string& condition, const std::string& stackTrace, Engine::LogType type);
+    // Starts the resource manager and calls `done` once the manifest is in
+    // (the resources install it); without one the start-up goes on at once.
+    static std::function<void(GameCenter&, std::function<void()> done)>& ResourceStarter();
+    // Where the start-up's API errors go (the statistics client installs it).
+    static std::function<void(const std::string& api, int32_t code, const std::string& message)>&
+    ApiErrorReporter();
+    // The steps of the two tracks counted so far (the scripts start at 2).
+    uint8_t stepNum() const { return stepNum_; }
+
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
 
@@ -106,10 +145,15 @@ class GameCenter : public SingletonMono<GameCenter> {
     // Waits for the end of the wake-up's frame, then runs the steps installed
     // for that point. The managers the core owns itself join here as they land.
     Engine::Routine InitGameCenter();
+    // The resource start: the ".nomedia" marker, then the start-up machine.
+    void InitAbResMgr();
+    void CountStep();
     MessagePtr AddDelay(const std::string& name, float delay, bool isloop, bool frames, MessageCallback func);
 
     Engine::Ref<LuaManager> _luaManager;
     LuaManager* _luaManagerSet = nullptr;
+    uint8_t stepNum_ = 0;
+    LoadingView* startLoading_ = nullptr;
 };
 
 }  // namespace TesselFrameWork

@@ -217,6 +217,9 @@ void LuaManager::FinishOpening(bool start, bool callLua, const std::function<voi
 
 void LuaManager::AppStart() {
     RunEntry("AppMain");
+    ViewManager* views = viewManager_ ? viewManager_ : &ViewManager::Shared();
+    if (views->loadingView)
+        views->loadingView->SetSlider(0.6f);
 }
 
 void LuaManager::AppEntrance() {

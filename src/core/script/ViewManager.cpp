@@ -88,6 +88,12 @@ void ViewManager::PopPromptBoxViewAndCloseAction(const std::string& title, const
     Keep({ShownView::Kind::PromptBoxOneButton, title, content, {{label, handler}}, 0});
 }
 
+void ViewManager::PopSmallPromptBoxView(const std::string& title, const std::string& content,
+                                        const std::string& label, const std::function<void()>& handler,
+                                        bool) {
+    Keep({ShownView::Kind::SmallPrompt, title, content, {{label, handler}}, 0});
+}
+
 void ViewManager::PopGeneralNetWorkErrorView(const std::string&, const std::string& firstLabel,
                                              const std::function<void()>& first,
                                              const std::string& secondLabel,
@@ -127,6 +133,10 @@ void ViewManager::ClearShown() {
 void ViewManager::Reset() {
     ClearShown();
     viewStateName.reset();
+    loadingView = nullptr;
+    startLoadingPanel = LoadingView{};
+    popHotPackage = false;
+    windowFlag = false;
 }
 
 }  // namespace TesselFrameWork

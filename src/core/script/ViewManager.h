@@ -31,12 +31,36 @@ struct PromptButton {
 
 // One tip, prompt or busy-indicator request as the view manager received it.
 struct ShownView {
-    enum class Kind { Tip, PromptBox, PromptBoxOneButton, NetworkError, CircleOpen, CircleClose };
+    enum class Kind {
+        Tip,
+        PromptBox,
+        PromptBoxOneButton,
+        NetworkError,
+        CircleOpen,
+        CircleClose,
+        SmallPrompt
+    };
     Kind kind = Kind::Tip;
     std::string title;
     std::string content;
     std::vector<PromptButton> buttons;
     float duration = 0;  // busy indicator: seconds (0 took the default, < 0 no limit)
+};
+
+// The start loading screen's least form: its slider and whether it is up.
+struct LoadingView {
+    float slider = 0;
+    float total = 1.0f;
+    bool shown = false;
+    std::function<void()> finish;
+
+    void Show() { shown = true; }
+    void Setting(std::function<void()> onFinish, float sliderTotal) {
+        finish = std::move(onFinish);
+        total = sliderTotal;
+    }
+    void AddSlider(float value) { slider += value; }
+    void SetSlider(float value) { slider = value; }
 };
 
 class ViewManager {
@@ -86,6 +110,19 @@ class ViewManager {
     void PopGeneralNetWorkErrorView(const std::string& content, const std::string& firstLabel,
                                     const std::function<void()>& first, const std::string& secondLabel = "",
                                     const std::function<void()>& second = {});
+
+    // The small prompt: one button, no close action.
+    void PopSmallPromptBoxView(const std::string& title, const std::string& content, const std::string& label,
+                               const std::function<void()>& handler, bool textKind = false);
+
+    // The start loading screen while it is up (ExchangeLoading sets it), and
+    // the one panel the start scene carries.
+    LoadingView* loadingView = nullptr;
+    LoadingView startLoadingPanel;
+    void InitLoadingView(LoadingView* view) { loadingView = view; }
+    // Set by the store prompt.
+    bool popHotPackage = false;
+    bool windowFlag = false;
 
     // What was asked, oldest first.
     const std::vector<ShownView>& ShownViews() const { return shown_; }

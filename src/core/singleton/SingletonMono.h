@@ -31,6 +31,8 @@ template <typename T>
 class SingletonMono : public Engine::Component {
   public:
     static T* Instance() { return Initialize(); }
+    // The live instance, or null; never makes one.
+    static T* Existing() { return instance.Get(); }
 
     static T* Initialize() {
         if (_applicationIsQuitting)

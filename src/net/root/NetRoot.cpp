@@ -5,6 +5,7 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/script/ViewManager.h"
+#include "core/startup/FSMManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "net/HttpServer.h"
 #include "net/HttpServerManager.h"
@@ -14,7 +15,33 @@
 
 namespace TesselFrameWork {
 
+namespace {
+
+// The start-up's requests through the HTTP stack.
+void InstallStartupNetwork() {
+    FSMManager::Network network;
+    network.race = [](const std::vector<std::string>& bases, const std::string& ping,
+                      std::function<void(const std::string&)> won) {
+        HttpTool::GetServerAddress(bases, std::move(won), ping);
+    };
+    network.get = [](const std::string& api, const std::string& branch,
+                     std::function<void(const std::string&)> reply, FSMManager::FailCallback failed) {
+        HttpTool::NewGet(
+            api, [reply](const std::string& text) { reply(text); },
+            [failed](int32_t code, const std::string& message, const std::string&) { failed(code, message); },
+            false, false, ParamValue::Map({{"branch", ParamValue::Text(branch)}}), std::nullopt, 5, false, {},
+            false);
+    };
+    FSMManager::SetNetwork(std::move(network));
+    GameCenter::ApiErrorReporter() = [](const std::string& api, int32_t code, const std::string& message) {
+        StaticServer::APIErrorReport(api, code, message);
+    };
+}
+
+}  // namespace
+
 void InstallNetIntoRoot() {
+    InstallStartupNetwork();
     RootSteps::Install(RootStage::WakeUp, "Net.HttpManagers", [](GameCenter& root) {
         Engine::Http::Client::Shared().SetPoster(
             [](std::function<void()> action) { LoomSingleton::_QueueOnMainThread(std::move(action)); });

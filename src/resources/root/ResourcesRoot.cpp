@@ -43,6 +43,14 @@ void MakeCipher(GameCenter& root) {
 
 void InstallResourcesIntoRoot() {
     Engine::ComponentRegistry::RegisterEngineComponents();
+    // The root's resource start: the manifest is read (and the resource
+    // version set) before the start-up flow runs.
+    GameCenter::ResourceStarter() = [](GameCenter& root, std::function<void()> done) {
+        if (root.mResManager)
+            root.mResManager->Init(std::move(done));
+        else
+            done();
+    };
     RootSteps::Install(RootStage::WakeUp, "Resources.HttpOpen", OpenHttp);
     RootSteps::Install(RootStage::WakeUp, "Resources.Archives", MakeResources);
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Resources.Cipher", MakeCipher);

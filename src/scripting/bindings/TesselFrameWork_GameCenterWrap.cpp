@@ -18,6 +18,13 @@ void QuitGame(GameCenter*) {
     SdkSingleton::Instance()->AppExit();
 }
 
+// The engine's log type reaches scripts as its number (Error 0 .. Exception 4).
+void SaveErrorLog(GameCenter* root, const std::string& condition, const std::string& stackTrace, int type) {
+    if (type < 0 || type > 4)
+        type = static_cast<int>(Engine::LogType::Log);
+    root->SaveErrorLog(condition, stackTrace, static_cast<Engine::LogType>(type));
+}
+
 }  // namespace
 
 void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
@@ -28,6 +35,10 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&GameCenter::AddDelayMainEvent>("AddDelayMainEvent")
         .Function<&GameCenter::RemoveMainEvent>("RemoveMainEvent")
         .Function<&QuitGame>("QuitGame")
+        .Function<&GameCenter::EnterGame>("EnterGame")
+        .Function<&GameCenter::RestartGame>("RestartGame")
+        .Function<&GameCenter::DestroyAppEntrance>("DestroyAppEntrance")
+        .Function<&SaveErrorLog>("SaveErrorLog")
         .Function<&GameCenter::OnApplicationFocus>("OnApplicationFocus")
         .Function<&GameCenter::OnApplicationPause>("OnApplicationPause")
         .Var<&GameCenter::mPoolManager>("mPoolManager")

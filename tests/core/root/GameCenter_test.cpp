@@ -156,13 +156,18 @@ TEST_F(GameCenterTest, DisposStopsThePumpAndDropsPendingCalls) {
 TEST_F(GameCenterTest, ANewRootDisposesTheOldOne) {
     root->AddDelayMainFrameEvent("old", 2, false, Record("old"));
     EXPECT_EQ(GameCenter::Instance(), root);
+    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
+    ASSERT_TRUE(firstHost);
     GameCenter* second = MakeRoot();
     EXPECT_EQ(GameCenter::Instance(), second);
-    // Kept: the new root's object and the script host the first root made.
+    // The old script host went with the old root; the new root made its own.
+    Step(1);
+    EXPECT_FALSE(firstHost);
     std::vector<std::string> kept;
     for (Engine::GameObject* object : Engine::SceneManager::KeptRoots())
         kept.push_back(object->Name());
-    EXPECT_EQ(kept, (std::vector<std::string>{"TesselFrameWork.LuaManager", "GameCenter"}));
+    EXPECT_EQ(kept, (std::vector<std::string>{"GameCenter", "TesselFrameWork.LuaManager",
+                                              "TesselFrameWork.LoomSingleton"}));
     ASSERT_NE(second->mLuaManager(), nullptr);
     EXPECT_EQ(second->mLuaManager(), SingletonMono<LuaManager>::Instance());
     second->AddDelayMainFrameEvent("new", 1, false, Record("new"));

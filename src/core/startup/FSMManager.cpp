@@ -1,0 +1,412 @@
+#include "core/startup/FSMManager.h"
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+
+#include "core/config/AppConfig.h"
+#include "core/root/GameCenter.h"
+#include "core/script/ViewManager.h"
+#include "core/time/TimeTool.h"
+#include "core/util/UtilTool.h"
+#include "platform/log/Logger.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+struct Hooks {
+    FSMManager::Network network;
+    std::function<void(FSMManager::HotUpdateOrder)> hotUpdate;
+    std::function<void(const std::string&)> openUrl;
+    std::function<void(const std::string&, const std::string&)> languagePack;
+};
+
+Hooks& H() {
+    static Hooks hooks;
+    return hooks;
+}
+
+// Backslash escape sequences of a server text resolved ("\/" -> "/", "\n", "\t", "\uXXXX" kept as is).
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        switch (next) {
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                out += next;
+                break;
+        }
+    }
+    return out;
+}
+
+std::string Lag(const std::string& key, const std::string& fallback) {
+    return UtilTool::GetLanguageOr(key, fallback);
+}
+
+ViewManager& Views() {
+    return ViewManager::Shared();
+}
+
+}  // namespace
+
+std::vector<FSMManager::LanguageSetData> FSMManager::ReadLanguageList(std::string_view json) {
+    std::vector<LanguageSetData> list;
+    rapidjson::Document doc;
+    doc.Parse(json.data(), json.size());
+    if (doc.HasParseError() || !doc.IsArray())
+        return list;
+    for (const auto& entry : doc.GetArray()) {
+        if (!entry.IsObject())
+            continue;
+        LanguageSetData data;
+        if (auto it = entry.FindMember("key"); it != entry.MemberEnd() && it->value.IsString())
+            data.key = it->value.GetString();
+        if (auto it = entry.FindMember("name"); it != entry.MemberEnd() && it->value.IsString())
+            data.name = it->value.GetString();
+        if (auto it = entry.FindMember("enable"); it != entry.MemberEnd() && it->value.IsInt())
+            data.enable = it->value.GetInt();
+        list.push_back(std::move(data));
+    }
+    return list;
+}
+
+FSMManager::ConfigReply FSMManager::ReadConfigReply(std::string_view text) {
+    ConfigReply reply;
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return reply;
+    if (auto it = doc.FindMember("timestamp"); it != doc.MemberEnd() && it->value.IsNumber()) {
+        if (it->value.IsInt64())
+            reply.timestamp = it->value.GetInt64();
+        else if (it->value.IsUint64() || !std::isfinite(it->value.GetDouble()))
+            reply.timestamp = 0;
+        else if (const double d = it->value.GetDouble(); d > -9e18 && d < 9e18)
+            reply.timestamp = static_cast<int64_t>(d);
+    }
+    auto it = doc.FindMember("data");
+    if (it == doc.MemberEnd() || !it->value.IsObject() || !it->value.HasMember("sys_conf"))
+        return reply;
+    JsonRead<system_conf_response> conf = StartupRecords::ReadSystemConf(it->value);
+    if (!conf.ok())
+        return reply;
+    reply.conf = std::move(conf.record);
+    auto version = it->value.FindMember("version_info");
+    reply.hasVersion = version != it->value.MemberEnd() && version->value.IsObject();
+    return reply;
+}
+
+void FSMManager::SetNetwork(Network network) {
+    H().network = std::move(network);
+}
+
+void FSMManager::SetHotUpdateStarter(std::function<void(HotUpdateOrder)> starter) {
+    H().hotUpdate = std::move(starter);
+}
+
+void FSMManager::SetUrlOpener(std::function<void(const std::string&)> opener) {
+    H().openUrl = std::move(opener);
+}
+
+void FSMManager::SetLanguagePackFetcher(std::function<void(const std::string&, const std::string&)> fetch) {
+    H().languagePack = std::move(fetch);
+}
+
+FSMManager::FSMManager(const std::string& machineName)
+    : fSM(std::make_shared<FSM>(machineName)),
+      nodeCondition("nodeTag", EumFSMConditionType::String, std::string("Entry")) {}
+
+void FSMManager::Init(std::function<void(const std::shared_ptr<State>&)> callback) {
+    if (!fSM)
+        return;
+    fSM->AddDefalutNodeState("AppEntrance");
+    std::shared_ptr<NodeState> node = fSM->GetNodeState("AppEntrance");
+    std::shared_ptr<State> download = node->GetState("New State 1");
+    download->s_name = "DownloadState";
+    download->stateTask = [](const std::shared_ptr<State>& state) {
+        state->Finish();
+        state->Run();
+    };
+    std::shared_ptr<State> login = node->AddState("LoginState");
+    login->stateTask = [callback](const std::shared_ptr<State>& state) {
+        if (callback)
+            callback(state);
+    };
+    download->AddTransition(login, 0);
+}
+
+void FSMManager::Run() {
+    if (fSM)
+        fSM->Run();
+}
+
+void FSMManager::On() {
+    if (!fSM)
+        return;
+    fSM->lockFSM = false;
+    fSM->Run();
+}
+
+void FSMManager::Off() {
+    if (fSM)
+        fSM->lockFSM = true;
+}
+
+void FSMManager::Dispos() {
+    fSM = nullptr;
+    *alive_ = false;
+    alive_ = std::make_shared<bool>(true);
+}
+
+void FSMManager::TransNode(const std::string& value) {
+    if (!fSM)
+        return;
+    nodeCondition.o_defalVal = value;
+    fSM->BindValue("nodeTag", nodeCondition);
+}
+
+void FSMManager::RequestServerAddress(std::function<void()> callback) {
+    auto chosen = std::make_shared<bool>(false);
+    auto report = [chosen, callback](const std::string& base) {
+        if (*chosen)
+            return;
+        *chosen = true;
+        AppConfig::SetHttpServerUrl(base);
+        Engine::Logger::Instance().Info("start-up: game server " + base);
+        if (callback)
+            callback();
+    };
+    AppConfig::area = AppConfig::AreaType::America;
+    if (!H().network.race) {
+        Engine::Logger::Instance().Error("start-up: no HTTP stack to race the game servers");
+        return;
+    }
+    H().network.race(AppConfig::endpoints().raceServers, kPingPath, report);
+}
+
+void FSMManager::RequestServerConfig(std::function<void()> callback, ErrorCallback errorCallback) {
+    if (!H().network.get) {
+        Engine::Logger::Instance().Error("start-up: no HTTP stack to fetch the system configuration");
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    H().network.get(
+        kConfigApi, AppConfig::realApkVer().value_or(""),
+        [this, alive, callback, errorCallback](const std::string& text) {
+            if (alive.expired() || !*alive.lock())
+                return;
+            OnConfigReply(text, callback, errorCallback);
+        },
+        [this, alive, callback, errorCallback](int32_t code, const std::string& message) {
+            if (alive.expired() || !*alive.lock())
+                return;
+            ShowConfigFailure(callback, errorCallback);
+            if (errorCallback)
+                errorCallback(kConfigApi, code, message);
+        });
+}
+
+void FSMManager::ShowConfigFailure(std::function<void()> callback, ErrorCallback errorCallback) {
+    std::weak_ptr<bool> alive = alive_;
+    auto retry = [this, alive, callback, errorCallback] {
+        if (alive.expired() || !*alive.lock())
+            return;
+        configRepeats_ = 0;
+        RequestServerConfig(callback, errorCallback);
+    };
+    if (UtilTool::netWorkReachable()) {
+        Views().PopPromptBoxViewAndCloseAction(
+            "Connection failed", "Cannot connect to the server, please try again later.", "Retry", retry);
+    } else {
+        Views().PopPromptBoxViewAndCloseAction(
+            "Network Unavailable!", "Cannot connect to the Internet. Please check your network settings.",
+            "Retry", retry);
+    }
+}
+
+void FSMManager::OnConfigReply(const std::string& text, std::function<void()> callback,
+                               ErrorCallback errorCallback) {
+    ConfigReply reply = ReadConfigReply(text);
+    if (!reply.conf) {
+        // Without a configuration the start-up cannot go on: tell the caller,
+        // then let the user ask again.
+        if (errorCallback)
+            errorCallback(kConfigApi, 404, "Failed to get system configuration information");
+        ShowConfigFailure(callback, errorCallback);
+        return;
+    }
+    const int64_t timestamp = reply.timestamp;
+    TimeTool::SetServerConnectTicks(timestamp);
+    AppConfig::SystemConfResult values = AppConfig::ReadSystemConf(reply.conf->sys_conf);
+    TimeTool::SetResponseTime(timestamp);
+    AppConfig::system_configs() = std::move(values.values);
+    AppConfig::GetCDNHost();
+    languageList.clear();
+    if (values.languageListJson)
+        languageList = ReadLanguageList(*values.languageListJson);
+    Engine::Logger::Instance().Info("start-up: system configuration received (" +
+                                    std::to_string(AppConfig::system_configs()->size()) + " values)");
+
+    // The version record is present whenever "data" carried "version_info".
+    std::optional<VersionInfo> version;
+    if (reply.hasVersion)
+        version = reply.conf->version_info;
+    std::weak_ptr<bool> alive = alive_;
+    FailCallback fail = [this, alive, callback, errorCallback](int32_t code, const std::string& message) {
+        if (alive.expired() || !*alive.lock())
+            return;
+        if (errorCallback)
+            errorCallback(kConfigApi, code, message);
+        if (++configRepeats_ > kMaxConfigRepeats) {
+            ShowConfigFailure(callback, errorCallback);
+            return;
+        }
+        RequestServerConfig(callback, errorCallback);
+    };
+    auto proceed = [this, callback] {
+        configRepeats_ = 0;
+        if (callback)
+            callback();
+    };
+    CheckHotUpdate(version, proceed, fail, false, 0, "", "", false);
+
+    if (!values.languageConf) {
+        Engine::Logger::Instance().Error("服务器没有下发语言包配置");
+        return;
+    }
+    const std::string url = AppConfig::GetResourceServerUrl() + Unescape(values.languageConf->path);
+    if (H().languagePack)
+        H().languagePack(url, values.languageConf->md5);
+    else
+        Engine::Logger::Instance().Warning("start-up: no language manager to fetch " + url);
+}
+
+void FSMManager::CheckHotUpdate(const std::optional<VersionInfo>& version, std::function<void()> callback,
+                                FailCallback fail, bool showTip, int32_t awardCount,
+                                const std::string& appUpdateContent, const std::string& hotUpdateContent,
+                                bool) {
+    auto call = [](const std::function<void()>& f) {
+        if (f)
+            f();
+    };
+    auto failWith = [fail](int32_t code, const std::string& message) {
+        if (fail)
+            fail(code, message);
+    };
+    if (!version) {
+        Views().PopPromptBoxView(
+            "Request Warning", "Request Server Version Failed!", "Retry",
+            [failWith] { failWith(500, "version_info is null!"); }, "Close",
+            [showTip, callback, failWith] {
+                if (showTip) {
+                    if (callback)
+                        callback();
+                } else {
+                    failWith(500, "version_info is null!");
+                }
+            });
+        return;
+    }
+    const VersionInfo& v = *version;
+    if (!v.support_version.empty() && AppConfig::CompareApkVersion(v.support_version)) {
+        std::string text = appUpdateContent;
+        if (text.empty()) {
+            text =
+                awardCount <= 0
+                    ? Lag("lag_new_version_content",
+                          "This version is out of date. Please go to your app store to download the newest "
+                          "version.")
+                    : "This version is out of date. Please go to your app store to download the newest "
+                      "version. \n\n Update Award <sprite=1> X " +
+                          std::to_string(awardCount);
+        }
+        Engine::Logger::Instance().Info("start-up: the app is out of date (store version " +
+                                        v.support_version + ")");
+        if (v.package_link.empty()) {
+            call(callback);
+            return;
+        }
+        GameCenter* root = GameCenter::Existing();
+        if (!root)
+            return;
+        const std::string link = v.package_link;
+        root->AddDelayMainFrameEvent("HotPackageWindow", 1, false, [text, link] {
+            Views().popHotPackage = true;
+            Views().PopPromptBoxViewAndCloseAction(
+                Lag("lag_new_version", "New Version"), text, Lag("lag_OK", "OK"),
+                [link] {
+                    if (H().openUrl)
+                        H().openUrl(link);
+                    else
+                        Engine::Logger::Instance().Info("open " + link);
+                    if (GameCenter* live = GameCenter::Existing())
+                        live->RemoveMainEvent("HotPackageWindow");
+                },
+                {}, true);
+            Views().windowFlag = true;
+        });
+        return;
+    }
+    const std::string installed = AppConfig::version().value_or("");
+    if (AppConfig::CompareResVersion(v.version, installed, false)) {
+        if (!v.resource_link.empty() && showTip) {
+            if (isPopHotWindow)
+                return;
+            isPopHotWindow = true;
+            std::string text = hotUpdateContent.empty()
+                                   ? UtilTool::GetLanguageOr("lag_update_content", "New resources are ready.")
+                                   : hotUpdateContent;
+            Views().PopPromptBoxViewAndCloseAction(
+                UtilTool::GetLanguageOr("lag_new_version", "New Version"), text,
+                UtilTool::GetLanguageOr("lag_update", "Update"),
+                [this, alive = std::weak_ptr<bool>(alive_)] {
+                    if (alive.expired() || !*alive.lock())
+                        return;
+                    isPopHotWindow = false;
+                    if (GameCenter* root = GameCenter::Existing())
+                        root->RestartGame();
+                },
+                {}, true);
+            return;
+        }
+        if (!v.resource_link.empty()) {
+            std::string base = AppConfig::GetResourceServerUrl() + Unescape(v.resource_link);
+            if (base.empty() || base.back() != '/')
+                base += '/';
+            Engine::Logger::Instance().Info("start-up: resources " + installed + " -> " + v.version +
+                                            " from " + base);
+            HotUpdateOrder order{callback, base, v.version, v.force_at, v.output_md5, false};
+            if (H().hotUpdate) {
+                H().hotUpdate(std::move(order));
+            } else {
+                Engine::Logger::Instance().Error(
+                    "start-up: no hot update installed; going on with resources " + installed);
+                call(callback);
+            }
+            return;
+        }
+        if (showTip)
+            call(callback);
+        else
+            failWith(500, "resource_link is null!");
+        return;
+    }
+    call(callback);
+}
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,117 @@
+// The start-up flow: the application machine "Game_FSM" with its first
+// states ("Entry" -> "AppEntrance": "Entry", "DownloadState" kept under the
+// key "New State 1", "LoginState"), the choice of the game-server base, the
+// system configuration of "/batch/init/" and the version decision (store
+// prompt, hot update or on). The network requests go through the hooks the
+// HTTP stack installs (SetNetwork); the hot update through the starter the
+// resources install (SetHotUpdateStarter). Main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fsm/FSM.h"
+#include "core/fsm/FSMTypes.h"
+#include "core/startup/StartupRecords.h"
+
+namespace TesselFrameWork {
+
+class FSMManager {
+  public:
+    // One entry of the system value "LANGUAGE_LIST".
+    struct LanguageSetData {
+        std::string key;
+        std::string name;
+        int32_t enable = 0;
+    };
+
+    using ErrorCallback =
+        std::function<void(const std::string& api, int32_t code, const std::string& message)>;
+    using FailCallback = std::function<void(int32_t code, const std::string& message)>;
+
+    // The requests of the start-up, answered on the main thread.
+    struct Network {
+        // Races `bases` with a GET of base + `ping`; `won` for each base reported.
+        std::function<void(const std::vector<std::string>& bases, const std::string& ping,
+                           std::function<void(const std::string& base)> won)>
+            race;
+        // A signed GET of an API path with the query parameter "branch";
+        // `reply` gets the reply text, `failed` (code, message) when the
+        // request is given up.
+        std::function<void(const std::string& api, const std::string& branch,
+                           std::function<void(const std::string& text)> reply, FailCallback failed)>
+            get;
+    };
+    static void SetNetwork(Network network);
+
+    // A hot update to `version` from `baseUrl` ("/" ended); it calls
+    // `continuation` once when the start-up may go on.
+    struct HotUpdateOrder {
+        std::function<void()> continuation;
+        std::string baseUrl;
+        std::string version;
+        int32_t force_at = 0;
+        std::string output_md5;
+        bool background_download = false;
+    };
+    static void SetHotUpdateStarter(std::function<void(HotUpdateOrder)> starter);
+
+    // Opens a link with the system's URL opener (the native bridge installs it).
+    static void SetUrlOpener(std::function<void(const std::string&)> opener);
+    // Fetches the language pack in the background (the language manager installs it).
+    static void SetLanguagePackFetcher(
+        std::function<void(const std::string& url, const std::string& md5)> fetch);
+
+    // How often a failed version decision repeats the request before the
+    // "Connection failed" prompt asks the user.
+    static constexpr int kMaxConfigRepeats = 3;
+    static constexpr const char* kPingPath = "/ping.json";
+    static constexpr const char* kConfigApi = "/batch/init/";
+
+    // A "/batch/init/" reply as the start-up reads it: no configuration when
+    // the text is not an envelope whose "data" object carries "sys_conf".
+    struct ConfigReply {
+        std::optional<system_conf_response> conf;
+        bool hasVersion = false;  // "data" carried a "version_info" object
+        int64_t timestamp = 0;
+    };
+    static ConfigReply ReadConfigReply(std::string_view text);
+    // The "LANGUAGE_LIST" value; entries that are not objects are skipped.
+    static std::vector<LanguageSetData> ReadLanguageList(std::string_view json);
+
+    explicit FSMManager(const std::string& machineName);
+
+    std::shared_ptr<FSM> fSM;
+    FSMCondition nodeCondition;
+    bool isPopHotWindow = false;
+    // The last "LANGUAGE_LIST" read (enabled entries are the open languages).
+    std::vector<LanguageSetData> languageList;
+
+    void Init(std::function<void(const std::shared_ptr<State>&)> callback);
+    void Run();
+    void On();
+    void Off();
+    void Dispos();
+    void TransNode(const std::string& value);
+
+    void RequestServerAddress(std::function<void()> callback);
+    void RequestServerConfig(std::function<void()> callback, ErrorCallback errorCallback);
+    void CheckHotUpdate(const std::optional<VersionInfo>& version, std::function<void()> callback,
+                        FailCallback fail, bool showTip, int32_t awardCount,
+                        const std::string& appUpdateContent, const std::string& hotUpdateContent,
+                        bool forceNewest);
+
+  private:
+    void OnConfigReply(const std::string& text, std::function<void()> callback, ErrorCallback errorCallback);
+    void ShowConfigFailure(std::function<void()> callback, ErrorCallback errorCallback);
+
+    int configRepeats_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace TesselFrameWork
