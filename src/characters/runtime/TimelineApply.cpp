@@ -112,39 +112,49 @@ void RotateTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, fl
     }
 }
 
+// Blends a pair of local values (translation or shear) toward setup + the sampled
+// key offsets v[1], v[2]; with no sample (before the first key) only Setup and
+// First move back toward the setup values.
+static void BlendPair(float& a, float& b, float setupA, float setupB, const float* v, float alpha,
+                      MixBlend blend) {
+    if (!v) {
+        if (blend == MixBlend::Setup) {
+            a = setupA;
+            b = setupB;
+        } else if (blend == MixBlend::First) {
+            a += (setupA - a) * alpha;
+            b += (setupB - b) * alpha;
+        }
+        return;
+    }
+    switch (blend) {
+        case MixBlend::Setup:
+            a = setupA + v[1] * alpha;
+            b = setupB + v[2] * alpha;
+            break;
+        case MixBlend::First:
+        case MixBlend::Replace:
+            a += (setupA + v[1] - a) * alpha;
+            b += (setupB + v[2] - b) * alpha;
+            break;
+        case MixBlend::Add:
+            a += v[1] * alpha;
+            b += v[2] * alpha;
+            break;
+    }
+}
+
 void TranslateTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
                               MixDirection) const {
     Bone* bone = PosableBone(skeleton, boneIndex);
     if (!bone || frames.empty())
         return;
     const BoneData& data = bone->Data();
-    if (time < frames[0]) {
-        if (blend == MixBlend::Setup) {
-            bone->x = data.x;
-            bone->y = data.y;
-        } else if (blend == MixBlend::First) {
-            bone->x += (data.x - bone->x) * alpha;
-            bone->y += (data.y - bone->y) * alpha;
-        }
-        return;
-    }
     float v[ENTRIES];
-    Sample(*this, time, v);
-    switch (blend) {
-        case MixBlend::Setup:
-            bone->x = data.x + v[1] * alpha;
-            bone->y = data.y + v[2] * alpha;
-            break;
-        case MixBlend::First:
-        case MixBlend::Replace:
-            bone->x += (data.x + v[1] - bone->x) * alpha;
-            bone->y += (data.y + v[2] - bone->y) * alpha;
-            break;
-        case MixBlend::Add:
-            bone->x += v[1] * alpha;
-            bone->y += v[2] * alpha;
-            break;
-    }
+    const bool beforeFirst = time < frames[0];  // false for NaN: sampled
+    if (!beforeFirst)
+        Sample(*this, time, v);
+    BlendPair(bone->x, bone->y, data.x, data.y, beforeFirst ? nullptr : v, alpha, blend);
 }
 
 void ScaleTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
@@ -233,33 +243,11 @@ void ShearTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, flo
     if (!bone || !bone->active || frames.empty())
         return;
     const BoneData& data = bone->Data();
-    if (time < frames[0]) {
-        if (blend == MixBlend::Setup) {
-            bone->shearX = data.shearX;
-            bone->shearY = data.shearY;
-        } else if (blend == MixBlend::First) {
-            bone->shearX += (data.shearX - bone->shearX) * alpha;
-            bone->shearY += (data.shearY - bone->shearY) * alpha;
-        }
-        return;
-    }
     float v[ENTRIES];
-    Sample(*this, time, v);
-    switch (blend) {
-        case MixBlend::Setup:
-            bone->shearX = data.shearX + v[1] * alpha;
-            bone->shearY = data.shearY + v[2] * alpha;
-            break;
-        case MixBlend::First:
-        case MixBlend::Replace:
-            bone->shearX += (data.shearX + v[1] - bone->shearX) * alpha;
-            bone->shearY += (data.shearY + v[2] - bone->shearY) * alpha;
-            break;
-        case MixBlend::Add:
-            bone->shearX += v[1] * alpha;
-            bone->shearY += v[2] * alpha;
-            break;
-    }
+    const bool beforeFirst = time < frames[0];  // false for NaN: sampled
+    if (!beforeFirst)
+        Sample(*this, time, v);
+    BlendPair(bone->shearX, bone->shearY, data.shearX, data.shearY, beforeFirst ? nullptr : v, alpha, blend);
 }
 
 namespace {
