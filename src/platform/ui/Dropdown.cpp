@@ -90,7 +90,7 @@ void Dropdown::OnDisable() {
 }
 
 void Dropdown::Show() {
-    if (list_ || !IsActiveAndEnabled() || !IsInteractable())
+    if (popup_.list || !IsActiveAndEnabled() || !IsInteractable())
         return;
     auto* self = dynamic_cast<RectTransform*>(transform());
     if (!self)
@@ -109,7 +109,7 @@ void Dropdown::Show() {
     canvas->SetSortingOrder(kListSortingOrder);
     list->gameObject()->AddComponent<EventSystems::GraphicRaycaster>();
     list->gameObject()->AddComponent<Image>()->SetColor({0.85f, 0.85f, 0.85f, 1});
-    list_ = Ref<GameObject>(list->gameObject());
+    popup_.list = Ref<GameObject>(list->gameObject());
 
     CanvasText* caption = captionText_.Get();
     Ref<Dropdown> me(this);
@@ -142,20 +142,20 @@ void Dropdown::Show() {
             label->SetColor(Color::Black());
         }
         label->SetText(options_[i].text);
-        items_.emplace_back(row->gameObject());
+        popup_.items.emplace_back(row->gameObject());
     }
 }
 
 void Dropdown::Hide() {
-    if (GameObject* list = list_.Get())
+    if (GameObject* list = popup_.list.Get())
         Object::Destroy(list);
-    list_ = nullptr;
-    items_.clear();
+    popup_.list = nullptr;
+    popup_.items.clear();
 }
 
 std::vector<GameObject*> Dropdown::ItemObjects() const {
     std::vector<GameObject*> out;
-    for (const auto& r : items_) {
+    for (const auto& r : popup_.items) {
         if (GameObject* o = r.Get())
             out.push_back(o);
     }

@@ -62,7 +62,7 @@ class Dropdown : public Selectable,
     // The popup list.
     void Show();
     void Hide();
-    bool IsExpanded() const { return static_cast<bool>(list_); }
+    bool IsExpanded() const { return static_cast<bool>(popup_.list); }
     // The row objects of the open list, in option order (empty when closed).
     std::vector<GameObject*> ItemObjects() const;
 
@@ -82,8 +82,14 @@ class Dropdown : public Selectable,
     int value_ = 0;
     Ref<CanvasText> captionText_;
     Ref<Image> captionImage_;
-    Ref<GameObject> list_;
-    std::vector<Ref<GameObject>> items_;
+    // The open popup, which a copy of the drop-down does not take over.
+    struct Popup {
+        Ref<GameObject> list;
+        std::vector<Ref<GameObject>> items;
+        Popup() = default;
+        Popup(const Popup&) {}
+        Popup& operator=(const Popup&) { return *this; }
+    } popup_;
 };
 
 }  // namespace UI

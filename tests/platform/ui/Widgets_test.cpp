@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/archive/ComponentRegistry.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/ui/CanvasText.h"
 #include "platform/ui/Dropdown.h"
@@ -350,6 +351,35 @@ TEST_F(WidgetsTest, CodeSetTextFiresOneChangeAndClampsTheCaret) {
     field->SetPlaceholder(nullptr);
     field->SetText("");
     EXPECT_FALSE(placeholder->Enabled());
+}
+
+TEST_F(WidgetsTest, CaretFollowsTapsAndShowsTheSelection) {
+    InputField* field = MakeInputField(100, 100, 600, 80);
+    field->SetText("abcdef");
+    Draw();
+    Tap({300, 140});  // the first tap focuses and selects everything
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_EQ(field->SelectedText(), "abcdef");
+    Graphic* caret = field->caretGraphic();
+    ASSERT_NE(caret, nullptr);
+    EXPECT_EQ(caret->canvasRenderer()->mesh().vertexCount(), 4) << "one line selected: one quad";
+
+    // A later tap on the right half of "c" puts the caret after it.
+    const TextInfo& info = field->textComponent()->textInfo();
+    const CharacterInfo& c = info.characterInfo[2];
+    const Vector3 local{c.origin.x + (c.xAdvance - c.origin.x) * 0.75f, (c.ascender + c.descender) / 2, 0};
+    const Vector3 screen = field->textComponent()->transform()->TransformPoint(local);
+    Tap({screen.x, screen.y});
+    EXPECT_EQ(field->caretPosition(), 3);
+    EXPECT_EQ(field->SelectedText(), "");
+    const Mesh& mesh = caret->canvasRenderer()->mesh();
+    ASSERT_EQ(mesh.vertexCount(), 4);
+    EXPECT_NEAR(mesh.vertices()[0].x, info.characterInfo[3].origin.x - 1, 1e-3);
+
+    // Not focused: nothing drawn.
+    TypingDriver::Deselect();
+    Step();
+    EXPECT_EQ(caret->canvasRenderer()->mesh().vertexCount(), 0);
 }
 
 TEST_F(WidgetsTest, LineTypesDecideWhatReturnDoes) {
