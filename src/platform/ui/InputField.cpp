@@ -446,8 +446,12 @@ bool TypingDriver::Type(std::string_view utf8) {
     InputField* field = focused();
     if (!field)
         return false;
-    for (char32_t c : DecodeUtf8(ValidUtf8(utf8)))
-        field->QueueKey({InputField::Key::Kind::Character, c});
+    const std::u32string chars = DecodeUtf8(ValidUtf8(utf8));
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] == U'\r' && i + 1 < chars.size() && chars[i + 1] == U'\n')
+            continue;  // "\r\n" is one Return
+        field->QueueKey({InputField::Key::Kind::Character, chars[i]});
+    }
     return true;
 }
 

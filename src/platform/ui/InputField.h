@@ -28,7 +28,8 @@
 //   Left / Right  move the caret (collapsing a selection);
 //   Return        in SingleLine and MultiLineSubmit ends the edit; in
 //                 MultiLineNewline it is the character "\n". A typed "\n"
-//                 or "\r" is Return. In SingleLine no line break goes in.
+//                 or "\r" is Return ("\r\n" typed is one). In SingleLine no
+//                 line break goes in.
 // Ending the edit (Return, DeactivateInputField, or losing the selection)
 // fires onEndEdit once; losing the selection then fires onDeselect.
 // Main thread only.

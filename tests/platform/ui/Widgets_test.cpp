@@ -346,6 +346,19 @@ TEST_F(WidgetsTest, CodeSetTextFiresOneChangeAndClampsTheCaret) {
     EXPECT_EQ(field->caretPosition(), 2);
     EXPECT_EQ(changes, 3);
 
+    // A listener that cuts the text to 3 characters while typing: the caret stays inside.
+    field->SetText("");
+    const int cut = field->onValueChanged.AddListener([&](std::string t) {
+        if (t.size() > 3)
+            field->SetText(t.substr(0, 3));
+    });
+    TypingDriver::Type("abcd\r\n");
+    Step();
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_EQ(field->caretPosition(), 3);
+    EXPECT_FALSE(field->isFocused());
+    field->onValueChanged.RemoveListener(cut);
+
     // A detached placeholder is left to whoever detached it.
     Graphic* placeholder = field->placeholder();
     field->SetPlaceholder(nullptr);
@@ -395,7 +408,7 @@ TEST_F(WidgetsTest, LineTypesDecideWhatReturnDoes) {
     } cases[] = {
         {InputField::LineType::SingleLine, "a\nb", "a", false},
         {InputField::LineType::MultiLineSubmit, "a\nb", "a", false},
-        {InputField::LineType::MultiLineNewline, "a\nb", "a\nb", true},
+        {InputField::LineType::MultiLineNewline, "a\r\nb", "a\nb", true},  // "\r\n" is one Return
     };
     int expectedEnds = 0;
     for (const Case& c : cases) {
