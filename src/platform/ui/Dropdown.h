@@ -8,7 +8,8 @@
 // RefreshShownValue, which every change of the value or the options runs.
 // ClearOptions empties the list and puts the value at 0 without notifying.
 //
-// The popup: a click (or Submit) opens a list under the control, one row per
+// The popup: a click (or Submit) opens a list under the control (above it
+// when the screen has no room below and room above), one row per
 // option in its own sorting canvas drawn above the rest of the screen; a
 // click on a row chooses that option and closes the list, a click on the
 // control or Cancel closes it. The rows are built in code (their height

@@ -235,6 +235,16 @@ TEST_F(WidgetsTest, DropdownNotifiesForANewValueOnly) {
     EXPECT_EQ(caption->text(), "Green");
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 1}));
 
+    // Near the bottom of the screen the list opens above the control.
+    auto* low = Widget<Dropdown>("Low", 100, 20, 400, 80);
+    low->AddOptions(std::vector<std::string>{"One", "Two", "Three"});
+    Draw();
+    Tap({300, 60});
+    ASSERT_TRUE(low->IsExpanded());
+    Draw();
+    Tap({300, 100 + 240 - 80 - 40});  // rows top-down above the control: the second
+    EXPECT_EQ(low->value(), 1);
+
     dropdown->ClearOptions();
     EXPECT_EQ(dropdown->value(), 0);
     EXPECT_EQ(caption->text(), "");
