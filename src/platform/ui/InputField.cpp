@@ -433,7 +433,7 @@ InputField* TypingDriver::focused() {
 
 bool TypingDriver::Focus(InputField& field) {
     EventSystem* es = EventSystem::current();
-    if (!es)
+    if (!es || !field.IsActiveAndEnabled() || !field.IsInteractable())
         return false;
     if (es->currentSelectedGameObject() == field.gameObject())
         field.ActivateInputField();

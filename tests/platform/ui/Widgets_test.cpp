@@ -276,6 +276,14 @@ TEST_F(WidgetsTest, InputFieldReportsSelectChangesEndEditDeselectInOrder) {
     ASSERT_TRUE(TypingDriver::Deselect());
     EXPECT_EQ(log, (std::vector<std::string>{"select:", "change:a", "change:ab", "end:ab", "deselect:ab"}));
 
+    // A field that is not interactable takes no focus and no selection.
+    field->SetInteractable(false);
+    EXPECT_FALSE(TypingDriver::Focus(*field));
+    Tap({300, 140});
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(log.size(), 5u);
+    field->SetInteractable(true);
+
     // Focus again: the whole text is selected, so typing replaces it; Backspace edits.
     log.clear();
     ASSERT_TRUE(TypingDriver::Focus(*field));
