@@ -56,12 +56,25 @@ Engine::Routine GameCenter::InitGameCenter() {
     RootSteps::Run(RootStage::AfterFirstFrameEnd, *this);
 }
 
+namespace {
+std::function<void(GameCenter&)>& FrameTick() {
+    static std::function<void(GameCenter&)> tick;
+    return tick;
+}
+}  // namespace
+
+void GameCenter::SetFrameTick(std::function<void(GameCenter&)> tick) {
+    FrameTick() = std::move(tick);
+}
+
 void GameCenter::Update() {
     // Held for the pass: a callback may dispose this root and install a new scheduler.
     const std::shared_ptr<MessageHandle> scheduler = Singleton<MessageHandle>::Shared();
     if (!scheduler)
         return;
     scheduler->Update();
+    if (const auto tick = FrameTick())
+        tick(*this);
     PumpMainThreadQueue();
 }
 

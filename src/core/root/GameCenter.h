@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,9 @@ class GameCenter : public SingletonMono<GameCenter> {
     // Hands the root's calls to another host (the host must outlive the
     // setting or be cleared first); null goes back to the singleton.
     void SetLuaManager(LuaManager* host) { _luaManagerSet = host; }
+    // The tick a higher layer runs every frame after the scheduler pass and
+    // before the main-thread queue (the resource manager's update); set by its install.
+    static void SetFrameTick(std::function<void(GameCenter&)> tick);
     // The live root, or null; never makes one.
     static GameCenter* Existing() { return instance.Get(); }
 
