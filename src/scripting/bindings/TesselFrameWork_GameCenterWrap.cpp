@@ -5,6 +5,9 @@
 #include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/binding/ClassBinder.h"
+#include "platform/scene/GameObject.h"
+#include "resources/bundles/ResManager.h"
+#include "resources/loading/MapManager.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -15,6 +18,21 @@ namespace {
 // stands in for it (the player runs no further frame).
 void QuitGame(GameCenter*) {
     SdkSingleton::Instance()->AppExit();
+}
+
+// The scene switcher on the root's object (read-only).
+int GetMapManager(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        return Detail::WithSelf<GameCenter>(L, 2, [L](GameCenter* root) {
+            PushResult<MapManager*>(L, root->gameObject()->GetComponent<MapManager>());
+            return 1;
+        });
+    });
+}
+
+std::shared_ptr<ResManager> GetABResManager(GameCenter* root) {
+    return root->mResManager;
 }
 
 }  // namespace
@@ -29,7 +47,10 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&QuitGame>("QuitGame")
         .Function<&GameCenter::OnApplicationFocus>("OnApplicationFocus")
         .Function<&GameCenter::OnApplicationPause>("OnApplicationPause")
+        .Function<&GetABResManager>("GetABResManager")
         .Var<&GameCenter::mPoolManager>("mPoolManager")
+        .Var<&GameCenter::mResManager>("mResManager")
+        .VarGlue("mMapManager", &GetMapManager, nullptr)
         .Var<&GameCenter::audioSource>("audioSource")
         .Var<&GameCenter::averageSpeed>("averageSpeed")
         .Var<&GameCenter::isStartLoading>("isStartLoading")

@@ -65,6 +65,10 @@ TESSEL_WRAP(SDKSingletonForiOSWrap)
 TESSEL_WRAP(TesselFrameWork_ServerManagerWrap)
 TESSEL_WRAP(TesselFrameWork_StaticServerWrap)
 TESSEL_WRAP(TesselFrameWork_HttpToolWrap)
+TESSEL_WRAP(TesselFrameWork_LoadTypeWrap)
+TESSEL_WRAP(TesselFrameWork_ResManagerWrap)
+TESSEL_WRAP(TesselFrameWork_AssetBundleMgrWrap)
+TESSEL_WRAP(TesselFrameWork_MapManagerWrap)
 
 #undef TESSEL_WRAP
 
