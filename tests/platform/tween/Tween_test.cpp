@@ -48,6 +48,12 @@ TEST_F(TweenTest, ALinearTweenEndsExactlyAtItsEndWithOneCompletion) {
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(t->IsActive());  // auto-killed
     EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
+
+    // An end that start + (end - start) misses by a rounding step is still met.
+    value = 1;
+    FloatTween(0.2f, 0.5f);
+    Step(10);
+    EXPECT_EQ(value, 0.2f);
 }
 
 TEST_F(TweenTest, LoopsAndTimeScale) {
