@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "BindingFixture.h"
@@ -90,13 +92,27 @@ TEST_F(TweenBindingTest, ScriptsAnimateTransformsWithTheDefaults) {
     EXPECT_EQ(target->transform()->Position().x, 4.0f);
 
     // A position shake with the object, the transform and the duration only: 100, 10, 90, fading out.
+    // The widest swing tells the strength apart: within 100 but beyond 1 for the
+    // position, within 1 for the scale.
+    const auto widest = [&](auto read, Engine::Vector3 rest) {
+        float most = 0;
+        for (int i = 0; i < 12; ++i) {
+            Step();
+            const Engine::Vector3 d = read() - rest;
+            most = std::max({most, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+        }
+        return most;
+    };
+    Engine::Tweening::Tweens::SetRandomSeed(7);
     Run("s = T.New()\ns:DOShakePosition(tf, 0.5)");
-    Step(2);
-    EXPECT_NE(target->transform()->LocalPosition().y, 0.0f);
-    Step(10);
+    const float moved = widest([&] { return target->transform()->LocalPosition(); }, {4, 0, 0});
+    EXPECT_GT(moved, 1.0f);
+    EXPECT_LE(moved, 100.0f);
     EXPECT_EQ(target->transform()->LocalPosition(), (Engine::Vector3{4, 0, 0}));
     Run("s:DOShakeScale(tf, 0.5)");
-    Step(10);
+    const float scaled = widest([&] { return target->transform()->LocalScale(); }, Engine::Vector3::One());
+    EXPECT_GT(scaled, 0.01f);
+    EXPECT_LE(scaled, 1.0f + 1e-4f);
     EXPECT_EQ(target->transform()->LocalScale(), Engine::Vector3::One());
 
     // The punch-scale function takes 5 to 8 arguments counting the object.
@@ -342,6 +358,23 @@ TEST_F(TweenBindingTest, ScriptsTweenCameraRectanglesAndChangeValuesOfEveryKind)
     EXPECT_EQ(target->transform()->Position(), (Vector3{7, 8, 9}));
     EXPECT_EQ(camera->rect(), Rect(0.25f, 0, 0.75f, 1));
     EXPECT_EQ(camera->backgroundColor(), Color::White());
+}
+
+TEST_F(TweenBindingTest, RestartAloneIncludesTheDelayAndKeepsIt) {
+    Engine::Transform* tf = target->transform();
+    Run("r = T.New()\nr.autoKill = false\nr:DOMoveX(tf, 0, 1, 0.5)");
+    MavrelTool::currentTweener->SetDelay(0.3f);
+    Step(10);
+    ASSERT_EQ(tf->Position().x, 1.0f);
+    Run("r:Restart()");  // true, -1
+    Step(2);
+    EXPECT_EQ(tf->Position().x, 0.0f) << "the delay is waited again";
+    EXPECT_FLOAT_EQ(MavrelTool::currentTweener->Delay(), 0.3f) << "and left as it was";
+    Step(10);
+    EXPECT_EQ(tf->Position().x, 1.0f);
+    Run("r:Restart(false)");
+    Step(2);
+    EXPECT_GT(tf->Position().x, 0.0f) << "without the delay it moves at once";
 }
 
 }  // namespace

@@ -286,6 +286,21 @@ TEST_F(TweenAnimTest, SequencesLiveWithTheirComponent) {
     Step(20);
     EXPECT_FALSE(completed);
     EXPECT_FALSE(running->IsActive());
+
+    // So does destroying the scene object it sits on.
+    GameObject* doomed = GameObject::Create("doomed");
+    SequenceAnim* last = MavrelTool::CreateSequence(doomed);
+    last->Init();
+    auto fourth = MavrelTool::GetTweenAnim();
+    fourth->DOMoveX(target, 0, 1, 1);
+    last->AppendAnimation(fourth);
+    last->SetCallback([&] { completed = true; });
+    const auto stopped = last->mySequece;
+    Step(2);
+    Engine::Object::Destroy(doomed);
+    Step(20);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(stopped->IsActive());
 }
 
 TEST_F(TweenAnimTest, InASequenceThePlayingObjectsTimerDeliversFirstAndOnlyOnce) {
