@@ -70,6 +70,87 @@ int Sample(const EntryTimeline<E>& timeline, float time, float* out) {
     return static_cast<int>(prev);
 }
 
+// One animated float of a pose (bone, slot or constraint) and its setup value.
+template <class Pose, class Setup>
+struct Field {
+    float Pose::*pose;
+    float Setup::*setup;
+};
+
+// Before the first key: Setup puts each field back to its setup value, First
+// mixes toward it; the other blends leave the pose alone.
+template <class Pose, class Setup, size_t N>
+void MixTowardSetup(Pose& pose, const Setup& setup, const Field<Pose, Setup> (&fields)[N], float alpha,
+                    MixBlend blend) {
+    for (const Field<Pose, Setup>& field : fields) {
+        float& current = pose.*field.pose;
+        if (blend == MixBlend::Setup)
+            current = setup.*field.setup;
+        else if (blend == MixBlend::First)
+            current += (setup.*field.setup - current) * alpha;
+    }
+}
+
+// Toward the sampled values keys[1..N]: from the setup values with Setup,
+// from the current pose otherwise.
+template <class Pose, class Setup, size_t N>
+void MixTowardKeys(Pose& pose, const Setup& setup, const Field<Pose, Setup> (&fields)[N], const float* keys,
+                   float alpha, MixBlend blend) {
+    for (size_t k = 0; k < N; ++k) {
+        float& current = pose.*fields[k].pose;
+        const float from = blend == MixBlend::Setup ? setup.*fields[k].setup : current;
+        current = from + (keys[k + 1] - from) * alpha;
+    }
+}
+
+// A timeline whose keys hold one value for each field: mixed toward setup
+// before the first key, toward the sampled values after it. With
+// keyAtFullAlpha an alpha of 1 takes the sampled values as they are.
+template <int E, class Pose, class Setup, size_t N>
+void ApplyFields(const EntryTimeline<E>& timeline, Pose& pose, const Setup& setup,
+                 const Field<Pose, Setup> (&fields)[N], float time, float alpha, MixBlend blend,
+                 bool keyAtFullAlpha = false) {
+    static_assert(N < E, "a key holds the time and one value for each field");
+    if (time < timeline.frames[0]) {
+        MixTowardSetup(pose, setup, fields, alpha, blend);
+        return;
+    }
+    float v[E];
+    Sample(timeline, time, v);
+    if (keyAtFullAlpha && alpha == 1) {
+        for (size_t k = 0; k < N; ++k)
+            pose.*fields[k].pose = v[k + 1];
+        return;
+    }
+    MixTowardKeys(pose, setup, fields, v, alpha, blend);
+}
+
+constexpr Field<Bone, BoneData> kTranslateFields[] = {{&Bone::x, &BoneData::x}, {&Bone::y, &BoneData::y}};
+constexpr Field<Bone, BoneData> kScaleFields[] = {{&Bone::scaleX, &BoneData::scaleX},
+                                                  {&Bone::scaleY, &BoneData::scaleY}};
+constexpr Field<Bone, BoneData> kShearFields[] = {{&Bone::shearX, &BoneData::shearX},
+                                                  {&Bone::shearY, &BoneData::shearY}};
+constexpr Field<Slot, SlotData> kColorFields[] = {
+    {&Slot::r, &SlotData::r}, {&Slot::g, &SlotData::g}, {&Slot::b, &SlotData::b}, {&Slot::a, &SlotData::a}};
+constexpr Field<Slot, SlotData> kTwoColorFields[] = {{&Slot::r, &SlotData::r},   {&Slot::g, &SlotData::g},
+                                                     {&Slot::b, &SlotData::b},   {&Slot::a, &SlotData::a},
+                                                     {&Slot::r2, &SlotData::r2}, {&Slot::g2, &SlotData::g2},
+                                                     {&Slot::b2, &SlotData::b2}};
+constexpr Field<IkConstraint, IkConstraintData> kIkFields[] = {
+    {&IkConstraint::mix, &IkConstraintData::mix}, {&IkConstraint::softness, &IkConstraintData::softness}};
+constexpr Field<TransformConstraint, TransformConstraintData> kTransformFields[] = {
+    {&TransformConstraint::rotateMix, &TransformConstraintData::rotateMix},
+    {&TransformConstraint::translateMix, &TransformConstraintData::translateMix},
+    {&TransformConstraint::scaleMix, &TransformConstraintData::scaleMix},
+    {&TransformConstraint::shearMix, &TransformConstraintData::shearMix}};
+constexpr Field<PathConstraint, PathConstraintData> kPathPositionFields[] = {
+    {&PathConstraint::position, &PathConstraintData::position}};
+constexpr Field<PathConstraint, PathConstraintData> kPathSpacingFields[] = {
+    {&PathConstraint::spacing, &PathConstraintData::spacing}};
+constexpr Field<PathConstraint, PathConstraintData> kPathMixFields[] = {
+    {&PathConstraint::rotateMix, &PathConstraintData::rotateMix},
+    {&PathConstraint::translateMix, &PathConstraintData::translateMix}};
+
 }  // namespace
 
 void RotateTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
@@ -112,49 +193,45 @@ void RotateTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, fl
     }
 }
 
-// Blends a pair of local values (translation or shear) toward setup + the sampled
-// key offsets v[1], v[2]; with no sample (before the first key) only Setup and
-// First move back toward the setup values.
-static void BlendPair(float& a, float& b, float setupA, float setupB, const float* v, float alpha,
-                      MixBlend blend) {
-    if (!v) {
-        if (blend == MixBlend::Setup) {
-            a = setupA;
-            b = setupB;
-        } else if (blend == MixBlend::First) {
-            a += (setupA - a) * alpha;
-            b += (setupB - b) * alpha;
-        }
+namespace {
+
+// Blends a pair of local offsets (translation or shear) toward setup + the
+// sampled key values v[1], v[2]; Add adds the key values to the pose.
+void BlendOffsets(const EntryTimeline<3>& timeline, Bone& bone, const Field<Bone, BoneData> (&fields)[2],
+                  float time, float alpha, MixBlend blend) {
+    const BoneData& data = bone.Data();
+    if (time < timeline.frames[0]) {  // false for NaN: sampled
+        MixTowardSetup(bone, data, fields, alpha, blend);
         return;
     }
-    switch (blend) {
-        case MixBlend::Setup:
-            a = setupA + v[1] * alpha;
-            b = setupB + v[2] * alpha;
-            break;
-        case MixBlend::First:
-        case MixBlend::Replace:
-            a += (setupA + v[1] - a) * alpha;
-            b += (setupB + v[2] - b) * alpha;
-            break;
-        case MixBlend::Add:
-            a += v[1] * alpha;
-            b += v[2] * alpha;
-            break;
+    float v[3];
+    Sample(timeline, time, v);
+    for (size_t k = 0; k < 2; ++k) {
+        float& current = bone.*fields[k].pose;
+        const float setup = data.*fields[k].setup;
+        switch (blend) {
+            case MixBlend::Setup:
+                current = setup + v[k + 1] * alpha;
+                break;
+            case MixBlend::First:
+            case MixBlend::Replace:
+                current += (setup + v[k + 1] - current) * alpha;
+                break;
+            case MixBlend::Add:
+                current += v[k + 1] * alpha;
+                break;
+        }
     }
 }
+
+}  // namespace
 
 void TranslateTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
                               MixDirection) const {
     Bone* bone = PosableBone(skeleton, boneIndex);
     if (!bone || frames.empty())
         return;
-    const BoneData& data = bone->Data();
-    float v[ENTRIES];
-    const bool beforeFirst = time < frames[0];  // false for NaN: sampled
-    if (!beforeFirst)
-        Sample(*this, time, v);
-    BlendPair(bone->x, bone->y, data.x, data.y, beforeFirst ? nullptr : v, alpha, blend);
+    BlendOffsets(*this, *bone, kTranslateFields, time, alpha, blend);
 }
 
 void ScaleTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
@@ -164,13 +241,7 @@ void ScaleTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, flo
         return;
     const BoneData& data = bone->Data();
     if (time < frames[0]) {
-        if (blend == MixBlend::Setup) {
-            bone->scaleX = data.scaleX;
-            bone->scaleY = data.scaleY;
-        } else if (blend == MixBlend::First) {
-            bone->scaleX += (data.scaleX - bone->scaleX) * alpha;
-            bone->scaleY += (data.scaleY - bone->scaleY) * alpha;
-        }
+        MixTowardSetup(*bone, data, kScaleFields, alpha, blend);
         return;
     }
     float v[ENTRIES];
@@ -242,12 +313,7 @@ void ShearTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, flo
     Bone* bone = At(skeleton.Bones(), boneIndex);
     if (!bone || !bone->active || frames.empty())
         return;
-    const BoneData& data = bone->Data();
-    float v[ENTRIES];
-    const bool beforeFirst = time < frames[0];  // false for NaN: sampled
-    if (!beforeFirst)
-        Sample(*this, time, v);
-    BlendPair(bone->shearX, bone->shearY, data.shearX, data.shearY, beforeFirst ? nullptr : v, alpha, blend);
+    BlendOffsets(*this, *bone, kShearFields, time, alpha, blend);
 }
 
 namespace {
@@ -264,30 +330,7 @@ void ColorTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, flo
     Slot* slot = ActiveSlot(skeleton, slotIndex);
     if (!slot || frames.empty())
         return;
-    const SlotData& data = slot->Data();
-    if (time < frames[0]) {
-        if (blend == MixBlend::Setup) {
-            slot->r = data.r, slot->g = data.g, slot->b = data.b, slot->a = data.a;
-        } else if (blend == MixBlend::First) {
-            slot->r += (data.r - slot->r) * alpha;
-            slot->g += (data.g - slot->g) * alpha;
-            slot->b += (data.b - slot->b) * alpha;
-            slot->a += (data.a - slot->a) * alpha;
-        }
-        return;
-    }
-    float v[ENTRIES];
-    Sample(*this, time, v);
-    if (alpha == 1) {
-        slot->r = v[1], slot->g = v[2], slot->b = v[3], slot->a = v[4];
-        return;
-    }
-    if (blend == MixBlend::Setup)
-        slot->r = data.r, slot->g = data.g, slot->b = data.b, slot->a = data.a;
-    slot->r += (v[1] - slot->r) * alpha;
-    slot->g += (v[2] - slot->g) * alpha;
-    slot->b += (v[3] - slot->b) * alpha;
-    slot->a += (v[4] - slot->a) * alpha;
+    ApplyFields(*this, *slot, slot->Data(), kColorFields, time, alpha, blend, true);
 }
 
 void TwoColorTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
@@ -295,41 +338,7 @@ void TwoColorTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, 
     Slot* slot = ActiveSlot(skeleton, slotIndex);
     if (!slot || frames.empty())
         return;
-    const SlotData& data = slot->Data();
-    auto setup = [&] {
-        slot->r = data.r, slot->g = data.g, slot->b = data.b, slot->a = data.a;
-        slot->r2 = data.r2, slot->g2 = data.g2, slot->b2 = data.b2;
-    };
-    if (time < frames[0]) {
-        if (blend == MixBlend::Setup) {
-            setup();
-        } else if (blend == MixBlend::First) {
-            slot->r += (data.r - slot->r) * alpha;
-            slot->g += (data.g - slot->g) * alpha;
-            slot->b += (data.b - slot->b) * alpha;
-            slot->a += (data.a - slot->a) * alpha;
-            slot->r2 += (data.r2 - slot->r2) * alpha;
-            slot->g2 += (data.g2 - slot->g2) * alpha;
-            slot->b2 += (data.b2 - slot->b2) * alpha;
-        }
-        return;
-    }
-    float v[ENTRIES];
-    Sample(*this, time, v);
-    if (alpha == 1) {
-        slot->r = v[1], slot->g = v[2], slot->b = v[3], slot->a = v[4];
-        slot->r2 = v[5], slot->g2 = v[6], slot->b2 = v[7];
-        return;
-    }
-    if (blend == MixBlend::Setup)
-        setup();
-    slot->r += (v[1] - slot->r) * alpha;
-    slot->g += (v[2] - slot->g) * alpha;
-    slot->b += (v[3] - slot->b) * alpha;
-    slot->a += (v[4] - slot->a) * alpha;
-    slot->r2 += (v[5] - slot->r2) * alpha;
-    slot->g2 += (v[6] - slot->g2) * alpha;
-    slot->b2 += (v[7] - slot->b2) * alpha;
+    ApplyFields(*this, *slot, slot->Data(), kTwoColorFields, time, alpha, blend, true);
 }
 
 namespace {
@@ -410,43 +419,11 @@ void DeformTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, fl
 
     deformArray.resize(vertexCount, 0.0f);
     float* deform = deformArray.data();
-
-    if (!(time < frames.back())) {
-        const std::vector<float>& lastVertices = frameVertices.back();
-        for (size_t i = 0; i < vertexCount; ++i) {
-            const float value = keyAt(lastVertices, i);
-            if (alpha == 1) {
-                deform[i] = blend == MixBlend::Add ? deform[i] + value - setupAt(i) : value;
-                continue;
-            }
-            switch (blend) {
-                case MixBlend::Setup:
-                    deform[i] = setupAt(i) + (value - setupAt(i)) * alpha;
-                    break;
-                case MixBlend::First:
-                case MixBlend::Replace:
-                    deform[i] += (value - deform[i]) * alpha;
-                    break;
-                case MixBlend::Add:
-                    deform[i] += (value - setupAt(i)) * alpha;
-                    break;
-            }
-        }
-        return;
-    }
-
-    const int frame = BinarySearch(frames, time);
-    const std::vector<float>& prevVertices = frameVertices[static_cast<size_t>(frame - 1)];
-    const std::vector<float>& nextVertices = frameVertices[static_cast<size_t>(frame)];
-    const float frameTime = frames[static_cast<size_t>(frame)];
-    const float percent = GetCurvePercent(
-        frame - 1, 1 - (time - frameTime) / (frames[static_cast<size_t>(frame - 1)] - frameTime));
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const float prev = keyAt(prevVertices, i);
-        const float value = prev + (keyAt(nextVertices, i) - prev) * percent;
+    // Mixes one deformed value toward the keyed value.
+    auto blendVertex = [&](size_t i, float value) {
         if (alpha == 1) {
             deform[i] = blend == MixBlend::Add ? deform[i] + value - setupAt(i) : value;
-            continue;
+            return;
         }
         switch (blend) {
             case MixBlend::Setup:
@@ -460,6 +437,24 @@ void DeformTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, fl
                 deform[i] += (value - setupAt(i)) * alpha;
                 break;
         }
+    };
+
+    if (!(time < frames.back())) {
+        const std::vector<float>& lastVertices = frameVertices.back();
+        for (size_t i = 0; i < vertexCount; ++i)
+            blendVertex(i, keyAt(lastVertices, i));
+        return;
+    }
+
+    const int frame = BinarySearch(frames, time);
+    const std::vector<float>& prevVertices = frameVertices[static_cast<size_t>(frame - 1)];
+    const std::vector<float>& nextVertices = frameVertices[static_cast<size_t>(frame)];
+    const float frameTime = frames[static_cast<size_t>(frame)];
+    const float percent = GetCurvePercent(
+        frame - 1, 1 - (time - frameTime) / (frames[static_cast<size_t>(frame - 1)] - frameTime));
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const float prev = keyAt(prevVertices, i);
+        blendVertex(i, prev + (keyAt(nextVertices, i) - prev) * percent);
     }
 }
 
@@ -531,45 +526,29 @@ void IkConstraintTimeline::Apply(Skeleton& skeleton, float, float time, EventLis
     if (!constraint || !constraint->active || frames.empty())
         return;
     const IkConstraintData& data = constraint->Data();
-    if (time < frames[0]) {
-        if (blend == MixBlend::Setup) {
-            constraint->mix = data.mix;
-            constraint->softness = data.softness;
-        } else if (blend == MixBlend::First) {
-            constraint->mix += (data.mix - constraint->mix) * alpha;
-            constraint->softness += (data.softness - constraint->softness) * alpha;
-        } else {
-            return;
-        }
+    auto setupDiscrete = [&] {
         constraint->bendDirection = data.bendDirection;
         constraint->compress = data.compress;
         constraint->stretch = data.stretch;
+    };
+    if (time < frames[0]) {
+        if (blend != MixBlend::Setup && blend != MixBlend::First)
+            return;
+        MixTowardSetup(*constraint, data, kIkFields, alpha, blend);
+        setupDiscrete();
         return;
     }
     float v[ENTRIES];
     const size_t key = static_cast<size_t>(Sample(*this, time, v));
-    const int keyBend = static_cast<int>(frames[key + 3]);
-    const bool keyCompress = frames[key + 4] != 0, keyStretch = frames[key + 5] != 0;
-    if (blend == MixBlend::Setup) {
-        constraint->mix = data.mix + (v[1] - data.mix) * alpha;
-        constraint->softness = data.softness + (v[2] - data.softness) * alpha;
-        if (direction == MixDirection::Out) {
-            constraint->bendDirection = data.bendDirection;
-            constraint->compress = data.compress;
-            constraint->stretch = data.stretch;
-        } else {
-            constraint->bendDirection = keyBend;
-            constraint->compress = keyCompress;
-            constraint->stretch = keyStretch;
-        }
-        return;
-    }
-    constraint->mix += (v[1] - constraint->mix) * alpha;
-    constraint->softness += (v[2] - constraint->softness) * alpha;
+    MixTowardKeys(*constraint, data, kIkFields, v, alpha, blend);
+    // The discrete fields take the key's values mixing in; mixing out, Setup
+    // puts them back to setup and the other blends keep the pose's.
     if (direction == MixDirection::In) {
-        constraint->bendDirection = keyBend;
-        constraint->compress = keyCompress;
-        constraint->stretch = keyStretch;
+        constraint->bendDirection = static_cast<int>(frames[key + 3]);
+        constraint->compress = frames[key + 4] != 0;
+        constraint->stretch = frames[key + 5] != 0;
+    } else if (blend == MixBlend::Setup) {
+        setupDiscrete();
     }
 }
 
@@ -578,101 +557,40 @@ void TransformConstraintTimeline::Apply(Skeleton& skeleton, float, float time, E
     TransformConstraint* constraint = At(skeleton.TransformConstraints(), transformConstraintIndex);
     if (!constraint || !constraint->active || frames.empty())
         return;
-    const TransformConstraintData& data = constraint->Data();
-    if (time < frames[0]) {
-        if (blend == MixBlend::Setup) {
-            constraint->rotateMix = data.rotateMix;
-            constraint->translateMix = data.translateMix;
-            constraint->scaleMix = data.scaleMix;
-            constraint->shearMix = data.shearMix;
-        } else if (blend == MixBlend::First) {
-            constraint->rotateMix += (data.rotateMix - constraint->rotateMix) * alpha;
-            constraint->translateMix += (data.translateMix - constraint->translateMix) * alpha;
-            constraint->scaleMix += (data.scaleMix - constraint->scaleMix) * alpha;
-            constraint->shearMix += (data.shearMix - constraint->shearMix) * alpha;
-        }
-        return;
-    }
-    float v[ENTRIES];
-    Sample(*this, time, v);
-    if (blend == MixBlend::Setup) {
-        constraint->rotateMix = data.rotateMix + (v[1] - data.rotateMix) * alpha;
-        constraint->translateMix = data.translateMix + (v[2] - data.translateMix) * alpha;
-        constraint->scaleMix = data.scaleMix + (v[3] - data.scaleMix) * alpha;
-        constraint->shearMix = data.shearMix + (v[4] - data.shearMix) * alpha;
-    } else {
-        constraint->rotateMix += (v[1] - constraint->rotateMix) * alpha;
-        constraint->translateMix += (v[2] - constraint->translateMix) * alpha;
-        constraint->scaleMix += (v[3] - constraint->scaleMix) * alpha;
-        constraint->shearMix += (v[4] - constraint->shearMix) * alpha;
-    }
+    ApplyFields(*this, *constraint, constraint->Data(), kTransformFields, time, alpha, blend);
 }
 
 namespace {
 
-// A path constraint value (position or spacing) keyed by a timeline.
-template <class Timeline>
-void ApplyPathValue(const Timeline& timeline, Skeleton& skeleton, float time, float alpha, MixBlend blend,
-                    float PathConstraint::*value, float PathConstraintData::*setupValue) {
-    PathConstraint* constraint = At(skeleton.PathConstraints(), timeline.pathConstraintIndex);
-    if (!constraint || !constraint->active || timeline.frames.empty())
-        return;
-    const float setup = constraint->Data().*setupValue;
-    float& current = constraint->*value;
-    if (time < timeline.frames[0]) {
-        if (blend == MixBlend::Setup)
-            current = setup;
-        else if (blend == MixBlend::First)
-            current += (setup - current) * alpha;
-        return;
-    }
-    float v[2];
-    Sample(timeline, time, v);
-    if (blend == MixBlend::Setup)
-        current = setup + (v[1] - setup) * alpha;
-    else
-        current += (v[1] - current) * alpha;
+PathConstraint* ActivePathConstraint(Skeleton& skeleton, int index) {
+    PathConstraint* constraint = At(skeleton.PathConstraints(), index);
+    return constraint && constraint->active ? constraint : nullptr;
 }
 
 }  // namespace
 
 void PathConstraintPositionTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                            MixBlend blend, MixDirection) const {
-    ApplyPathValue(*this, skeleton, time, alpha, blend, &PathConstraint::position,
-                   &PathConstraintData::position);
+    PathConstraint* constraint = ActivePathConstraint(skeleton, pathConstraintIndex);
+    if (!constraint || frames.empty())
+        return;
+    ApplyFields(*this, *constraint, constraint->Data(), kPathPositionFields, time, alpha, blend);
 }
 
 void PathConstraintSpacingTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                           MixBlend blend, MixDirection) const {
-    ApplyPathValue(*this, skeleton, time, alpha, blend, &PathConstraint::spacing,
-                   &PathConstraintData::spacing);
+    PathConstraint* constraint = ActivePathConstraint(skeleton, pathConstraintIndex);
+    if (!constraint || frames.empty())
+        return;
+    ApplyFields(*this, *constraint, constraint->Data(), kPathSpacingFields, time, alpha, blend);
 }
 
 void PathConstraintMixTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                       MixBlend blend, MixDirection) const {
-    PathConstraint* constraint = At(skeleton.PathConstraints(), pathConstraintIndex);
-    if (!constraint || !constraint->active || frames.empty())
+    PathConstraint* constraint = ActivePathConstraint(skeleton, pathConstraintIndex);
+    if (!constraint || frames.empty())
         return;
-    const PathConstraintData& data = constraint->Data();
-    if (time < frames[0]) {
-        if (blend == MixBlend::Setup) {
-            constraint->rotateMix = data.rotateMix;
-            constraint->translateMix = data.translateMix;
-        } else if (blend == MixBlend::First) {
-            constraint->rotateMix += (data.rotateMix - constraint->rotateMix) * alpha;
-            constraint->translateMix += (data.translateMix - constraint->translateMix) * alpha;
-        }
-        return;
-    }
-    float v[ENTRIES];
-    Sample(*this, time, v);
-    if (blend == MixBlend::Setup) {
-        constraint->rotateMix = data.rotateMix + (v[1] - data.rotateMix) * alpha;
-        constraint->translateMix = data.translateMix + (v[2] - data.translateMix) * alpha;
-    } else {
-        constraint->rotateMix += (v[1] - constraint->rotateMix) * alpha;
-        constraint->translateMix += (v[2] - constraint->translateMix) * alpha;
-    }
+    ApplyFields(*this, *constraint, constraint->Data(), kPathMixFields, time, alpha, blend);
 }
 
 void Animation::Apply(Skeleton& skeleton, float lastTime, float time, bool loop, EventList* events,
