@@ -62,14 +62,47 @@ class RecordWriter {
             inTime = false;
         dw.WriteFloat(time);
     }
-    void CurveUnlessLast(const JsonValue& frame, size_t i, size_t n) {
-        if (i + 1 < n)
-            SpineUtil::WriteCurve(dw, frame);
+    // Each frame: its time, then what values writes, then its curve unless
+    // it is the last.
+    template <class Values>
+    void Keys(const std::vector<JsonValue>& frames, Values&& values) {
+        for (size_t i = 0; i < frames.size(); ++i) {
+            Time(frames[i]);
+            values(frames[i]);
+            if (i + 1 < frames.size())
+                SpineUtil::WriteCurve(dw, frames[i]);
+        }
     }
 
     DataWriter& dw;
     bool inTime = true;
 };
+
+// The section's entry count, then each entry; a count of 0 when the section
+// is absent.
+template <class Entry>
+void Section(DataWriter& dw, const JsonValue* section, Entry&& entry) {
+    if (!section) {
+        dw.WriteInt32(0);
+        return;
+    }
+    dw.WriteInt32(Count(section->object.size()));
+    for (const auto& [name, value] : section->object)
+        entry(name, value);
+}
+
+// A named object of named entries (timelines, slots, attachments): its name,
+// its entry count, then each entry.
+template <class Entry>
+void NamedObject(DataWriter& dw, const std::string& name, const JsonValue& value, const char* kind,
+                 Entry&& entry) {
+    dw.WriteString(std::string_view(name));
+    if (!value.IsObject())
+        WrongKind(name, kind);
+    dw.WriteInt32(Count(value.object.size()));
+    for (const auto& [entryName, entryValue] : value.object)
+        entry(entryName, entryValue);
+}
 
 }  // namespace
 
@@ -238,24 +271,16 @@ bool SpineUtil::SaveAnimationToBytes(const JsonValue& map, const std::string& na
         dw.WriteInt32(ANIMATION_VERSION);
         dw.WriteString(std::string_view(name));
 
-        // Slots.
-        if (const JsonValue* slots = ObjectMember(map, "slots")) {
-            dw.WriteInt32(Count(slots->object.size()));
-            for (const auto& [slotName, timelines] : slots->object) {
-                dw.WriteString(std::string_view(slotName));
-                if (!timelines.IsObject())
-                    WrongKind(slotName, "an object of timelines");
-                dw.WriteInt32(Count(timelines.object.size()));
-                for (const auto& [timelineName, timeline] : timelines.object) {
+        Section(dw, ObjectMember(map, "slots"), [&](const std::string& slotName, const JsonValue& timelines) {
+            NamedObject(
+                dw, slotName, timelines, "an object of timelines",
+                [&](const std::string& timelineName, const JsonValue& timeline) {
                     const auto& frames = Frames(timeline, timelineName);
                     const uint8_t type = GetSlotAnimationType(timelineName);
                     dw.WriteByte(type);
                     dw.WriteInt32(Count(frames.size()));
-                    if (type == 2)
-                        continue;  // two-colour keys are not carried
-                    for (size_t i = 0; i < frames.size(); ++i) {
-                        const JsonValue& frame = frames[i];
-                        if (type == 0) {
+                    if (type == 0) {
+                        for (const JsonValue& frame : frames) {
                             const JsonValue* attachment = Member(frame, "name");
                             if (!attachment)
                                 throw SpineException("Animation JSON: an attachment key needs \"name\"");
@@ -264,9 +289,12 @@ bool SpineUtil::SaveAnimationToBytes(const JsonValue& map, const std::string& na
                             dw.WriteString(
                                 std::string_view(attachment->IsNull() ? std::string() : attachment->string));
                             w.Time(frame);
-                            continue;
                         }
-                        w.Time(frame);
+                        return;
+                    }
+                    if (type == 2)
+                        return;  // two-colour keys are not carried
+                    w.Keys(frames, [&](const JsonValue& frame) {
                         float r = 1, g = 1, b = 1, a = 1;
                         if (const JsonValue* color = Member(frame, "color")) {
                             if (!color->IsString())
@@ -277,154 +305,91 @@ bool SpineUtil::SaveAnimationToBytes(const JsonValue& map, const std::string& na
                         dw.WriteFloat(g);
                         dw.WriteFloat(b);
                         dw.WriteFloat(a);
-                        w.CurveUnlessLast(frame, i, frames.size());
-                    }
-                }
-            }
-        } else {
-            dw.WriteInt32(0);
-        }
+                    });
+                });
+        });
 
-        // Bones.
-        if (const JsonValue* bones = ObjectMember(map, "bones")) {
-            dw.WriteInt32(Count(bones->object.size()));
-            for (const auto& [boneName, timelines] : bones->object) {
-                dw.WriteString(std::string_view(boneName));
-                if (!timelines.IsObject())
-                    WrongKind(boneName, "an object of timelines");
-                dw.WriteInt32(Count(timelines.object.size()));
-                for (const auto& [timelineName, timeline] : timelines.object) {
-                    const auto& frames = Frames(timeline, timelineName);
-                    const uint8_t type = GetBoneAnimationType(timelineName);
-                    dw.WriteByte(type);
-                    dw.WriteInt32(Count(frames.size()));
-                    const float defaultValue = type == 2 ? 1.0f : 0.0f;
-                    for (size_t i = 0; i < frames.size(); ++i) {
-                        const JsonValue& frame = frames[i];
-                        w.Time(frame);
-                        if (type == 0) {
-                            dw.WriteFloat(GetFloat(frame, "angle", 0));
-                        } else {
-                            dw.WriteFloat(GetFloat(frame, "x", defaultValue));
-                            dw.WriteFloat(GetFloat(frame, "y", defaultValue));
-                        }
-                        w.CurveUnlessLast(frame, i, frames.size());
-                    }
-                }
-            }
-        } else {
-            dw.WriteInt32(0);
-        }
+        Section(dw, ObjectMember(map, "bones"), [&](const std::string& boneName, const JsonValue& timelines) {
+            NamedObject(dw, boneName, timelines, "an object of timelines",
+                        [&](const std::string& timelineName, const JsonValue& timeline) {
+                            const auto& frames = Frames(timeline, timelineName);
+                            const uint8_t type = GetBoneAnimationType(timelineName);
+                            dw.WriteByte(type);
+                            dw.WriteInt32(Count(frames.size()));
+                            const float defaultValue = type == 2 ? 1.0f : 0.0f;
+                            w.Keys(frames, [&](const JsonValue& frame) {
+                                if (type == 0) {
+                                    dw.WriteFloat(GetFloat(frame, "angle", 0));
+                                } else {
+                                    dw.WriteFloat(GetFloat(frame, "x", defaultValue));
+                                    dw.WriteFloat(GetFloat(frame, "y", defaultValue));
+                                }
+                            });
+                        });
+        });
 
-        // IK constraints.
-        if (const JsonValue* ik = ObjectMember(map, "ik")) {
-            dw.WriteInt32(Count(ik->object.size()));
-            for (const auto& [constraintName, timeline] : ik->object) {
-                const auto& frames = Frames(timeline, constraintName);
-                dw.WriteString(std::string_view(constraintName));
-                dw.WriteInt32(Count(frames.size()));
-                for (size_t i = 0; i < frames.size(); ++i) {
-                    const JsonValue& frame = frames[i];
-                    w.Time(frame);
-                    dw.WriteFloat(GetFloat(frame, "mix", 1));
-                    dw.WriteFloat(GetFloat(frame, "softness", 0));
-                    dw.WriteBool(GetBoolean(frame, "bendPositive", true));
-                    dw.WriteBool(GetBoolean(frame, "compress", false));
-                    dw.WriteBool(GetBoolean(frame, "stretch", false));
-                    w.CurveUnlessLast(frame, i, frames.size());
-                }
-            }
-        } else {
-            dw.WriteInt32(0);
-        }
-
-        // Transform constraints.
-        if (const JsonValue* transform = ObjectMember(map, "transform")) {
-            dw.WriteInt32(Count(transform->object.size()));
-            for (const auto& [constraintName, timeline] : transform->object) {
-                const auto& frames = Frames(timeline, constraintName);
-                dw.WriteString(std::string_view(constraintName));
-                dw.WriteInt32(Count(frames.size()));
-                for (size_t i = 0; i < frames.size(); ++i) {
-                    const JsonValue& frame = frames[i];
-                    w.Time(frame);
-                    dw.WriteFloat(GetFloat(frame, "rotateMix", 1));
-                    dw.WriteFloat(GetFloat(frame, "translateMix", 1));
-                    dw.WriteFloat(GetFloat(frame, "scaleMix", 1));
-                    dw.WriteFloat(GetFloat(frame, "shearMix", 1));
-                    w.CurveUnlessLast(frame, i, frames.size());
-                }
-            }
-        } else {
-            dw.WriteInt32(0);
-        }
-
-        // Path constraints.
-        if (const JsonValue* path = ObjectMember(map, "path")) {
-            dw.WriteInt32(Count(path->object.size()));
-            for (const auto& [constraintName, timelines] : path->object) {
-                dw.WriteString(std::string_view(constraintName));
-                if (!timelines.IsObject())
-                    WrongKind(constraintName, "an object of timelines");
-                dw.WriteInt32(Count(timelines.object.size()));
-                for (const auto& [timelineName, timeline] : timelines.object) {
-                    const auto& frames = Frames(timeline, timelineName);
-                    dw.WriteString(std::string_view(timelineName));
-                    dw.WriteInt32(Count(frames.size()));
-                    const bool value = timelineName == "position" || timelineName == "spacing";
-                    const bool mix = timelineName == "mix";
-                    if (!value && !mix)
-                        continue;
-                    for (size_t i = 0; i < frames.size(); ++i) {
-                        const JsonValue& frame = frames[i];
-                        w.Time(frame);
-                        if (value) {
-                            dw.WriteFloat(GetFloat(frame, timelineName, 0));
-                        } else {
-                            dw.WriteFloat(GetFloat(frame, "rotateMix", 1));
-                            dw.WriteFloat(GetFloat(frame, "translateMix", 1));
-                        }
-                        w.CurveUnlessLast(frame, i, frames.size());
-                    }
-                }
-            }
-        } else {
-            dw.WriteInt32(0);
-        }
-
-        // Deform.
-        if (const JsonValue* deform = ObjectMember(map, "deform")) {
-            dw.WriteInt32(Count(deform->object.size()));
-            for (const auto& [skinName, slots] : deform->object) {
-                dw.WriteString(std::string_view(skinName));
-                if (!slots.IsObject())
-                    WrongKind(skinName, "an object of slots");
-                dw.WriteInt32(Count(slots.object.size()));
-                for (const auto& [slotName, attachments] : slots.object) {
-                    dw.WriteString(std::string_view(slotName));
-                    if (!attachments.IsObject())
-                        WrongKind(slotName, "an object of attachments");
-                    dw.WriteInt32(Count(attachments.object.size()));
-                    for (const auto& [attachmentName, timeline] : attachments.object) {
-                        const auto& frames = Frames(timeline, attachmentName);
-                        dw.WriteString(std::string_view(attachmentName));
+        // Constraint timelines: the constraint's name, its key count, then its keys.
+        auto constraintKeys = [&](const char* section, auto values) {
+            Section(dw, ObjectMember(map, section),
+                    [&](const std::string& constraintName, const JsonValue& timeline) {
+                        const auto& frames = Frames(timeline, constraintName);
+                        dw.WriteString(std::string_view(constraintName));
                         dw.WriteInt32(Count(frames.size()));
-                        for (size_t i = 0; i < frames.size(); ++i) {
-                            const JsonValue& frame = frames[i];
-                            w.Time(frame);
-                            dw.WriteInt32(GetInt(frame, "offset", 0));
-                            const bool hasVertices = Member(frame, "vertices") != nullptr;
-                            dw.WriteBool(hasVertices);
-                            if (hasVertices)
-                                dw.WriteFloatArray(GetFloatArray(frame, "vertices", 1));
-                            w.CurveUnlessLast(frame, i, frames.size());
-                        }
-                    }
-                }
-            }
-        } else {
-            dw.WriteInt32(0);
-        }
+                        w.Keys(frames, values);
+                    });
+        };
+        constraintKeys("ik", [&](const JsonValue& frame) {
+            dw.WriteFloat(GetFloat(frame, "mix", 1));
+            dw.WriteFloat(GetFloat(frame, "softness", 0));
+            dw.WriteBool(GetBoolean(frame, "bendPositive", true));
+            dw.WriteBool(GetBoolean(frame, "compress", false));
+            dw.WriteBool(GetBoolean(frame, "stretch", false));
+        });
+        constraintKeys("transform", [&](const JsonValue& frame) {
+            dw.WriteFloat(GetFloat(frame, "rotateMix", 1));
+            dw.WriteFloat(GetFloat(frame, "translateMix", 1));
+            dw.WriteFloat(GetFloat(frame, "scaleMix", 1));
+            dw.WriteFloat(GetFloat(frame, "shearMix", 1));
+        });
+
+        Section(dw, ObjectMember(map, "path"),
+                [&](const std::string& constraintName, const JsonValue& timelines) {
+                    NamedObject(dw, constraintName, timelines, "an object of timelines",
+                                [&](const std::string& timelineName, const JsonValue& timeline) {
+                                    const auto& frames = Frames(timeline, timelineName);
+                                    dw.WriteString(std::string_view(timelineName));
+                                    dw.WriteInt32(Count(frames.size()));
+                                    if (timelineName == "position" || timelineName == "spacing") {
+                                        w.Keys(frames, [&](const JsonValue& frame) {
+                                            dw.WriteFloat(GetFloat(frame, timelineName, 0));
+                                        });
+                                    } else if (timelineName == "mix") {
+                                        w.Keys(frames, [&](const JsonValue& frame) {
+                                            dw.WriteFloat(GetFloat(frame, "rotateMix", 1));
+                                            dw.WriteFloat(GetFloat(frame, "translateMix", 1));
+                                        });
+                                    }
+                                });
+                });
+
+        Section(dw, ObjectMember(map, "deform"), [&](const std::string& skinName, const JsonValue& slots) {
+            NamedObject(dw, skinName, slots, "an object of slots",
+                        [&](const std::string& slotName, const JsonValue& attachments) {
+                            NamedObject(dw, slotName, attachments, "an object of attachments",
+                                        [&](const std::string& attachmentName, const JsonValue& timeline) {
+                                            const auto& frames = Frames(timeline, attachmentName);
+                                            dw.WriteString(std::string_view(attachmentName));
+                                            dw.WriteInt32(Count(frames.size()));
+                                            w.Keys(frames, [&](const JsonValue& frame) {
+                                                dw.WriteInt32(GetInt(frame, "offset", 0));
+                                                const bool hasVertices = Member(frame, "vertices") != nullptr;
+                                                dw.WriteBool(hasVertices);
+                                                if (hasVertices)
+                                                    dw.WriteFloatArray(GetFloatArray(frame, "vertices", 1));
+                                            });
+                                        });
+                        });
+        });
 
         // Draw order.
         const JsonValue* drawOrder = Member(map, "drawOrder");
