@@ -708,6 +708,22 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
     const std::string& S = data.name;
     ExposedList<std::shared_ptr<Timeline>> timelines;
     float duration = 0;
+    // The timeline joins the animation, which lasts at least to its last key.
+    auto add = [&](std::shared_ptr<Timeline> timeline) {
+        duration = std::max(duration, timeline->LastTime());
+        timelines.Add(std::move(timeline));
+    };
+    // Each key object: setKey(frameIndex, key) sets the frame, then its curve
+    // is read.
+    auto readKeys = [&](const auto& timeline, const std::vector<JsonValue>& values, auto&& setKey) {
+        int frameIndex = 0;
+        for (const JsonValue& valueMap : values) {
+            AsObject(valueMap, "key");
+            setKey(frameIndex, valueMap);
+            ReadCurve(valueMap, *timeline, frameIndex++);
+        }
+        add(timeline);
+    };
     try {
         for (const auto& [slotName, slotMap] : GetObject(map, "slots")) {
             const int slotIndex = data.FindSlotIndex(slotName);
@@ -730,36 +746,25 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                         const bool has = TryString(valueMap, "name", attachment);
                         timeline->SetFrame(frameIndex++, GetFloat(valueMap, "time", 0), attachment, has);
                     }
-                    duration = std::max(duration, timeline->LastTime());
-                    timelines.Add(timeline);
+                    add(timeline);
                 } else if (timelineName == "color") {
                     auto timeline = std::make_shared<ColorTimeline>(frameCount);
                     timeline->slotIndex = slotIndex;
-                    int frameIndex = 0;
-                    for (const JsonValue& valueMap : values) {
-                        AsObject(valueMap, "key");
+                    readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                         float c[4];
                         ToColor(RequireString(valueMap, "color"), 8, c);
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), c[0], c[1], c[2], c[3]);
-                        ReadCurve(valueMap, *timeline, frameIndex++);
-                    }
-                    duration = std::max(duration, timeline->LastTime());
-                    timelines.Add(timeline);
+                    });
                 } else if (timelineName == "twoColor") {
                     auto timeline = std::make_shared<TwoColorTimeline>(frameCount);
                     timeline->slotIndex = slotIndex;
-                    int frameIndex = 0;
-                    for (const JsonValue& valueMap : values) {
-                        AsObject(valueMap, "key");
+                    readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                         float light[4], dark[3];
                         ToColor(RequireString(valueMap, "light"), 8, light);
                         ToColor(RequireString(valueMap, "dark"), 6, dark);
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), light[0], light[1],
                                            light[2], light[3], dark[0], dark[1], dark[2]);
-                        ReadCurve(valueMap, *timeline, frameIndex++);
-                    }
-                    duration = std::max(duration, timeline->LastTime());
-                    timelines.Add(timeline);
+                    });
                 } else {
                     throw SpineException("Invalid timeline type for a slot: " + timelineName + " (" +
                                          slotName + ")");
@@ -781,15 +786,10 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                 if (timelineName == "rotate") {
                     auto timeline = std::make_shared<RotateTimeline>(frameCount);
                     timeline->boneIndex = boneIndex;
-                    int frameIndex = 0;
-                    for (const JsonValue& valueMap : values) {
-                        AsObject(valueMap, "key");
+                    readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0),
                                            GetFloat(valueMap, "angle", 0));
-                        ReadCurve(valueMap, *timeline, frameIndex++);
-                    }
-                    duration = std::max(duration, timeline->LastTime());
-                    timelines.Add(timeline);
+                    });
                 } else if (timelineName == "translate" || timelineName == "scale" ||
                            timelineName == "shear") {
                     std::shared_ptr<TranslateTimeline> timeline;
@@ -804,17 +804,12 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                         timelineScale = scale;
                     }
                     timeline->boneIndex = boneIndex;
-                    int frameIndex = 0;
-                    for (const JsonValue& valueMap : values) {
-                        AsObject(valueMap, "key");
+                    readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                         const float x = GetFloat(valueMap, "x", defaultValue),
                                     y = GetFloat(valueMap, "y", defaultValue);
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), x * timelineScale,
                                            y * timelineScale);
-                        ReadCurve(valueMap, *timeline, frameIndex++);
-                    }
-                    duration = std::max(duration, timeline->LastTime());
-                    timelines.Add(timeline);
+                    });
                 } else {
                     throw SpineException("Invalid timeline type for a bone: " + timelineName + " (" +
                                          boneName + ")");
@@ -833,17 +828,12 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                 continue;
             auto timeline = std::make_shared<IkConstraintTimeline>(static_cast<int>(values.size()));
             timeline->ikConstraintIndex = IndexOf(data.ikConstraints, constraint);
-            int frameIndex = 0;
-            for (const JsonValue& valueMap : values) {
-                AsObject(valueMap, "key");
+            readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                 timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), GetFloat(valueMap, "mix", 1),
                                    GetFloat(valueMap, "softness", 0) * scale,
                                    GetBool(valueMap, "bendPositive", true) ? 1 : -1,
                                    GetBool(valueMap, "compress", false), GetBool(valueMap, "stretch", false));
-                ReadCurve(valueMap, *timeline, frameIndex++);
-            }
-            duration = std::max(duration, timeline->LastTime());
-            timelines.Add(timeline);
+            });
         }
 
         for (const auto& [constraintName, valuesValue] : GetObject(map, "transform")) {
@@ -857,16 +847,11 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                 continue;
             auto timeline = std::make_shared<TransformConstraintTimeline>(static_cast<int>(values.size()));
             timeline->transformConstraintIndex = IndexOf(data.transformConstraints, constraint);
-            int frameIndex = 0;
-            for (const JsonValue& valueMap : values) {
-                AsObject(valueMap, "key");
+            readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                 timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0),
                                    GetFloat(valueMap, "rotateMix", 1), GetFloat(valueMap, "translateMix", 1),
                                    GetFloat(valueMap, "scaleMix", 1), GetFloat(valueMap, "shearMix", 1));
-                ReadCurve(valueMap, *timeline, frameIndex++);
-            }
-            duration = std::max(duration, timeline->LastTime());
-            timelines.Add(timeline);
+            });
         }
 
         for (const auto& [constraintName, constraintMap] : GetObject(map, "path")) {
@@ -896,28 +881,18 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                             timelineScale = scale;
                     }
                     timeline->pathConstraintIndex = index;
-                    int frameIndex = 0;
-                    for (const JsonValue& valueMap : values) {
-                        AsObject(valueMap, "key");
+                    readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0),
                                            GetFloat(valueMap, timelineName, 0) * timelineScale);
-                        ReadCurve(valueMap, *timeline, frameIndex++);
-                    }
-                    duration = std::max(duration, timeline->LastTime());
-                    timelines.Add(timeline);
+                    });
                 } else if (timelineName == "mix") {
                     auto timeline = std::make_shared<PathConstraintMixTimeline>(frameCount);
                     timeline->pathConstraintIndex = index;
-                    int frameIndex = 0;
-                    for (const JsonValue& valueMap : values) {
-                        AsObject(valueMap, "key");
+                    readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0),
                                            GetFloat(valueMap, "rotateMix", 1),
                                            GetFloat(valueMap, "translateMix", 1));
-                        ReadCurve(valueMap, *timeline, frameIndex++);
-                    }
-                    duration = std::max(duration, timeline->LastTime());
-                    timelines.Add(timeline);
+                    });
                 }
             }
         }
@@ -949,9 +924,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     auto timeline = std::make_shared<DeformTimeline>(static_cast<int>(values.size()));
                     timeline->slotIndex = slotIndex;
                     timeline->attachment = attachment;
-                    int frameIndex = 0;
-                    for (const JsonValue& valueMap : values) {
-                        AsObject(valueMap, "key");
+                    readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                         std::vector<float> deform;
                         budget_.Spend(deformLength);
                         if (!valueMap.Has("vertices")) {
@@ -973,10 +946,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                             }
                         }
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0), std::move(deform));
-                        ReadCurve(valueMap, *timeline, frameIndex++);
-                    }
-                    duration = std::max(duration, timeline->LastTime());
-                    timelines.Add(timeline);
+                    });
                 }
             }
         }
@@ -1033,8 +1003,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                 }
                 timeline->SetFrame(frameIndex++, GetFloat(drawOrderMap, "time", 0), std::move(drawOrder));
             }
-            duration = std::max(duration, timeline->LastTime());
-            timelines.Add(timeline);
+            add(timeline);
         }
 
         const auto& eventValues = GetArray(map, "events");
@@ -1059,8 +1028,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                 }
                 timeline->SetFrame(frameIndex++, std::move(e));
             }
-            duration = std::max(duration, timeline->LastTime());
-            timelines.Add(timeline);
+            add(timeline);
         }
     } catch (const Abandon&) {
         return false;
