@@ -576,6 +576,21 @@ class Reader : SkeletonBinary::Constants {
         SkeletonData& data = *data_;
         ExposedList<std::shared_ptr<Timeline>> timelines;
         float duration = 0;
+        // The timeline joins the animation, which lasts at least to its last key.
+        auto add = [&](std::shared_ptr<Timeline> timeline) {
+            duration = std::max(duration, timeline->LastTime());
+            timelines.Add(std::move(timeline));
+        };
+        // Each key: its time, what setKey(frame, time) reads and sets, then
+        // the curve unless it is the last.
+        auto readKeys = [&](const auto& timeline, int frameCount, auto&& setKey) {
+            for (int f = 0; f < frameCount; ++f) {
+                const float time = in_.ReadFloat();
+                setKey(f, time);
+                ReadCurveAfter(*timeline, f, frameCount);
+            }
+            add(timeline);
+        };
 
         for (int i = 0, n = in_.ReadCount(); i < n; ++i) {
             const int slotIndex = in_.ReadVarint(true);
@@ -595,37 +610,28 @@ class Reader : SkeletonBinary::Constants {
                             const bool has = in_.ReadStringRef(attachment);
                             timeline->SetFrame(f, time, attachment, has);
                         }
-                        duration = std::max(duration, timeline->LastTime());
-                        timelines.Add(timeline);
+                        add(timeline);
                         break;
                     }
                     case SLOT_COLOR: {
                         auto timeline = std::make_shared<ColorTimeline>(frameCount);
                         timeline->slotIndex = slotIndex;
-                        for (int f = 0; f < frameCount; ++f) {
-                            const float time = in_.ReadFloat();
+                        readKeys(timeline, frameCount, [&](int f, float time) {
                             float r, g, b, a;
                             Rgba8888(in_.ReadInt(), r, g, b, a);
                             timeline->SetFrame(f, time, r, g, b, a);
-                            ReadCurveAfter(*timeline, f, frameCount);
-                        }
-                        duration = std::max(duration, timeline->LastTime());
-                        timelines.Add(timeline);
+                        });
                         break;
                     }
                     case SLOT_TWO_COLOR: {
                         auto timeline = std::make_shared<TwoColorTimeline>(frameCount);
                         timeline->slotIndex = slotIndex;
-                        for (int f = 0; f < frameCount; ++f) {
-                            const float time = in_.ReadFloat();
+                        readKeys(timeline, frameCount, [&](int f, float time) {
                             float r, g, b, a, r2, g2, b2;
                             Rgba8888(in_.ReadInt(), r, g, b, a);
                             Rgb888(in_.ReadInt(), r2, g2, b2);
                             timeline->SetFrame(f, time, r, g, b, a, r2, g2, b2);
-                            ReadCurveAfter(*timeline, f, frameCount);
-                        }
-                        duration = std::max(duration, timeline->LastTime());
-                        timelines.Add(timeline);
+                        });
                         break;
                     }
                     default:
@@ -646,13 +652,8 @@ class Reader : SkeletonBinary::Constants {
                     case BONE_ROTATE: {
                         auto timeline = std::make_shared<RotateTimeline>(frameCount);
                         timeline->boneIndex = boneIndex;
-                        for (int f = 0; f < frameCount; ++f) {
-                            const float time = in_.ReadFloat();
-                            timeline->SetFrame(f, time, in_.ReadFloat());
-                            ReadCurveAfter(*timeline, f, frameCount);
-                        }
-                        duration = std::max(duration, timeline->LastTime());
-                        timelines.Add(timeline);
+                        readKeys(timeline, frameCount,
+                                 [&](int f, float time) { timeline->SetFrame(f, time, in_.ReadFloat()); });
                         break;
                     }
                     case BONE_TRANSLATE:
@@ -669,14 +670,10 @@ class Reader : SkeletonBinary::Constants {
                             timelineScale = scale_;
                         }
                         timeline->boneIndex = boneIndex;
-                        for (int f = 0; f < frameCount; ++f) {
-                            const float time = in_.ReadFloat();
+                        readKeys(timeline, frameCount, [&](int f, float time) {
                             const float x = in_.ReadFloat(), y = in_.ReadFloat();
                             timeline->SetFrame(f, time, x * timelineScale, y * timelineScale);
-                            ReadCurveAfter(*timeline, f, frameCount);
-                        }
-                        duration = std::max(duration, timeline->LastTime());
-                        timelines.Add(timeline);
+                        });
                         break;
                     }
                     default:
@@ -693,17 +690,13 @@ class Reader : SkeletonBinary::Constants {
                 continue;
             auto timeline = std::make_shared<IkConstraintTimeline>(frameCount);
             timeline->ikConstraintIndex = index;
-            for (int f = 0; f < frameCount; ++f) {
-                const float time = in_.ReadFloat(), mix = in_.ReadFloat(),
-                            softness = in_.ReadFloat() * scale_;
+            readKeys(timeline, frameCount, [&](int f, float time) {
+                const float mix = in_.ReadFloat(), softness = in_.ReadFloat() * scale_;
                 const int bendDirection = in_.ReadSByte();
                 const bool compress = in_.ReadBoolean();
                 const bool stretch = in_.ReadBoolean();
                 timeline->SetFrame(f, time, mix, softness, bendDirection, compress, stretch);
-                ReadCurveAfter(*timeline, f, frameCount);
-            }
-            duration = std::max(duration, timeline->LastTime());
-            timelines.Add(timeline);
+            });
         }
 
         for (int i = 0, n = in_.ReadCount(); i < n; ++i) {
@@ -714,14 +707,11 @@ class Reader : SkeletonBinary::Constants {
                 continue;
             auto timeline = std::make_shared<TransformConstraintTimeline>(frameCount);
             timeline->transformConstraintIndex = index;
-            for (int f = 0; f < frameCount; ++f) {
-                const float time = in_.ReadFloat(), rotate = in_.ReadFloat(), translate = in_.ReadFloat();
+            readKeys(timeline, frameCount, [&](int f, float time) {
+                const float rotate = in_.ReadFloat(), translate = in_.ReadFloat();
                 const float scale = in_.ReadFloat(), shear = in_.ReadFloat();
                 timeline->SetFrame(f, time, rotate, translate, scale, shear);
-                ReadCurveAfter(*timeline, f, frameCount);
-            }
-            duration = std::max(duration, timeline->LastTime());
-            timelines.Add(timeline);
+            });
         }
 
         for (int i = 0, n = in_.ReadCount(); i < n; ++i) {
@@ -750,26 +740,18 @@ class Reader : SkeletonBinary::Constants {
                                 timelineScale = scale_;
                         }
                         timeline->pathConstraintIndex = index;
-                        for (int f = 0; f < frameCount; ++f) {
-                            const float time = in_.ReadFloat();
+                        readKeys(timeline, frameCount, [&](int f, float time) {
                             timeline->SetFrame(f, time, in_.ReadFloat() * timelineScale);
-                            ReadCurveAfter(*timeline, f, frameCount);
-                        }
-                        duration = std::max(duration, timeline->LastTime());
-                        timelines.Add(timeline);
+                        });
                         break;
                     }
                     case PATH_MIX: {
                         auto timeline = std::make_shared<PathConstraintMixTimeline>(frameCount);
                         timeline->pathConstraintIndex = index;
-                        for (int f = 0; f < frameCount; ++f) {
-                            const float time = in_.ReadFloat(), rotate = in_.ReadFloat(),
-                                        translate = in_.ReadFloat();
+                        readKeys(timeline, frameCount, [&](int f, float time) {
+                            const float rotate = in_.ReadFloat(), translate = in_.ReadFloat();
                             timeline->SetFrame(f, time, rotate, translate);
-                            ReadCurveAfter(*timeline, f, frameCount);
-                        }
-                        duration = std::max(duration, timeline->LastTime());
-                        timelines.Add(timeline);
+                        });
                         break;
                     }
                     default:
@@ -802,8 +784,7 @@ class Reader : SkeletonBinary::Constants {
                     auto timeline = std::make_shared<DeformTimeline>(frameCount);
                     timeline->slotIndex = slotIndex;
                     timeline->attachment = attachment;
-                    for (int f = 0; f < frameCount; ++f) {
-                        const float time = in_.ReadFloat();
+                    readKeys(timeline, frameCount, [&](int f, float time) {
                         const int count = in_.ReadCount(4);
                         std::vector<float> deform;
                         budget_.Spend(deformLength);
@@ -825,10 +806,7 @@ class Reader : SkeletonBinary::Constants {
                             }
                         }
                         timeline->SetFrame(f, time, std::move(deform));
-                        ReadCurveAfter(*timeline, f, frameCount);
-                    }
-                    duration = std::max(duration, timeline->LastTime());
-                    timelines.Add(timeline);
+                    });
                 }
             }
         }
@@ -880,8 +858,7 @@ class Reader : SkeletonBinary::Constants {
                 }
                 timeline->SetFrame(i, time, std::move(drawOrder));
             }
-            duration = std::max(duration, timeline->LastTime());
-            timelines.Add(timeline);
+            add(timeline);
         }
 
         const int eventCount = in_.ReadCount(6);
@@ -905,8 +882,7 @@ class Reader : SkeletonBinary::Constants {
                 }
                 timeline->SetFrame(i, std::move(e));
             }
-            duration = std::max(duration, timeline->LastTime());
-            timelines.Add(timeline);
+            add(timeline);
         }
 
         timelines.TrimExcess();
