@@ -32,6 +32,16 @@ Bone* BoneAt(Skeleton& skeleton, const BoneData* data) {
     return skeleton.Bones()[static_cast<size_t>(data->index)];
 }
 
+// Turns a bone's world axes by r radians.
+void RotateAxes(Bone& bone, float r) {
+    const float a = bone.a, b = bone.b, c = bone.c, d = bone.d;
+    const float cosine = std::cos(r), sine = std::sin(r);
+    bone.a = cosine * a - sine * c;
+    bone.b = cosine * b - sine * d;
+    bone.c = sine * a + cosine * c;
+    bone.d = sine * b + cosine * d;
+}
+
 }  // namespace
 
 // ---- IK ---------------------------------------------------------------------
@@ -280,6 +290,21 @@ void IkConstraint::Apply(Bone& parent, Bone& child, float targetX, float targetY
 
 // ---- Transform ----------------------------------------------------------------
 
+namespace {
+
+struct Mixes {
+    float rotate, translate, scale, shear;
+};
+
+// Each mix with the offset added to it.
+Mixes AppliedMixes(const TransformConstraint& constraint) {
+    return {constraint.rotateMix + constraint.OffsetRotateMix,
+            constraint.translateMix + constraint.OffsetTranslateMix,
+            constraint.scaleMix + constraint.OffsetScaleMix, constraint.shearMix + constraint.OffsetShearMix};
+}
+
+}  // namespace
+
 TransformConstraint::TransformConstraint(TransformConstraintData& data, Skeleton& skeleton) : data_(&data) {
     Reset();
     for (const BoneData* boneData : data.bones) {
@@ -313,8 +338,7 @@ void TransformConstraint::Apply() {
 }
 
 void TransformConstraint::ApplyAbsoluteWorld() {
-    const float rotate = rotateMix + OffsetRotateMix, translate = translateMix + OffsetTranslateMix;
-    const float scale = scaleMix + OffsetScaleMix, shear = shearMix + OffsetShearMix;
+    const auto [rotate, translate, scale, shear] = AppliedMixes(*this);
     const Bone& t = *target;
     const float ta = t.a, tb = t.b, tc = t.c, td = t.d;
     const float degRadReflect = ta * td - tb * tc > 0 ? DegRad : -DegRad;
@@ -324,13 +348,7 @@ void TransformConstraint::ApplyAbsoluteWorld() {
         Bone& bone = *bonePtr;
         bool modified = false;
         if (rotate != 0) {
-            const float a = bone.a, b = bone.b, c = bone.c, d = bone.d;
-            float r = WrapRadians(Atan2(tc, ta) - Atan2(c, a) + offsetRotation) * rotate;
-            const float cosine = std::cos(r), sine = std::sin(r);
-            bone.a = cosine * a - sine * c;
-            bone.b = cosine * b - sine * d;
-            bone.c = sine * a + cosine * c;
-            bone.d = sine * b + cosine * d;
+            RotateAxes(bone, WrapRadians(Atan2(tc, ta) - Atan2(bone.c, bone.a) + offsetRotation) * rotate);
             modified = true;
         }
         if (translate != 0) {
@@ -371,8 +389,7 @@ void TransformConstraint::ApplyAbsoluteWorld() {
 }
 
 void TransformConstraint::ApplyRelativeWorld() {
-    const float rotate = rotateMix + OffsetRotateMix, translate = translateMix + OffsetTranslateMix;
-    const float scale = scaleMix + OffsetScaleMix, shear = shearMix + OffsetShearMix;
+    const auto [rotate, translate, scale, shear] = AppliedMixes(*this);
     const Bone& t = *target;
     const float ta = t.a, tb = t.b, tc = t.c, td = t.d;
     const float degRadReflect = ta * td - tb * tc > 0 ? DegRad : -DegRad;
@@ -382,13 +399,7 @@ void TransformConstraint::ApplyRelativeWorld() {
         Bone& bone = *bonePtr;
         bool modified = false;
         if (rotate != 0) {
-            const float a = bone.a, b = bone.b, c = bone.c, d = bone.d;
-            const float r = WrapRadians(Atan2(tc, ta) + offsetRotation) * rotate;
-            const float cosine = std::cos(r), sine = std::sin(r);
-            bone.a = cosine * a - sine * c;
-            bone.b = cosine * b - sine * d;
-            bone.c = sine * a + cosine * c;
-            bone.d = sine * b + cosine * d;
+            RotateAxes(bone, WrapRadians(Atan2(tc, ta) + offsetRotation) * rotate);
             modified = true;
         }
         if (translate != 0) {
@@ -422,8 +433,7 @@ void TransformConstraint::ApplyRelativeWorld() {
 }
 
 void TransformConstraint::ApplyAbsoluteLocal() {
-    const float rotate = rotateMix + OffsetRotateMix, translate = translateMix + OffsetTranslateMix;
-    const float scale = scaleMix + OffsetScaleMix, shear = shearMix + OffsetShearMix;
+    const auto [rotate, translate, scale, shear] = AppliedMixes(*this);
     Bone& t = *target;
     if (!t.appliedValid)
         t.UpdateAppliedTransform();
@@ -452,8 +462,7 @@ void TransformConstraint::ApplyAbsoluteLocal() {
 }
 
 void TransformConstraint::ApplyRelativeLocal() {
-    const float rotate = rotateMix + OffsetRotateMix, translate = translateMix + OffsetTranslateMix;
-    const float scale = scaleMix + OffsetScaleMix, shear = shearMix + OffsetShearMix;
+    const auto [rotate, translate, scale, shear] = AppliedMixes(*this);
     Bone& t = *target;
     if (!t.appliedValid)
         t.UpdateAppliedTransform();
@@ -624,7 +633,7 @@ void PathConstraint::Apply() {
         boneX = x;
         boneY = y;
         if (rotate) {
-            const float a = bone.a, b = bone.b, c = bone.c, d = bone.d;
+            const float a = bone.a, c = bone.c;
             float r;
             if (tangents)
                 r = positions[static_cast<size_t>(p - 1)];
@@ -641,12 +650,7 @@ void PathConstraint::Apply() {
             } else {
                 r += offsetRotation;
             }
-            r = WrapRadians(r) * rotateMix;
-            const float cosine = std::cos(r), sine = std::sin(r);
-            bone.a = cosine * a - sine * c;
-            bone.b = cosine * b - sine * d;
-            bone.c = sine * a + cosine * c;
-            bone.d = sine * b + cosine * d;
+            RotateAxes(bone, WrapRadians(r) * rotateMix);
         }
         bone.appliedValid = false;
     }
