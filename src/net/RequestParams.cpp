@@ -23,47 +23,39 @@ ParamValue ParamValue::Null() {
     return {};
 }
 
-ParamValue ParamValue::Bool(bool v) {
+namespace {
+
+// A value of the given kind holding v in its field for that kind.
+template <class T>
+ParamValue Holding(ParamValue::Kind kind, T ParamValue::*field, T v) {
     ParamValue p;
-    p.kind = Kind::Bool;
-    p.boolean = v;
+    p.kind = kind;
+    p.*field = std::move(v);
     return p;
+}
+
+}  // namespace
+
+ParamValue ParamValue::Bool(bool v) {
+    return Holding(Kind::Bool, &ParamValue::boolean, v);
 }
 ParamValue ParamValue::Int(int64_t v) {
-    ParamValue p;
-    p.kind = Kind::Int;
-    p.integer = v;
-    return p;
+    return Holding(Kind::Int, &ParamValue::integer, v);
 }
 ParamValue ParamValue::UInt(uint64_t v) {
-    ParamValue p;
-    p.kind = Kind::UInt;
-    p.unsignedInteger = v;
-    return p;
+    return Holding(Kind::UInt, &ParamValue::unsignedInteger, v);
 }
 ParamValue ParamValue::Double(double v) {
-    ParamValue p;
-    p.kind = Kind::Double;
-    p.number = v;
-    return p;
+    return Holding(Kind::Double, &ParamValue::number, v);
 }
 ParamValue ParamValue::Text(std::string v) {
-    ParamValue p;
-    p.kind = Kind::Text;
-    p.text = std::move(v);
-    return p;
+    return Holding(Kind::Text, &ParamValue::text, std::move(v));
 }
 ParamValue ParamValue::List(std::vector<ParamValue> items) {
-    ParamValue p;
-    p.kind = Kind::List;
-    p.list = std::move(items);
-    return p;
+    return Holding(Kind::List, &ParamValue::list, std::move(items));
 }
 ParamValue ParamValue::Map(std::vector<std::pair<std::string, ParamValue>> members) {
-    ParamValue p;
-    p.kind = Kind::Map;
-    p.map = std::move(members);
-    return p;
+    return Holding(Kind::Map, &ParamValue::map, std::move(members));
 }
 
 std::string NumberText(double value) {
