@@ -22,17 +22,26 @@ const char* JavaTypeName(JavaType type) {
     return "void";
 }
 
-JavaValue JavaValue::Int(int32_t value) {
+namespace {
+
+// A value of a number type (Boolean as 0 / 1).
+JavaValue Number(JavaType type, int64_t number) {
     JavaValue v;
-    v.type = JavaType::Int;
-    v.number = value;
+    v.type = type;
+    v.number = number;
     return v;
 }
+
+}  // namespace
+
+JavaValue JavaValue::Int(int32_t value) {
+    return Number(JavaType::Int, value);
+}
 JavaValue JavaValue::Boolean(bool value) {
-    JavaValue v;
-    v.type = JavaType::Boolean;
-    v.number = value ? 1 : 0;
-    return v;
+    return Number(JavaType::Boolean, value ? 1 : 0);
+}
+JavaValue JavaValue::Long(int64_t value) {
+    return Number(JavaType::Long, value);
 }
 JavaValue JavaValue::String(std::string value) {
     JavaValue v;
@@ -43,12 +52,6 @@ JavaValue JavaValue::String(std::string value) {
 JavaValue JavaValue::Secret(std::string value) {
     JavaValue v = String(std::move(value));
     v.secret = true;
-    return v;
-}
-JavaValue JavaValue::Long(int64_t value) {
-    JavaValue v;
-    v.type = JavaType::Long;
-    v.number = value;
     return v;
 }
 JavaValue JavaValue::Null() {
