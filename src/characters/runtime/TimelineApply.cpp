@@ -125,6 +125,23 @@ void ApplyFields(const EntryTimeline<E>& timeline, Pose& pose, const Setup& setu
     MixTowardKeys(pose, setup, fields, v, alpha, blend);
 }
 
+// The same for a pose that may be missing (an index the skeleton does not
+// have, or an inactive bone or constraint).
+template <int E, class Pose, class Setup, size_t N>
+void ApplyToPose(const EntryTimeline<E>& timeline, Pose* pose, const Field<Pose, Setup> (&fields)[N],
+                 float time, float alpha, MixBlend blend, bool keyAtFullAlpha = false) {
+    if (!pose || timeline.frames.empty())
+        return;
+    ApplyFields(timeline, *pose, pose->Data(), fields, time, alpha, blend, keyAtFullAlpha);
+}
+
+// A constraint of the list that is active.
+template <class T>
+T* ActiveConstraint(const ExposedList<T*>& list, int index) {
+    T* constraint = At(list, index);
+    return constraint && constraint->active ? constraint : nullptr;
+}
+
 constexpr Field<Bone, BoneData> kTranslateFields[] = {{&Bone::x, &BoneData::x}, {&Bone::y, &BoneData::y}};
 constexpr Field<Bone, BoneData> kScaleFields[] = {{&Bone::scaleX, &BoneData::scaleX},
                                                   {&Bone::scaleY, &BoneData::scaleY}};
@@ -327,18 +344,12 @@ Slot* ActiveSlot(Skeleton& skeleton, int index) {
 
 void ColorTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
                           MixDirection) const {
-    Slot* slot = ActiveSlot(skeleton, slotIndex);
-    if (!slot || frames.empty())
-        return;
-    ApplyFields(*this, *slot, slot->Data(), kColorFields, time, alpha, blend, true);
+    ApplyToPose(*this, ActiveSlot(skeleton, slotIndex), kColorFields, time, alpha, blend, true);
 }
 
 void TwoColorTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
                              MixDirection) const {
-    Slot* slot = ActiveSlot(skeleton, slotIndex);
-    if (!slot || frames.empty())
-        return;
-    ApplyFields(*this, *slot, slot->Data(), kTwoColorFields, time, alpha, blend, true);
+    ApplyToPose(*this, ActiveSlot(skeleton, slotIndex), kTwoColorFields, time, alpha, blend, true);
 }
 
 namespace {
@@ -522,8 +533,8 @@ void DrawOrderTimeline::Apply(Skeleton& skeleton, float, float time, EventList*,
 
 void IkConstraintTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                  MixBlend blend, MixDirection direction) const {
-    IkConstraint* constraint = At(skeleton.IkConstraints(), ikConstraintIndex);
-    if (!constraint || !constraint->active || frames.empty())
+    IkConstraint* constraint = ActiveConstraint(skeleton.IkConstraints(), ikConstraintIndex);
+    if (!constraint || frames.empty())
         return;
     const IkConstraintData& data = constraint->Data();
     auto setupDiscrete = [&] {
@@ -554,43 +565,26 @@ void IkConstraintTimeline::Apply(Skeleton& skeleton, float, float time, EventLis
 
 void TransformConstraintTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                         MixBlend blend, MixDirection) const {
-    TransformConstraint* constraint = At(skeleton.TransformConstraints(), transformConstraintIndex);
-    if (!constraint || !constraint->active || frames.empty())
-        return;
-    ApplyFields(*this, *constraint, constraint->Data(), kTransformFields, time, alpha, blend);
+    ApplyToPose(*this, ActiveConstraint(skeleton.TransformConstraints(), transformConstraintIndex),
+                kTransformFields, time, alpha, blend);
 }
-
-namespace {
-
-PathConstraint* ActivePathConstraint(Skeleton& skeleton, int index) {
-    PathConstraint* constraint = At(skeleton.PathConstraints(), index);
-    return constraint && constraint->active ? constraint : nullptr;
-}
-
-}  // namespace
 
 void PathConstraintPositionTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                            MixBlend blend, MixDirection) const {
-    PathConstraint* constraint = ActivePathConstraint(skeleton, pathConstraintIndex);
-    if (!constraint || frames.empty())
-        return;
-    ApplyFields(*this, *constraint, constraint->Data(), kPathPositionFields, time, alpha, blend);
+    ApplyToPose(*this, ActiveConstraint(skeleton.PathConstraints(), pathConstraintIndex), kPathPositionFields,
+                time, alpha, blend);
 }
 
 void PathConstraintSpacingTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                           MixBlend blend, MixDirection) const {
-    PathConstraint* constraint = ActivePathConstraint(skeleton, pathConstraintIndex);
-    if (!constraint || frames.empty())
-        return;
-    ApplyFields(*this, *constraint, constraint->Data(), kPathSpacingFields, time, alpha, blend);
+    ApplyToPose(*this, ActiveConstraint(skeleton.PathConstraints(), pathConstraintIndex), kPathSpacingFields,
+                time, alpha, blend);
 }
 
 void PathConstraintMixTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                       MixBlend blend, MixDirection) const {
-    PathConstraint* constraint = ActivePathConstraint(skeleton, pathConstraintIndex);
-    if (!constraint || frames.empty())
-        return;
-    ApplyFields(*this, *constraint, constraint->Data(), kPathMixFields, time, alpha, blend);
+    ApplyToPose(*this, ActiveConstraint(skeleton.PathConstraints(), pathConstraintIndex), kPathMixFields,
+                time, alpha, blend);
 }
 
 void Animation::Apply(Skeleton& skeleton, float lastTime, float time, bool loop, EventList* events,
