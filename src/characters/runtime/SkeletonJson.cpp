@@ -326,17 +326,25 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
             into.push_back(bone);
         }
     };
+    // What every constraint has besides its name: its order, skin flag and bones.
+    auto readConstraint = [&](const JsonValue& constraintMap, auto& constraint, const char* boneNotFound) {
+        constraint.order = GetInt(constraintMap, "order", 0);
+        constraint.skinRequired = GetBool(constraintMap, "skin", false);
+        readBones(constraintMap, constraint.bones, boneNotFound);
+    };
+    auto readTargetBone = [&](const JsonValue& constraintMap, const char* notFound) {
+        const std::string targetName = RequireString(constraintMap, "target");
+        BoneData* target = data.FindBone(targetName);
+        if (!target)
+            throw SpineException(notFound + targetName);
+        return target;
+    };
 
     for (const JsonValue& constraintMap : GetArray(root, "ik")) {
         AsObject(constraintMap, "ik");
         auto constraint = std::make_shared<IkConstraintData>(RequireString(constraintMap, "name"));
-        constraint->order = GetInt(constraintMap, "order", 0);
-        constraint->skinRequired = GetBool(constraintMap, "skin", false);
-        readBones(constraintMap, constraint->bones, "IK bone not found: ");
-        const std::string targetName = RequireString(constraintMap, "target");
-        constraint->target = data.FindBone(targetName);
-        if (!constraint->target)
-            throw SpineException("IK target bone not found: " + targetName);
+        readConstraint(constraintMap, *constraint, "IK bone not found: ");
+        constraint->target = readTargetBone(constraintMap, "IK target bone not found: ");
         constraint->mix = GetFloat(constraintMap, "mix", 1);
         constraint->softness = GetFloat(constraintMap, "softness", 0) * scale;
         constraint->bendDirection = GetBool(constraintMap, "bendPositive", true) ? 1 : -1;
@@ -349,13 +357,8 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
     for (const JsonValue& constraintMap : GetArray(root, "transform")) {
         AsObject(constraintMap, "transform");
         auto constraint = std::make_shared<TransformConstraintData>(RequireString(constraintMap, "name"));
-        constraint->order = GetInt(constraintMap, "order", 0);
-        constraint->skinRequired = GetBool(constraintMap, "skin", false);
-        readBones(constraintMap, constraint->bones, "Transform constraint bone not found: ");
-        const std::string targetName = RequireString(constraintMap, "target");
-        constraint->target = data.FindBone(targetName);
-        if (!constraint->target)
-            throw SpineException("Transform constraint target bone not found: " + targetName);
+        readConstraint(constraintMap, *constraint, "Transform constraint bone not found: ");
+        constraint->target = readTargetBone(constraintMap, "Transform constraint target bone not found: ");
         constraint->local = GetBool(constraintMap, "local", false);
         constraint->relative = GetBool(constraintMap, "relative", false);
         constraint->offsetRotation = GetFloat(constraintMap, "rotation", 0);
@@ -374,9 +377,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
     for (const JsonValue& constraintMap : GetArray(root, "path")) {
         AsObject(constraintMap, "path");
         auto constraint = std::make_shared<PathConstraintData>(RequireString(constraintMap, "name"));
-        constraint->order = GetInt(constraintMap, "order", 0);
-        constraint->skinRequired = GetBool(constraintMap, "skin", false);
-        readBones(constraintMap, constraint->bones, "Path bone not found: ");
+        readConstraint(constraintMap, *constraint, "Path bone not found: ");
         const std::string targetName = RequireString(constraintMap, "target");
         constraint->target = data.FindSlot(targetName);
         if (!constraint->target)
