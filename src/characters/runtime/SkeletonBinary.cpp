@@ -205,10 +205,7 @@ class Reader : SkeletonBinary::Constants {
         }
 
         for (int i = 0, n = in_.ReadCount(); i < n; ++i) {
-            auto constraint = std::make_shared<IkConstraintData>(in_.ReadStringOrEmpty());
-            constraint->order = in_.ReadVarint(true);
-            constraint->skinRequired = in_.ReadBoolean();
-            ReadBones(constraint->bones);
+            auto constraint = ReadConstraint<IkConstraintData>();
             constraint->target = At(data.bones, in_.ReadVarint(true), "IK target bone");
             constraint->mix = in_.ReadFloat();
             constraint->softness = in_.ReadFloat() * scale_;
@@ -220,10 +217,7 @@ class Reader : SkeletonBinary::Constants {
         }
 
         for (int i = 0, n = in_.ReadCount(); i < n; ++i) {
-            auto constraint = std::make_shared<TransformConstraintData>(in_.ReadStringOrEmpty());
-            constraint->order = in_.ReadVarint(true);
-            constraint->skinRequired = in_.ReadBoolean();
-            ReadBones(constraint->bones);
+            auto constraint = ReadConstraint<TransformConstraintData>();
             constraint->target = At(data.bones, in_.ReadVarint(true), "Transform constraint target bone");
             constraint->local = in_.ReadBoolean();
             constraint->relative = in_.ReadBoolean();
@@ -241,10 +235,7 @@ class Reader : SkeletonBinary::Constants {
         }
 
         for (int i = 0, n = in_.ReadCount(); i < n; ++i) {
-            auto constraint = std::make_shared<PathConstraintData>(in_.ReadStringOrEmpty());
-            constraint->order = in_.ReadVarint(true);
-            constraint->skinRequired = in_.ReadBoolean();
-            ReadBones(constraint->bones);
+            auto constraint = ReadConstraint<PathConstraintData>();
             constraint->target = At(data.slots, in_.ReadVarint(true), "Path target slot");
             constraint->positionMode = Enum<PositionMode>(in_.ReadVarint(true), 2, "position mode");
             constraint->spacingMode = Enum<SpacingMode>(in_.ReadVarint(true), 3, "spacing mode");
@@ -302,6 +293,16 @@ class Reader : SkeletonBinary::Constants {
     void ReadBones(std::vector<BoneData*>& into) {
         for (int i = 0, n = in_.ReadCount(); i < n; ++i)
             into.push_back(At(data_->bones, in_.ReadVarint(true), "Bone"));
+    }
+
+    // What every constraint starts with: its name, order, skin flag and bones.
+    template <class T>
+    std::shared_ptr<T> ReadConstraint() {
+        auto constraint = std::make_shared<T>(in_.ReadStringOrEmpty());
+        constraint->order = in_.ReadVarint(true);
+        constraint->skinRequired = in_.ReadBoolean();
+        ReadBones(constraint->bones);
+        return constraint;
     }
 
     std::shared_ptr<Skin> ReadSkin(bool defaultSkin, bool nonessential) {
