@@ -327,12 +327,11 @@ class AnimationParse {
                     float scale = 1;
                     if (record.Name == "position") {
                         timeline = std::make_shared<PathConstraintPositionTimeline>(n);
-                        if (constraint.positionMode == PositionMode::Fixed)
+                        if (constraint.PositionScales())
                             scale = s;
                     } else {
                         timeline = std::make_shared<PathConstraintSpacingTimeline>(n);
-                        if (constraint.spacingMode == SpacingMode::Length ||
-                            constraint.spacingMode == SpacingMode::Fixed)
+                        if (constraint.SpacingScales())
                             scale = s;
                     }
                     timeline->pathConstraintIndex = index;

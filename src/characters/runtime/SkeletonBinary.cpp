@@ -242,11 +242,10 @@ class Reader : SkeletonBinary::Constants {
             constraint->rotateMode = Enum<RotateMode>(in_.ReadVarint(true), 3, "rotate mode");
             constraint->offsetRotation = in_.ReadFloat();
             constraint->position = in_.ReadFloat();
-            if (constraint->positionMode == PositionMode::Fixed)
+            if (constraint->PositionScales())
                 constraint->position *= scale_;
             constraint->spacing = in_.ReadFloat();
-            if (constraint->spacingMode == SpacingMode::Length ||
-                constraint->spacingMode == SpacingMode::Fixed) {
+            if (constraint->SpacingScales()) {
                 constraint->spacing *= scale_;
             }
             constraint->rotateMix = in_.ReadFloat();
@@ -731,13 +730,12 @@ class Reader : SkeletonBinary::Constants {
                         float timelineScale = 1;
                         if (timelineType == PATH_SPACING) {
                             timeline = std::make_shared<PathConstraintSpacingTimeline>(frameCount);
-                            if (constraint.spacingMode == SpacingMode::Length ||
-                                constraint.spacingMode == SpacingMode::Fixed) {
+                            if (constraint.SpacingScales()) {
                                 timelineScale = scale_;
                             }
                         } else {
                             timeline = std::make_shared<PathConstraintPositionTimeline>(frameCount);
-                            if (constraint.positionMode == PositionMode::Fixed)
+                            if (constraint.PositionScales())
                                 timelineScale = scale_;
                         }
                         timeline->pathConstraintIndex = index;

@@ -107,6 +107,12 @@ struct PathConstraintData : ConstraintData {
     SpacingMode spacingMode = SpacingMode::Length;
     RotateMode rotateMode = RotateMode::Tangent;
     float offsetRotation = 0, position = 0, spacing = 0, rotateMix = 0, translateMix = 0;
+    // Fixed positions, and length or fixed spacings, are in skeleton units: a
+    // reader's scale applies to them and to their keys.
+    bool PositionScales() const { return positionMode == PositionMode::Fixed; }
+    bool SpacingScales() const {
+        return spacingMode == SpacingMode::Length || spacingMode == SpacingMode::Fixed;
+    }
 };
 
 // A skin entry's key: slot index and attachment name.

@@ -390,10 +390,10 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
             ParseEnum(GetString(constraintMap, "rotateMode", "tangent"), kRotateModes, RotateMode::Tangent);
         constraint->offsetRotation = GetFloat(constraintMap, "rotation", 0);
         constraint->position = GetFloat(constraintMap, "position", 0);
-        if (constraint->positionMode == PositionMode::Fixed)
+        if (constraint->PositionScales())
             constraint->position *= scale;
         constraint->spacing = GetFloat(constraintMap, "spacing", 0);
-        if (constraint->spacingMode == SpacingMode::Length || constraint->spacingMode == SpacingMode::Fixed) {
+        if (constraint->SpacingScales()) {
             constraint->spacing *= scale;
         }
         constraint->rotateMix = GetFloat(constraintMap, "rotateMix", 1);
@@ -872,13 +872,12 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     float timelineScale = 1;
                     if (timelineName == "spacing") {
                         timeline = std::make_shared<PathConstraintSpacingTimeline>(frameCount);
-                        if (constraint.spacingMode == SpacingMode::Length ||
-                            constraint.spacingMode == SpacingMode::Fixed) {
+                        if (constraint.SpacingScales()) {
                             timelineScale = scale;
                         }
                     } else {
                         timeline = std::make_shared<PathConstraintPositionTimeline>(frameCount);
-                        if (constraint.positionMode == PositionMode::Fixed)
+                        if (constraint.PositionScales())
                             timelineScale = scale;
                     }
                     timeline->pathConstraintIndex = index;
