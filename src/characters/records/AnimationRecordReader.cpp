@@ -164,6 +164,37 @@ class AnimationParse {
         timelines.Add(std::move(timeline));
     }
 
+    // Adds the timeline (when there is one) for a target the skeleton has.
+    template <class T>
+    void AddFor(const std::shared_ptr<T>& timeline, int index, int T::*target) {
+        if (timeline && index >= 0) {
+            (*timeline).*target = index;
+            Add(timeline);
+        }
+    }
+
+    // Keys read from the stream: readKey(f) reads and sets key f, then the
+    // curve that follows every key but the last is read.
+    template <class T, class ReadKey>
+    void StreamedKeys(const std::shared_ptr<T>& timeline, int32_t frames, ReadKey&& readKey) {
+        for (int32_t f = 0; f < frames; ++f) {
+            readKey(f);
+            if (f + 1 < frames)
+                SpineUtil::ReadCurve(dr, f, *timeline);
+        }
+    }
+
+    // Keys of a record read beforehand: setKey(f, frame) sets key f, then its
+    // curve is applied; the timeline joins the animation.
+    template <class T, class Frame, class SetKey>
+    void RecordedKeys(const std::shared_ptr<T>& timeline, const std::vector<Frame>& frames, SetKey&& setKey) {
+        for (size_t f = 0; f < frames.size(); ++f) {
+            setKey(static_cast<int>(f), frames[f]);
+            ApplyCurve(frames[f].Curve, *timeline, static_cast<int>(f));
+        }
+        Add(timeline);
+    }
+
     void Slots() {
         const int32_t count = ReadCount(dr, kNamedCount);
         for (int32_t i = 0; i < count; ++i) {
@@ -185,25 +216,17 @@ class AnimationParse {
                         const bool hasName = !name.empty();
                         timeline->SetFrame(f, time, std::move(name), hasName);
                     }
-                    if (timeline && slotIndex >= 0) {
-                        timeline->slotIndex = slotIndex;
-                        Add(timeline);
-                    }
+                    AddFor(timeline, slotIndex, &AttachmentTimeline::slotIndex);
                 } else if (type == 1 && version >= 3) {
                     CheckLeft(frames, 20);
                     std::shared_ptr<ColorTimeline> timeline =
                         frames > 0 ? std::make_shared<ColorTimeline>(frames) : nullptr;
-                    for (int32_t f = 0; f < frames; ++f) {
+                    StreamedKeys(timeline, frames, [&](int32_t f) {
                         const float time = dr.ReadFloat(), r = dr.ReadFloat(), g = dr.ReadFloat(),
                                     b = dr.ReadFloat(), a = dr.ReadFloat();
                         timeline->SetFrame(f, time, r, g, b, a);
-                        if (f + 1 < frames)
-                            SpineUtil::ReadCurve(dr, f, *timeline);
-                    }
-                    if (timeline && slotIndex >= 0) {
-                        timeline->slotIndex = slotIndex;
-                        Add(timeline);
-                    }
+                    });
+                    AddFor(timeline, slotIndex, &ColorTimeline::slotIndex);
                 }
                 // Any other type carries no frames.
             }
@@ -230,16 +253,11 @@ class AnimationParse {
                 if (type == 0) {
                     CheckLeft(frames, 8);
                     auto timeline = std::make_shared<RotateTimeline>(frames);
-                    for (int32_t f = 0; f < frames; ++f) {
+                    StreamedKeys(timeline, frames, [&](int32_t f) {
                         const float time = dr.ReadFloat(), angle = dr.ReadFloat();
                         timeline->SetFrame(f, time, angle);
-                        if (f + 1 < frames)
-                            SpineUtil::ReadCurve(dr, f, *timeline);
-                    }
-                    if (boneIndex >= 0) {
-                        timeline->boneIndex = boneIndex;
-                        Add(timeline);
-                    }
+                    });
+                    AddFor(timeline, boneIndex, &RotateTimeline::boneIndex);
                     continue;
                 }
                 CheckLeft(frames, 12);
@@ -253,16 +271,11 @@ class AnimationParse {
                 } else {
                     timeline = std::make_shared<ShearTimeline>(frames);
                 }
-                for (int32_t f = 0; f < frames; ++f) {
+                StreamedKeys(timeline, frames, [&](int32_t f) {
                     const float time = dr.ReadFloat(), x = dr.ReadFloat(), y = dr.ReadFloat();
                     timeline->SetFrame(f, time, x * scale, y * scale);
-                    if (f + 1 < frames)
-                        SpineUtil::ReadCurve(dr, f, *timeline);
-                }
-                if (boneIndex >= 0) {
-                    timeline->boneIndex = boneIndex;
-                    Add(timeline);
-                }
+                });
+                AddFor(timeline, boneIndex, &TranslateTimeline::boneIndex);
             }
         }
     }
@@ -275,17 +288,12 @@ class AnimationParse {
             const int32_t frames = ReadCount(dr, 15);
             std::shared_ptr<IkConstraintTimeline> timeline =
                 frames > 0 ? std::make_shared<IkConstraintTimeline>(frames) : nullptr;
-            for (int32_t f = 0; f < frames; ++f) {
+            StreamedKeys(timeline, frames, [&](int32_t f) {
                 const float time = dr.ReadFloat(), mix = dr.ReadFloat(), softness = dr.ReadFloat();
                 const bool bendPositive = dr.ReadBool(), compress = dr.ReadBool(), stretch = dr.ReadBool();
                 timeline->SetFrame(f, time, mix, softness * s, bendPositive ? 1 : -1, compress, stretch);
-                if (f + 1 < frames)
-                    SpineUtil::ReadCurve(dr, f, *timeline);
-            }
-            if (timeline && index >= 0) {
-                timeline->ikConstraintIndex = index;
-                Add(timeline);
-            }
+            });
+            AddFor(timeline, index, &IkConstraintTimeline::ikConstraintIndex);
         }
     }
 
@@ -300,13 +308,10 @@ class AnimationParse {
             auto timeline =
                 std::make_shared<TransformConstraintTimeline>(static_cast<int>(entry.frames.size()));
             timeline->transformConstraintIndex = index;
-            for (size_t f = 0; f < entry.frames.size(); ++f) {
-                const auto& frame = entry.frames[f];
-                timeline->SetFrame(static_cast<int>(f), frame.Time, frame.RotateMix, frame.TranslateMix,
-                                   frame.ScaleMix, frame.ShearMix);
-                ApplyCurve(frame.Curve, *timeline, static_cast<int>(f));
-            }
-            Add(timeline);
+            RecordedKeys(timeline, entry.frames, [&](int f, const auto& frame) {
+                timeline->SetFrame(f, frame.Time, frame.RotateMix, frame.TranslateMix, frame.ScaleMix,
+                                   frame.ShearMix);
+            });
         }
     }
 
@@ -335,21 +340,15 @@ class AnimationParse {
                             scale = s;
                     }
                     timeline->pathConstraintIndex = index;
-                    for (int f = 0; f < n; ++f) {
-                        const auto& frame = record.frames[static_cast<size_t>(f)];
+                    RecordedKeys(timeline, record.frames, [&](int f, const auto& frame) {
                         timeline->SetFrame(f, frame.Time, frame.Value * scale);
-                        ApplyCurve(frame.Curve, *timeline, f);
-                    }
-                    Add(timeline);
+                    });
                 } else if (record.Name == "mix") {
                     auto timeline = std::make_shared<PathConstraintMixTimeline>(n);
                     timeline->pathConstraintIndex = index;
-                    for (int f = 0; f < n; ++f) {
-                        const auto& frame = record.frames[static_cast<size_t>(f)];
+                    RecordedKeys(timeline, record.frames, [&](int f, const auto& frame) {
                         timeline->SetFrame(f, frame.Time, frame.RotateMix, frame.TranslateMix);
-                        ApplyCurve(frame.Curve, *timeline, f);
-                    }
-                    Add(timeline);
+                    });
                 }
             }
         }
@@ -390,8 +389,7 @@ class AnimationParse {
         auto timeline = std::make_shared<Spine::DeformTimeline>(n);
         timeline->slotIndex = slotIndex;
         timeline->attachment = attachment;
-        for (int f = 0; f < n; ++f) {
-            const auto& frame = record.FrameDatas[static_cast<size_t>(f)];
+        RecordedKeys(timeline, record.FrameDatas, [&](int f, const auto& frame) {
             std::vector<float> deform;
             if (frame.Vertices) {
                 const std::vector<float>& values = *frame.Vertices;
@@ -416,9 +414,7 @@ class AnimationParse {
                 deform = setup;
             }
             timeline->SetFrame(f, frame.Time, std::move(deform));
-            ApplyCurve(frame.Curve, *timeline, f);
-        }
-        Add(timeline);
+        });
     }
 
     void DrawOrder() {
