@@ -632,54 +632,52 @@ void Skeleton::SetSlotsToSetupPose() {
         slot->SetToSetupPose();
 }
 
+namespace {
+
+// The index of the first entry whose setup data has the name, or -1.
+template <class T>
+int IndexByName(const ExposedList<T*>& list, std::string_view name) {
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list[static_cast<size_t>(i)]->Data().name == name)
+            return i;
+    }
+    return -1;
+}
+
+template <class T>
+T* ByName(const ExposedList<T*>& list, std::string_view name) {
+    const int index = IndexByName(list, name);
+    return index < 0 ? nullptr : list[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
 Bone* Skeleton::FindBone(std::string_view boneName) const {
-    const int index = FindBoneIndex(boneName);
-    return index < 0 ? nullptr : bonePtrs_[static_cast<size_t>(index)];
+    return ByName(bonePtrs_, boneName);
 }
 
 int Skeleton::FindBoneIndex(std::string_view boneName) const {
-    for (int i = 0; i < bonePtrs_.Count(); ++i) {
-        if (bonePtrs_[static_cast<size_t>(i)]->Data().name == boneName)
-            return i;
-    }
-    return -1;
+    return IndexByName(bonePtrs_, boneName);
 }
 
 Slot* Skeleton::FindSlot(std::string_view slotName) const {
-    const int index = FindSlotIndex(slotName);
-    return index < 0 ? nullptr : slotPtrs_[static_cast<size_t>(index)];
+    return ByName(slotPtrs_, slotName);
 }
 
 int Skeleton::FindSlotIndex(std::string_view slotName) const {
-    for (int i = 0; i < slotPtrs_.Count(); ++i) {
-        if (slotPtrs_[static_cast<size_t>(i)]->Data().name == slotName)
-            return i;
-    }
-    return -1;
+    return IndexByName(slotPtrs_, slotName);
 }
 
 IkConstraint* Skeleton::FindIkConstraint(std::string_view name) const {
-    for (IkConstraint* c : ikPtrs_) {
-        if (c->Data().name == name)
-            return c;
-    }
-    return nullptr;
+    return ByName(ikPtrs_, name);
 }
 
 TransformConstraint* Skeleton::FindTransformConstraint(std::string_view name) const {
-    for (TransformConstraint* c : transformPtrs_) {
-        if (c->Data().name == name)
-            return c;
-    }
-    return nullptr;
+    return ByName(transformPtrs_, name);
 }
 
 PathConstraint* Skeleton::FindPathConstraint(std::string_view name) const {
-    for (PathConstraint* c : pathPtrs_) {
-        if (c->Data().name == name)
-            return c;
-    }
-    return nullptr;
+    return ByName(pathPtrs_, name);
 }
 
 void Skeleton::SetSkin(std::shared_ptr<Spine::Skin> newSkin, bool force) {
