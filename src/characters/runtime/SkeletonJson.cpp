@@ -716,6 +716,13 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
     };
     // Each key object: setKey(frameIndex, key) sets the frame, then its curve
     // is read.
+    // A constraint the animation keys must exist; otherwise the animation is left out.
+    auto requireConstraint = [&](bool found, const char* notFound, const std::string& constraintName) {
+        if (!found) {
+            Warn(data, A + notFound + constraintName + " Skeleton: " + S);
+            throw Abandon{};
+        }
+    };
     auto readKeys = [&](const auto& timeline, const std::vector<JsonValue>& values, auto&& setKey) {
         int frameIndex = 0;
         for (const JsonValue& valueMap : values) {
@@ -820,10 +827,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
 
         for (const auto& [constraintName, valuesValue] : GetObject(map, "ik")) {
             IkConstraintData* constraint = data.FindIkConstraint(constraintName);
-            if (!constraint) {
-                Warn(data, A + " IKConstraint not found: " + constraintName + " Skeleton: " + S);
-                throw Abandon{};
-            }
+            requireConstraint(constraint, " IKConstraint not found: ", constraintName);
             const auto& values = AsArray(valuesValue, constraintName);
             if (values.empty())
                 continue;
@@ -839,10 +843,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
 
         for (const auto& [constraintName, valuesValue] : GetObject(map, "transform")) {
             TransformConstraintData* constraint = data.FindTransformConstraint(constraintName);
-            if (!constraint) {
-                Warn(data, A + " IKConstraint not found: " + constraintName + " Skeleton: " + S);
-                throw Abandon{};
-            }
+            requireConstraint(constraint, " IKConstraint not found: ", constraintName);
             const auto& values = AsArray(valuesValue, constraintName);
             if (values.empty())
                 continue;
@@ -857,10 +858,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
 
         for (const auto& [constraintName, constraintMap] : GetObject(map, "path")) {
             const int index = data.FindPathConstraintIndex(constraintName);
-            if (index < 0) {
-                Warn(data, A + " Path constraint not found: " + constraintName + " Skeleton: " + S);
-                throw Abandon{};
-            }
+            requireConstraint(index >= 0, " Path constraint not found: ", constraintName);
             const PathConstraintData& constraint = *(*data.pathConstraints)[static_cast<size_t>(index)];
             for (const auto& [timelineName, valuesValue] : AsObject(constraintMap, "path timelines")) {
                 const auto& values = AsArray(valuesValue, timelineName);
