@@ -42,6 +42,12 @@ void RotateAxes(Bone& bone, float r) {
     bone.d = sine * b + cosine * d;
 }
 
+// Brings a bone's applied local values up to date with its world transform.
+void EnsureApplied(Bone& bone) {
+    if (!bone.appliedValid)
+        bone.UpdateAppliedTransform();
+}
+
 }  // namespace
 
 // ---- IK ---------------------------------------------------------------------
@@ -77,8 +83,7 @@ void IkConstraint::Apply() {
 
 void IkConstraint::Apply(Bone& bone, float targetX, float targetY, bool compress, bool stretch, bool uniform,
                          float alpha) {
-    if (!bone.appliedValid)
-        bone.UpdateAppliedTransform();
+    EnsureApplied(bone);
     const Skeleton& skeleton = bone.GetSkeleton();
     ParentSpace p = SpaceOf(bone);
     float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
@@ -136,10 +141,8 @@ void IkConstraint::Apply(Bone& parent, Bone& child, float targetX, float targetY
         child.UpdateWorldTransform();
         return;
     }
-    if (!parent.appliedValid)
-        parent.UpdateAppliedTransform();
-    if (!child.appliedValid)
-        child.UpdateAppliedTransform();
+    EnsureApplied(parent);
+    EnsureApplied(child);
     const float px = parent.ax, py = parent.ay;
     float psx = parent.ascaleX, sx = psx, psy = parent.ascaleY, csx = child.ascaleX;
     float os1, os2, s2;
@@ -303,6 +306,24 @@ Mixes AppliedMixes(const TransformConstraint& constraint) {
             constraint.scaleMix + constraint.OffsetScaleMix, constraint.shearMix + constraint.OffsetShearMix};
 }
 
+// The target's world axes and the offset angles in radians, turned the other
+// way when the target is reflected.
+struct TargetAxes {
+    float ta, tb, tc, td, offsetRotation, offsetShearY;
+};
+
+TargetAxes WorldTarget(const Bone& t, const TransformConstraintData& data) {
+    const float degRadReflect = t.a * t.d - t.b * t.c > 0 ? DegRad : -DegRad;
+    return {t.a, t.b, t.c, t.d, data.offsetRotation * degRadReflect, data.offsetShearY * degRadReflect};
+}
+
+// Points a bone's world y axis at angle r, keeping its length.
+void AimYAxis(Bone& bone, float r) {
+    const float s = std::sqrt(bone.b * bone.b + bone.d * bone.d);
+    bone.b = std::cos(r) * s;
+    bone.d = std::sin(r) * s;
+}
+
 }  // namespace
 
 TransformConstraint::TransformConstraint(TransformConstraintData& data, Skeleton& skeleton) : data_(&data) {
@@ -340,10 +361,7 @@ void TransformConstraint::Apply() {
 void TransformConstraint::ApplyAbsoluteWorld() {
     const auto [rotate, translate, scale, shear] = AppliedMixes(*this);
     const Bone& t = *target;
-    const float ta = t.a, tb = t.b, tc = t.c, td = t.d;
-    const float degRadReflect = ta * td - tb * tc > 0 ? DegRad : -DegRad;
-    const float offsetRotation = data_->offsetRotation * degRadReflect;
-    const float offsetShearY = data_->offsetShearY * degRadReflect;
+    const auto [ta, tb, tc, td, offsetRotation, offsetShearY] = WorldTarget(t, *data_);
     for (Bone* bonePtr : bones) {
         Bone& bone = *bonePtr;
         bool modified = false;
@@ -374,13 +392,9 @@ void TransformConstraint::ApplyAbsoluteWorld() {
             modified = true;
         }
         if (shear > 0) {
-            const float b = bone.b, d = bone.d;
-            const float by = Atan2(d, b);
-            float r = WrapRadians(Atan2(td, tb) - Atan2(tc, ta) - (by - Atan2(bone.c, bone.a)));
-            r = by + (r + offsetShearY) * shear;
-            const float s = std::sqrt(b * b + d * d);
-            bone.b = std::cos(r) * s;
-            bone.d = std::sin(r) * s;
+            const float by = Atan2(bone.d, bone.b);
+            const float r = WrapRadians(Atan2(td, tb) - Atan2(tc, ta) - (by - Atan2(bone.c, bone.a)));
+            AimYAxis(bone, by + (r + offsetShearY) * shear);
             modified = true;
         }
         if (modified)
@@ -391,10 +405,7 @@ void TransformConstraint::ApplyAbsoluteWorld() {
 void TransformConstraint::ApplyRelativeWorld() {
     const auto [rotate, translate, scale, shear] = AppliedMixes(*this);
     const Bone& t = *target;
-    const float ta = t.a, tb = t.b, tc = t.c, td = t.d;
-    const float degRadReflect = ta * td - tb * tc > 0 ? DegRad : -DegRad;
-    const float offsetRotation = data_->offsetRotation * degRadReflect;
-    const float offsetShearY = data_->offsetShearY * degRadReflect;
+    const auto [ta, tb, tc, td, offsetRotation, offsetShearY] = WorldTarget(t, *data_);
     for (Bone* bonePtr : bones) {
         Bone& bone = *bonePtr;
         bool modified = false;
@@ -420,11 +431,7 @@ void TransformConstraint::ApplyRelativeWorld() {
         }
         if (shear > 0) {
             const float r = WrapRadians(Atan2(td, tb) - Atan2(tc, ta));
-            const float b = bone.b, d = bone.d;
-            const float angle = Atan2(d, b) + (r - PI / 2 + offsetShearY) * shear;
-            const float s = std::sqrt(b * b + d * d);
-            bone.b = std::cos(angle) * s;
-            bone.d = std::sin(angle) * s;
+            AimYAxis(bone, Atan2(bone.d, bone.b) + (r - PI / 2 + offsetShearY) * shear);
             modified = true;
         }
         if (modified)
@@ -435,12 +442,10 @@ void TransformConstraint::ApplyRelativeWorld() {
 void TransformConstraint::ApplyAbsoluteLocal() {
     const auto [rotate, translate, scale, shear] = AppliedMixes(*this);
     Bone& t = *target;
-    if (!t.appliedValid)
-        t.UpdateAppliedTransform();
+    EnsureApplied(t);
     for (Bone* bonePtr : bones) {
         Bone& bone = *bonePtr;
-        if (!bone.appliedValid)
-            bone.UpdateAppliedTransform();
+        EnsureApplied(bone);
         float rotation = bone.arotation;
         if (rotate != 0)
             rotation += WrapDegrees(t.arotation - rotation + data_->offsetRotation) * rotate;
@@ -464,12 +469,10 @@ void TransformConstraint::ApplyAbsoluteLocal() {
 void TransformConstraint::ApplyRelativeLocal() {
     const auto [rotate, translate, scale, shear] = AppliedMixes(*this);
     Bone& t = *target;
-    if (!t.appliedValid)
-        t.UpdateAppliedTransform();
+    EnsureApplied(t);
     for (Bone* bonePtr : bones) {
         Bone& bone = *bonePtr;
-        if (!bone.appliedValid)
-            bone.UpdateAppliedTransform();
+        EnsureApplied(bone);
         float rotation = bone.arotation;
         if (rotate != 0)
             rotation += (t.arotation + data_->offsetRotation) * rotate;
