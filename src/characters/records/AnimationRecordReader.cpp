@@ -40,6 +40,19 @@ std::optional<SpineUtil::CurveData> CurveUnlessLast(DataReader& dr, int32_t i, i
     return std::nullopt;
 }
 
+// n recorded frames: each one's time, what readValues reads into it, then its
+// curve unless it is the last.
+template <class Frame, class ReadValues>
+void ReadFrames(DataReader& dr, std::vector<Frame>& frames, int32_t n, ReadValues&& readValues) {
+    frames.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        Frame& f = frames[static_cast<size_t>(i)];
+        f.Time = dr.ReadFloat();
+        readValues(f);
+        f.Curve = CurveUnlessLast(dr, i, n);
+    }
+}
+
 void ApplyCurve(const std::optional<SpineUtil::CurveData>& curve, CurveTimeline& timeline, int frameIndex) {
     if (curve)
         curve->ApplyTo(timeline, frameIndex);
@@ -74,16 +87,12 @@ SpineUtil::TransformData SpineUtil::TransformData::ReadTransform(DataReader& dr)
     TransformData data;
     data.ConstraintName = dr.ReadString();
     const int32_t n = ReadCount(dr, 20);
-    data.frames.resize(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        FrameData& f = data.frames[static_cast<size_t>(i)];
-        f.Time = dr.ReadFloat();
+    ReadFrames(dr, data.frames, n, [&](FrameData& f) {
         f.RotateMix = dr.ReadFloat();
         f.TranslateMix = dr.ReadFloat();
         f.ScaleMix = dr.ReadFloat();
         f.ShearMix = dr.ReadFloat();
-        f.Curve = CurveUnlessLast(dr, i, n);
-    }
+    });
     return data;
 }
 
@@ -103,18 +112,14 @@ SpineUtil::PathData SpineUtil::PathData::ReadPath(DataReader& dr) {
             const int64_t left = static_cast<int64_t>(dr.m_Data.size()) - dr.m_Index;
             if (static_cast<int64_t>(n) * (value ? 8 : 12) > left)
                 throw std::out_of_range("Invalid count in animation record: " + std::to_string(n));
-            timeline.frames.resize(static_cast<size_t>(n));
-            for (int32_t i = 0; i < n; ++i) {
-                FrameData& f = timeline.frames[static_cast<size_t>(i)];
-                f.Time = dr.ReadFloat();
+            ReadFrames(dr, timeline.frames, n, [&](FrameData& f) {
                 if (value) {
                     f.Value = dr.ReadFloat();
                 } else {
                     f.RotateMix = dr.ReadFloat();
                     f.TranslateMix = dr.ReadFloat();
                 }
-                f.Curve = CurveUnlessLast(dr, i, n);
-            }
+            });
         }
         data.TimeLineDatas.push_back(std::move(timeline));
     }
@@ -133,15 +138,11 @@ SpineUtil::DeformData SpineUtil::DeformData::ReadDeform(DataReader& dr) {
             TimeLineData timeline;
             timeline.Name = dr.ReadString();
             const int32_t n = ReadCount(dr, 9);
-            timeline.FrameDatas.resize(static_cast<size_t>(n));
-            for (int32_t i = 0; i < n; ++i) {
-                FrameData& f = timeline.FrameDatas[static_cast<size_t>(i)];
-                f.Time = dr.ReadFloat();
+            ReadFrames(dr, timeline.FrameDatas, n, [&](FrameData& f) {
                 f.Offset = dr.ReadInt32();
                 if (dr.ReadBool())
                     f.Vertices = dr.ReadFloatArray();
-                f.Curve = CurveUnlessLast(dr, i, n);
-            }
+            });
             slot.TimeLineDatas.push_back(std::move(timeline));
         }
         data.SlotDatas.push_back(std::move(slot));
