@@ -215,10 +215,14 @@ std::shared_ptr<ClippingAttachment> AttachmentLoader::NewClippingAttachment(Skin
     return std::make_shared<ClippingAttachment>(name);
 }
 
-void ApplyRegion(RegionAttachment& attachment, const std::shared_ptr<AtlasRegion>& region) {
+namespace {
+
+// What region and mesh attachments both take from their region: the region
+// itself, its offsets and its sizes.
+template <class T>
+void ApplyRegionFrame(T& attachment, const std::shared_ptr<AtlasRegion>& region) {
     attachment.RendererObject = region;
     attachment.Valid = true;
-    attachment.SetUVs(region->u, region->v, region->u2, region->v2, region->rotate);
     attachment.regionOffsetX = region->offsetX;
     attachment.regionOffsetY = region->offsetY;
     attachment.regionWidth = static_cast<float>(region->width);
@@ -227,21 +231,41 @@ void ApplyRegion(RegionAttachment& attachment, const std::shared_ptr<AtlasRegion
     attachment.regionOriginalHeight = static_cast<float>(region->originalHeight);
 }
 
+// A new attachment of kind T named name, showing the region.
+template <class T>
+std::shared_ptr<T> WithRegion(const std::string& name, const std::shared_ptr<AtlasRegion>& region) {
+    auto attachment = std::make_shared<T>(name);
+    ApplyRegion(*attachment, region);
+    return attachment;
+}
+
+// The first region an atlas of the list finds.
+template <class Find>
+std::shared_ptr<AtlasRegion> FirstRegion(const AtlasList& atlases, Find&& find) {
+    for (const auto& atlas : atlases) {
+        if (!atlas)
+            continue;
+        if (auto region = find(*atlas))
+            return region;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ApplyRegion(RegionAttachment& attachment, const std::shared_ptr<AtlasRegion>& region) {
+    ApplyRegionFrame(attachment, region);
+    attachment.SetUVs(region->u, region->v, region->u2, region->v2, region->rotate);
+}
+
 void ApplyRegion(MeshAttachment& attachment, const std::shared_ptr<AtlasRegion>& region) {
-    attachment.RendererObject = region;
-    attachment.Valid = true;
+    ApplyRegionFrame(attachment, region);
     attachment.regionU = region->u;
     attachment.regionV = region->v;
     attachment.regionU2 = region->u2;
     attachment.regionV2 = region->v2;
     attachment.regionRotate = region->rotate;
     attachment.regionDegrees = region->degrees;
-    attachment.regionOffsetX = region->offsetX;
-    attachment.regionOffsetY = region->offsetY;
-    attachment.regionWidth = static_cast<float>(region->width);
-    attachment.regionHeight = static_cast<float>(region->height);
-    attachment.regionOriginalWidth = static_cast<float>(region->originalWidth);
-    attachment.regionOriginalHeight = static_cast<float>(region->originalHeight);
 }
 
 AtlasAttachmentLoader::AtlasAttachmentLoader(std::shared_ptr<const AtlasList> atlasList)
@@ -251,13 +275,7 @@ AtlasAttachmentLoader::AtlasAttachmentLoader(std::shared_ptr<const AtlasList> at
 }
 
 std::shared_ptr<AtlasRegion> AtlasAttachmentLoader::FindRegion(const std::string& name) const {
-    for (const auto& atlas : *atlasList_) {
-        if (!atlas)
-            continue;
-        if (auto region = atlas->FindRegion(name))
-            return region;
-    }
-    return nullptr;
+    return FirstRegion(*atlasList_, [&](const Atlas& atlas) { return atlas.FindRegion(name); });
 }
 
 std::shared_ptr<RegionAttachment> AtlasAttachmentLoader::NewRegionAttachment(Skin&, const std::string& name,
@@ -266,9 +284,7 @@ std::shared_ptr<RegionAttachment> AtlasAttachmentLoader::NewRegionAttachment(Ski
     if (!region) {
         throw SpineException("Region not found in atlas: " + path + " (region attachment: " + name + ")");
     }
-    auto attachment = std::make_shared<RegionAttachment>(name);
-    ApplyRegion(*attachment, region);
-    return attachment;
+    return WithRegion<RegionAttachment>(name, region);
 }
 
 std::shared_ptr<MeshAttachment> AtlasAttachmentLoader::NewMeshAttachment(Skin&, const std::string& name,
@@ -277,9 +293,7 @@ std::shared_ptr<MeshAttachment> AtlasAttachmentLoader::NewMeshAttachment(Skin&, 
     if (!region) {
         throw SpineException("Region not found in atlas: " + path + " (mesh attachment: " + name + ")");
     }
-    auto attachment = std::make_shared<MeshAttachment>(name);
-    ApplyRegion(*attachment, region);
-    return attachment;
+    return WithRegion<MeshAttachment>(name, region);
 }
 
 PartAtlasAttachmentLoader::PartAtlasAttachmentLoader(std::shared_ptr<const AtlasList> atlasList)
@@ -290,13 +304,8 @@ PartAtlasAttachmentLoader::PartAtlasAttachmentLoader(std::shared_ptr<const Atlas
 
 std::shared_ptr<AtlasRegion> PartAtlasAttachmentLoader::FindRegionEx(const Skin& skin,
                                                                      const std::string& regionName) const {
-    for (const auto& atlas : *atlasList_) {
-        if (!atlas)
-            continue;
-        if (auto region = atlas->FindRegion(regionName, skin.SkinName()))
-            return region;
-    }
-    return nullptr;
+    return FirstRegion(*atlasList_,
+                       [&](const Atlas& atlas) { return atlas.FindRegion(regionName, skin.SkinName()); });
 }
 
 std::shared_ptr<RegionAttachment> PartAtlasAttachmentLoader::NewRegionAttachment(Skin& skin,
@@ -305,9 +314,7 @@ std::shared_ptr<RegionAttachment> PartAtlasAttachmentLoader::NewRegionAttachment
     auto region = FindRegionEx(skin, AfterLastSlash(path));
     if (!region)
         return nullptr;
-    auto attachment = std::make_shared<RegionAttachment>(path);
-    ApplyRegion(*attachment, region);
-    return attachment;
+    return WithRegion<RegionAttachment>(path, region);
 }
 
 std::shared_ptr<MeshAttachment> PartAtlasAttachmentLoader::NewMeshAttachment(Skin& skin, const std::string&,
@@ -315,9 +322,7 @@ std::shared_ptr<MeshAttachment> PartAtlasAttachmentLoader::NewMeshAttachment(Ski
     auto region = FindRegionEx(skin, AfterLastSlash(path));
     if (!region)
         return nullptr;
-    auto attachment = std::make_shared<MeshAttachment>(path);
-    ApplyRegion(*attachment, region);
-    return attachment;
+    return WithRegion<MeshAttachment>(path, region);
 }
 
 const std::shared_ptr<AtlasRegion>& RegionlessAttachmentLoader::EmptyRegion() {

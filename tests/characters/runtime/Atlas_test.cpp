@@ -199,6 +199,18 @@ TEST(Atlas, AttachmentLoadersResolveRegions) {
     }
     AtlasAttachmentLoader published(list);
     EXPECT_THROW(published.NewRegionAttachment(skin, "x", "missing"), SpineException);
+    // Both loaders give meshes the whole region: the picture, its place and its sizes.
+    for (const auto& mesh :
+         {published.NewMeshAttachment(skin, "m", "hat"), parts.NewMeshAttachment(skin, "k", "hat")}) {
+        ASSERT_NE(mesh, nullptr);
+        const AtlasRegion& hat = *atlas->regions[0];
+        EXPECT_TRUE(mesh->Valid);
+        EXPECT_EQ(mesh->RendererObject, atlas->regions[0]);
+        EXPECT_EQ(mesh->regionU2, hat.u2);
+        EXPECT_EQ(mesh->regionV2, hat.v2);
+        EXPECT_EQ(mesh->regionWidth, static_cast<float>(hat.width));
+        EXPECT_EQ(mesh->regionOriginalWidth, 101.0f);
+    }
     RegionlessAttachmentLoader regionless;
     auto invisible = regionless.NewMeshAttachment(skin, "m", "m");
     EXPECT_FALSE(invisible->Valid);
