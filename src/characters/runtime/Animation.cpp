@@ -93,53 +93,51 @@ float CurveTimeline::GetCurvePercent(int frameIndex, float percent) const {
     return x != 1 ? y + (1 - y) * (percent - x) / (1 - x) : y;
 }
 
-template <int E>
-static float* Frame(std::vector<float>& frames, int frameIndex) {
-    return frames.data() + CheckFrame(frameIndex, frames.size() / E) * E;
+// Sets key frameIndex of a timeline whose keys hold E floats: the time first,
+// then the values.
+template <int E, size_t N>
+static void SetKey(std::vector<float>& frames, int frameIndex, const float (&key)[N]) {
+    static_assert(N == E, "a key holds every entry");
+    float* f = frames.data() + CheckFrame(frameIndex, frames.size() / E) * E;
+    for (size_t k = 0; k < N; ++k)
+        f[k] = key[k];
 }
 
 void RotateTimeline::SetFrame(int frameIndex, float time, float degrees) {
-    float* f = Frame<ENTRIES>(frames, frameIndex);
-    f[0] = time, f[1] = degrees;
+    SetKey<ENTRIES>(frames, frameIndex, {time, degrees});
 }
 
 void TranslateTimeline::SetFrame(int frameIndex, float time, float x, float y) {
-    float* f = Frame<ENTRIES>(frames, frameIndex);
-    f[0] = time, f[1] = x, f[2] = y;
+    SetKey<ENTRIES>(frames, frameIndex, {time, x, y});
 }
 
 void ColorTimeline::SetFrame(int frameIndex, float time, float r, float g, float b, float a) {
-    float* f = Frame<ENTRIES>(frames, frameIndex);
-    f[0] = time, f[1] = r, f[2] = g, f[3] = b, f[4] = a;
+    SetKey<ENTRIES>(frames, frameIndex, {time, r, g, b, a});
 }
 
 void TwoColorTimeline::SetFrame(int frameIndex, float time, float r, float g, float b, float a, float r2,
                                 float g2, float b2) {
-    float* f = Frame<ENTRIES>(frames, frameIndex);
-    f[0] = time, f[1] = r, f[2] = g, f[3] = b, f[4] = a, f[5] = r2, f[6] = g2, f[7] = b2;
+    SetKey<ENTRIES>(frames, frameIndex, {time, r, g, b, a, r2, g2, b2});
 }
 
 void IkConstraintTimeline::SetFrame(int frameIndex, float time, float mix, float softness, int bendDirection,
                                     bool compress, bool stretch) {
-    float* f = Frame<ENTRIES>(frames, frameIndex);
-    f[0] = time, f[1] = mix, f[2] = softness, f[3] = static_cast<float>(bendDirection);
-    f[4] = compress ? 1.0f : 0.0f, f[5] = stretch ? 1.0f : 0.0f;
+    SetKey<ENTRIES>(frames, frameIndex,
+                    {time, mix, softness, static_cast<float>(bendDirection), compress ? 1.0f : 0.0f,
+                     stretch ? 1.0f : 0.0f});
 }
 
 void TransformConstraintTimeline::SetFrame(int frameIndex, float time, float rotateMix, float translateMix,
                                            float scaleMix, float shearMix) {
-    float* f = Frame<ENTRIES>(frames, frameIndex);
-    f[0] = time, f[1] = rotateMix, f[2] = translateMix, f[3] = scaleMix, f[4] = shearMix;
+    SetKey<ENTRIES>(frames, frameIndex, {time, rotateMix, translateMix, scaleMix, shearMix});
 }
 
 void PathConstraintPositionTimeline::SetFrame(int frameIndex, float time, float value) {
-    float* f = Frame<ENTRIES>(frames, frameIndex);
-    f[0] = time, f[1] = value;
+    SetKey<ENTRIES>(frames, frameIndex, {time, value});
 }
 
 void PathConstraintMixTimeline::SetFrame(int frameIndex, float time, float rotateMix, float translateMix) {
-    float* f = Frame<ENTRIES>(frames, frameIndex);
-    f[0] = time, f[1] = rotateMix, f[2] = translateMix;
+    SetKey<ENTRIES>(frames, frameIndex, {time, rotateMix, translateMix});
 }
 
 AttachmentTimeline::AttachmentTimeline(int frameCount) {
