@@ -230,6 +230,18 @@ namespace {
 
 enum class Kind { Get, Post, Upload };
 
+// A server error the reader is shown: the tip when tip says so; a failed
+// upload is sent again after a while.
+void ShowServerError(const std::shared_ptr<HttpRequestMessage>& self, Kind kind, bool tip,
+                     const std::string& text) {
+    if (tip)
+        Views().PopTipView(text);
+    if (kind == Kind::Upload)
+        if (GameCenter* root = GameCenter::Existing())
+            root->AddDelayMainEvent("HttpUploadResend", kUploadResendDelay, false,
+                                    [self] { self->ResendFailedMessage(true); });
+}
+
 // The success reader shared by the kinds; `kind` picks the differences.
 void ReadSuccess(HttpRequestMessage& message, Kind kind, const std::string& text) {
     message.CloseCircleView();
@@ -254,12 +266,7 @@ void ReadSuccess(HttpRequestMessage& message, Kind kind, const std::string& text
             if (message.showError) {
                 const bool tip =
                     kind == Kind::Upload || (envelope.code != kNoTipCode && !message.IsAccountUrl());
-                if (tip)
-                    Views().PopTipView(envelope.message);
-                if (kind == Kind::Upload)
-                    if (GameCenter* root = GameCenter::Existing())
-                        root->AddDelayMainEvent("HttpUploadResend", kUploadResendDelay, false,
-                                                [self] { self->ResendFailedMessage(true); });
+                ShowServerError(self, kind, tip, envelope.message);
             }
             return;
         }
@@ -319,12 +326,7 @@ void ReadFailure(HttpRequestMessage& message, Kind kind, const std::string& text
                     tip = false;
                 if (kind == Kind::Upload)
                     tip = true;
-                if (tip)
-                    Views().PopTipView(envelope.message);
-                if (kind == Kind::Upload)
-                    if (GameCenter* root = GameCenter::Existing())
-                        root->AddDelayMainEvent("HttpUploadResend", kUploadResendDelay, false,
-                                                [self] { self->ResendFailedMessage(true); });
+                ShowServerError(self, kind, tip, envelope.message);
             }
             return;
         }

@@ -199,6 +199,27 @@ TEST_F(HttpStackTest, RetriesWithoutAReplySendFourTimesAndReportEachFailure) {
     EXPECT_EQ(Views().Count(ShownView::Kind::Tip), 0u);
 }
 
+TEST_F(HttpStackTest, AnEnvelopeErrorShowsItsMessageAsATipUnlessItsCodeIsTheQuietOne) {
+    struct Case {
+        int code;
+        bool tip;
+    } cases[] = {{7, true}, {140101, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        server->SetReplyData("/api/v1/batch/init/", "{}", c.code, "told");
+        const size_t before = Views().Count(ShownView::Kind::Tip);
+        Outcome outcome;
+        HttpTool::NewGet("/batch/init/", outcome.Success(), outcome.Failed(), false, true, {}, std::nullopt,
+                         3);
+        ASSERT_TRUE(StepUntil([&] { return !outcome.failures.empty() && Idle(); }));
+        EXPECT_EQ(outcome.failures[0].code, c.code);
+        EXPECT_EQ(Views().Count(ShownView::Kind::Tip), before + (c.tip ? 1 : 0));
+        if (c.tip) {
+            EXPECT_EQ(Views().Last(ShownView::Kind::Tip)->content, "told");
+        }
+    }
+}
+
 TEST_F(HttpStackTest, WithShowErrorTheRequestIsKeptAfterSevenSendsAndRetrySendsItAgain) {
     server->SetFailure("/api/v1/batch/init/", Failure::Refuse);
     Outcome outcome;
