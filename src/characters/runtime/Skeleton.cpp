@@ -444,32 +444,22 @@ void Skeleton::UpdateCache() {
         constraint->Reset();
 
     const int constraintCount = ikPtrs_.Count() + transformPtrs_.Count() + pathPtrs_.Count();
+    // Sorts in the first constraint of the list with the order; false when it has none.
+    auto sortOrdered = [](const auto& list, int order, auto&& sort) {
+        for (auto* constraint : list) {
+            if (constraint->Data().order == order) {
+                sort(*constraint);
+                return true;
+            }
+        }
+        return false;
+    };
     for (int i = 0; i < constraintCount; ++i) {
-        bool found = false;
-        for (IkConstraint* constraint : ikPtrs_) {
-            if (constraint->Data().order == i) {
-                SortIkConstraint(*constraint);
-                found = true;
-                break;
-            }
-        }
-        if (found)
+        if (sortOrdered(ikPtrs_, i, [&](IkConstraint& c) { SortIkConstraint(c); }))
             continue;
-        for (TransformConstraint* constraint : transformPtrs_) {
-            if (constraint->Data().order == i) {
-                SortTransformConstraint(*constraint);
-                found = true;
-                break;
-            }
-        }
-        if (found)
+        if (sortOrdered(transformPtrs_, i, [&](TransformConstraint& c) { SortTransformConstraint(c); }))
             continue;
-        for (PathConstraint* constraint : pathPtrs_) {
-            if (constraint->Data().order == i) {
-                SortPathConstraint(*constraint);
-                break;
-            }
-        }
+        sortOrdered(pathPtrs_, i, [&](PathConstraint& c) { SortPathConstraint(c); });
     }
     for (Bone* bone : bonePtrs_)
         SortBone(*bone);
