@@ -230,6 +230,15 @@ namespace {
 
 enum class Kind { Get, Post, Upload };
 
+// The reply's envelope; an unreadable reply throws, so that it is handled as
+// a program exception.
+EnvelopeRead ReadableEnvelope(const std::string& text) {
+    EnvelopeRead read = ReadEnvelope(text);
+    if (read.outcome == EnvelopeRead::Outcome::Unreadable)
+        throw std::runtime_error(read.error);
+    return read;
+}
+
 // A server error the reader is shown: the tip when tip says so; a failed
 // upload is sent again after a while.
 void ShowServerError(const std::shared_ptr<HttpRequestMessage>& self, Kind kind, bool tip,
@@ -251,9 +260,7 @@ void ReadSuccess(HttpRequestMessage& message, Kind kind, const std::string& text
     std::string content;
     bool windowAndRetry = true;
     try {
-        const EnvelopeRead read = ReadEnvelope(text);
-        if (read.outcome == EnvelopeRead::Outcome::Unreadable)
-            throw std::runtime_error(read.error);
+        const EnvelopeRead read = ReadableEnvelope(text);
         if (read.ok()) {
             const HttpResponse& envelope = read.envelope;
             if (envelope.code == 0) {
@@ -313,9 +320,7 @@ void ReadFailure(HttpRequestMessage& message, Kind kind, const std::string& text
         return;
     }
     try {
-        const EnvelopeRead read = ReadEnvelope(text);
-        if (read.outcome == EnvelopeRead::Outcome::Unreadable)
-            throw std::runtime_error(read.error);
+        const EnvelopeRead read = ReadableEnvelope(text);
         if (read.ok()) {
             const HttpResponse& envelope = read.envelope;
             if (message.failedCallback)
