@@ -56,6 +56,11 @@ class Timeline {
     // after lastTime up to time. alpha 1 gives the timeline's full value.
     virtual void Apply(Skeleton& skeleton, float lastTime, float time, EventList* events, float alpha,
                        MixBlend blend, MixDirection direction) const = 0;
+
+  protected:
+    // A property id: the timeline kind in the top byte, the index of what it
+    // keys below it.
+    int PropertyOf(int index) const { return (static_cast<int>(Type()) << 24) + index; }
 };
 
 // Timelines with a curve between each key and the next: linear, stepped or a
@@ -95,7 +100,7 @@ class RotateTimeline : public EntryTimeline<2> {
                MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::Rotate; }
-    int PropertyId() const override { return (static_cast<int>(TimelineType::Rotate) << 24) + boneIndex; }
+    int PropertyId() const override { return PropertyOf(boneIndex); }
     void SetFrame(int frameIndex, float time, float degrees);
     int boneIndex = 0;
 };
@@ -106,7 +111,7 @@ class TranslateTimeline : public EntryTimeline<3> {
                MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::Translate; }
-    int PropertyId() const override { return (static_cast<int>(Type()) << 24) + boneIndex; }
+    int PropertyId() const override { return PropertyOf(boneIndex); }
     void SetFrame(int frameIndex, float time, float x, float y);
     int boneIndex = 0;
 };
@@ -133,7 +138,7 @@ class ColorTimeline : public EntryTimeline<5> {
                MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::Color; }
-    int PropertyId() const override { return (static_cast<int>(Type()) << 24) + slotIndex; }
+    int PropertyId() const override { return PropertyOf(slotIndex); }
     void SetFrame(int frameIndex, float time, float r, float g, float b, float a);
     int slotIndex = 0;
 };
@@ -144,7 +149,7 @@ class TwoColorTimeline : public EntryTimeline<8> {
                MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::TwoColor; }
-    int PropertyId() const override { return (static_cast<int>(Type()) << 24) + slotIndex; }
+    int PropertyId() const override { return PropertyOf(slotIndex); }
     void SetFrame(int frameIndex, float time, float r, float g, float b, float a, float r2, float g2,
                   float b2);
     int slotIndex = 0;
@@ -156,7 +161,7 @@ class IkConstraintTimeline : public EntryTimeline<6> {
                MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::IkConstraint; }
-    int PropertyId() const override { return (static_cast<int>(Type()) << 24) + ikConstraintIndex; }
+    int PropertyId() const override { return PropertyOf(ikConstraintIndex); }
     void SetFrame(int frameIndex, float time, float mix, float softness, int bendDirection, bool compress,
                   bool stretch);
     int ikConstraintIndex = 0;
@@ -168,7 +173,7 @@ class TransformConstraintTimeline : public EntryTimeline<5> {
                MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::TransformConstraint; }
-    int PropertyId() const override { return (static_cast<int>(Type()) << 24) + transformConstraintIndex; }
+    int PropertyId() const override { return PropertyOf(transformConstraintIndex); }
     void SetFrame(int frameIndex, float time, float rotateMix, float translateMix, float scaleMix,
                   float shearMix);
     int transformConstraintIndex = 0;
@@ -180,7 +185,7 @@ class PathConstraintPositionTimeline : public EntryTimeline<2> {
                MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::PathConstraintPosition; }
-    int PropertyId() const override { return (static_cast<int>(Type()) << 24) + pathConstraintIndex; }
+    int PropertyId() const override { return PropertyOf(pathConstraintIndex); }
     void SetFrame(int frameIndex, float time, float value);
     int pathConstraintIndex = 0;
 };
@@ -199,7 +204,7 @@ class PathConstraintMixTimeline : public EntryTimeline<3> {
                MixDirection direction) const override;
     using EntryTimeline::EntryTimeline;
     TimelineType Type() const override { return TimelineType::PathConstraintMix; }
-    int PropertyId() const override { return (static_cast<int>(Type()) << 24) + pathConstraintIndex; }
+    int PropertyId() const override { return PropertyOf(pathConstraintIndex); }
     void SetFrame(int frameIndex, float time, float rotateMix, float translateMix);
     int pathConstraintIndex = 0;
 };
@@ -210,7 +215,7 @@ class AttachmentTimeline : public Timeline {
                MixDirection direction) const override;
     explicit AttachmentTimeline(int frameCount);
     TimelineType Type() const override { return TimelineType::Attachment; }
-    int PropertyId() const override { return (static_cast<int>(Type()) << 24) + slotIndex; }
+    int PropertyId() const override { return PropertyOf(slotIndex); }
     int FrameCount() const override { return static_cast<int>(frames.size()); }
     float LastTime() const override { return frames.empty() ? 0 : frames.back(); }
     // hasName false: the key clears the attachment.
@@ -254,7 +259,7 @@ class EventTimeline : public Timeline {
                MixDirection direction) const override;
     explicit EventTimeline(int frameCount);
     TimelineType Type() const override { return TimelineType::Event; }
-    int PropertyId() const override { return static_cast<int>(Type()) << 24; }
+    int PropertyId() const override { return PropertyOf(0); }
     int FrameCount() const override { return static_cast<int>(frames.size()); }
     float LastTime() const override { return frames.empty() ? 0 : frames.back(); }
     void SetFrame(int frameIndex, std::shared_ptr<Event> e);
@@ -268,7 +273,7 @@ class DrawOrderTimeline : public Timeline {
                MixDirection direction) const override;
     explicit DrawOrderTimeline(int frameCount);
     TimelineType Type() const override { return TimelineType::DrawOrder; }
-    int PropertyId() const override { return static_cast<int>(Type()) << 24; }
+    int PropertyId() const override { return PropertyOf(0); }
     int FrameCount() const override { return static_cast<int>(frames.size()); }
     float LastTime() const override { return frames.empty() ? 0 : frames.back(); }
     // An empty draw order means the setup order.
