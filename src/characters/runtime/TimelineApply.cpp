@@ -3,6 +3,7 @@
 // does not have (an animation of another skeleton) leaves the pose alone.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "characters/runtime/Animation.h"
@@ -77,11 +78,13 @@ struct Field {
     float Setup::*setup;
 };
 
+// The field tables are template arguments, so that each use works on fixed
+// members.
+
 // Before the first key: Setup puts each field back to its setup value, First
 // mixes toward it; the other blends leave the pose alone.
-template <class Pose, class Setup, size_t N>
-void MixTowardSetup(Pose& pose, const Setup& setup, const Field<Pose, Setup> (&fields)[N], float alpha,
-                    MixBlend blend) {
+template <const auto& fields, class Pose, class Setup>
+void MixTowardSetup(Pose& pose, const Setup& setup, float alpha, MixBlend blend) {
     for (const Field<Pose, Setup>& field : fields) {
         float& current = pose.*field.pose;
         if (blend == MixBlend::Setup)
@@ -93,10 +96,9 @@ void MixTowardSetup(Pose& pose, const Setup& setup, const Field<Pose, Setup> (&f
 
 // Toward the sampled values keys[1..N]: from the setup values with Setup,
 // from the current pose otherwise.
-template <class Pose, class Setup, size_t N>
-void MixTowardKeys(Pose& pose, const Setup& setup, const Field<Pose, Setup> (&fields)[N], const float* keys,
-                   float alpha, MixBlend blend) {
-    for (size_t k = 0; k < N; ++k) {
+template <const auto& fields, class Pose, class Setup>
+void MixTowardKeys(Pose& pose, const Setup& setup, const float* keys, float alpha, MixBlend blend) {
+    for (size_t k = 0; k < std::size(fields); ++k) {
         float& current = pose.*fields[k].pose;
         const float from = blend == MixBlend::Setup ? setup.*fields[k].setup : current;
         current = from + (keys[k + 1] - from) * alpha;
@@ -106,33 +108,32 @@ void MixTowardKeys(Pose& pose, const Setup& setup, const Field<Pose, Setup> (&fi
 // A timeline whose keys hold one value for each field: mixed toward setup
 // before the first key, toward the sampled values after it. With
 // keyAtFullAlpha an alpha of 1 takes the sampled values as they are.
-template <int E, class Pose, class Setup, size_t N>
-void ApplyFields(const EntryTimeline<E>& timeline, Pose& pose, const Setup& setup,
-                 const Field<Pose, Setup> (&fields)[N], float time, float alpha, MixBlend blend,
-                 bool keyAtFullAlpha = false) {
-    static_assert(N < E, "a key holds the time and one value for each field");
+template <const auto& fields, int E, class Pose, class Setup>
+void ApplyFields(const EntryTimeline<E>& timeline, Pose& pose, const Setup& setup, float time, float alpha,
+                 MixBlend blend, bool keyAtFullAlpha = false) {
+    static_assert(std::size(fields) < E, "a key holds the time and one value for each field");
     if (time < timeline.frames[0]) {
-        MixTowardSetup(pose, setup, fields, alpha, blend);
+        MixTowardSetup<fields>(pose, setup, alpha, blend);
         return;
     }
     float v[E];
     Sample(timeline, time, v);
     if (keyAtFullAlpha && alpha == 1) {
-        for (size_t k = 0; k < N; ++k)
+        for (size_t k = 0; k < std::size(fields); ++k)
             pose.*fields[k].pose = v[k + 1];
         return;
     }
-    MixTowardKeys(pose, setup, fields, v, alpha, blend);
+    MixTowardKeys<fields>(pose, setup, v, alpha, blend);
 }
 
 // The same for a pose that may be missing (an index the skeleton does not
 // have, or an inactive bone or constraint).
-template <int E, class Pose, class Setup, size_t N>
-void ApplyToPose(const EntryTimeline<E>& timeline, Pose* pose, const Field<Pose, Setup> (&fields)[N],
-                 float time, float alpha, MixBlend blend, bool keyAtFullAlpha = false) {
+template <const auto& fields, int E, class Pose>
+void ApplyToPose(const EntryTimeline<E>& timeline, Pose* pose, float time, float alpha, MixBlend blend,
+                 bool keyAtFullAlpha = false) {
     if (!pose || timeline.frames.empty())
         return;
-    ApplyFields(timeline, *pose, pose->Data(), fields, time, alpha, blend, keyAtFullAlpha);
+    ApplyFields<fields>(timeline, *pose, pose->Data(), time, alpha, blend, keyAtFullAlpha);
 }
 
 // A constraint of the list that is active.
@@ -214,11 +215,11 @@ namespace {
 
 // Blends a pair of local offsets (translation or shear) toward setup + the
 // sampled key values v[1], v[2]; Add adds the key values to the pose.
-void BlendOffsets(const EntryTimeline<3>& timeline, Bone& bone, const Field<Bone, BoneData> (&fields)[2],
-                  float time, float alpha, MixBlend blend) {
+template <const auto& fields>
+void BlendOffsets(const EntryTimeline<3>& timeline, Bone& bone, float time, float alpha, MixBlend blend) {
     const BoneData& data = bone.Data();
     if (time < timeline.frames[0]) {  // false for NaN: sampled
-        MixTowardSetup(bone, data, fields, alpha, blend);
+        MixTowardSetup<fields>(bone, data, alpha, blend);
         return;
     }
     float v[3];
@@ -248,7 +249,7 @@ void TranslateTimeline::Apply(Skeleton& skeleton, float, float time, EventList*,
     Bone* bone = PosableBone(skeleton, boneIndex);
     if (!bone || frames.empty())
         return;
-    BlendOffsets(*this, *bone, kTranslateFields, time, alpha, blend);
+    BlendOffsets<kTranslateFields>(*this, *bone, time, alpha, blend);
 }
 
 void ScaleTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
@@ -258,7 +259,7 @@ void ScaleTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, flo
         return;
     const BoneData& data = bone->Data();
     if (time < frames[0]) {
-        MixTowardSetup(*bone, data, kScaleFields, alpha, blend);
+        MixTowardSetup<kScaleFields>(*bone, data, alpha, blend);
         return;
     }
     float v[ENTRIES];
@@ -330,7 +331,7 @@ void ShearTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, flo
     Bone* bone = At(skeleton.Bones(), boneIndex);
     if (!bone || !bone->active || frames.empty())
         return;
-    BlendOffsets(*this, *bone, kShearFields, time, alpha, blend);
+    BlendOffsets<kShearFields>(*this, *bone, time, alpha, blend);
 }
 
 namespace {
@@ -344,12 +345,12 @@ Slot* ActiveSlot(Skeleton& skeleton, int index) {
 
 void ColorTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
                           MixDirection) const {
-    ApplyToPose(*this, ActiveSlot(skeleton, slotIndex), kColorFields, time, alpha, blend, true);
+    ApplyToPose<kColorFields>(*this, ActiveSlot(skeleton, slotIndex), time, alpha, blend, true);
 }
 
 void TwoColorTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha, MixBlend blend,
                              MixDirection) const {
-    ApplyToPose(*this, ActiveSlot(skeleton, slotIndex), kTwoColorFields, time, alpha, blend, true);
+    ApplyToPose<kTwoColorFields>(*this, ActiveSlot(skeleton, slotIndex), time, alpha, blend, true);
 }
 
 namespace {
@@ -545,13 +546,13 @@ void IkConstraintTimeline::Apply(Skeleton& skeleton, float, float time, EventLis
     if (time < frames[0]) {
         if (blend != MixBlend::Setup && blend != MixBlend::First)
             return;
-        MixTowardSetup(*constraint, data, kIkFields, alpha, blend);
+        MixTowardSetup<kIkFields>(*constraint, data, alpha, blend);
         setupDiscrete();
         return;
     }
     float v[ENTRIES];
     const size_t key = static_cast<size_t>(Sample(*this, time, v));
-    MixTowardKeys(*constraint, data, kIkFields, v, alpha, blend);
+    MixTowardKeys<kIkFields>(*constraint, data, v, alpha, blend);
     // The discrete fields take the key's values mixing in; mixing out, Setup
     // puts them back to setup and the other blends keep the pose's.
     if (direction == MixDirection::In) {
@@ -565,26 +566,27 @@ void IkConstraintTimeline::Apply(Skeleton& skeleton, float, float time, EventLis
 
 void TransformConstraintTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                         MixBlend blend, MixDirection) const {
-    ApplyToPose(*this, ActiveConstraint(skeleton.TransformConstraints(), transformConstraintIndex),
-                kTransformFields, time, alpha, blend);
+    ApplyToPose<kTransformFields>(*this,
+                                  ActiveConstraint(skeleton.TransformConstraints(), transformConstraintIndex),
+                                  time, alpha, blend);
 }
 
 void PathConstraintPositionTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                            MixBlend blend, MixDirection) const {
-    ApplyToPose(*this, ActiveConstraint(skeleton.PathConstraints(), pathConstraintIndex), kPathPositionFields,
-                time, alpha, blend);
+    ApplyToPose<kPathPositionFields>(*this, ActiveConstraint(skeleton.PathConstraints(), pathConstraintIndex),
+                                     time, alpha, blend);
 }
 
 void PathConstraintSpacingTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                           MixBlend blend, MixDirection) const {
-    ApplyToPose(*this, ActiveConstraint(skeleton.PathConstraints(), pathConstraintIndex), kPathSpacingFields,
-                time, alpha, blend);
+    ApplyToPose<kPathSpacingFields>(*this, ActiveConstraint(skeleton.PathConstraints(), pathConstraintIndex),
+                                    time, alpha, blend);
 }
 
 void PathConstraintMixTimeline::Apply(Skeleton& skeleton, float, float time, EventList*, float alpha,
                                       MixBlend blend, MixDirection) const {
-    ApplyToPose(*this, ActiveConstraint(skeleton.PathConstraints(), pathConstraintIndex), kPathMixFields,
-                time, alpha, blend);
+    ApplyToPose<kPathMixFields>(*this, ActiveConstraint(skeleton.PathConstraints(), pathConstraintIndex),
+                                time, alpha, blend);
 }
 
 void Animation::Apply(Skeleton& skeleton, float lastTime, float time, bool loop, EventList* events,
