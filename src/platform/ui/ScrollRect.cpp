@@ -1,0 +1,428 @@
+#include "platform/ui/ScrollRect.h"
+
+#include <cmath>
+
+#include "platform/archive/ComponentRegistry.h"
+#include "platform/math/Mathf.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
+
+namespace Engine::UI {
+
+namespace {
+
+float& At(Vector2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+float At(const Vector2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+float At(const Vector3& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+bool NotZero(Vector2 v) {
+    return v.x != 0 || v.y != 0;
+}
+bool operator!=(const Bounds& a, const Bounds& b) {
+    return !(a.center == b.center) || !(a.extents == b.extents);
+}
+
+}  // namespace
+
+ScrollRect::ScrollRect() = default;
+
+ScrollRect::~ScrollRect() {
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+}
+
+void ScrollRect::SetContent(RectTransform* content) {
+    content_ = Ref<RectTransform>(content);
+    SetDirty();
+}
+
+void ScrollRect::SetViewport(RectTransform* viewport) {
+    viewport_ = Ref<RectTransform>(viewport);
+    SetDirty();
+}
+
+RectTransform* ScrollRect::viewRect() const {
+    if (RectTransform* v = viewport_.Get())
+        return v;
+    return dynamic_cast<RectTransform*>(transform());
+}
+
+bool ScrollRect::IsActive() const {
+    return IsAlive() && IsActiveAndEnabled() && content_.Get() != nullptr;
+}
+
+void ScrollRect::OnEnable() {
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
+    SetDirty();
+}
+
+void ScrollRect::OnDisable() {
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    hasRebuiltLayout_ = false;
+    velocity_ = {0, 0};
+    SetDirty();
+}
+
+Transform* ScrollRect::elementTransform() const {
+    return transform();
+}
+
+void ScrollRect::Rebuild(CanvasUpdate executing) {
+    if (executing == CanvasUpdate::PostLayout) {
+        UpdateBounds();
+        UpdatePrevData();
+        hasRebuiltLayout_ = true;
+    }
+}
+
+void ScrollRect::SetDirty() {
+    if (!IsAlive() || !IsActiveAndEnabled())
+        return;
+    if (auto* rect = dynamic_cast<RectTransform*>(transform()))
+        LayoutRebuilder::MarkLayoutForRebuild(rect);
+}
+
+void ScrollRect::EnsureLayoutHasRebuilt() {
+    if (!hasRebuiltLayout_ && !CanvasUpdateRegistry::IsRebuildingLayout())
+        Canvas::ForceUpdateCanvases();
+}
+
+void ScrollRect::SetLayoutHorizontal() {
+    UpdateBounds();
+}
+
+void ScrollRect::SetLayoutVertical() {
+    UpdateBounds();
+}
+
+// ---- Pointer handlers ----------------------------------------------------------------
+
+void ScrollRect::OnScroll(EventSystems::PointerEventData& data) {
+    if (!IsActive())
+        return;
+    EnsureLayoutHasRebuilt();
+    UpdateBounds();
+    Vector2 delta = data.scrollDelta;
+    // Wheel deltas go down for a downward scroll; content moves up for it.
+    delta.y *= -1;
+    if (vertical && !horizontal) {
+        if (std::fabs(delta.x) > std::fabs(delta.y))
+            delta.y = delta.x;
+        delta.x = 0;
+    }
+    if (horizontal && !vertical) {
+        if (std::fabs(delta.y) > std::fabs(delta.x))
+            delta.x = delta.y;
+        delta.y = 0;
+    }
+    Vector2 position = ContentPosition();
+    position = position + delta * ScrollSensitivity();
+    if (movementType == MovementType::Clamped)
+        position = position + CalculateOffset(position - ContentPosition());
+    SetContentAnchoredPosition(position);
+    UpdateBounds();
+    scrolling_ = true;
+}
+
+void ScrollRect::OnInitializePotentialDrag(EventSystems::PointerEventData& data) {
+    if (data.button != EventSystems::PointerEventData::InputButton::Left)
+        return;
+    velocity_ = {0, 0};
+}
+
+void ScrollRect::OnBeginDrag(EventSystems::PointerEventData& data) {
+    if (data.button != EventSystems::PointerEventData::InputButton::Left)
+        return;
+    if (!IsActive() || !DragEnabled())
+        return;
+    UpdateBounds();
+    pointerStartLocalCursor_ = {0, 0};
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        *viewRect(), data.position, data.pressEventCamera(), pointerStartLocalCursor_);
+    contentStartPosition_ = ContentPosition();
+    dragging_ = true;
+}
+
+void ScrollRect::OnEndDrag(EventSystems::PointerEventData& data) {
+    if (data.button != EventSystems::PointerEventData::InputButton::Left)
+        return;
+    dragging_ = false;
+}
+
+void ScrollRect::OnDrag(EventSystems::PointerEventData& data) {
+    if (!dragging_)
+        return;
+    if (data.button != EventSystems::PointerEventData::InputButton::Left)
+        return;
+    if (!IsActive() || !DragEnabled())
+        return;
+    Vector2 localCursor;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*viewRect(), data.position,
+                                                                  data.pressEventCamera(), localCursor))
+        return;
+    UpdateBounds();
+    const Vector2 pointerDelta = (localCursor - pointerStartLocalCursor_) * DragSensitivity();
+    Vector2 position = contentStartPosition_ + pointerDelta;
+    // Stop at the edges first, then let an elastic view out by the rubber band.
+    const Vector2 offset = CalculateOffset(position - ContentPosition());
+    position = position + offset;
+    if (movementType == MovementType::Elastic) {
+        for (int axis = 0; axis < 2; ++axis) {
+            if (At(offset, axis) != 0)
+                At(position, axis) -= RubberDelta(At(offset, axis), ElasticRange(axis));
+        }
+    }
+    SetContentAnchoredPosition(position);
+}
+
+// ---- The frame ------------------------------------------------------------------------
+
+float ScrollRect::RubberDelta(float overStretching, float viewSize) {
+    if (!(viewSize > 0) || !std::isfinite(viewSize))
+        return 0;
+    const float band = (1.0f - 1.0f / (std::fabs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize;
+    return overStretching < 0 ? -band : band;
+}
+
+float ScrollRect::ElasticRange(int axis) const {
+    return At(viewBounds_.size(), axis);
+}
+
+float ScrollRect::DecayFactor(float dt) const {
+    // A negative or NaN rate would give NaN, one above 1 a growing velocity.
+    const float rate = decelerationRate >= 0 ? std::min(decelerationRate, 1.0f) : 0.0f;
+    return std::pow(rate, dt);
+}
+
+void ScrollRect::LateUpdate() {
+    if (!content_.Get())
+        return;
+    EnsureLayoutHasRebuilt();
+    UpdateBounds();
+    const float dt = Time::UnscaledDeltaTime();
+    Vector2 offset = CalculateOffset({0, 0});
+    if (!dragging_ && (NotZero(offset) || NotZero(velocity_))) {
+        Vector2 position = ContentPosition();
+        const float threshold = VelocityThreshold();
+        for (int axis = 0; axis < 2; ++axis) {
+            float& speed = At(velocity_, axis);
+            if (movementType == MovementType::Elastic && At(offset, axis) != 0) {
+                float smoothTime = elasticity;
+                if (scrolling_)
+                    smoothTime *= 3.0f;
+                At(position, axis) =
+                    Mathf::SmoothDamp(At(position, axis), At(position, axis) + At(offset, axis), speed,
+                                      smoothTime, Mathf::kInfinity, dt);
+                if (std::fabs(speed) < threshold || !std::isfinite(speed))
+                    speed = 0;
+            } else if (inertia) {
+                speed *= DecayFactor(dt);
+                if (std::fabs(speed) < threshold)
+                    speed = 0;
+                At(position, axis) += speed * dt;
+            } else {
+                speed = 0;
+            }
+        }
+        if (movementType == MovementType::Clamped) {
+            offset = CalculateOffset(position - ContentPosition());
+            position = position + offset;
+        }
+        SetContentAnchoredPosition(position);
+    }
+    if (dragging_ && inertia && dt > 0) {
+        const Vector2 dragVelocity = (ContentPosition() - prevPosition_) * (1.0f / dt);
+        const float t = Mathf::Clamp01(dt * 10.0f);
+        velocity_ = velocity_ + (dragVelocity - velocity_) * t;
+    }
+    UpdateBounds();
+    if (viewBounds_ != prevViewBounds_ || contentBounds_ != prevContentBounds_ ||
+        !(ContentPosition() == prevPosition_)) {
+        onValueChanged_.Invoke(normalizedPosition());
+        UpdatePrevData();
+    }
+    scrolling_ = false;
+}
+
+void ScrollRect::UpdatePrevData() {
+    prevPosition_ = content_.Get() ? ContentPosition() : Vector2{0, 0};
+    prevViewBounds_ = viewBounds_;
+    prevContentBounds_ = contentBounds_;
+}
+
+Vector2 ScrollRect::ContentPosition() const {
+    RectTransform* c = content_.Get();
+    return c ? c->anchoredPosition() : Vector2{0, 0};
+}
+
+void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
+    RectTransform* c = content_.Get();
+    if (!c)
+        return;
+    const Vector2 current = c->anchoredPosition();
+    if (!horizontal)
+        position.x = current.x;
+    if (!vertical)
+        position.y = current.y;
+    if (!(position == current)) {
+        c->SetAnchoredPosition(position);
+        UpdateBounds();
+    }
+}
+
+// ---- Bounds and positions -------------------------------------------------------------
+
+void ScrollRect::UpdateBounds() {
+    RectTransform* view = viewRect();
+    if (!view)
+        return;
+    const Rect r = view->rect();
+    viewBounds_ =
+        Bounds(Vector3{r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0}, Vector3{r.width, r.height, 0});
+    contentBounds_ = GetBounds();
+    RectTransform* c = content_.Get();
+    if (!c)
+        return;
+    Vector3 contentSize = contentBounds_.size();
+    Vector3 contentPos = contentBounds_.center;
+    AdjustBounds(viewBounds_, c->pivot(), contentSize, contentPos);
+    contentBounds_ = Bounds(contentPos, contentSize);
+
+    if (movementType == MovementType::Clamped) {
+        // Keep a clamped content inside after the view or the content changed size.
+        Vector2 delta;
+        const Vector3 vMin = viewBounds_.min(), vMax = viewBounds_.max();
+        const Vector3 cMin = contentBounds_.min(), cMax = contentBounds_.max();
+        for (int axis = 0; axis < 2; ++axis) {
+            const float toMin = At(vMin, axis) - At(cMin, axis);
+            const float toMax = At(vMax, axis) - At(cMax, axis);
+            if (At(vMax, axis) > At(cMax, axis))
+                At(delta, axis) = std::min(toMin, toMax);
+            else if (At(vMin, axis) < At(cMin, axis))
+                At(delta, axis) = std::max(toMin, toMax);
+        }
+        if (!horizontal)
+            delta.x = 0;
+        if (!vertical)
+            delta.y = 0;
+        if (delta.x * delta.x + delta.y * delta.y > 1e-12f) {
+            c->SetAnchoredPosition(c->anchoredPosition() + delta);
+            contentBounds_.center = contentBounds_.center + Vector3{delta.x, delta.y, 0};
+        }
+    }
+}
+
+void ScrollRect::AdjustBounds(const Bounds& view, Vector2 pivot, Vector3& contentSize, Vector3& contentPos) {
+    // A content smaller than the view counts as the view's size, grown around its pivot.
+    const Vector3 excess = view.size() - contentSize;
+    if (excess.x > 0) {
+        contentPos.x -= excess.x * (pivot.x - 0.5f);
+        contentSize.x = view.size().x;
+    }
+    if (excess.y > 0) {
+        contentPos.y -= excess.y * (pivot.y - 0.5f);
+        contentSize.y = view.size().y;
+    }
+}
+
+Bounds ScrollRect::GetBounds() const {
+    RectTransform* c = content_.Get();
+    RectTransform* view = viewRect();
+    if (!c || !view)
+        return Bounds();
+    Vector3 corners[4];
+    c->GetWorldCorners(corners);
+    Bounds b(view->InverseTransformPoint(corners[0]), Vector3::Zero());
+    for (int i = 1; i < 4; ++i)
+        b.Encapsulate(view->InverseTransformPoint(corners[i]));
+    return b;
+}
+
+Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
+    Vector2 offset;
+    if (movementType == MovementType::Unrestricted)
+        return offset;
+    Vector3 lo = contentBounds_.min(), hi = contentBounds_.max();
+    const Vector3 vMin = viewBounds_.min(), vMax = viewBounds_.max();
+    if (horizontal) {
+        lo.x += delta.x;
+        hi.x += delta.x;
+        const float maxOffset = vMax.x - hi.x;
+        const float minOffset = vMin.x - lo.x;
+        if (minOffset < -0.001f)
+            offset.x = minOffset;
+        else if (maxOffset > 0.001f)
+            offset.x = maxOffset;
+    }
+    if (vertical) {
+        lo.y += delta.y;
+        hi.y += delta.y;
+        const float maxOffset = vMax.y - hi.y;
+        const float minOffset = vMin.y - lo.y;
+        if (maxOffset > 0.001f)
+            offset.y = maxOffset;
+        else if (minOffset < -0.001f)
+            offset.y = minOffset;
+    }
+    return offset;
+}
+
+float ScrollRect::horizontalNormalizedPosition() {
+    UpdateBounds();
+    const float contentSize = contentBounds_.size().x, viewSize = viewBounds_.size().x;
+    if (contentSize <= viewSize || Mathf::Approximately(contentSize, viewSize))
+        return viewBounds_.min().x > contentBounds_.min().x ? 1.0f : 0.0f;
+    return (viewBounds_.min().x - contentBounds_.min().x) / (contentSize - viewSize);
+}
+
+float ScrollRect::verticalNormalizedPosition() {
+    UpdateBounds();
+    const float contentSize = contentBounds_.size().y, viewSize = viewBounds_.size().y;
+    if (contentSize <= viewSize || Mathf::Approximately(contentSize, viewSize))
+        return viewBounds_.min().y > contentBounds_.min().y ? 1.0f : 0.0f;
+    return (viewBounds_.min().y - contentBounds_.min().y) / (contentSize - viewSize);
+}
+
+void ScrollRect::SetNormalizedPosition(Vector2 value) {
+    SetNormalizedPositionOn(value.x, 0);
+    SetNormalizedPositionOn(value.y, 1);
+}
+
+void ScrollRect::SetNormalizedPositionOn(float value, int axis) {
+    RectTransform* c = content_.Get();
+    if (!c || !std::isfinite(value))
+        return;
+    EnsureLayoutHasRebuilt();
+    UpdateBounds();
+    const float hidden = At(contentBounds_.size(), axis) - At(viewBounds_.size(), axis);
+    const float contentMin = At(viewBounds_.min(), axis) - value * hidden;
+    Vector2 position = c->anchoredPosition();
+    const float target = At(position, axis) + contentMin - At(contentBounds_.min(), axis);
+    if (std::fabs(At(position, axis) - target) > 0.01f) {
+        At(position, axis) = target;
+        c->SetAnchoredPosition(position);
+        At(velocity_, axis) = 0;
+        UpdateBounds();
+    }
+}
+
+void RegisterScrollRect() {
+    ComponentType<ScrollRect>("ScrollRect")
+        .Field("horizontal", &ScrollRect::horizontal)
+        .Field("vertical", &ScrollRect::vertical)
+        .Field("movementType", &ScrollRect::movementType)
+        .Field("elasticity", &ScrollRect::elasticity)
+        .Field("inertia", &ScrollRect::inertia)
+        .Field("decelerationRate", &ScrollRect::decelerationRate)
+        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+        .Field("horizontalScrollbarVisibility", &ScrollRect::horizontalScrollbarVisibility)
+        .Field("verticalScrollbarVisibility", &ScrollRect::verticalScrollbarVisibility)
+        .Field("horizontalScrollbarSpacing", &ScrollRect::horizontalScrollbarSpacing)
+        .Field("verticalScrollbarSpacing", &ScrollRect::verticalScrollbarSpacing);
+}
+
+}  // namespace Engine::UI
