@@ -67,6 +67,9 @@ TESSEL_WRAP(TesselFrameWork_StaticServerWrap)
 TESSEL_WRAP(TesselFrameWork_HttpToolWrap)
 TESSEL_WRAP(TesselFrameWork_UtilToolWrap)
 TESSEL_WRAP(Engine_ObjectsWrap)
+TESSEL_WRAP(EngineTransformWrap)
+TESSEL_WRAP(EngineCameraWrap)
+TESSEL_WRAP(EngineRectTransformWrap)
 TESSEL_WRAP(TesselFrameWork_AudioManagerWrap)
 
 #undef TESSEL_WRAP
