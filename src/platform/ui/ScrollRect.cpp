@@ -239,10 +239,10 @@ void ScrollRect::LateUpdate() {
         const float t = Mathf::Clamp01(dt * 10.0f);
         velocity_ = velocity_ + (dragVelocity - velocity_) * t;
     }
-    UpdateBounds();
+    // The bounds are current: every move above updated them.
     if (viewBounds_ != prevViewBounds_ || contentBounds_ != prevContentBounds_ ||
         !(ContentPosition() == prevPosition_)) {
-        onValueChanged_.Invoke(normalizedPosition());
+        onValueChanged_.Invoke({NormalizedOn(0), NormalizedOn(1)});
         UpdatePrevData();
     }
     scrolling_ = false;
@@ -335,10 +335,21 @@ Bounds ScrollRect::GetBounds() const {
     if (!c || !view)
         return Bounds();
     Vector3 corners[4];
-    c->GetWorldCorners(corners);
-    Bounds b(view->InverseTransformPoint(corners[0]), Vector3::Zero());
+    if (c->IsChildOf(view)) {
+        // The usual case: compose the placements up to the view only.
+        c->GetLocalCorners(corners);
+        for (Vector3& p : corners) {
+            for (const Transform* t = c; t != view; t = t->Parent())
+                p = t->LocalRotation() * Vector3::Scale(t->LocalScale(), p) + t->LocalPosition();
+        }
+    } else {
+        c->GetWorldCorners(corners);
+        for (Vector3& p : corners)
+            p = view->InverseTransformPoint(p);
+    }
+    Bounds b(corners[0], Vector3::Zero());
     for (int i = 1; i < 4; ++i)
-        b.Encapsulate(view->InverseTransformPoint(corners[i]));
+        b.Encapsulate(corners[i]);
     return b;
 }
 
@@ -373,18 +384,21 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
 
 float ScrollRect::horizontalNormalizedPosition() {
     UpdateBounds();
-    const float contentSize = contentBounds_.size().x, viewSize = viewBounds_.size().x;
-    if (contentSize <= viewSize || Mathf::Approximately(contentSize, viewSize))
-        return viewBounds_.min().x > contentBounds_.min().x ? 1.0f : 0.0f;
-    return (viewBounds_.min().x - contentBounds_.min().x) / (contentSize - viewSize);
+    return NormalizedOn(0);
 }
 
 float ScrollRect::verticalNormalizedPosition() {
     UpdateBounds();
-    const float contentSize = contentBounds_.size().y, viewSize = viewBounds_.size().y;
+    return NormalizedOn(1);
+}
+
+float ScrollRect::NormalizedOn(int axis) const {
+    const float contentSize = At(contentBounds_.size(), axis), viewSize = At(viewBounds_.size(), axis);
+    const float viewMin = At(viewBounds_.min(), axis), contentMin = At(contentBounds_.min(), axis);
+    // Not longer than the view: no fraction to give, only which side it lies on.
     if (contentSize <= viewSize || Mathf::Approximately(contentSize, viewSize))
-        return viewBounds_.min().y > contentBounds_.min().y ? 1.0f : 0.0f;
-    return (viewBounds_.min().y - contentBounds_.min().y) / (contentSize - viewSize);
+        return viewMin > contentMin ? 1.0f : 0.0f;
+    return (viewMin - contentMin) / (contentSize - viewSize);
 }
 
 void ScrollRect::SetNormalizedPosition(Vector2 value) {

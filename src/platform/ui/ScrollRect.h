@@ -165,6 +165,8 @@ class ScrollRect : public Component,
     Bounds GetBounds() const;
     static void AdjustBounds(const Bounds& view, Vector2 pivot, Vector3& contentSize, Vector3& contentPos);
     void SetNormalizedPositionOn(float value, int axis);
+    // The normalized position on `axis` from the current bounds.
+    float NormalizedOn(int axis) const;
     void UpdatePrevData();
     float DecayFactor(float dt) const;
 
