@@ -199,6 +199,56 @@ TEST_F(ScrollRectTest, ClampedContentStaysInsideAndWheelScrollsMoveIt) {
     EXPECT_NEAR(Y(), 500, 1e-3);  // bottoms aligned
 }
 
+TEST_F(ScrollRectTest, InjectedDragsMoveTheContentAndAReleaseFlingsIt) {
+    Build(2000);
+    scroll->gameObject()->AddComponent<Engine::UI::Image>();  // what the pointer hits
+    auto* events = MakeEventSystem();
+    // The secondary button drags nothing.
+    events->PointerDown(1, {540, 900}, Pointer::InputButton::Right);
+    Step();
+    for (float y : {940.f, 980.f, 1020.f}) {
+        events->PointerMove(1, {540, y});
+        Step();
+    }
+    events->PointerUp(1, {540, 1020});
+    Step();
+    EXPECT_EQ(Y(), 0);
+
+    events->PointerDown(0, {540, 900});
+    Step();
+    for (float y : {940.f, 980.f, 1020.f, 1060.f}) {
+        events->PointerMove(0, {540, y});
+        Step();
+        EXPECT_TRUE(scroll->dragging());
+    }
+    const float dragged = Y();
+    EXPECT_GT(dragged, 100);
+    EXPECT_GT(scroll->velocity().y, 0);
+    events->PointerUp(0, {540, 1060});
+    Step();
+    EXPECT_FALSE(scroll->dragging());
+    EXPECT_GT(Y(), dragged);  // still going
+    const float after = Y();
+    Step();
+    EXPECT_GT(Y(), after);
+}
+
+TEST_F(ScrollRectTest, AWheelScrollSlowsTheSpringBackForItsFrame) {
+    Build(1000);
+    content->SetAnchoredPosition({0, -50});  // 50 beyond the top
+    Step();
+    const float plain = Y() + 50;  // moved back in one frame
+    content->SetAnchoredPosition({0, -50});
+    scroll->StopMovement();
+    Pointer wheel;  // a wheel event that moves nothing still marks the scroll
+    scroll->OnScroll(wheel);
+    Step();
+    const float wheeled = Y() + 50;
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(wheeled, 0);
+    EXPECT_LT(wheeled, plain);
+}
+
 TEST(SmoothDampTest, ArrivesWithoutOvershootAndStaysFiniteForAnyTimeOrStep) {
     float v = 0;
     float x = 0;
