@@ -33,6 +33,26 @@ ScrollRect::ScrollRect() = default;
 
 ScrollRect::~ScrollRect() {
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    for (Bar* slot : {&horizontalBar_, &verticalBar_}) {
+        if (Scrollbar* bar = slot->bar.Get())
+            bar->onValueChanged.RemoveListener(slot->listener);
+    }
+}
+
+void ScrollRect::Attach(Bar& slot, Scrollbar* bar, int axis) {
+    if (Scrollbar* old = slot.bar.Get())
+        old->onValueChanged.RemoveListener(slot.listener);
+    slot.bar = Ref<Scrollbar>(bar);
+    slot.listener = 0;
+    if (bar) {
+        // The listener goes with the view: a dead view's listener does nothing.
+        Ref<ScrollRect> self(this);
+        slot.listener = bar->onValueChanged.AddListener([self, axis](float value) {
+            if (ScrollRect* view = self.Get())
+                view->SetNormalizedPositionOn(value, axis);
+        });
+    }
+    SetDirty();
 }
 
 void ScrollRect::SetContent(RectTransform* content) {
@@ -74,6 +94,7 @@ Transform* ScrollRect::elementTransform() const {
 void ScrollRect::Rebuild(CanvasUpdate executing) {
     if (executing == CanvasUpdate::PostLayout) {
         UpdateBounds();
+        UpdateScrollbars({0, 0});
         UpdatePrevData();
         hasRebuiltLayout_ = true;
     }
@@ -82,6 +103,7 @@ void ScrollRect::Rebuild(CanvasUpdate executing) {
 void ScrollRect::SetDirty() {
     if (!IsAlive() || !IsActiveAndEnabled())
         return;
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
     if (auto* rect = dynamic_cast<RectTransform*>(transform()))
         LayoutRebuilder::MarkLayoutForRebuild(rect);
 }
@@ -92,11 +114,109 @@ void ScrollRect::EnsureLayoutHasRebuilt() {
 }
 
 void ScrollRect::SetLayoutHorizontal() {
-    UpdateBounds();
+    RectTransform* view = viewRect();
+    const bool expandX = Expands(0), expandY = Expands(1);
+    if (expandX || expandY) {
+        // The full size first, to see whether the content fits.
+        view->SetAnchorMin({0, 0});
+        view->SetAnchorMax({1, 1});
+        view->SetSizeDelta({0, 0});
+        view->SetAnchoredPosition({0, 0});
+        if (RectTransform* c = content_.Get())
+            LayoutRebuilder::ForceRebuildLayoutImmediate(c);
+        UpdateBounds();
+    }
+    Scrollbar* hBar = horizontalBar_.bar.Get();
+    Scrollbar* vBar = verticalBar_.bar.Get();
+    auto barRect = [](Scrollbar* bar) { return dynamic_cast<RectTransform*>(bar->transform()); };
+    const float vWidth = vBar && barRect(vBar) ? barRect(vBar)->rect().width : 0;
+    const float hHeight = hBar && barRect(hBar) ? barRect(hBar)->rect().height : 0;
+    // Not fitting vertically: room for the vertical bar.
+    if (expandY && ScrollingNeeded(1)) {
+        view->SetSizeDelta({-(vWidth + verticalScrollbarSpacing), view->sizeDelta().y});
+        if (RectTransform* c = content_.Get())
+            LayoutRebuilder::ForceRebuildLayoutImmediate(c);
+        UpdateBounds();
+    }
+    // Not fitting horizontally: room for the horizontal bar.
+    if (expandX && ScrollingNeeded(0)) {
+        view->SetSizeDelta({view->sizeDelta().x, -(hHeight + horizontalScrollbarSpacing)});
+        UpdateBounds();
+    }
+    // The horizontal bar's room may have made the vertical one needed.
+    if (expandY && ScrollingNeeded(1) && view->sizeDelta().x == 0 && view->sizeDelta().y < 0) {
+        view->SetSizeDelta({-(vWidth + verticalScrollbarSpacing), view->sizeDelta().y});
+        UpdateBounds();
+    }
 }
 
 void ScrollRect::SetLayoutVertical() {
+    UpdateScrollbarLayout();
     UpdateBounds();
+}
+
+bool ScrollRect::Expands(int axis) const {
+    const Scrollbar* bar = (axis == 0 ? horizontalBar_ : verticalBar_).bar.Get();
+    const ScrollbarVisibility visibility =
+        axis == 0 ? horizontalScrollbarVisibility : verticalScrollbarVisibility;
+    const RectTransform* v = viewport_.Get();
+    return bar && (axis == 0 ? horizontal : vertical) &&
+           visibility == ScrollbarVisibility::AutoHideAndExpandViewport && v && v->Parent() == transform();
+}
+
+bool ScrollRect::ScrollingNeeded(int axis) const {
+    return At(contentBounds_.size(), axis) > At(viewBounds_.size(), axis) + 0.01f;
+}
+
+void ScrollRect::UpdateScrollbars(Vector2 offset) {
+    for (int axis = 0; axis < 2; ++axis) {
+        Scrollbar* bar = (axis == 0 ? horizontalBar_ : verticalBar_).bar.Get();
+        if (!bar)
+            continue;
+        const float contentSize = At(contentBounds_.size(), axis);
+        const float visible = At(viewBounds_.size(), axis) - std::fabs(At(offset, axis));
+        bar->SetSize(contentSize > 0 ? Mathf::Clamp01(visible / contentSize) : 1.0f);
+        bar->SetValueWithoutNotify(NormalizedOn(axis));
+    }
+}
+
+void ScrollRect::UpdateScrollbarVisibility() {
+    for (int axis = 0; axis < 2; ++axis) {
+        Scrollbar* bar = (axis == 0 ? horizontalBar_ : verticalBar_).bar.Get();
+        if (!bar || !bar->gameObject())
+            continue;
+        const ScrollbarVisibility visibility =
+            axis == 0 ? horizontalScrollbarVisibility : verticalScrollbarVisibility;
+        const bool show = visibility == ScrollbarVisibility::Permanent ||
+                          ((axis == 0 ? horizontal : vertical) && ScrollingNeeded(axis));
+        if (bar->gameObject()->ActiveSelf() != show)
+            bar->gameObject()->SetActive(show);
+    }
+}
+
+void ScrollRect::UpdateScrollbarLayout() {
+    Scrollbar* hBar = horizontalBar_.bar.Get();
+    Scrollbar* vBar = verticalBar_.bar.Get();
+    auto barRect = [](Scrollbar* bar) {
+        return bar ? dynamic_cast<RectTransform*>(bar->transform()) : nullptr;
+    };
+    RectTransform* h = barRect(hBar);
+    RectTransform* v = barRect(vBar);
+    // A bar along the whole side, shortened by the other bar where that one shows.
+    if (Expands(1) && h) {
+        h->SetAnchorMin({0, h->anchorMin().y});
+        h->SetAnchorMax({1, h->anchorMax().y});
+        h->SetAnchoredPosition({0, h->anchoredPosition().y});
+        const float room = ScrollingNeeded(1) && v ? v->rect().width + verticalScrollbarSpacing : 0;
+        h->SetSizeDelta({-room, h->sizeDelta().y});
+    }
+    if (Expands(0) && v) {
+        v->SetAnchorMin({v->anchorMin().x, 0});
+        v->SetAnchorMax({v->anchorMax().x, 1});
+        v->SetAnchoredPosition({v->anchoredPosition().x, 0});
+        const float room = ScrollingNeeded(0) && h ? h->rect().height + horizontalScrollbarSpacing : 0;
+        v->SetSizeDelta({v->sizeDelta().x, -room});
+    }
 }
 
 // ---- Pointer handlers ----------------------------------------------------------------
@@ -242,9 +362,11 @@ void ScrollRect::LateUpdate() {
     // The bounds are current: every move above updated them.
     if (viewBounds_ != prevViewBounds_ || contentBounds_ != prevContentBounds_ ||
         !(ContentPosition() == prevPosition_)) {
+        UpdateScrollbars(offset);
         onValueChanged_.Invoke({NormalizedOn(0), NormalizedOn(1)});
         UpdatePrevData();
     }
+    UpdateScrollbarVisibility();
     scrolling_ = false;
 }
 

@@ -15,8 +15,12 @@
 //   2. during a drag with inertia: v moves towards the drag's own speed
 //      (travel since the last frame / dt) by the fraction dt · 10.
 //   3. when the view bounds, the content bounds or the content's position
-//      changed since the last frame, `onValueChanged` fires with
-//      `normalizedPosition`.
+//      changed since the last frame, the bars follow and `onValueChanged`
+//      fires with `normalizedPosition`.
+//   4. a Permanent bar is always shown; an AutoHide or
+//      AutoHideAndExpandViewport one only while its axis is on and the content
+//      is longer than the viewport on it by more than 0.01. The latter also
+//      shrinks a viewport child by the bar's width (height) and spacing.
 // A drag beyond an Elastic edge by o shows the content beyond it by the rubber
 // band (1 − 1 / (|o| · 0.55 / s + 1)) · s, s the viewport's size on that axis.
 // Pointer handlers act on the primary button only.
@@ -33,6 +37,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UIEvent.h"
 
 namespace Engine::UI {
@@ -75,6 +80,14 @@ class ScrollRect : public Component,
     ScrollbarVisibility verticalScrollbarVisibility = ScrollbarVisibility::Permanent;
     float horizontalScrollbarSpacing = 0;
     float verticalScrollbarSpacing = 0;
+
+    // The bars follow the normalized position (without notifying) and move the
+    // content when their value changes; assigning one detaches the previous
+    // bar's listener. Null: none.
+    Scrollbar* horizontalScrollbar() const { return horizontalBar_.bar.Get(); }
+    void SetHorizontalScrollbar(Scrollbar* bar) { Attach(horizontalBar_, bar, 0); }
+    Scrollbar* verticalScrollbar() const { return verticalBar_.bar.Get(); }
+    void SetVerticalScrollbar(Scrollbar* bar) { Attach(verticalBar_, bar, 1); }
 
     ScrollRectEvent& onValueChanged() { return onValueChanged_; }
     Vector2 velocity() const { return velocity_; }
@@ -162,6 +175,18 @@ class ScrollRect : public Component,
     Bounds contentBounds_;
 
   private:
+    struct Bar {
+        Ref<Scrollbar> bar;
+        int listener = 0;
+    };
+    void Attach(Bar& slot, Scrollbar* bar, int axis);
+    void UpdateScrollbars(Vector2 offset);
+    void UpdateScrollbarVisibility();
+    void UpdateScrollbarLayout();
+    // The bar's axis expands the viewport: the bar, the axis on, that visibility,
+    // and a viewport that is a child of the view's own object.
+    bool Expands(int axis) const;
+    bool ScrollingNeeded(int axis) const;
     Bounds GetBounds() const;
     static void AdjustBounds(const Bounds& view, Vector2 pivot, Vector3& contentSize, Vector3& contentPos);
     void SetNormalizedPositionOn(float value, int axis);
@@ -170,6 +195,8 @@ class ScrollRect : public Component,
     void UpdatePrevData();
     float DecayFactor(float dt) const;
 
+    Bar horizontalBar_;
+    Bar verticalBar_;
     Ref<RectTransform> content_;
     Ref<RectTransform> viewport_;
     ScrollRectEvent onValueChanged_;

@@ -249,6 +249,71 @@ TEST_F(ScrollRectTest, AWheelScrollSlowsTheSpringBackForItsFrame) {
     EXPECT_LT(wheeled, plain);
 }
 
+TEST_F(ScrollRectTest, ScrollbarsFollowTheContentAndMoveIt) {
+    Build(1000);
+    auto makeBar = [&](const char* name) {
+        Engine::RectTransform* rt = Engine::RectTransform::CreateObject(name, scroll->transform());
+        rt->SetSizeDelta({20, 500});
+        auto* bar = rt->gameObject()->AddComponent<Engine::UI::Scrollbar>();
+        bar->SetDirection(Engine::UI::Scrollbar::Direction::BottomToTop);
+        return bar;
+    };
+    Engine::UI::Scrollbar* bar = makeBar("Bar");
+    scroll->SetVerticalScrollbar(bar);
+    Step();
+    EXPECT_FLOAT_EQ(bar->size(), 0.5f);
+    EXPECT_FLOAT_EQ(bar->value(), 1.0f);
+    content->SetAnchoredPosition({0, 500});
+    Step();
+    EXPECT_NEAR(bar->value(), 0.0f, 1e-5);
+    bar->SetValue(0.5f);
+    EXPECT_NEAR(Y(), 250, 1e-3);
+
+    // A new bar takes over; the old one no longer moves the content.
+    Engine::UI::Scrollbar* other = makeBar("Other");
+    scroll->SetVerticalScrollbar(other);
+    bar->SetValue(1.0f);
+    EXPECT_NEAR(Y(), 250, 1e-3);
+    other->SetValue(1.0f);
+    EXPECT_NEAR(Y(), 0, 1e-3);
+
+    // Visibility: Permanent shows it always, AutoHide only while the content is longer.
+    content->SetSizeDelta({500, 400});
+    Step();
+    EXPECT_TRUE(other->gameObject()->ActiveSelf());
+    scroll->verticalScrollbarVisibility = ScrollRect::ScrollbarVisibility::AutoHide;
+    Step();
+    EXPECT_FALSE(other->gameObject()->ActiveSelf());
+    content->SetSizeDelta({500, 1000});
+    Step();
+    EXPECT_TRUE(other->gameObject()->ActiveSelf());
+}
+
+TEST_F(ScrollRectTest, AnExpandingBarShrinksTheViewportOnlyWhileNeeded) {
+    Build(1000);
+    Engine::RectTransform* viewport = Engine::RectTransform::CreateObject("Viewport", scroll->transform());
+    viewport->Stretch();
+    content->SetParent(viewport, false);
+    content->SetAnchoredPosition({0, 0});
+    scroll->SetViewport(viewport);
+    Engine::RectTransform* barRect = Engine::RectTransform::CreateObject("Bar", scroll->transform());
+    barRect->SetSizeDelta({20, 500});
+    auto* bar = barRect->gameObject()->AddComponent<Engine::UI::Scrollbar>();
+    scroll->verticalScrollbarVisibility = ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport;
+    scroll->verticalScrollbarSpacing = 5;
+    scroll->SetVerticalScrollbar(bar);
+    Step();
+    EXPECT_FLOAT_EQ(viewport->sizeDelta().x, -25);
+    EXPECT_TRUE(bar->gameObject()->ActiveSelf());
+
+    content->SetSizeDelta({500, 400});
+    Engine::UI::LayoutRebuilder::MarkLayoutForRebuild(
+        dynamic_cast<Engine::RectTransform*>(scroll->transform()));
+    Step(2);
+    EXPECT_FLOAT_EQ(viewport->sizeDelta().x, 0);
+    EXPECT_FALSE(bar->gameObject()->ActiveSelf());
+}
+
 TEST(SmoothDampTest, ArrivesWithoutOvershootAndStaysFiniteForAnyTimeOrStep) {
     float v = 0;
     float x = 0;
