@@ -5,6 +5,7 @@
 #include "platform/log/Logger.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 
 namespace TesselFrameWork {
 
@@ -248,6 +249,12 @@ void CameraExtension::SetfocalLength(Engine::Camera* c, float focalLength) {
 void CameraExtension::SetWorldToViewportPoint(Engine::Camera* c, float x, float y, float z, float& view_x,
                                               float& view_y, float& view_z) {
     Out(Need(c, "SetWorldToViewportPoint")->WorldToViewportPoint({x, y, z}), view_x, view_y, view_z);
+}
+
+// ---- UIExtension ----------------------------------------------------------------------
+
+void UIExtension::SetSilderValue(Engine::UI::Slider* slider, float value, float minValue) {
+    Need(slider, "SetSilderValue")->SetValue(value > 0 && value < minValue ? minValue : value);
 }
 
 }  // namespace TesselFrameWork

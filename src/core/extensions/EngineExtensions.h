@@ -17,6 +17,9 @@
 namespace Engine {
 class Camera;
 class RectTransform;
+namespace UI {
+class Slider;
+}
 }  // namespace Engine
 
 namespace TesselFrameWork {
@@ -107,6 +110,13 @@ class CameraExtension {
     // distance in front); changes nothing despite its name.
     static void SetWorldToViewportPoint(Engine::Camera* c, float x, float y, float z, float& view_x,
                                         float& view_y, float& view_z);
+};
+
+class UIExtension {
+  public:
+    // Sets the slider's value to `minValue` when `value` lies strictly between
+    // 0 and `minValue` (a small value still shows), else to `value`.
+    static void SetSilderValue(Engine::UI::Slider* slider, float value, float minValue);
 };
 
 }  // namespace TesselFrameWork

@@ -6,6 +6,7 @@
 #include "platform/math/Quaternion.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "support/PlayerFixture.h"
 
 namespace TesselTest {
@@ -174,6 +175,20 @@ TEST_F(EngineExtensionsTest, CameraLensAndViewportConversionChangeNothingElse) {
     EXPECT_EQ(vz, want.z);
     EXPECT_EQ(camera->fieldOfView(), fov);
     EXPECT_EQ(camera->transform()->Position(), position);
+}
+
+TEST_F(EngineExtensionsTest, SetSilderValueLiftsSmallValuesToTheMinimum) {
+    auto* slider =
+        Engine::RectTransform::CreateObject("slider")->gameObject()->AddComponent<Engine::UI::Slider>();
+    struct Case {
+        float value, want;
+    } cases[] = {{0.01f, 0.05f}, {0, 0}, {0.2f, 0.2f}, {0.05f, 0.05f}, {-0.3f, 0}};
+    for (const Case& c : cases) {
+        slider->SetValue(0.7f);
+        UIExtension::SetSilderValue(slider, c.value, 0.05f);
+        EXPECT_FLOAT_EQ(slider->value(), c.want) << "value " << c.value;
+    }
+    EXPECT_THROW(UIExtension::SetSilderValue(nullptr, 0.1f, 0.05f), NullReferenceException);
 }
 
 }  // namespace
