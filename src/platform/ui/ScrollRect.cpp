@@ -31,6 +31,23 @@ bool operator!=(const Bounds& a, const Bounds& b) {
 
 ScrollRect::ScrollRect() = default;
 
+ScrollRect::ScrollRect(const ScrollRect& other)
+    : Component(other),
+      horizontal(other.horizontal),
+      vertical(other.vertical),
+      movementType(other.movementType),
+      elasticity(other.elasticity),
+      inertia(other.inertia),
+      decelerationRate(other.decelerationRate),
+      scrollSensitivity(other.scrollSensitivity),
+      horizontalScrollbarVisibility(other.horizontalScrollbarVisibility),
+      verticalScrollbarVisibility(other.verticalScrollbarVisibility),
+      horizontalScrollbarSpacing(other.horizontalScrollbarSpacing),
+      verticalScrollbarSpacing(other.verticalScrollbarSpacing),
+      content_(other.content_),
+      viewport_(other.viewport_),
+      onValueChanged_(other.onValueChanged_) {}
+
 ScrollRect::~ScrollRect() {
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
     for (Bar* slot : {&horizontalBar_, &verticalBar_}) {
@@ -48,7 +65,8 @@ void ScrollRect::Attach(Bar& slot, Scrollbar* bar, int axis) {
         // The listener goes with the view: a dead view's listener does nothing.
         Ref<ScrollRect> self(this);
         slot.listener = bar->onValueChanged.AddListener([self, axis](float value) {
-            if (ScrollRect* view = self.Get())
+            ScrollRect* view = self.Get();
+            if (view && view->IsActiveAndEnabled())
                 view->SetNormalizedPositionOn(value, axis);
         });
     }
@@ -83,6 +101,8 @@ void ScrollRect::OnEnable() {
 void ScrollRect::OnDisable() {
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
     hasRebuiltLayout_ = false;
+    dragging_ = false;
+    scrolling_ = false;
     velocity_ = {0, 0};
     SetDirty();
 }

@@ -58,6 +58,10 @@ class ScrollRect : public Component,
     using ScrollRectEvent = UIEvent<Vector2>;
 
     ScrollRect();
+    // A copy keeps the settings, the content, the viewport and the event's
+    // listeners; it has no bars
+    // (a bar's listener belongs to one view), no velocity and no drag.
+    ScrollRect(const ScrollRect& other);
     ~ScrollRect() override;
 
     RectTransform* content() const { return content_.Get(); }

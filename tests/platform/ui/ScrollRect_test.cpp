@@ -277,6 +277,14 @@ TEST_F(ScrollRectTest, ScrollbarsFollowTheContentAndMoveIt) {
     other->SetValue(1.0f);
     EXPECT_NEAR(Y(), 0, 1e-3);
 
+    // A copy of the view (which has no bars) going does not unhook the original.
+    Engine::GameObject* copy = Engine::Object::Instantiate(scroll->gameObject());
+    EXPECT_EQ(copy->GetComponent<ScrollRect>()->verticalScrollbar(), nullptr);
+    Engine::Object::DestroyImmediate(copy);
+    other->SetValue(0.5f);
+    EXPECT_NEAR(Y(), 250, 1e-3);
+    other->SetValue(1.0f);
+
     // Visibility: Permanent shows it always, AutoHide only while the content is longer.
     content->SetSizeDelta({500, 400});
     Step();
