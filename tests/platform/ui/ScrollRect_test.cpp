@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 #include "platform/math/Mathf.h"
+#include "platform/time/ClockState.h"
 #include "platform/ui/ScrollRect.h"
 
 namespace TesselTest {
@@ -320,6 +321,35 @@ TEST_F(ScrollRectTest, AnExpandingBarShrinksTheViewportOnlyWhileNeeded) {
     Step(2);
     EXPECT_FLOAT_EQ(viewport->sizeDelta().x, 0);
     EXPECT_FALSE(bar->gameObject()->ActiveSelf());
+}
+
+// Runs its frame step on demand, with whatever step the clock facts hold.
+class SteppedScrollRect : public ScrollRect {
+  public:
+    void Frame() { LateUpdate(); }
+};
+
+TEST_F(ScrollRectTest, AFrameOfZeroLengthKeepsEverythingFinite) {
+    Build(1000);
+    auto* view = Engine::RectTransform::CreateObject("Zero", content->Parent()->Parent());
+    view->SetSizeDelta({500, 500});
+    auto* zero = view->gameObject()->AddComponent<SteppedScrollRect>();
+    Engine::RectTransform* inner = Engine::RectTransform::CreateObject("Inner", view);
+    inner->SetSizeDelta({500, 1000});
+    zero->SetContent(inner);
+    Step();
+    Engine::ClockState::Get().unscaledDeltaTime = 0;
+    Pointer data = Press(540, 960);
+    zero->OnBeginDrag(data);
+    data.position = {540, 900};
+    zero->OnDrag(data);
+    zero->Frame();  // dragging: no drag speed from a zero step
+    EXPECT_TRUE(std::isfinite(zero->velocity().y));
+    zero->OnEndDrag(data);
+    inner->SetAnchoredPosition({0, -400});  // beyond the top: the spring-back divides by nothing either
+    zero->Frame();
+    EXPECT_TRUE(std::isfinite(zero->velocity().y));
+    EXPECT_TRUE(std::isfinite(inner->anchoredPosition().y));
 }
 
 TEST(SmoothDampTest, ArrivesWithoutOvershootAndStaysFiniteForAnyTimeOrStep) {
