@@ -71,6 +71,10 @@ TESSEL_WRAP(EngineTransformWrap)
 TESSEL_WRAP(EngineCameraWrap)
 TESSEL_WRAP(EngineRectTransformWrap)
 TESSEL_WRAP(TesselFrameWork_AudioManagerWrap)
+TESSEL_WRAP(TesselFrameWork_LoadTypeWrap)
+TESSEL_WRAP(TesselFrameWork_ResManagerWrap)
+TESSEL_WRAP(TesselFrameWork_AssetBundleMgrWrap)
+TESSEL_WRAP(TesselFrameWork_MapManagerWrap)
 
 #undef TESSEL_WRAP
 
