@@ -1,23 +1,32 @@
-// The local file loader of the web content cache, in the least form the
-// native bridge needs: a PNG file on this machine loaded as a picture, as a
-// routine of the component that starts it (the file is read on the frame
-// after the start, as a local web request answers). The rest of the web
-// content cache, and textures of the rendering layer in place of
-// PictureTexture, join with their own subsystems. Main thread.
+// The local file loader of the web content cache: installed files and files
+// packaged with the app read through the engine's local web request ("jar:"
+// paths as they are, other paths as "file://" + path) into a texture of the
+// rendering layer, a sprite, a text, bytes or an audio clip, as a routine of
+// the component that starts it (the request answers on the frame after the
+// start). A request that fails hands none to the progress's success
+// callback and leaves its progress value alone. Main thread.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/routine/Routine.h"
 #include "resources/progress/Progress.h"
 
+namespace Engine {
+class AudioClip;
+class Sprite;
+class Texture2D;
+}  // namespace Engine
+
 namespace TesselFrameWork {
 
-// A loaded picture: its name (the file name without extension), the file it
-// came from and its 8-bit RGBA pixels.
+// A loaded picture as the native bridge hands it to scripts: its name (the
+// file name without extension), the file it came from and its 8-bit RGBA
+// pixels, rows top first.
 struct PictureTexture {
     std::string name;
     std::filesystem::path path;
@@ -27,16 +36,32 @@ struct PictureTexture {
 };
 
 using TextureProgress = Progress<std::shared_ptr<PictureTexture>>;
+using Texture2DProgress = Progress<std::shared_ptr<Engine::Texture2D>>;
+using SpriteProgress = Progress<std::shared_ptr<Engine::Sprite>>;
+using TextProgress = Progress<std::optional<std::string>>;
+using BytesProgress = Progress<std::optional<std::vector<uint8_t>>>;
+using AudioProgress = Progress<std::shared_ptr<Engine::AudioClip>>;
 
 class TextureLoader {
   public:
-    // Loads the file at path ("file://" + path and "jar:" paths are taken as
-    // the same local file) on the next frame. On success the progress goes to
-    // 1 and its success callback gets the picture; a file that cannot be read
-    // or is not a whole PNG image gives the callback no picture.
-    // `openReadWrite` keeps a readable copy of the pixels (they are kept in
-    // any case here).
+    // The native bridge's picture (PNG or JPEG) from the file at path.
     static Engine::Routine AsynLoad(std::string path, TextureProgress progress, bool openReadWrite = false);
+    // A texture named after the file (without extension); not readable unless `openReadWrite`.
+    static Engine::Routine AsynLoad(std::string http, std::string path, Texture2DProgress progress,
+                                    bool openReadWrite);
+    // A sprite over the whole texture, pivot in the middle, 100 pixels per
+    // unit; texture and sprite named after the file.
+    static Engine::Routine AsynLoad(std::string http, std::string path, SpriteProgress progress);
+    // The file as text (an empty file gives an empty text). `http` is not used.
+    static Engine::Routine AsynLoad(std::string http, std::string path, TextProgress progress);
+    // The file's bytes; none for an empty file. `http` is not used.
+    static Engine::Routine AsynLoad(std::string http, std::string path, BytesProgress progress);
+    // A WAV or Ogg Vorbis clip named after the file.
+    static Engine::Routine AsynLoad(std::string http, std::string path, AudioProgress progress);
+
+    // The file a request URL names: "file://" is dropped and a packaged
+    // "jar:file://<package>!/<entry>" names <package>/<entry>.
+    static std::filesystem::path LocalFileOf(const std::string& path);
 };
 
 }  // namespace TesselFrameWork
