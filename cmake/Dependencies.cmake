@@ -33,5 +33,6 @@ find_package(JPEG REQUIRED)
 
 # Asset archives: zip containers read and written by the engine layer (libzip-dev).
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
 # Audio clips: Ogg Vorbis through libvorbisfile (libvorbis-dev); WAV is read by our own code.
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)

@@ -1,5 +1,6 @@
 #include "webcache/TextureLoader.h"
 
+#include "platform/app/Application.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/file/ReadFile.h"
 #include "platform/image/PngFile.h"
@@ -34,16 +35,7 @@ std::shared_ptr<Engine::Texture2D> DecodeTexture(const std::string& path, bool r
 }  // namespace
 
 std::filesystem::path TextureLoader::LocalFileOf(const std::string& path) {
-    std::string local = path;
-    if (local.rfind("jar:", 0) == 0) {
-        local = local.substr(4);
-        const auto bang = local.find("!/");
-        if (bang != std::string::npos)
-            local = local.substr(0, bang) + "/" + local.substr(bang + 2);
-    }
-    if (local.rfind("file://", 0) == 0)
-        local = local.substr(7);
-    return std::filesystem::path(local);
+    return std::filesystem::path(Engine::Application::LocalFilePath(path));
 }
 
 Engine::Routine TextureLoader::AsynLoad(std::string path, TextureProgress progress, bool /*openReadWrite*/) {

@@ -59,8 +59,7 @@ class TextureLoader {
     // A WAV or Ogg Vorbis clip named after the file.
     static Engine::Routine AsynLoad(std::string http, std::string path, AudioProgress progress);
 
-    // The file a request URL names: "file://" is dropped and a packaged
-    // "jar:file://<package>!/<entry>" names <package>/<entry>.
+    // The file a request location names (Application::LocalFilePath).
     static std::filesystem::path LocalFileOf(const std::string& path);
 };
 

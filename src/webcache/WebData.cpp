@@ -7,7 +7,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
-#include "platform/text/TextAsset.h"
+#include "platform/archive/Asset.h"
 #include "resources/loading/SharedLoadingState.h"
 
 namespace TesselFrameWork {
@@ -23,6 +23,11 @@ template <class T>
 void DestroyAsset(const std::shared_ptr<T>& object) {
     if (Live(object))
         Engine::Object::DestroyImmediate(object.get());
+}
+
+void DestroyAsset(const std::shared_ptr<Engine::TextAsset>& asset) {
+    if (Live(asset))
+        asset->Unload();
 }
 
 // The view manager's state against an entry's view; 20 inside its view, else 40.

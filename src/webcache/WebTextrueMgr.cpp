@@ -16,7 +16,7 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
-#include "platform/text/TextAsset.h"
+#include "platform/archive/Asset.h"
 #include "webcache/TextureLoader.h"
 #include "webcache/WebDownloads.h"
 
@@ -418,8 +418,8 @@ void WebTextrueMgr::Complete(const Request& request, Payload payload) {
                 Log("加载失败" + request.http);
                 return;
             }
-            payload.textAsset = Engine::TextAsset::Create(std::move(*payload.text),
-                                                          TextureLoader::LocalFileOf(request.localPath).stem().string());
+            payload.textAsset = std::make_shared<Engine::TextAsset>(
+                TextureLoader::LocalFileOf(request.localPath).stem().string(), std::move(*payload.text));
             payload.text.reset();
             CachWebTextAssetData(key, request.localPath, 0, payload.textAsset, request.mixName);
             request.callback(payload);
@@ -656,7 +656,7 @@ std::optional<std::vector<uint8_t>> WebTextrueMgr::GetWebTextAsset(const std::st
     try {
         auto asset = found->second->textAsset();
         if (Live(asset))
-            return asset->bytes();
+            return std::vector<uint8_t>(asset->bytes().begin(), asset->bytes().end());
     } catch (const NotImplementedError&) {
     }
     return std::nullopt;

@@ -10,7 +10,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
-#include "platform/text/TextAsset.h"
+#include "platform/archive/Asset.h"
 #include "support/PlayerFixture.h"
 
 namespace TesselFrameWork {
@@ -100,7 +100,7 @@ TEST_F(WebDataTest, UnloadAndDisposFreeWhatEachKindHolds) {
     EXPECT_TRUE(bytes.IsDestroy());
 
     WebTextAssetData asset("t", 3);
-    asset.textAsset(Engine::TextAsset::Create("x"));
+    asset.textAsset(std::make_shared<Engine::TextAsset>("t", "x"));
     EXPECT_EQ(asset.Unload(), 0);
     EXPECT_FALSE(asset.IsDestroy());
     EXPECT_EQ(asset.Dispos(), 3);

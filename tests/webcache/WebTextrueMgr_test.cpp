@@ -15,7 +15,6 @@
 #include "platform/render/PictureCodec.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
-#include "platform/text/TextAsset.h"
 #include "support/PlayerFixture.h"
 #include "webcache/WebDownloads.h"
 
