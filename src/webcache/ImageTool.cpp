@@ -70,14 +70,14 @@ void ImageTool::BuildThumb(const std::string& path, bool clip_blank, const std::
     DestroyNow(texture);
 }
 
-void ImageTool::BuildThumb(const std::shared_ptr<Texture2D>& texutre, bool clip_blank, const std::string& to_path,
-                           int width, int height, int space, uint8_t alpha) {
+void ImageTool::BuildThumb(const std::shared_ptr<Texture2D>& texutre, bool clip_blank,
+                           const std::string& to_path, int width, int height, int space, uint8_t alpha) {
     BuildThumb(texutre, clip_blank, to_path, width, height, space, space, space, space, alpha);
 }
 
-void ImageTool::BuildThumb(const std::shared_ptr<Texture2D>& texutre, bool clip_blank, const std::string& to_path,
-                           int width, int height, int space_t, int space_b, int space_l, int space_r,
-                           uint8_t alpha) {
+void ImageTool::BuildThumb(const std::shared_ptr<Texture2D>& texutre, bool clip_blank,
+                           const std::string& to_path, int width, int height, int space_t, int space_b,
+                           int space_l, int space_r, uint8_t alpha) {
     if (!texutre)
         return;
     if (clip_blank)
@@ -95,8 +95,8 @@ std::vector<uint8_t> ImageTool::BuildThumb(const std::string& path, bool clip_bl
     return BuildThumb(LoadTexture2D(path), clip_blank, width, height, space, alpha);
 }
 
-std::vector<uint8_t> ImageTool::BuildThumb(const std::shared_ptr<Texture2D>& texture, bool clip_blank, int width,
-                                           int height, int space, uint8_t alpha) {
+std::vector<uint8_t> ImageTool::BuildThumb(const std::shared_ptr<Texture2D>& texture, bool clip_blank,
+                                           int width, int height, int space, uint8_t alpha) {
     if (!texture)
         return {};
     if (clip_blank)
@@ -119,10 +119,12 @@ std::vector<uint8_t> ImageTool::BuildThumb(const std::string& path, float scale,
     } else if (std::max(w, h) > max_size) {
         if (h > w) {
             th = max_size;
-            tw = static_cast<int>(static_cast<float>(w) * static_cast<float>(max_size) / static_cast<float>(h));
+            tw = static_cast<int>(static_cast<float>(w) * static_cast<float>(max_size) /
+                                  static_cast<float>(h));
         } else {
             tw = max_size;
-            th = static_cast<int>(static_cast<float>(h) * static_cast<float>(max_size) / static_cast<float>(w));
+            th = static_cast<int>(static_cast<float>(h) * static_cast<float>(max_size) /
+                                  static_cast<float>(w));
         }
     }
     return BuildThumb(texture, false, tw, th, 0, 0);
@@ -134,8 +136,9 @@ std::shared_ptr<Texture2D> ImageTool::BuildThumb(const Texture2D& tex, int width
         Engine::Logger::Instance().Error("ImageTool.BuildThumb: empty size");
         return nullptr;
     }
-    const float s = std::min(static_cast<float>(width - space_l - space_r) / static_cast<float>(tex.width()),
-                             static_cast<float>(height - space_t - space_b) / static_cast<float>(tex.height()));
+    const float s =
+        std::min(static_cast<float>(width - space_l - space_r) / static_cast<float>(tex.width()),
+                 static_cast<float>(height - space_t - space_b) / static_cast<float>(tex.height()));
     const int w2 = static_cast<int>(static_cast<float>(tex.width()) * s);
     const int h2 = static_cast<int>(static_cast<float>(tex.height()) * s);
     auto result = Texture2D::Create(width, height, Engine::TextureFormat::RGBA32, false);
@@ -143,7 +146,8 @@ std::shared_ptr<Texture2D> ImageTool::BuildThumb(const Texture2D& tex, int width
     result->Apply();
     // Margins wider than the box leave nothing to draw.
     if (w2 >= 1 && h2 >= 1)
-        DrawScaled(tex, w2, h2, *result, (width + space_l - space_r - w2) / 2, (height + space_b - space_t - h2) / 2);
+        DrawScaled(tex, w2, h2, *result, (width + space_l - space_r - w2) / 2,
+                   (height + space_b - space_t - h2) / 2);
     return result;
 }
 
@@ -195,8 +199,10 @@ void ImageTool::SaveColorImage(const std::string& src, const std::string& dst) {
     SaveColorImage(src, dst, ColorFunc([](Color c) { return c; }));
 }
 
-void ImageTool::SaveColorImage(const std::string& src, const std::string& dst, Color r_color, Color back_color) {
-    SaveColorImage(src, dst, ColorFunc([=](Color c) { return MaskColor(c, &r_color, nullptr, nullptr, back_color); }));
+void ImageTool::SaveColorImage(const std::string& src, const std::string& dst, Color r_color,
+                               Color back_color) {
+    SaveColorImage(src, dst,
+                   ColorFunc([=](Color c) { return MaskColor(c, &r_color, nullptr, nullptr, back_color); }));
 }
 
 void ImageTool::SaveColorImage(const std::string& src, const std::string& dst, Color r_color, Color g_color,
@@ -207,8 +213,8 @@ void ImageTool::SaveColorImage(const std::string& src, const std::string& dst, C
 
 void ImageTool::SaveColorImage(const std::string& src, const std::string& dst, Color r_color, Color g_color,
                                Color b_color, Color back_color) {
-    SaveColorImage(src, dst,
-                   ColorFunc([=](Color c) { return MaskColor(c, &r_color, &g_color, &b_color, back_color); }));
+    SaveColorImage(
+        src, dst, ColorFunc([=](Color c) { return MaskColor(c, &r_color, &g_color, &b_color, back_color); }));
 }
 
 void ImageTool::SaveColorImage(const std::string& src, const std::string& dst, const ColorFunc& fun) {
@@ -270,7 +276,8 @@ void ImageTool::SaveAtlasTitle(const std::string& folder, const Texture2D& tex,
         } else {
             for (int r = 0; r < region->height; ++r)
                 for (int c = 0; c < region->width; ++c)
-                    put(ox + c, oy + r, at(region->x + region->height - 1 - r, TH - region->width - region->y + c));
+                    put(ox + c, oy + r,
+                        at(region->x + region->height - 1 - r, TH - region->width - region->y + c));
         }
         work->Resize(ow, oh);
         work->SetPixels(out);

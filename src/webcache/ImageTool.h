@@ -71,8 +71,9 @@ class ImageTool {
     static void ResizeTexture(Engine::Texture2D& tex, int w, int h);
 
     // The recolouring of one pixel (alpha at least 0.01) by up to three mask colours.
-    static Engine::Color MaskColor(Engine::Color c, const Engine::Color* r_color, const Engine::Color* g_color,
-                                   const Engine::Color* b_color, Engine::Color back_color);
+    static Engine::Color MaskColor(Engine::Color c, const Engine::Color* r_color,
+                                   const Engine::Color* g_color, const Engine::Color* b_color,
+                                   Engine::Color back_color);
 
   private:
     static void SaveColorImage(const std::string& src, const std::string& dst, const ColorFunc& fun);

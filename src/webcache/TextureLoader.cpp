@@ -19,7 +19,9 @@ std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::string StemOf(const std::string& path) { return TextureLoader::LocalFileOf(path).stem().string(); }
+std::string StemOf(const std::string& path) {
+    return TextureLoader::LocalFileOf(path).stem().string();
+}
 
 std::shared_ptr<Engine::Texture2D> DecodeTexture(const std::string& path, bool readable) {
     auto bytes = ReadBytes(path);
@@ -72,9 +74,10 @@ Engine::Routine TextureLoader::AsynLoad(std::string, std::string path, SpritePro
     std::shared_ptr<Engine::Sprite> sprite;
     if (texture) {
         progress.UpdateProgress(1.0f);
-        sprite = Engine::Sprite::Create(texture, Engine::Rect(0, 0, static_cast<float>(texture->width()),
-                                                               static_cast<float>(texture->height())),
-                                        Engine::Vector2(0.5f, 0.5f), 100);
+        sprite = Engine::Sprite::Create(
+            texture,
+            Engine::Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())),
+            Engine::Vector2(0.5f, 0.5f), 100);
         if (sprite)
             sprite->SetName(texture->Name());
     }

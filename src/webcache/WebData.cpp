@@ -4,10 +4,10 @@
 
 #include "core/pool/RegenerantGameObject.h"
 #include "core/script/ViewManager.h"
+#include "platform/archive/Asset.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
-#include "platform/archive/Asset.h"
 #include "resources/loading/SharedLoadingState.h"
 
 namespace TesselFrameWork {
@@ -42,12 +42,16 @@ std::string CurrentSceneName() {
     return map ? map->mapName : std::string();
 }
 
-std::optional<std::string> CurrentViewName() { return ViewManager::Shared().viewStateName; }
+std::optional<std::string> CurrentViewName() {
+    return ViewManager::Shared().viewStateName;
+}
 
 WebDataBase::WebDataBase(std::string path, float megabytes, uint8_t level)
     : mypath(std::move(path)), size(megabytes), model(CurrentSceneName()), _level(level) {}
 
-void WebDataBase::weight(int value) { _weight = static_cast<uint8_t>(std::clamp(value, 0, 100)); }
+void WebDataBase::weight(int value) {
+    _weight = static_cast<uint8_t>(std::clamp(value, 0, 100));
+}
 
 void WebDataBase::Missing(const char* member) const {
     throw NotImplementedError(std::string(KindName()) + "." + member + " is not implemented");
@@ -60,9 +64,13 @@ WebTexData::WebTexData(std::string path, float megabytes) : WebDataBase(std::mov
     view = CurrentViewName();
 }
 
-void WebTexData::weight(int value) { _weight = value >= 1 && value <= 99 ? static_cast<uint8_t>(value) : 100; }
+void WebTexData::weight(int value) {
+    _weight = value >= 1 && value <= 99 ? static_cast<uint8_t>(value) : 100;
+}
 
-uint8_t WebTexData::weight() const { return size < 0.2f ? 100 : _weight; }
+uint8_t WebTexData::weight() const {
+    return size < 0.2f ? 100 : _weight;
+}
 
 std::shared_ptr<Engine::Texture> WebTexData::texture() {
     model = CurrentSceneName();
@@ -97,7 +105,9 @@ float WebTexData::Dispos() {
     return 0;
 }
 
-bool WebTexData::IsDestroy() { return !Live(_texture); }
+bool WebTexData::IsDestroy() {
+    return !Live(_texture);
+}
 
 // ---- WebAudioData ----
 
@@ -134,7 +144,9 @@ float WebAudioData::Dispos() {
     return instances;
 }
 
-bool WebAudioData::IsDestroy() { return !Live(_audioClip); }
+bool WebAudioData::IsDestroy() {
+    return !Live(_audioClip);
+}
 
 std::shared_ptr<IInstanceAsset> WebAudioData::CachInstance(const std::string&, int32_t instanceID,
                                                            Engine::GameObject* object) {
@@ -161,7 +173,8 @@ std::shared_ptr<IInstanceAsset> WebAudioData::GetInstanceById(const std::string&
 
 // ---- the plain kinds ----
 
-WebTextAssetData::WebTextAssetData(std::string path, float megabytes) : WebDataBase(std::move(path), megabytes, 10) {
+WebTextAssetData::WebTextAssetData(std::string path, float megabytes)
+    : WebDataBase(std::move(path), megabytes, 10) {
     text_ = std::string();
 }
 
@@ -172,7 +185,9 @@ float WebTextAssetData::Dispos() {
     return size;
 }
 
-bool WebTextAssetData::IsDestroy() { return !Live(_textAsset); }
+bool WebTextAssetData::IsDestroy() {
+    return !Live(_textAsset);
+}
 
 WebTextData::WebTextData(std::string path, float megabytes) : WebTextAssetData(std::move(path), megabytes) {
     text_.reset();

@@ -141,7 +141,9 @@ class WebDataBase : public IWebData {
     std::shared_ptr<IInstanceAsset> CachInstance(const std::string&, int32_t, Engine::GameObject*) override {
         Missing("CachInstance");
     }
-    void CachInstance(const std::string&, std::shared_ptr<IInstanceAsset>) override { Missing("CachInstance"); }
+    void CachInstance(const std::string&, std::shared_ptr<IInstanceAsset>) override {
+        Missing("CachInstance");
+    }
     std::shared_ptr<IInstanceAsset> GetInstanceById(const std::string&, int32_t) override {
         Missing("GetInstanceById");
     }

@@ -34,22 +34,34 @@ WebDownloads& Slot() {
 
 }  // namespace
 
-WebDownloads& WebDownloads::Current() { return Slot(); }
+WebDownloads& WebDownloads::Current() {
+    return Slot();
+}
 
 void WebDownloads::Install(WebDownloads downloads) {
     WebDownloads least = LeastForm();
     // Operations left empty keep the least form's answer.
-    if (!downloads.isDownloading) downloads.isDownloading = least.isDownloading;
-    if (!downloads.isDownLoad) downloads.isDownLoad = least.isDownLoad;
-    if (!downloads.addDownload) downloads.addDownload = least.addDownload;
-    if (!downloads.writeMd5) downloads.writeMd5 = least.writeMd5;
-    if (!downloads.setState) downloads.setState = least.setState;
-    if (!downloads.clearDownload) downloads.clearDownload = least.clearDownload;
-    if (!downloads.tick) downloads.tick = least.tick;
-    if (!downloads.setMaxConn) downloads.setMaxConn = least.setMaxConn;
+    if (!downloads.isDownloading)
+        downloads.isDownloading = least.isDownloading;
+    if (!downloads.isDownLoad)
+        downloads.isDownLoad = least.isDownLoad;
+    if (!downloads.addDownload)
+        downloads.addDownload = least.addDownload;
+    if (!downloads.writeMd5)
+        downloads.writeMd5 = least.writeMd5;
+    if (!downloads.setState)
+        downloads.setState = least.setState;
+    if (!downloads.clearDownload)
+        downloads.clearDownload = least.clearDownload;
+    if (!downloads.tick)
+        downloads.tick = least.tick;
+    if (!downloads.setMaxConn)
+        downloads.setMaxConn = least.setMaxConn;
     Slot() = std::move(downloads);
 }
 
-void WebDownloads::Reset() { Slot() = LeastForm(); }
+void WebDownloads::Reset() {
+    Slot() = LeastForm();
+}
 
 }  // namespace TesselFrameWork

@@ -23,8 +23,8 @@ struct WebDownloads {
     std::function<bool(std::string& localPath, const std::string& md5, int64_t& fileLength, bool realPath)>
         isDownLoad;
     // http, localPath, md5, progress record, completion(downloaded now), showErr, maxRetryNum.
-    std::function<void(const std::string&, const std::string&, const std::string&, std::shared_ptr<IProgressData>,
-                       std::function<void(bool)>, bool, int32_t)>
+    std::function<void(const std::string&, const std::string&, const std::string&,
+                       std::shared_ptr<IProgressData>, std::function<void(bool)>, bool, int32_t)>
         addDownload;
     std::function<void(const std::string& localPath, const std::string& md5, int64_t fileLength)> writeMd5;
     // Turns the running job's show-error flag on and chains `then` after its completion.

@@ -10,13 +10,13 @@
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
 #include "platform/app/Application.h"
+#include "platform/archive/Asset.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
-#include "platform/archive/Asset.h"
 #include "webcache/TextureLoader.h"
 #include "webcache/WebDownloads.h"
 
@@ -51,10 +51,13 @@ namespace {
 
 WebTextrueMgr* current = nullptr;
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 template <class T>
@@ -62,9 +65,13 @@ bool Live(const std::shared_ptr<T>& object) {
     return object && object->IsAlive();
 }
 
-void Log(const std::string& text) { Engine::Logger::Instance().Error(text); }
+void Log(const std::string& text) {
+    Engine::Logger::Instance().Error(text);
+}
 
-DeceviceInfoManager::DecviceType DeviceClass() { return DeceviceInfoManager::Instance()->GetDecevieTpye(); }
+DeceviceInfoManager::DecviceType DeviceClass() {
+    return DeceviceInfoManager::Instance()->GetDecevieTpye();
+}
 
 bool LowEnd() {
     const auto type = DeviceClass();
@@ -80,7 +87,9 @@ bool EntryLive(IWebData& entry) {
     }
 }
 
-bool IsTextureEntry(const WebDataPtr& entry) { return dynamic_cast<WebTexData*>(entry.get()) != nullptr; }
+bool IsTextureEntry(const WebDataPtr& entry) {
+    return dynamic_cast<WebTexData*>(entry.get()) != nullptr;
+}
 
 }  // namespace
 
@@ -96,7 +105,9 @@ WebTextrueMgr::~WebTextrueMgr() {
         current = nullptr;
 }
 
-WebTextrueMgr* WebTextrueMgr::Current() { return current; }
+WebTextrueMgr* WebTextrueMgr::Current() {
+    return current;
+}
 
 void WebTextrueMgr::Awake() {
     recordDir = UtilTool::AppAssetPath() + "/WebRes/" + UtilTool::AppPlatform();
@@ -110,10 +121,12 @@ void WebTextrueMgr::ApplyDeviceLimits(DeceviceInfoManager::DecviceType type) {
     using T = DeceviceInfoManager::DecviceType;
     switch (type) {
         case T::LOWEST:
-            MIN_WEB_MEMORY_SIZE = 0, MAX_WEB_MEMORY_SIZE = 0, MAX_LOADINGCOUNT = 10, MAX_UNZIPCOUNT = 10, MAX_COUNT = 2;
+            MIN_WEB_MEMORY_SIZE = 0, MAX_WEB_MEMORY_SIZE = 0, MAX_LOADINGCOUNT = 10, MAX_UNZIPCOUNT = 10,
+            MAX_COUNT = 2;
             break;
         case T::LOW:
-            MIN_WEB_MEMORY_SIZE = 0, MAX_WEB_MEMORY_SIZE = 20, MAX_LOADINGCOUNT = 10, MAX_UNZIPCOUNT = 10, MAX_COUNT = 2;
+            MIN_WEB_MEMORY_SIZE = 0, MAX_WEB_MEMORY_SIZE = 20, MAX_LOADINGCOUNT = 10, MAX_UNZIPCOUNT = 10,
+            MAX_COUNT = 2;
             break;
         case T::MIDDLE:
             MIN_WEB_MEMORY_SIZE = 20, MAX_WEB_MEMORY_SIZE = 100, MAX_LOADINGCOUNT = 20, MAX_UNZIPCOUNT = 15,
@@ -133,20 +146,21 @@ float WebTextrueMgr::TextureMemoryMB(const Engine::Texture& texture) {
 
 // ---- Requests ----
 
-#define TESSEL_WEB_REQUEST(kindValue, wrap)                                                      \
-    Request r;                                                                                   \
-    r.kind = kindValue;                                                                          \
-    r.http = http, r.serverMd5 = serverMd5, r.serverVer = serverVer, r.localPath = localPath;    \
-    r.onlyDownload = onlyDownload, r.mixName = mixName, r.maxRetryNum = maxRetryNum;             \
-    r.callback = [cb = std::move(sucCallback)](const Payload& p) {                               \
-        if (cb)                                                                                  \
-            cb(wrap);                                                                            \
+#define TESSEL_WEB_REQUEST(kindValue, wrap)                                                   \
+    Request r;                                                                                \
+    r.kind = kindValue;                                                                       \
+    r.http = http, r.serverMd5 = serverMd5, r.serverVer = serverVer, r.localPath = localPath; \
+    r.onlyDownload = onlyDownload, r.mixName = mixName, r.maxRetryNum = maxRetryNum;          \
+    r.callback = [cb = std::move(sucCallback)](const Payload& p) {                            \
+        if (cb)                                                                               \
+            cb(wrap);                                                                         \
     };
 
 WebTextrueMgr::ProgressPtr WebTextrueMgr::LoadSprite(const std::string& http, const std::string& serverMd5,
-                                                     const std::string& serverVer, const std::string& localPath,
-                                                     SpriteCallback sucCallback, bool onlyDownload,
-                                                     const std::string& mixName, bool showError, int32_t maxRetryNum) {
+                                                     const std::string& serverVer,
+                                                     const std::string& localPath, SpriteCallback sucCallback,
+                                                     bool onlyDownload, const std::string& mixName,
+                                                     bool showError, int32_t maxRetryNum) {
     TESSEL_WEB_REQUEST(Kind::Sprite, p.sprite)
     r.showErr = showError;
     return Public(std::move(r));
@@ -154,31 +168,32 @@ WebTextrueMgr::ProgressPtr WebTextrueMgr::LoadSprite(const std::string& http, co
 
 WebTextrueMgr::ProgressPtr WebTextrueMgr::Load(const std::string& http, const std::string& serverMd5,
                                                const std::string& serverVer, const std::string& localPath,
-                                               bool openReadWrite, TextureCallback sucCallback, bool onlyDownload,
-                                               const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+                                               bool openReadWrite, TextureCallback sucCallback,
+                                               bool onlyDownload, const std::string& mixName, bool showErr,
+                                               int32_t maxRetryNum) {
     TESSEL_WEB_REQUEST(Kind::Texture, p.texture)
     r.openReadWrite = openReadWrite;
     r.showErr = showErr;
     return Public(std::move(r));
 }
 
-#define TESSEL_WEB_KIND(Name, kindValue, Callback, wrap)                                                        \
-    WebTextrueMgr::ProgressPtr WebTextrueMgr::Name(                                                            \
-        const std::string& http, const std::string& serverMd5, const std::string& serverVer,                  \
-        const std::string& localPath, Callback sucCallback, bool onlyDownload, const std::string& mixName,    \
-        bool showErr, int32_t maxRetryNum) {                                                                   \
-        TESSEL_WEB_REQUEST(kindValue, wrap)                                                                    \
-        r.showErr = showErr;                                                                                   \
-        return Public(std::move(r));                                                                           \
-    }                                                                                                          \
-    WebTextrueMgr::ProgressPtr WebTextrueMgr::Real##Name(                                                      \
-        const std::string& http, const std::string& serverMd5, const std::string& serverVer,                  \
-        const std::string& localPath, Callback sucCallback, bool onlyDownload, const std::string& mixName,    \
-        bool showErr, bool onlyLoad, int32_t maxRetryNum) {                                                    \
-        TESSEL_WEB_REQUEST(kindValue, wrap)                                                                    \
-        r.showErr = showErr;                                                                                   \
-        r.onlyLoad = onlyLoad;                                                                                 \
-        return Real(std::move(r));                                                                             \
+#define TESSEL_WEB_KIND(Name, kindValue, Callback, wrap)                                                   \
+    WebTextrueMgr::ProgressPtr WebTextrueMgr::Name(                                                        \
+        const std::string& http, const std::string& serverMd5, const std::string& serverVer,               \
+        const std::string& localPath, Callback sucCallback, bool onlyDownload, const std::string& mixName, \
+        bool showErr, int32_t maxRetryNum) {                                                               \
+        TESSEL_WEB_REQUEST(kindValue, wrap)                                                                \
+        r.showErr = showErr;                                                                               \
+        return Public(std::move(r));                                                                       \
+    }                                                                                                      \
+    WebTextrueMgr::ProgressPtr WebTextrueMgr::Real##Name(                                                  \
+        const std::string& http, const std::string& serverMd5, const std::string& serverVer,               \
+        const std::string& localPath, Callback sucCallback, bool onlyDownload, const std::string& mixName, \
+        bool showErr, bool onlyLoad, int32_t maxRetryNum) {                                                \
+        TESSEL_WEB_REQUEST(kindValue, wrap)                                                                \
+        r.showErr = showErr;                                                                               \
+        r.onlyLoad = onlyLoad;                                                                             \
+        return Real(std::move(r));                                                                         \
     }
 
 TESSEL_WEB_KIND(LoadText, Kind::Text, TextCallback, p.text)
@@ -247,11 +262,14 @@ bool WebTextrueMgr::HasPayload(IWebData& entry, Kind kind, Payload& out) const {
 }
 
 WebTextrueMgr::ProgressPtr WebTextrueMgr::Real(Request request) {
-    if (!LocalPathAllowed(request.localPath)) {
+    // The local path is checked before anything reads or writes it (answers from memory do not).
+    auto refused = [&] {
+        if (LocalPathAllowed(request.localPath))
+            return false;
         Log("WebTextrueMgr: local path outside the data folder refused: " + request.localPath);
         request.callback(Payload{});
-        return nullptr;
-    }
+        return true;
+    };
     // 1. Busy: the same URL loading, or its file downloading.
     if (loadingDatas.count(request.http) || WebDownloads::Current().isDownloading(request.localPath)) {
         Requeue(request, request.kind == Kind::Bytes ? request.onlyDownload : request.onlyLoad);
@@ -260,6 +278,8 @@ WebTextrueMgr::ProgressPtr WebTextrueMgr::Real(Request request) {
     const std::string key = UtilTool::RemoveVersion(request.http);
     int64_t resume = 0;
     if (request.onlyDownload) {
+        if (refused())
+            return nullptr;
         if (!StartsWith(key, "http") || cacheWebDatas.count(key) ||
             IsDownLoad(request.localPath, request.serverMd5, resume, true)) {
             cacheWebDatas.emplace(key, true);
@@ -280,6 +300,8 @@ WebTextrueMgr::ProgressPtr WebTextrueMgr::Real(Request request) {
         }
         needCheck = false;
     }
+    if (refused())
+        return nullptr;
     if (request.onlyLoad || !needCheck || IsDownLoad(request.localPath, request.serverMd5, resume, true))
         return StartLocalLoad(std::move(request));
     return StartDownload(std::move(request), key);
@@ -300,7 +322,8 @@ WebTextrueMgr::ProgressPtr WebTextrueMgr::StartLocalLoad(Request request) {
     switch (request.kind) {
         case Kind::Sprite: {
             auto record = std::make_shared<SpriteProgress>();
-            record->set_sucCallback([done](std::shared_ptr<Engine::Sprite> s) { done(Payload{.sprite = std::move(s)}); });
+            record->set_sucCallback(
+                [done](std::shared_ptr<Engine::Sprite> s) { done(Payload{.sprite = std::move(s)}); });
             StartRoutine(TextureLoader::AsynLoad(http, path, *record));
             return record;
         }
@@ -333,7 +356,8 @@ WebTextrueMgr::ProgressPtr WebTextrueMgr::StartLocalLoad(Request request) {
         case Kind::TextAsset:
         case Kind::SpineJson: {
             auto record = std::make_shared<TextProgress>();
-            record->set_sucCallback([done](std::optional<std::string> t) { done(Payload{.text = std::move(t)}); });
+            record->set_sucCallback(
+                [done](std::optional<std::string> t) { done(Payload{.text = std::move(t)}); });
             StartRoutine(TextureLoader::AsynLoad(http, path, *record));
             return record;
         }
@@ -345,10 +369,14 @@ WebTextrueMgr::ProgressPtr WebTextrueMgr::StartDownload(Request request, const s
     auto record = std::make_shared<Progress<bool>>();
     const std::string local = request.localPath;
     const std::string md5 = request.serverMd5;
-    auto completion = [this, request, key](bool downloadedNow) {
+    // The scheduler may outlive this component: the completion holds it by handle.
+    auto completion = [self = Engine::Ref<WebTextrueMgr>(this), request, key](bool downloadedNow) {
+        WebTextrueMgr* cache = self.Get();
+        if (!cache)
+            return;
         if (downloadedNow) {
             WebDownloads::Current().writeMd5(request.localPath, request.serverMd5, 1);
-            cacheWebDatas.emplace(key, true);
+            cache->cacheWebDatas.emplace(key, true);
         }
         if (request.onlyDownload) {
             request.callback(Payload{});
@@ -357,7 +385,7 @@ WebTextrueMgr::ProgressPtr WebTextrueMgr::StartDownload(Request request, const s
         Request again = request;
         again.onlyDownload = false;
         again.onlyLoad = true;
-        Real(std::move(again));
+        cache->Real(std::move(again));
     };
     WebDownloads::Current().addDownload(request.http, local, md5, record, completion, request.showErr,
                                         request.maxRetryNum);
@@ -390,8 +418,9 @@ void WebTextrueMgr::Complete(const Request& request, Payload payload) {
         case Kind::Sprite:
             if (payload.sprite) {
                 const auto& texture = payload.sprite->texture();
-                const float size = texture ? TextureMemoryMB(*texture)
-                                           : static_cast<float>(payload.sprite->RuntimeMemoryBytes()) / 1048576.0f;
+                const float size =
+                    texture ? TextureMemoryMB(*texture)
+                            : static_cast<float>(payload.sprite->RuntimeMemoryBytes()) / 1048576.0f;
                 CachWebSpriteData(key, request.localPath, size, payload.sprite, request.mixName);
                 webMemoryUsed_ += size;
             }
@@ -468,9 +497,9 @@ void WebTextrueMgr::Complete(const Request& request, Payload payload) {
     }
 }
 
-void WebTextrueMgr::DownloadAsset(const std::string& http, const std::string& serverMd5, const std::string& localPath,
-                                  bool showErr, int32_t maxRetryNum, Action sucCallback,
-                                  std::function<void(float)> downloadProgress) {
+void WebTextrueMgr::DownloadAsset(const std::string& http, const std::string& serverMd5,
+                                  const std::string& localPath, bool showErr, int32_t maxRetryNum,
+                                  Action sucCallback, std::function<void(float)> downloadProgress) {
     auto& downloads = WebDownloads::Current();
     if (!LocalPathAllowed(localPath)) {
         Log("WebTextrueMgr: local path outside the data folder refused: " + localPath);
@@ -492,10 +521,11 @@ void WebTextrueMgr::DownloadAsset(const std::string& http, const std::string& se
     auto record = std::make_shared<Progress<bool>>(30.0f, std::move(downloadProgress));
     downloads.addDownload(
         http, localPath, serverMd5, record,
-        [this, key, localPath, serverMd5, sucCallback](bool now) {
+        [self = Engine::Ref<WebTextrueMgr>(this), key, localPath, serverMd5, sucCallback](bool now) {
             if (now) {
                 WebDownloads::Current().writeMd5(localPath, serverMd5, 1);
-                cacheWebDatas.emplace(key, true);
+                if (WebTextrueMgr* cache = self.Get())
+                    cache->cacheWebDatas.emplace(key, true);
             }
             if (sucCallback)
                 sucCallback();
@@ -506,7 +536,8 @@ void WebTextrueMgr::DownloadAsset(const std::string& http, const std::string& se
 // ---- Caching ----
 
 template <class Entry, class Store>
-void WebTextrueMgr::Cach(const std::string& http, const std::string& path, float size, bool mapsPath, Store store) {
+void WebTextrueMgr::Cach(const std::string& http, const std::string& path, float size, bool mapsPath,
+                         Store store) {
     if (mapsPath)
         urlPathMap[path] = http;
     auto found = webTexDatas.find(http);
@@ -558,15 +589,15 @@ void WebTextrueMgr::CachWebTextAssetData(const std::string& http, const std::str
     Cach<WebTextAssetData>(http, path, size, false, [&](IWebData& e) { e.textAsset(textAsset); });
 }
 
-void WebTextrueMgr::CachWebBytesData(const std::string& http, const std::string& path, float size, WebBytes bytes,
-                                     const std::string&) {
+void WebTextrueMgr::CachWebBytesData(const std::string& http, const std::string& path, float size,
+                                     WebBytes bytes, const std::string&) {
     if (!bytes)
         return;
     Cach<WebByteData>(http, path, size, false, [&](IWebData& e) { e.bytesData(bytes); });
 }
 
-void WebTextrueMgr::CachWebJsonData(const std::string& http, const std::string& path, float size, WebJson json,
-                                    const std::string&) {
+void WebTextrueMgr::CachWebJsonData(const std::string& http, const std::string& path, float size,
+                                    WebJson json, const std::string&) {
     if (!json)
         return;
     Cach<WebJsonData>(http, path, size, false, [&](IWebData& e) { e.jsonData(json); });
@@ -586,16 +617,18 @@ void WebTextrueMgr::update() {
         return;
     const std::size_t zips = std::min<std::size_t>(std::max(MAX_UNZIPCOUNT, 0), unzipQueues.size());
     if (zips >= 1) {
-        std::vector<Action> taken(std::make_move_iterator(unzipQueues.begin()),
-                                  std::make_move_iterator(unzipQueues.begin() + static_cast<std::ptrdiff_t>(zips)));
+        std::vector<Action> taken(
+            std::make_move_iterator(unzipQueues.begin()),
+            std::make_move_iterator(unzipQueues.begin() + static_cast<std::ptrdiff_t>(zips)));
         unzipQueues.erase(unzipQueues.begin(), unzipQueues.begin() + static_cast<std::ptrdiff_t>(zips));
         for (auto& action : taken)
             if (action)
                 action();
     } else {
         const std::size_t loads = std::min<std::size_t>(std::max(MAX_COUNT, 0), loadQueues.size());
-        std::vector<Action> taken(std::make_move_iterator(loadQueues.begin()),
-                                  std::make_move_iterator(loadQueues.begin() + static_cast<std::ptrdiff_t>(loads)));
+        std::vector<Action> taken(
+            std::make_move_iterator(loadQueues.begin()),
+            std::make_move_iterator(loadQueues.begin() + static_cast<std::ptrdiff_t>(loads)));
         loadQueues.erase(loadQueues.begin(), loadQueues.begin() + static_cast<std::ptrdiff_t>(loads));
         for (auto& action : taken)
             if (action)
@@ -604,13 +637,20 @@ void WebTextrueMgr::update() {
     WebDownloads::Current().tick();
 }
 
+void WebTextrueMgr::ResourceTick(ResManagerFields& counter) {
+    update();
+    if (counter.TickClearCounter())
+        UnloadAssets(false);
+}
+
 // ---- Queries ----
 
 bool WebTextrueMgr::IsDownloading(const std::string& localPath) const {
     return WebDownloads::Current().isDownloading(localPath);
 }
 
-bool WebTextrueMgr::IsDownLoad(std::string& localPath, const std::string& md5, int64_t& fileLength, bool realPath) {
+bool WebTextrueMgr::IsDownLoad(std::string& localPath, const std::string& md5, int64_t& fileLength,
+                               bool realPath) {
     if (!USE_FILE_DOWNLOAD)
         return true;
     return WebDownloads::Current().isDownLoad(localPath, md5, fileLength, realPath);
@@ -718,7 +758,9 @@ void WebTextrueMgr::SetNoUse(const std::string& name, int32_t reduce) {
         Release(FindByName(name), reduce);
 }
 
-void WebTextrueMgr::SetNoUseByPath(const std::string& path, int32_t reduce) { Release(FindByPath(path), reduce); }
+void WebTextrueMgr::SetNoUseByPath(const std::string& path, int32_t reduce) {
+    Release(FindByPath(path), reduce);
+}
 
 void WebTextrueMgr::SetWeight(const std::string& resKey, uint8_t weight) {
     auto found = webTexDatas.find(resKey);
@@ -770,7 +812,8 @@ void WebTextrueMgr::UnloadAssets(bool force) {
     spineDatas.swap(m_newSpineDatas);
     m_newSpineDatas.clear();
     webMemoryUsed_ = sum;
-    if (sum > static_cast<float>(MAX_WEB_MEMORY_SIZE) && CurrentSceneName() != SceneNames::kChapter && clearCounter)
+    if (sum > static_cast<float>(MAX_WEB_MEMORY_SIZE) && CurrentSceneName() != SceneNames::kChapter &&
+        clearCounter)
         clearCounter->lastClearTime = ResManagerFields::CLEAR_INTERVAL;
 }
 
@@ -956,7 +999,8 @@ void WebTextrueMgr::DisposJsons() {
         m_webTexDataKeys.push_back(key);
     for (const auto& key : m_webTexDataKeys) {
         auto found = webTexDatas.find(key);
-        if (found->second && (EndsWith(found->second->Path(), ".txt") || EndsWith(found->second->Path(), ".json"))) {
+        if (found->second &&
+            (EndsWith(found->second->Path(), ".txt") || EndsWith(found->second->Path(), ".json"))) {
             found->second->Dispos();
             webTexDatas.erase(found);
         }
@@ -974,7 +1018,9 @@ void WebTextrueMgr::DisposJsons() {
     }
 }
 
-void WebTextrueMgr::CachSpineInstance(SpineWebUserPtr asset) { spineDatas.push_back(std::move(asset)); }
+void WebTextrueMgr::CachSpineInstance(SpineWebUserPtr asset) {
+    spineDatas.push_back(std::move(asset));
+}
 
 SpineWebUserPtr WebTextrueMgr::GetCachSpineInstance(const std::string& resId, bool isUI) const {
     if (resId.empty())
@@ -1054,7 +1100,8 @@ std::string WebTextrueMgr::GetUnzipPath(const std::string& folder) {
         return folder;
     const std::string segment = folder.substr(last);  // "/X"
     const std::string head = folder.substr(0, last);
-    if (head.size() >= segment.size() && head.compare(head.size() - segment.size(), segment.size(), segment) == 0)
+    if (head.size() >= segment.size() &&
+        head.compare(head.size() - segment.size(), segment.size(), segment) == 0)
         return head;
     return folder;
 }

@@ -97,8 +97,9 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
     void ApplyDeviceLimits(DeceviceInfoManager::DecviceType type);
 
     // ---- Requests ----
-    ProgressPtr LoadSprite(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
-                           const std::string& localPath, SpriteCallback sucCallback, bool onlyDownload = false,
+    ProgressPtr LoadSprite(const std::string& http, const std::string& serverMd5,
+                           const std::string& serverVer, const std::string& localPath,
+                           SpriteCallback sucCallback, bool onlyDownload = false,
                            const std::string& mixName = "", bool showError = true, int32_t maxRetryNum = 0);
     ProgressPtr Load(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
                      const std::string& localPath, bool openReadWrite, TextureCallback sucCallback,
@@ -107,22 +108,25 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
     ProgressPtr LoadText(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
                          const std::string& localPath, TextCallback sucCallback, bool onlyDownload = false,
                          const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
-    ProgressPtr LoadTextAsset(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
-                              const std::string& localPath, TextAssetCallback sucCallback,
-                              bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
-                              int32_t maxRetryNum = 0);
+    ProgressPtr LoadTextAsset(const std::string& http, const std::string& serverMd5,
+                              const std::string& serverVer, const std::string& localPath,
+                              TextAssetCallback sucCallback, bool onlyDownload = false,
+                              const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
     ProgressPtr LoadBytes(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
                           const std::string& localPath, BytesCallback sucCallback, bool onlyDownload = false,
                           const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
-    ProgressPtr LoadSpineJson(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
-                              const std::string& localPath, JsonCallback sucCallback, bool onlyDownload = false,
+    ProgressPtr LoadSpineJson(const std::string& http, const std::string& serverMd5,
+                              const std::string& serverVer, const std::string& localPath,
+                              JsonCallback sucCallback, bool onlyDownload = false,
                               const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
-    ProgressPtr LoadAudioClip(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
-                              const std::string& localPath, AudioCallback sucCallback, bool onlyDownload = false,
+    ProgressPtr LoadAudioClip(const std::string& http, const std::string& serverMd5,
+                              const std::string& serverVer, const std::string& localPath,
+                              AudioCallback sucCallback, bool onlyDownload = false,
                               const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
 
-    ProgressPtr RealLoadText(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
-                             const std::string& localPath, TextCallback sucCallback, bool onlyDownload = false,
+    ProgressPtr RealLoadText(const std::string& http, const std::string& serverMd5,
+                             const std::string& serverVer, const std::string& localPath,
+                             TextCallback sucCallback, bool onlyDownload = false,
                              const std::string& mixName = "", bool showErr = true, bool onlyLoad = false,
                              int32_t maxRetryNum = 0);
     ProgressPtr RealLoadTextAsset(const std::string& http, const std::string& serverMd5,
@@ -130,8 +134,9 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
                                   TextAssetCallback sucCallback, bool onlyDownload = false,
                                   const std::string& mixName = "", bool showErr = true, bool onlyLoad = false,
                                   int32_t maxRetryNum = 0);
-    ProgressPtr RealLoadBytes(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
-                              const std::string& localPath, BytesCallback sucCallback, bool onlyDownload = false,
+    ProgressPtr RealLoadBytes(const std::string& http, const std::string& serverMd5,
+                              const std::string& serverVer, const std::string& localPath,
+                              BytesCallback sucCallback, bool onlyDownload = false,
                               const std::string& mixName = "", bool showErr = true, bool onlyLoad = false,
                               int32_t maxRetryNum = 0);
     ProgressPtr RealLoadSpineJson(const std::string& http, const std::string& serverMd5,
@@ -169,10 +174,14 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
     // One frame: nothing while paused; else up to MAX_UNZIPCOUNT zip actions,
     // or, when none ran, up to MAX_COUNT load actions; then the scheduler's tick.
     void update();
+    // What the resource manager's tick runs of the cache: update(), then, on
+    // every 301st tick of `counter`, the non-forced unload pass.
+    void ResourceTick(ResManagerFields& counter);
 
     // ---- Queries and counts ----
     bool IsDownloading(const std::string& localPath) const;
-    bool IsDownLoad(std::string& localPath, const std::string& md5, int64_t& fileLength, bool realPath = true);
+    bool IsDownLoad(std::string& localPath, const std::string& md5, int64_t& fileLength,
+                    bool realPath = true);
     // The cache folder joined with `name` (version tag removed); a name that
     // would leave the cache folder (".." or an absolute part) gives "".
     std::string GetLocalPath(const std::string& name) const;
@@ -206,7 +215,8 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
     SpineWebUserPtr GetCachSpineInstance(const std::string& resId, bool isUI) const;
     WebDataPtr PushSpineWebData(const std::string& url, bool dispos = false);
 
-    std::shared_ptr<IInstanceAsset> CachInstance(const std::string& path, Engine::GameObject* t, bool isUsed = true);
+    std::shared_ptr<IInstanceAsset> CachInstance(const std::string& path, Engine::GameObject* t,
+                                                 bool isUsed = true);
     void CachInstance(const std::string& path, std::shared_ptr<IInstanceAsset> asset);
     void SetInstanceInUse(const std::string& path, Engine::GameObject* object);
     void SetInstanceNoUse(const std::string& path, Engine::GameObject* object);

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "characters/runtime/Atlas.h"
+#include "platform/file/ReadFile.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/render/Texture.h"
-#include "platform/file/ReadFile.h"
 #include "support/PlayerFixture.h"
 
 namespace TesselFrameWork {
@@ -23,8 +23,8 @@ class ImageToolTest : public TesselTest::PlayerFixture {
     std::string Write(const std::string& name, const std::vector<Color32>& rows, int w, int h) {
         const std::string path = (dataDir().Path() / name).string();
         const auto png = Engine::EncodePng(rows, w, h);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                    static_cast<std::streamsize>(png.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         return path;
     }
     Engine::DecodedPicture Read(const std::string& path) {
@@ -34,7 +34,9 @@ class ImageToolTest : public TesselTest::PlayerFixture {
     }
 };
 
-std::vector<Color32> Solid(int w, int h, Color32 c) { return std::vector<Color32>(static_cast<std::size_t>(w) * h, c); }
+std::vector<Color32> Solid(int w, int h, Color32 c) {
+    return std::vector<Color32>(static_cast<std::size_t>(w) * h, c);
+}
 
 TEST_F(ImageToolTest, LoadTexture2DGivesAReadableBilinearTextureOfThePicturesSize) {
     auto tex = ImageTool::LoadTexture2D(Write("p.png", Solid(300, 200, {1, 2, 3, 255}), 300, 200));
@@ -53,15 +55,17 @@ TEST_F(ImageToolTest, FittingCentresTheScaledPictureBetweenTheMarginsOnTranspare
     ASSERT_TRUE(thumb);
     const Color32 red{255, 0, 0, 255}, clear{0, 0, 0, 0};
     // The 80 x 40 picture covers (10, 30) .. (89, 69).
-    const std::tuple<int, int, Color32> probes[] = {{10, 30, red}, {89, 69, red}, {50, 50, red},  {9, 30, clear},
-                                                    {90, 69, clear}, {10, 29, clear}, {10, 70, clear}, {0, 0, clear}};
+    const std::tuple<int, int, Color32> probes[] = {{10, 30, red},   {89, 69, red},   {50, 50, red},
+                                                    {9, 30, clear},  {90, 69, clear}, {10, 29, clear},
+                                                    {10, 70, clear}, {0, 0, clear}};
     for (auto [x, y, c] : probes)
         EXPECT_EQ(thumb->GetPixels32()[static_cast<std::size_t>(y) * 100 + x], c) << x << "," << y;
 }
 
 TEST_F(ImageToolTest, ThumbSizesFollowScaleAndLongestSide) {
     const std::string path = Write("tall.png", Solid(300, 600, {9, 9, 9, 255}), 300, 600);
-    const std::tuple<float, int, int, int> cases[] = {{1, 100, 50, 100}, {0.5f, 0, 150, 300}, {1, 1000, 300, 600}};
+    const std::tuple<float, int, int, int> cases[] = {
+        {1, 100, 50, 100}, {0.5f, 0, 150, 300}, {1, 1000, 300, 600}};
     for (auto [scale, max, w, h] : cases) {
         const auto png = ImageTool::BuildThumb(path, scale, max);
         auto picture = Engine::DecodePicture(png);

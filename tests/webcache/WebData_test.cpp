@@ -6,11 +6,11 @@
 
 #include "core/pool/RegenerantGameObject.h"
 #include "core/script/ViewManager.h"
+#include "platform/archive/Asset.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
-#include "platform/archive/Asset.h"
 #include "support/PlayerFixture.h"
 
 namespace TesselFrameWork {
@@ -29,7 +29,7 @@ class WebDataTest : public TesselTest::PlayerFixture {
 };
 
 std::vector<WebDataPtr> EveryKind() {
-    return {std::make_shared<WebTexData>("a", 1), std::make_shared<WebAudioData>("a", 1),
+    return {std::make_shared<WebTexData>("a", 1),  std::make_shared<WebAudioData>("a", 1),
             std::make_shared<WebTextData>("a", 1), std::make_shared<WebTextAssetData>("a", 1),
             std::make_shared<WebJsonData>("a", 1), std::make_shared<WebByteData>("a", 1)};
 }
@@ -85,7 +85,8 @@ TEST_F(WebDataTest, AudioKeepStepGoesDownToZero) {
             audio.Unload();
             seen.push_back(audio.weight());
         }
-        EXPECT_EQ(seen, inView ? std::vector<int>({80, 60, 40, 20, 0, 0, 0}) : std::vector<int>({60, 20, 0, 0, 0}));
+        EXPECT_EQ(seen,
+                  inView ? std::vector<int>({80, 60, 40, 20, 0, 0, 0}) : std::vector<int>({60, 20, 0, 0, 0}));
     }
 }
 

@@ -11,11 +11,13 @@
 #include <set>
 
 #include "core/script/ViewManager.h"
+#include "core/threads/LoomSingleton.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
+#include "support/WaitFor.h"
 #include "webcache/WebDownloads.h"
 
 namespace TesselFrameWork {
@@ -25,8 +27,8 @@ using Device = DeceviceInfoManager::DecviceType;
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> Png(int w, int h, Engine::Color32 c = {10, 20, 30, 255}) {
@@ -55,7 +57,8 @@ struct FakeScheduler {
             return complete.count(local) > 0;
         };
         d.addDownload = [this](const std::string& http, const std::string& local, const std::string&,
-                               std::shared_ptr<IProgressData>, std::function<void(bool)> done, bool, int32_t) {
+                               std::shared_ptr<IProgressData>, std::function<void(bool)> done, bool,
+                               int32_t) {
             jobs.push_back({http, local, std::move(done)});
         };
         d.writeMd5 = [this](const std::string& local, const std::string&, int64_t n) {
@@ -187,6 +190,20 @@ TEST_F(WebCacheTest, ReleasedTexturesOnALowDeviceGoOnTheForcedPassAndTheEstimate
     EXPECT_EQ(counter.lastClearTime, 0);
 }
 
+TEST_F(WebCacheTest, TheNonForcedPassRunsOnEvery301stResourceTick) {
+    cache->ApplyDeviceLimits(Device::LOWEST);  // budget 0: every non-forced pass is a full pass
+    cache->CachWebBytesData("b", "/x/b.bin", 1, std::make_shared<const std::vector<uint8_t>>(1, uint8_t{1}));
+    cache->webTexDatas["b"]->quote(0);
+    cache->webMemoryUsed(1);
+    ResManagerFields counter;
+    for (int tick = 1; tick <= 300; ++tick)
+        cache->ResourceTick(counter);
+    EXPECT_FALSE(cache->IsDestroy("b"));
+    cache->ResourceTick(counter);  // the 301st
+    EXPECT_TRUE(cache->webTexDatas.empty());
+    EXPECT_FLOAT_EQ(cache->webMemoryUsed(), 0);
+}
+
 TEST_F(WebCacheTest, UnloadPassesGoByLevelThenHeaviestWeightFirst) {
     auto bytes = std::make_shared<const std::vector<uint8_t>>(1, uint8_t{1});
     cache->CachWebBytesData("b-light", "/x/b1.bin", 1, bytes);
@@ -211,7 +228,8 @@ TEST_F(WebCacheTest, APausedCacheQueuesRequestsAndDrainsThemInOrderLater) {
         const std::string name = "t" + std::to_string(i) + ".txt";
         WriteFile(Local(name), {uint8_t('a' + i)});
         cache->parseLoad = true;
-        EXPECT_EQ(cache->LoadText("txt/" + name, "", "", Local(name), [&](auto t) { order.push_back(t.value_or("?")); }),
+        EXPECT_EQ(cache->LoadText("txt/" + name, "", "", Local(name),
+                                  [&](auto t) { order.push_back(t.value_or("?")); }),
                   nullptr);
     }
     for (int i = 0; i < 3; ++i) {
@@ -262,13 +280,15 @@ TEST_F(WebCacheTest, LocalPathsStayInsideTheDataFolderAndWebAbPathsWork) {
     EXPECT_EQ(dir, dataDir().Path().string() + "/WebRes/Android");
     EXPECT_EQ(cache->GetLocalPath("books", "cover-ver1700000000.png"), dir + "/books/cover.png");
     EXPECT_EQ(cache->GetLocalPath("cover-ver1700000000.png"), cache->GetLocalPath("cover.png"));
-    for (auto [d, n] : {std::pair{"..", "x.png"}, {"a", "../../x.png"}, {"/etc", "passwd"}, {"a", "/etc/passwd"}})
+    for (auto [d, n] :
+         {std::pair{"..", "x.png"}, {"a", "../../x.png"}, {"/etc", "passwd"}, {"a", "/etc/passwd"}})
         EXPECT_EQ(cache->GetLocalPath(d, n), "") << d << " " << n;
     EXPECT_EQ(cache->GetLocalPath("../../secret"), "");
 
     bool called = false;
     std::optional<std::string> text = "unset";
-    EXPECT_EQ(cache->LoadText("web/hosts", "", "", "/etc/hosts", [&](auto t) { called = true, text = t; }), nullptr);
+    EXPECT_EQ(cache->LoadText("web/hosts", "", "", "/etc/hosts", [&](auto t) { called = true, text = t; }),
+              nullptr);
     EXPECT_TRUE(called);
     EXPECT_EQ(text, std::nullopt);
 
@@ -294,9 +314,10 @@ TEST_F(WebCacheTest, UnzipFolderCollapsesOnlyADuplicatedTrailingSegment) {
 
 TEST_F(WebCacheTest, AudioClipsLoadFromWavFilesAndCountTheFixedEstimate) {
     // 4 frames of 16-bit mono at 8 kHz.
-    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x80, 0x3e, 0, 0, 2, 0, 16, 0,
-                                'd', 'a', 't', 'a', 8, 0, 0, 0, 0, 0, 0, 0x40, 0, 0xc0, 0xff, 0x7f};
+    std::vector<uint8_t> wav = {'R', 'I', 'F',  'F',  44, 0, 0, 0, 'W',  'A', 'V',  'E',  'f',
+                                'm', 't', ' ',  16,   0,  0, 0, 1, 0,    1,   0,    0x40, 0x1f,
+                                0,   0,   0x80, 0x3e, 0,  0, 2, 0, 16,   0,   'd',  'a',  't',
+                                'a', 8,   0,    0,    0,  0, 0, 0, 0x40, 0,   0xc0, 0xff, 0x7f};
     WriteFile(Local("voice.wav"), wav);
     std::shared_ptr<Engine::AudioClip> clip;
     cache->LoadAudioClip("snd/voice.wav", "", "", Local("voice.wav"), [&](auto c) { clip = c; });
@@ -326,6 +347,35 @@ TEST_F(WebCacheTest, ReferenceCountsAreReleasedByNameAndPathNeverBelowZero) {
     cache->DestroyWebData("http://cdn.test/a-ver9.png");
     EXPECT_TRUE(cache->IsDestroy("http://cdn.test/a.png"));
     EXPECT_FLOAT_EQ(cache->webMemoryUsed(), 0.0f);
+}
+
+TEST_F(WebCacheTest, SkeletonJsonIsParsedOnTheWorkerAndAFailedLoadLeavesTheCountAlone) {
+    LoomWorker& loom = LoomSingleton::Worker();
+    loom.Reset();
+    const std::string json = R"({"skeleton":{"spine":"3.8"},"bones":[{"name":"root"}]})";
+    WriteFile(Local("hero.json"), std::vector<uint8_t>(json.begin(), json.end()));
+    WebJson parsed;
+    bool called = false;
+    cache->LoadSpineJson("spine/hero.json", "", "", Local("hero.json"),
+                         [&](WebJson j) { called = true, parsed = j; });
+    EXPECT_EQ(cache->asynLoadingCount, 1);
+    TesselTest::PollUntil([&] { return called; },
+                          [&] {
+                              Step(1);
+                              loom.Update();
+                          },
+                          "the parsed skeleton");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->Get("bones")->array.size(), 1u);
+    EXPECT_EQ(cache->asynLoadingCount, 0);
+    EXPECT_TRUE(cache->loadingDatas.empty());
+
+    called = false;
+    cache->LoadSpineJson("spine/none.json", "", "", Local("none.json"),
+                         [&](WebJson j) { called = true, parsed = j; });
+    RunUntil([&] { return called; });
+    EXPECT_EQ(parsed, nullptr);
+    EXPECT_EQ(cache->asynLoadingCount, 0);
 }
 
 }  // namespace
