@@ -829,7 +829,7 @@ float WebTextrueMgr::UnloadAssets(float tarSize) {
     for (auto& [key, entry] : webTexDatas)
         if (entry && EntryLive(*entry))
             m_allDatas.push_back(entry);
-    std::stable_sort(m_allDatas.begin(), m_allDatas.end(), [](const WebDataPtr& a, const WebDataPtr& b) {
+    std::sort(m_allDatas.begin(), m_allDatas.end(), [](const WebDataPtr& a, const WebDataPtr& b) {
         if (a->level() != b->level())
             return a->level() < b->level();
         return a->weight() < b->weight();
