@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "core/pool/RegenerantMono.h"
 #include "net/socket/ClientSorketServer.h"
 #include "platform/archive/RenderAssets.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/binding/AnyValue.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
@@ -93,6 +96,16 @@ namespace TesselFrameWork {
     X(System_Action_Engine_AssetBundle_string, "System", "Action_Engine_AssetBundle_string",              \
       void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                              \
     X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                \
-      void(const std::shared_ptr<IResData>&))
+      void(const std::shared_ptr<IResData>&))                                                             \
+    X(System_Action_Engine_Texture2D, "System", "Action_Engine_Texture2D",                                \
+      void(const std::shared_ptr<Engine::Texture2D>&))                                                    \
+    X(System_Action_Engine_Sprite, "System", "Action_Engine_Sprite",                                      \
+      void(const std::shared_ptr<Engine::Sprite>&))                                                       \
+    X(System_Action_Engine_TextAsset, "System", "Action_Engine_TextAsset",                                \
+      void(const std::shared_ptr<Engine::TextAsset>&))                                                    \
+    X(System_Action_bytes, "System", "Action_bytes", void(const std::optional<std::vector<uint8_t>>&))    \
+    X(System_Action_object, "System", "Action_object", void(const Engine::Binding::AnyValue&))            \
+    X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                                \
+      void(const std::shared_ptr<Engine::AudioClip>&))
 
 }  // namespace TesselFrameWork
