@@ -42,6 +42,7 @@
 #include "scripting/bindings/Wraps.h"
 #include "views/root/ViewsRoot.h"
 #include "widgets/audio/AudioManager.h"
+#include "widgets/effects/EffectComponents.h"
 
 namespace TesselClient {
 
@@ -116,6 +117,7 @@ void InstallSubsystems() {
     TesselFrameWork::InstallViewsIntoRoot();
     // After the native bridge's start: the sound manager under "AudioPool".
     TesselFrameWork::InstallAudioIntoRoot();
+    TesselFrameWork::RegisterEffectComponents();
     TesselFrameWork::InstallCharacterPicking();
 }
 

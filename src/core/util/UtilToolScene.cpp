@@ -26,6 +26,10 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/CanvasText.h"
+#include "platform/ui/Image.h"
 
 namespace TesselFrameWork {
 
@@ -359,6 +363,43 @@ Engine::Color UtilTool::ColorFromString(const std::string& data) {
     if (!Engine::ColorUtility::TryParseHtmlString(data, color))
         return Engine::Color::Clear();
     return color;
+}
+
+void UtilTool::SetImageColor(Engine::UI::Image* _image, Engine::Color _color) {
+    if (!_image || !_image->IsAlive())
+        throw std::invalid_argument("_image");
+    _image->SetColor(_color);
+}
+
+void UtilTool::SetRawImageColor(Engine::UI::RawImage* _rawImage, Engine::Color _color) {
+    if (!_rawImage || !_rawImage->IsAlive())
+        throw std::invalid_argument("_rawImage");
+    _rawImage->SetColor(_color);
+}
+
+Engine::Vector2 UtilTool::GetCanvasResolution(Engine::Canvas* canvas) {
+    if (!canvas || !canvas->IsAlive())
+        throw std::invalid_argument("canvas");
+    const auto* scaler = canvas->GetComponent<Engine::UI::CanvasScaler>();
+    if (!scaler)
+        throw std::runtime_error("the canvas has no scaler");
+    return scaler->referenceResolution;
+}
+
+int32_t UtilTool::GetTextLineCount(Engine::UI::CanvasText* text) {
+    if (!text || !text->IsAlive())
+        throw std::invalid_argument("text");
+    return text->textInfo().lineCount;
+}
+
+void UtilTool::SetTextOverflowModes(Engine::UI::CanvasText* text, int32_t i) {
+    if (!text || !text->IsAlive())
+        throw std::invalid_argument("text");
+    if (i < 0 || i > 6) {
+        Engine::Logger::Instance().Warning("SetTextOverflowModes: no overflow mode " + std::to_string(i));
+        return;
+    }
+    text->SetOverflowMode(static_cast<Engine::TextOverflowMode>(i));
 }
 
 void UtilTool::AddPickKind(PickKind kind) {

@@ -6,6 +6,7 @@
 #include "characters/SpineMono.h"
 #include "core/util/UtilTool.h"
 #include "platform/binding/Convert.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/file/ReadFile.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics2d/Collider2D.h"
@@ -15,6 +16,13 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/CanvasText.h"
+#include "platform/ui/Image.h"
+#include "widgets/effects/ColliderGraphic.h"
+#include "widgets/effects/StackBlur.h"
+#include "widgets/effects/TextWordEffect.h"
 
 namespace TesselTest {
 namespace {
@@ -195,6 +203,100 @@ TEST_F(UtilToolSceneTest, TakeRolePictureWritesAPngAndPutsTheCharacterBack) {
     Run("TesselFrameWork.UtilTool.SaveSceneImage('" + folder + "', 'scene', {'" + folder + "/me.png', '" +
         folder + "/missing.png'})");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "scene" / "me.png"));
+}
+
+}  // namespace
+}  // namespace TesselTest
+
+namespace TesselTest {
+namespace {
+
+// The UI rows: colours of images, the canvas scaler's resolution, line
+// counts and overflow modes of texts, word effects and collider copies, the
+// stack blur; missing objects raise where the operation uses them.
+TEST_F(UtilToolSceneTest, WidgetAndTextRowsThroughScripts) {
+    Engine::Screen::SetResolution(1080, 1920);
+    Engine::RectTransform* canvasRt = Engine::RectTransform::CreateObject("Canvas");
+    auto* canvas = canvasRt->gameObject()->AddComponent<Engine::Canvas>();
+    canvasRt->gameObject()->AddComponent<Engine::UI::CanvasScaler>()->referenceResolution = {750, 1334};
+    auto* image = Engine::RectTransform::CreateObject("Image", canvasRt)
+                      ->gameObject()
+                      ->AddComponent<Engine::UI::Image>();
+    auto* raw = Engine::RectTransform::CreateObject("Raw", canvasRt)
+                    ->gameObject()
+                    ->AddComponent<Engine::UI::RawImage>();
+    Engine::RectTransform* textRt = Engine::RectTransform::CreateObject("Text", canvasRt);
+    textRt->SetSizeDelta({200, 400});
+    auto* text = textRt->gameObject()->AddComponent<Engine::UI::CanvasText>();
+    text->SetFontSize(30);
+    text->SetText("one two three four five six seven");
+    SetGlobal("canvas", canvas);
+    SetGlobal("image", image);
+    SetGlobal("raw", raw);
+    SetGlobal("text", text);
+
+    Run("U = TesselFrameWork.UtilTool "
+        "U.SetImageColor(image, Engine.Color(1, 0, 0, 0.5)) "
+        "U.SetRawImageColor(raw, U.ColorFromString('#00FF00'))");
+    EXPECT_EQ(image->color(), (Engine::Color{1, 0, 0, 0.5f}));
+    EXPECT_EQ(raw->color(), (Engine::Color{0, 1, 0, 1}));
+    EXPECT_EQ(Eval("U.GetCanvasResolution(canvas).x .. ',' .. U.GetCanvasResolution(canvas).y"), "750,1334");
+    const int lines = text->textInfo().lineCount;
+    EXPECT_GT(lines, 1);
+    EXPECT_EQ(Eval("U.GetTextLineCount(text)"), std::to_string(lines));
+    for (int mode = 0; mode <= 6; ++mode) {
+        Run("U.SetTextOverflowModes(text, " + std::to_string(mode) + ")");
+        EXPECT_EQ(static_cast<int>(text->overflowMode()), mode);
+    }
+    Run("U.SetTextOverflowModes(text, 9)");
+    EXPECT_EQ(static_cast<int>(text->overflowMode()), 6) << "an unknown number changes nothing";
+    for (const char* missing : {"U.SetImageColor(nil, Engine.Color(1, 1, 1, 1))", "U.GetTextLineCount(nil)",
+                                "U.SetTextOverflowModes(nil, 1)", "U.GetCanvasResolution(nil)",
+                                "U.ShowWordEffect(nil, 1, 0, 1, 1, 1, 1)", "U.TextureAddBlur(nil, 3)"})
+        EXPECT_NE(ErrorOf(missing), "") << missing;
+
+    // Word effects: any type adds the component, types 1..5 start one.
+    Run("U.ShowWordEffect(text, 9, 0, 3, 1, 1, 0.5)");
+    auto* effect = text->gameObject()->GetComponent<TextWordEffect>();
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->EffectCount(), 0u);
+    Run("for t = 1, 5 do U.ShowWordEffect(text, t, 0, 3, 1, 2, 0.5) end");
+    EXPECT_EQ(effect->EffectCount(), 5u);
+    Run("U.ClearWordEffect(text) U.ClearWordEffect(nil)");
+    EXPECT_EQ(effect->EffectCount(), 0u);
+
+    // Collider copies reach the touch area of dst; nothing without one.
+    auto* area =
+        Engine::RectTransform::CreateObject("Area", canvasRt)->gameObject()->AddComponent<ColliderGraphic>();
+    auto* src = Engine::GameObject::Create("src");
+    src->AddComponent<Engine::CircleCollider2D>()->radius = 3;
+    SetGlobal("area", area->gameObject());
+    SetGlobal("src", src);
+    SetGlobal("plain", Engine::GameObject::Create("plain"));
+    Run("U.CopyCollider(area, src) U.CopyCollider(nil, src) U.CopyCollider(plain, src)");
+    EXPECT_TRUE(area->circle()->Enabled());
+    EXPECT_FLOAT_EQ(area->circle()->radius, 3);
+    Run("U.CopyCollider(area, nil)");
+    EXPECT_TRUE(area->box()->Enabled());
+
+    // The stack blur: an opaque blurred copy.
+    auto tex = Engine::Texture2D::Create(3, 3, Engine::TextureFormat::RGBA32, false);
+    std::vector<Engine::Color32> px(9, Engine::Color32{0, 0, 0, 255});
+    px[4] = {255, 255, 255, 255};
+    px[0] = {0, 0, 0, 0};  // transparent: blurs as white
+    tex->SetPixels32(px);
+    tex->Apply();
+    SetGlobal("tex", tex);
+    Run("blurred = U.TextureAddBlur(tex, 1)");
+    auto blurred = Global<Engine::Texture2D>("blurred");
+    ASSERT_TRUE(blurred);
+    std::vector<uint8_t> expected;
+    for (Engine::Color32 c : px)
+        expected.insert(expected.end(), {c.a == 0 ? uint8_t{255} : c.r, c.a == 0 ? uint8_t{255} : c.g,
+                                         c.a == 0 ? uint8_t{255} : c.b, uint8_t{255}});
+    StackBlur::stackBlurRGBA(expected, 3, 3, 1);
+    EXPECT_EQ(blurred->GetRawTextureData(), expected);
+    EXPECT_NE(ErrorOf("U.TextureAddBlur(tex, 255)").find("radius"), std::string::npos);
 }
 
 }  // namespace
