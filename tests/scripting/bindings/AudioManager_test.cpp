@@ -5,6 +5,8 @@
 #include "BindingFixture.h"
 #include "DevServer.h"
 #include "core/root/GameCenter.h"
+#include "core/root/RootSteps.h"
+#include "core/script/PooledManagers.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/file/ReadFile.h"
@@ -47,6 +49,8 @@ class AudioManagerTest : public BindingFixture {
             "Effect = TesselFrameWork.PlayAudioEffect");
     }
     void TearDown() override {
+        RootSteps::Remove("Audio.Manager");
+        AudioManagerCheck().poolCheck = nullptr;
         AudioManager::Sources() = {};
         BindingFixture::TearDown();
     }
@@ -214,6 +218,29 @@ TEST_F(AudioManagerTest, CheckDisposAndTemplatesWithoutSource) {
         am:PlaySound("Art.Two", false, function(m) afterPlay = tostring(m) end)
     )");
     EXPECT_EQ(Eval("afterPop .. afterWeb .. afterPlay"), "nilnilnil");
+}
+
+// The scene switcher's pool check (the one the layers below the widgets call)
+// reaches the root's sound manager once the widgets are installed.
+TEST_F(AudioManagerTest, SceneSwitchCheckReachesTheRootsManager) {
+    Run(R"(
+        am:PlaySound("Art.Three", false, function(m) idle = m end)
+        am:StopSound(idle, false)
+        am:PlaySound("Art.Two", true, function(m) music = m end, nil, true)
+    )");
+    Engine::Ref<AudioMono> idle(Global("idle"));
+    ASSERT_TRUE(idle);
+    lua_State* L = host.Lua()->L();
+    lua_getglobal(L, "am");
+    root->mAudioManager = Engine::Binding::ConvertOf<std::shared_ptr<AudioManager>>::Check(L, -1);
+    lua_pop(L, 1);
+    InstallAudioIntoRoot();
+    AudioManagerCheck().Check();
+    Step(1);
+    EXPECT_FALSE(idle) << "idle sounds are gone";
+    EXPECT_EQ(Eval("music.audioSource.isPlaying"), "true") << "music plays on";
+    root->mAudioManager.reset();
+    AudioManagerCheck().Check();  // without a sound manager: nothing
 }
 
 TEST_F(AudioManagerTest, WebSoundFromTheLocalContentHost) {
