@@ -30,8 +30,11 @@ class Texture2D;
 class Transform;
 namespace UI {
 class CanvasText;
+class Dropdown;
 class Image;
+class InputField;
 class RawImage;
+class Toggle;
 }  // namespace UI
 }  // namespace Engine
 
@@ -180,6 +183,19 @@ class UtilTool {
     // 0 overflow, 1 ellipsis, 2 masking, 3 truncate, 4 scroll rect, 5 page,
     // 6 linked; other numbers are refused with a warning.
     static void SetTextOverflowModes(Engine::UI::CanvasText* text, int32_t i);
+    // Listeners added at run time (a null callback adds none); removing them
+    // keeps the template's own listeners.
+    static void ValueChangedAddListener(Engine::UI::Toggle* toggle,
+                                        const std::function<void(bool)>& callback);
+    static void ValueChangedRemoveAllListener(Engine::UI::Toggle* toggle);
+    static void EndEditAddListener(Engine::UI::InputField* inputField,
+                                   const std::function<void(const std::string&)>& callback);
+    static void EndEditRemoveAllListener(Engine::UI::InputField* inputField);
+    // Replaces the options by one text option per element, in order, and adds
+    // a value-change listener calling `action` with the chosen index (earlier
+    // listeners stay).
+    static void InitDropDown(Engine::UI::Dropdown* dropDown, const std::vector<std::string>& str_array,
+                             const std::function<void(int32_t)>& action);
 
     // ---- Operations over the effects subsystem. They live with it
     // (widgets/effects/UtilToolEffects.cpp, library tessel_widgets), so

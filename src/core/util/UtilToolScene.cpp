@@ -29,7 +29,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/CanvasText.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
 
 namespace TesselFrameWork {
 
@@ -400,6 +403,44 @@ void UtilTool::SetTextOverflowModes(Engine::UI::CanvasText* text, int32_t i) {
         return;
     }
     text->SetOverflowMode(static_cast<Engine::TextOverflowMode>(i));
+}
+
+void UtilTool::ValueChangedAddListener(Engine::UI::Toggle* toggle,
+                                       const std::function<void(bool)>& callback) {
+    if (!toggle || !toggle->IsAlive())
+        throw std::invalid_argument("toggle");
+    if (callback)
+        toggle->onValueChanged.AddListener(callback);
+}
+
+void UtilTool::ValueChangedRemoveAllListener(Engine::UI::Toggle* toggle) {
+    if (!toggle || !toggle->IsAlive())
+        throw std::invalid_argument("toggle");
+    toggle->onValueChanged.RemoveAllListeners();
+}
+
+void UtilTool::EndEditAddListener(Engine::UI::InputField* inputField,
+                                  const std::function<void(const std::string&)>& callback) {
+    if (!inputField || !inputField->IsAlive())
+        throw std::invalid_argument("inputField");
+    if (callback)
+        inputField->onEndEdit.AddListener([callback](const std::string& text) { callback(text); });
+}
+
+void UtilTool::EndEditRemoveAllListener(Engine::UI::InputField* inputField) {
+    if (!inputField || !inputField->IsAlive())
+        throw std::invalid_argument("inputField");
+    inputField->onEndEdit.RemoveAllListeners();
+}
+
+void UtilTool::InitDropDown(Engine::UI::Dropdown* dropDown, const std::vector<std::string>& str_array,
+                            const std::function<void(int32_t)>& action) {
+    if (!dropDown || !dropDown->IsAlive())
+        throw std::invalid_argument("dropDown");
+    dropDown->ClearOptions();
+    dropDown->AddOptions(str_array);
+    if (action)
+        dropDown->onValueChanged.AddListener([action](int index) { action(index); });
 }
 
 void UtilTool::AddPickKind(PickKind kind) {

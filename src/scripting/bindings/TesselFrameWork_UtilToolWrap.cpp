@@ -19,7 +19,10 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasText.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -102,7 +105,12 @@ void TesselFrameWork_UtilToolWrap::Register(lua_State* L) {
         .Function<&UtilTool::CopyCollider>("CopyCollider")
         .Function<&UtilTool::ShowWordEffect>("ShowWordEffect")
         .Function<&UtilTool::ClearWordEffect>("ClearWordEffect")
-        .Function<&UtilTool::SetTextOverflowModes>("SetTextOverflowModes");
+        .Function<&UtilTool::SetTextOverflowModes>("SetTextOverflowModes")
+        .Function<&UtilTool::ValueChangedAddListener>("ValueChangedAddListener")
+        .Function<&UtilTool::ValueChangedRemoveAllListener>("ValueChangedRemoveAllListener")
+        .Function<&UtilTool::EndEditAddListener>("EndEditAddListener")
+        .Function<&UtilTool::EndEditRemoveAllListener>("EndEditRemoveAllListener")
+        .Function<&UtilTool::InitDropDown>("InitDropDown");
 }
 
 }  // namespace TesselFrameWork

@@ -19,7 +19,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/CanvasText.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
 #include "widgets/effects/ColliderGraphic.h"
 #include "widgets/effects/StackBlur.h"
 #include "widgets/effects/TextWordEffect.h"
@@ -297,6 +300,62 @@ TEST_F(UtilToolSceneTest, WidgetAndTextRowsThroughScripts) {
     StackBlur::stackBlurRGBA(expected, 3, 3, 1);
     EXPECT_EQ(blurred->GetRawTextureData(), expected);
     EXPECT_NE(ErrorOf("U.TextureAddBlur(tex, 255)").find("radius"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace TesselTest
+
+namespace TesselTest {
+namespace {
+
+// Listeners of toggles, input fields and drop-downs added by scripts; removing
+// them keeps the template's own.
+TEST_F(UtilToolSceneTest, WidgetListenersThroughScripts) {
+    Engine::RectTransform* canvasRt = Engine::RectTransform::CreateObject("Canvas");
+    canvasRt->gameObject()->AddComponent<Engine::Canvas>();
+    auto* toggle = Engine::RectTransform::CreateObject("Toggle", canvasRt)
+                       ->gameObject()
+                       ->AddComponent<Engine::UI::Toggle>();
+    auto* input = Engine::RectTransform::CreateObject("Input", canvasRt)
+                      ->gameObject()
+                      ->AddComponent<Engine::UI::InputField>();
+    auto* drop = Engine::RectTransform::CreateObject("Drop", canvasRt)
+                     ->gameObject()
+                     ->AddComponent<Engine::UI::Dropdown>();
+    int persistent = 0;
+    toggle->onValueChanged.AddPersistentListener([&](bool) { ++persistent; });
+    drop->AddOptions(std::vector<std::string>{"old"});
+    int earlier = -1;
+    drop->onValueChanged.AddListener([&](int v) { earlier = v; });
+    SetGlobal("toggle", toggle);
+    SetGlobal("input", input);
+    SetGlobal("drop", drop);
+    Run(R"(
+        U = TesselFrameWork.UtilTool
+        seen = {}
+        U.ValueChangedAddListener(toggle, function(on) seen[#seen + 1] = 'toggle ' .. tostring(on) end)
+        U.EndEditAddListener(input, function(text) seen[#seen + 1] = 'edit ' .. text end)
+        U.InitDropDown(drop, {'red', 'green', 'blue'}, function(i) seen[#seen + 1] = 'drop ' .. i end)
+    )");
+    ASSERT_EQ(drop->options().size(), 3u);
+    EXPECT_EQ(drop->options()[2].text, "blue");
+    toggle->SetIsOn(!toggle->isOn());
+    input->onEndEdit.Invoke("done");
+    drop->SetValue(2);
+    EXPECT_EQ(Eval("table.concat(seen, ', ')"),
+              std::string("toggle ") + (toggle->isOn() ? "true" : "false") + ", edit done, drop 2");
+    EXPECT_EQ(earlier, 2) << "earlier listeners stay";
+    EXPECT_EQ(persistent, 1);
+
+    Run("U.ValueChangedRemoveAllListener(toggle) U.EndEditRemoveAllListener(input) seen = {}");
+    toggle->SetIsOn(!toggle->isOn());
+    input->onEndEdit.Invoke("again");
+    EXPECT_EQ(Eval("#seen"), "0");
+    EXPECT_EQ(persistent, 2) << "the template's listener stays";
+    for (const char* missing :
+         {"U.ValueChangedAddListener(nil, function() end)", "U.EndEditRemoveAllListener(nil)",
+          "U.InitDropDown(nil, {'a'}, function() end)"})
+        EXPECT_NE(ErrorOf(missing), "") << missing;
 }
 
 }  // namespace
