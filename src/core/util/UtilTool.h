@@ -178,6 +178,11 @@ class UtilTool {
     static void SetRawImageColor(Engine::UI::RawImage* _rawImage, Engine::Color _color);
     // The reference resolution of the canvas's scaler (a canvas without one raises).
     static Engine::Vector2 GetCanvasResolution(Engine::Canvas* canvas);
+    // The position of `tf` in the local space of the upper view canvas
+    // (ViewManager::viewCanvasUpper of the root's view manager), seen through
+    // that canvas's world camera; (0, 0) when there is no such canvas or the
+    // point cannot be mapped.
+    static Engine::Vector2 GetCanvasPos(Engine::Transform* tf);
     // The lines of the text's current layout.
     static int32_t GetTextLineCount(Engine::UI::CanvasText* text);
     // 0 overflow, 1 ellipsis, 2 masking, 3 truncate, 4 scroll rect, 5 page,

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/root/GameCenter.h"
+#include "core/script/ViewManager.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/animation/Animator.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 
 namespace TesselFrameWork {
@@ -387,6 +390,23 @@ Engine::Vector2 UtilTool::GetCanvasResolution(Engine::Canvas* canvas) {
     if (!scaler)
         throw std::runtime_error("the canvas has no scaler");
     return scaler->referenceResolution;
+}
+
+Engine::Vector2 UtilTool::GetCanvasPos(Engine::Transform* tf) {
+    if (!tf || !tf->IsAlive())
+        throw std::invalid_argument("tf");
+    GameCenter* root = GameCenter::Existing();
+    ViewManager& views = root && root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+    Engine::Canvas* upper = views.viewCanvasUpper.Get();
+    const auto* rect = upper ? dynamic_cast<const Engine::RectTransform*>(upper->transform()) : nullptr;
+    if (!rect)
+        return {};
+    const Engine::Camera* camera = upper->worldCamera();
+    const Engine::Vector2 screen = Engine::RectTransformUtility::WorldToScreenPoint(camera, tf->Position());
+    Engine::Vector2 local;
+    if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screen, camera, local))
+        return {};
+    return local;
 }
 
 int32_t UtilTool::GetTextLineCount(Engine::UI::CanvasText* text) {

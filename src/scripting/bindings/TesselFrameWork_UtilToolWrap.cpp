@@ -101,6 +101,7 @@ void TesselFrameWork_UtilToolWrap::Register(lua_State* L) {
         .Function<&UtilTool::SetImageColor>("SetImageColor")
         .Function<&UtilTool::SetRawImageColor>("SetRawImageColor")
         .Function<&UtilTool::GetCanvasResolution>("GetCanvasResolution")
+        .Function<&UtilTool::GetCanvasPos>("GetCanvasPos")
         .Function<&UtilTool::TextureAddBlur>("TextureAddBlur")
         .Function<&UtilTool::CopyCollider>("CopyCollider")
         .Function<&UtilTool::ShowWordEffect>("ShowWordEffect")

@@ -4,12 +4,14 @@
 
 #include "BindingFixture.h"
 #include "characters/SpineMono.h"
+#include "core/script/ViewManager.h"
 #include "core/util/UtilTool.h"
 #include "platform/binding/Convert.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/file/ReadFile.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics2d/Collider2D.h"
+#include "platform/render/Camera.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
@@ -356,6 +358,45 @@ TEST_F(UtilToolSceneTest, WidgetListenersThroughScripts) {
          {"U.ValueChangedAddListener(nil, function() end)", "U.EndEditRemoveAllListener(nil)",
           "U.InitDropDown(nil, {'a'}, function() end)"})
         EXPECT_NE(ErrorOf(missing), "") << missing;
+}
+
+}  // namespace
+}  // namespace TesselTest
+
+namespace TesselTest {
+namespace {
+
+// Positions in the upper view canvas: through its camera (100 px a unit,
+// the canvas's centre at the screen's), as the overlay's screen pixels, and
+// (0, 0) without an upper canvas.
+TEST_F(UtilToolSceneTest, CanvasPositionsThroughTheUpperViewCanvas) {
+    Engine::Screen::SetResolution(1080, 1920);
+    auto* cameraObject = Engine::GameObject::Create("ViewCamera");
+    cameraObject->transform()->SetPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<Engine::Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(9.6f);
+    Engine::RectTransform* canvasRt = Engine::RectTransform::CreateObject("UpperCanvas");
+    auto* canvas = canvasRt->gameObject()->AddComponent<Engine::Canvas>();
+    canvas->SetRenderMode(Engine::RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(camera);
+    canvas->SetPlaneDistance(5);
+    auto* thing = Engine::GameObject::Create("thing");
+    thing->transform()->SetPosition({1, 2, 0});
+    SetGlobal("thing", thing->transform());
+    Step();
+    const std::string pos =
+        "(function(p) return string.format('%.2f,%.2f', p.x, p.y) end)"
+        "(TesselFrameWork.UtilTool.GetCanvasPos(thing))";
+    EXPECT_EQ(Eval(pos), "0.00,0.00") << "no upper canvas yet";
+    ViewManager::Shared().viewCanvasUpper = Engine::Ref<Engine::Canvas>(canvas);
+    EXPECT_EQ(Eval(pos), "100.00,200.00");
+    canvas->SetRenderMode(Engine::RenderMode::ScreenSpaceOverlay);
+    Step();
+    thing->transform()->SetPosition({640, 1000, 0});
+    EXPECT_EQ(Eval(pos), "100.00,40.00");
+    EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.GetCanvasPos(nil)"), "");
+    ViewManager::Shared().Reset();
 }
 
 }  // namespace
