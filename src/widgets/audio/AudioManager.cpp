@@ -15,10 +15,18 @@
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Camera.h"
+#include "resources/bundles/ResManager.h"
 
 namespace TesselFrameWork {
 
 namespace {
+
+// The root's resource manager: the default source of packaged clips and the
+// archive cache their objects register with.
+ResManager* RootResources() {
+    GameCenter* root = GameCenter::Existing();
+    return root ? root->mResManager.get() : nullptr;
+}
 
 // A whole text (spaces around allowed) as a float, in the invariant form.
 bool ParseFloat(std::string text, float& out) {
@@ -217,11 +225,17 @@ void AudioManager::AddMixPool(const std::string& resKey, bool /*isEditorAB*/) {
             }
             if (Sources().cachInstance)
                 Sources().cachInstance(resKey, object);
+            else if (ResManager* resources = RootResources(); resources && resources->bundleMgr)
+                resources->bundleMgr->CachInstance(resKey, object->gameObject(), true);
             source->SetClip(std::move(clip));
             done(object, false);
         };
         if (Sources().loadAudioClip)
             Sources().loadAudioClip(resKey, arrived);
+        else if (ResManager* resources = RootResources())
+            resources->LoadAudioClip(
+                resKey, LoadType::Asyn,
+                [arrived](std::shared_ptr<Engine::AudioClip> clip, float) { arrived(clip); });
         else
             arrived(nullptr);
     });
