@@ -17,6 +17,7 @@
 #include "core/pool/RegenerantMono.h"
 #include "net/socket/ClientSorketServer.h"
 #include "platform/archive/RenderAssets.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/math/Vector3.h"
 #include "platform/ui/TextLayout.h"
 #include "resources/bundles/ResData.h"
@@ -75,6 +76,8 @@ namespace TesselFrameWork {
       "Action_Engine_GameObject_TesselFrameWork_IAsset",                                                  \
       void(Engine::GameObject*, const std::shared_ptr<IInstanceAsset>&))                                  \
     X(System_Action_Engine_GameObject, "System", "Action_Engine_GameObject", void(Engine::GameObject*))   \
+    X(System_Action_Engine_AudioClip_float, "System", "Action_Engine_AudioClip_float",                    \
+      void(const std::shared_ptr<Engine::AudioClip>&, float))                                             \
     X(System_Action_Engine_Sprite_float, "System", "Action_Engine_Sprite_float",                          \
       void(const std::shared_ptr<Engine::Sprite>&, float))                                                \
     X(System_Action_Engine_Texture_float, "System", "Action_Engine_Texture_float",                        \
