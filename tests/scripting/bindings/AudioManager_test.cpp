@@ -129,13 +129,13 @@ TEST_F(AudioManagerTest, VolumesGroupsAndFades) {
     EXPECT_NE(ErrorOf("am.getAudioVol = 1"), "");
 
     Run(R"(
-        am:SetGroupVol("g", 0.25)
+        am:SetGroupVol("g", 0.3)
         am:PlaySound("Art.Three", true, function(m) s = m end)
         am:PlayAudioSound(s, true, nil, false, Effect.None, 0, "g")
     )");
-    EXPECT_EQ(Eval("s.audioSource.volume"), "0.25");
+    EXPECT_EQ(Eval("math.abs(s.audioSource.volume - 0.3) < 1e-6"), "true") << "a group at 0.3 plays at 0.3";
     Run("am:SetGroupVol('other', 0.75)");
-    EXPECT_EQ(Eval("s.audioSource.volume"), "0.25");
+    EXPECT_EQ(Eval("math.abs(s.audioSource.volume - 0.3) < 1e-6"), "true");
     Run("am:SetGroupVol('g', 0.5)");
     EXPECT_EQ(Eval("s.audioSource.volume .. ',' .. am:GetGroupVol('g') .. ',' .. am:GetGroupVol('none') .. "
                    "',' .. am:GetGroupVol('')"),
@@ -144,8 +144,8 @@ TEST_F(AudioManagerTest, VolumesGroupsAndFades) {
     Run("s.onComplete = function() faded = true end s:Stop(false, Effect.FadeOut)");
     StepSeconds(0.5);
     // Half way (the tween's default ease): below the volume the play started with
-    // (0.25: fades work from it, not from the group's later 0.5), above 0.
-    EXPECT_EQ(Eval("s.audioSource.volume > 0 and s.audioSource.volume < 0.25"), "true");
+    // (0.3: fades work from it, not from the group's later 0.5), above 0.
+    EXPECT_EQ(Eval("s.audioSource.volume > 0 and s.audioSource.volume < 0.29"), "true");
     EXPECT_EQ(Eval("s:IsUsed()"), "true");
     StepSeconds(0.75);
     EXPECT_EQ(Eval("tostring(faded) .. tostring(s:IsUsed())"), "nilfalse")
