@@ -225,8 +225,13 @@ void AudioManager::AddMixPool(const std::string& resKey, bool /*isEditorAB*/) {
             }
             if (Sources().cachInstance)
                 Sources().cachInstance(resKey, object);
-            else if (ResManager* resources = RootResources(); resources && resources->bundleMgr)
-                resources->bundleMgr->CachInstance(resKey, object->gameObject(), true);
+            else if (ResManager* resources = RootResources(); resources && resources->bundleMgr) {
+                // Filed under its object's id now: the pool's InitMono sets
+                // the same id only after this request completes.
+                object->instanceId(object->gameObject()->GetInstanceID());
+                resources->bundleMgr->CachInstance(
+                    resKey, std::shared_ptr<IInstanceAsset>(object->shared_from_this(), object));
+            }
             source->SetClip(std::move(clip));
             done(object, false);
         };

@@ -46,7 +46,10 @@ TEST_F(PackagedSoundTest, PlaysAClipOfTheArchiveThroughTheResourceManager) {
     const auto& instances = archive->second->GetInstanceAssets();
     auto byName = instances.find("click");
     ASSERT_NE(byName, instances.end()) << "the sound object is an instance of its archive";
-    EXPECT_EQ(byName->second.count(played->gameObject()->GetInstanceID()), 1u);
+    auto record = byName->second.find(played->gameObject()->GetInstanceID());
+    ASSERT_NE(record, byName->second.end()) << "filed under its object's id";
+    EXPECT_EQ(record->second.get(), static_cast<IInstanceAsset*>(played))
+        << "the sound object is its own record";
 }
 
 }  // namespace
