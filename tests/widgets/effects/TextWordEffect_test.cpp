@@ -34,6 +34,11 @@ class TextWordEffectTest : public TesselTest::UiFixture {
         }
         return out;
     }
+    static Vector3 FirstVertex(UI::CanvasText* t, int character) {
+        const TextInfo& info = t->textInfo();
+        const CharacterInfo& c = info.characterInfo[character];
+        return info.meshInfo[c.materialReferenceIndex].vertices[c.vertexIndex];
+    }
     UI::CanvasText* text = nullptr;
     std::vector<Vector3> plain;
 };
@@ -78,6 +83,22 @@ TEST_F(TextWordEffectTest, KindsComposeAndClearRestoresThePlainText) {
     now = Quads();
     for (size_t i = 0; i < plain.size(); ++i)
         EXPECT_NEAR(now[i].x, plain[i].x, 1e-3) << i;
+}
+
+// A copy of a text under effect starts plain: the effects (and the hook)
+// stay with the original.
+TEST_F(TextWordEffectTest, ACopiedTextStartsWithoutEffects) {
+    TextWordEffect::GetOrAddEffect(text)->ShowJump(0, 5, 1.0f, 1, 0.5f);
+    Step(5);
+    GameObject* copyObject = Object::Instantiate(text->gameObject(), text->transform()->Parent());
+    auto* copy = copyObject->GetComponent<UI::CanvasText>();
+    ASSERT_TRUE(copy);
+    Step();
+    EXPECT_NEAR(FirstVertex(copy, 0).y, plain[0].y, 1e-3) << "the copy is not lifted";
+    EXPECT_GT(FirstVertex(text, 0).y, plain[0].y + 1) << "the original still is";
+    auto* copiedEffect = copyObject->GetComponent<TextWordEffect>();
+    ASSERT_TRUE(copiedEffect);
+    EXPECT_EQ(copiedEffect->EffectCount(), 0u);
 }
 
 }  // namespace
