@@ -203,7 +203,7 @@ class UtilTool {
                              const std::function<void(int32_t)>& action);
 
     // ---- Operations over the effects subsystem. They live with it
-    // (widgets/effects/UtilToolEffects.cpp, library tessel_widgets), so
+    // (widgets/effects/UtilToolEffects.cpp, library tessel_widgets_effects), so
     // programs that call them link that library. Main thread. ----
     // StackBlur::Blur of the texture: a new opaque, blurred RGBA32 copy.
     static std::shared_ptr<Engine::Texture2D> TextureAddBlur(Engine::Texture* texture2D, int32_t radius);

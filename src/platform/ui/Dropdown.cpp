@@ -1,5 +1,6 @@
 #include "platform/ui/Dropdown.h"
 
+#include "platform/device/DeviceFacts.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasText.h"
 #include "platform/ui/Image.h"
@@ -90,7 +91,7 @@ void Dropdown::OnDisable() {
 }
 
 void Dropdown::Show() {
-    if (list_ || !IsActiveAndEnabled() || !IsInteractable())
+    if (popup_.list || !IsActiveAndEnabled() || !IsInteractable())
         return;
     auto* self = dynamic_cast<RectTransform*>(transform());
     if (!self)
@@ -98,10 +99,21 @@ void Dropdown::Show() {
     const float rowHeight = self->rect().height > 0 ? self->rect().height : 40;
     const float height = rowHeight * static_cast<float>(options_.size());
 
+    // Under the control, or above it when the screen has no room below.
+    Vector3 corners[4];
+    self->GetWorldCorners(corners);
+    Canvas* nearest = Canvas::FindNearest(transform());
+    const Camera* camera = nearest ? nearest->eventCamera() : nullptr;
+    const float bottom = RectTransformUtility::WorldToScreenPoint(camera, corners[0]).y;
+    const float top = RectTransformUtility::WorldToScreenPoint(camera, corners[1]).y;
+    const float scale = self->rect().height > 0 ? (top - bottom) / self->rect().height : 1;
+    const bool above =
+        bottom - height * scale < 0 && top + height * scale <= static_cast<float>(Screen::Height());
+
     RectTransform* list = RectTransform::CreateObject("Dropdown List", transform());
-    list->SetAnchorMin({0, 0});
-    list->SetAnchorMax({1, 0});
-    list->SetPivot({0.5f, 1});
+    list->SetAnchorMin({0, above ? 1.f : 0.f});
+    list->SetAnchorMax({1, above ? 1.f : 0.f});
+    list->SetPivot({0.5f, above ? 0.f : 1.f});
     list->SetSizeDelta({0, height});
     list->SetAnchoredPosition({0, 0});
     auto* canvas = list->gameObject()->AddComponent<Canvas>();
@@ -109,7 +121,7 @@ void Dropdown::Show() {
     canvas->SetSortingOrder(kListSortingOrder);
     list->gameObject()->AddComponent<EventSystems::GraphicRaycaster>();
     list->gameObject()->AddComponent<Image>()->SetColor({0.85f, 0.85f, 0.85f, 1});
-    list_ = Ref<GameObject>(list->gameObject());
+    popup_.list = Ref<GameObject>(list->gameObject());
 
     CanvasText* caption = captionText_.Get();
     Ref<Dropdown> me(this);
@@ -142,20 +154,20 @@ void Dropdown::Show() {
             label->SetColor(Color::Black());
         }
         label->SetText(options_[i].text);
-        items_.emplace_back(row->gameObject());
+        popup_.items.emplace_back(row->gameObject());
     }
 }
 
 void Dropdown::Hide() {
-    if (GameObject* list = list_.Get())
+    if (GameObject* list = popup_.list.Get())
         Object::Destroy(list);
-    list_ = nullptr;
-    items_.clear();
+    popup_.list = nullptr;
+    popup_.items.clear();
 }
 
 std::vector<GameObject*> Dropdown::ItemObjects() const {
     std::vector<GameObject*> out;
-    for (const auto& r : items_) {
+    for (const auto& r : popup_.items) {
         if (GameObject* o = r.Get())
             out.push_back(o);
     }

@@ -8,7 +8,8 @@
 // RefreshShownValue, which every change of the value or the options runs.
 // ClearOptions empties the list and puts the value at 0 without notifying.
 //
-// The popup: a click (or Submit) opens a list under the control, one row per
+// The popup: a click (or Submit) opens a list under the control (above it
+// when the screen has no room below and room above), one row per
 // option in its own sorting canvas drawn above the rest of the screen; a
 // click on a row chooses that option and closes the list, a click on the
 // control or Cancel closes it. The rows are built in code (their height
@@ -62,7 +63,7 @@ class Dropdown : public Selectable,
     // The popup list.
     void Show();
     void Hide();
-    bool IsExpanded() const { return static_cast<bool>(list_); }
+    bool IsExpanded() const { return static_cast<bool>(popup_.list); }
     // The row objects of the open list, in option order (empty when closed).
     std::vector<GameObject*> ItemObjects() const;
 
@@ -82,8 +83,14 @@ class Dropdown : public Selectable,
     int value_ = 0;
     Ref<CanvasText> captionText_;
     Ref<Image> captionImage_;
-    Ref<GameObject> list_;
-    std::vector<Ref<GameObject>> items_;
+    // The open popup, which a copy of the drop-down does not take over.
+    struct Popup {
+        Ref<GameObject> list;
+        std::vector<Ref<GameObject>> items;
+        Popup() = default;
+        Popup(const Popup&) {}
+        Popup& operator=(const Popup&) { return *this; }
+    } popup_;
 };
 
 }  // namespace UI

@@ -28,7 +28,8 @@
 //   Left / Right  move the caret (collapsing a selection);
 //   Return        in SingleLine and MultiLineSubmit ends the edit; in
 //                 MultiLineNewline it is the character "\n". A typed "\n"
-//                 or "\r" is Return. In SingleLine no line break goes in.
+//                 or "\r" is Return ("\r\n" typed is one). In SingleLine no
+//                 line break goes in.
 // Ending the edit (Return, DeactivateInputField, or losing the selection)
 // fires onEndEdit once; losing the selection then fires onDeselect.
 // Main thread only.
@@ -44,6 +45,7 @@
 namespace Engine::UI {
 
 class CanvasText;
+class InputCaret;
 
 class InputField : public Selectable,
                    public EventSystems::IUpdateSelectedHandler,
@@ -83,7 +85,7 @@ class InputField : public Selectable,
 
     void ActivateInputField();
     void DeactivateInputField();
-    bool isFocused() const { return focused_; }
+    bool isFocused() const { return edit_.focused; }
 
     // The caret is the selection's focus; setting it collapses the selection.
     int caretPosition() const { return focus_; }
@@ -91,9 +93,15 @@ class InputField : public Selectable,
     int stringPosition() const { return caretPosition(); }
     void SetStringPosition(int position) { SetCaretPosition(position); }
     int selectionAnchorPosition() const { return anchor_; }
-    void SetSelectionAnchorPosition(int position) { anchor_ = Clamp(position); }
+    void SetSelectionAnchorPosition(int position) {
+        anchor_ = Clamp(position);
+        MarkCaret();
+    }
     int selectionFocusPosition() const { return focus_; }
-    void SetSelectionFocusPosition(int position) { focus_ = Clamp(position); }
+    void SetSelectionFocusPosition(int position) {
+        focus_ = Clamp(position);
+        MarkCaret();
+    }
     void SelectAll();
     // The caret to the end (shift: keep the anchor, extending the selection).
     void MoveTextEnd(bool shift);
@@ -102,8 +110,14 @@ class InputField : public Selectable,
 
     // Keys waiting for the next UpdateSelected (the typing driver adds them).
     void QueueKey(Key key);
-    int pendingKeyCount() const { return static_cast<int>(pending_.size()); }
+    int pendingKeyCount() const { return static_cast<int>(edit_.pending.size()); }
 
+    // The caret or selection drawn over the text while focused (made on first focus).
+    Graphic* caretGraphic() const;
+    // The text position nearest to a screen point (through the event camera).
+    int PositionAt(Vector2 screenPoint, const Camera* camera);
+
+    void OnPointerDown(EventSystems::PointerEventData& data) override;
     void OnUpdateSelected(EventSystems::BaseEventData& data) override;
     void OnPointerClick(EventSystems::PointerEventData& data) override;
     void OnSubmit(EventSystems::BaseEventData& data) override;
@@ -123,17 +137,44 @@ class InputField : public Selectable,
     bool DeleteSelection();
     void UpdateLabel();
     bool CanFocus() const;
+    void MarkCaret();
+    friend class InputCaret;
 
     std::string text_;
     std::u32string chars_;
     Ref<CanvasText> textComponent_;
     Ref<Graphic> placeholder_;
     LineType lineType_ = LineType::SingleLine;
-    bool focused_ = false;
     int anchor_ = 0;
     int focus_ = 0;
-    int endedFrame_ = -1;
-    std::vector<Key> pending_;
+    // The editing state, which a copy of the field does not take over.
+    struct EditState {
+        bool focused = false;
+        int endedFrame = -1;
+        std::vector<Key> pending;
+        Ref<InputCaret> caret;
+        EditState() = default;
+        EditState(const EditState&) {}
+        EditState& operator=(const EditState&) { return *this; }
+    } edit_;
+};
+
+// The caret (2 units wide, the line's height) or the selection (one quad per
+// line) of a focused field, in its text component's space; drawn over the
+// text, never hit.
+class InputCaret : public MaskableGraphic {
+  public:
+    InputField* field() const { return field_.Get(); }
+    void SetField(InputField* field) {
+        field_ = Ref<InputField>(field);
+        SetVerticesDirty();
+    }
+
+  protected:
+    void OnPopulateMesh(VertexHelper& vertices) override;
+
+  private:
+    Ref<InputField> field_;
 };
 
 // Typing without a keyboard, through the event system: Focus selects the

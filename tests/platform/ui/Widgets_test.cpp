@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/archive/ComponentRegistry.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/ui/CanvasText.h"
 #include "platform/ui/Dropdown.h"
@@ -234,6 +235,16 @@ TEST_F(WidgetsTest, DropdownNotifiesForANewValueOnly) {
     EXPECT_EQ(caption->text(), "Green");
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 1}));
 
+    // Near the bottom of the screen the list opens above the control.
+    auto* low = Widget<Dropdown>("Low", 100, 20, 400, 80);
+    low->AddOptions(std::vector<std::string>{"One", "Two", "Three"});
+    Draw();
+    Tap({300, 60});
+    ASSERT_TRUE(low->IsExpanded());
+    Draw();
+    Tap({300, 100 + 240 - 80 - 40});  // rows top-down above the control: the second
+    EXPECT_EQ(low->value(), 1);
+
     dropdown->ClearOptions();
     EXPECT_EQ(dropdown->value(), 0);
     EXPECT_EQ(caption->text(), "");
@@ -264,6 +275,14 @@ TEST_F(WidgetsTest, InputFieldReportsSelectChangesEndEditDeselectInOrder) {
     EXPECT_FALSE(TypingDriver::Type("c")) << "typed into a field that ended its edit";
     ASSERT_TRUE(TypingDriver::Deselect());
     EXPECT_EQ(log, (std::vector<std::string>{"select:", "change:a", "change:ab", "end:ab", "deselect:ab"}));
+
+    // A field that is not interactable takes no focus and no selection.
+    field->SetInteractable(false);
+    EXPECT_FALSE(TypingDriver::Focus(*field));
+    Tap({300, 140});
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(log.size(), 5u);
+    field->SetInteractable(true);
 
     // Focus again: the whole text is selected, so typing replaces it; Backspace edits.
     log.clear();
@@ -345,11 +364,53 @@ TEST_F(WidgetsTest, CodeSetTextFiresOneChangeAndClampsTheCaret) {
     EXPECT_EQ(field->caretPosition(), 2);
     EXPECT_EQ(changes, 3);
 
+    // A listener that cuts the text to 3 characters while typing: the caret stays inside.
+    field->SetText("");
+    const int cut = field->onValueChanged.AddListener([&](std::string t) {
+        if (t.size() > 3)
+            field->SetText(t.substr(0, 3));
+    });
+    TypingDriver::Type("abcd\r\n");
+    Step();
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_EQ(field->caretPosition(), 3);
+    EXPECT_FALSE(field->isFocused());
+    field->onValueChanged.RemoveListener(cut);
+
     // A detached placeholder is left to whoever detached it.
     Graphic* placeholder = field->placeholder();
     field->SetPlaceholder(nullptr);
     field->SetText("");
     EXPECT_FALSE(placeholder->Enabled());
+}
+
+TEST_F(WidgetsTest, CaretFollowsTapsAndShowsTheSelection) {
+    InputField* field = MakeInputField(100, 100, 600, 80);
+    field->SetText("abcdef");
+    Draw();
+    Tap({300, 140});  // the first tap focuses and selects everything
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_EQ(field->SelectedText(), "abcdef");
+    Graphic* caret = field->caretGraphic();
+    ASSERT_NE(caret, nullptr);
+    EXPECT_EQ(caret->canvasRenderer()->mesh().vertexCount(), 4) << "one line selected: one quad";
+
+    // A later tap on the right half of "c" puts the caret after it.
+    const TextInfo& info = field->textComponent()->textInfo();
+    const CharacterInfo& c = info.characterInfo[2];
+    const Vector3 local{c.origin.x + (c.xAdvance - c.origin.x) * 0.75f, (c.ascender + c.descender) / 2, 0};
+    const Vector3 screen = field->textComponent()->transform()->TransformPoint(local);
+    Tap({screen.x, screen.y});
+    EXPECT_EQ(field->caretPosition(), 3);
+    EXPECT_EQ(field->SelectedText(), "");
+    const Mesh& mesh = caret->canvasRenderer()->mesh();
+    ASSERT_EQ(mesh.vertexCount(), 4);
+    EXPECT_NEAR(mesh.vertices()[0].x, info.characterInfo[3].origin.x - 1, 1e-3);
+
+    // Not focused: nothing drawn.
+    TypingDriver::Deselect();
+    Step();
+    EXPECT_EQ(caret->canvasRenderer()->mesh().vertexCount(), 0);
 }
 
 TEST_F(WidgetsTest, LineTypesDecideWhatReturnDoes) {
@@ -365,7 +426,7 @@ TEST_F(WidgetsTest, LineTypesDecideWhatReturnDoes) {
     } cases[] = {
         {InputField::LineType::SingleLine, "a\nb", "a", false},
         {InputField::LineType::MultiLineSubmit, "a\nb", "a", false},
-        {InputField::LineType::MultiLineNewline, "a\nb", "a\nb", true},
+        {InputField::LineType::MultiLineNewline, "a\r\nb", "a\nb", true},  // "\r\n" is one Return
     };
     int expectedEnds = 0;
     for (const Case& c : cases) {
