@@ -7,6 +7,7 @@
 #include "core/paths/SafePath.h"
 #include "core/root/GameCenter.h"
 #include "core/script/PooledManagers.h"
+#include "core/script/ViewManager.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
@@ -467,7 +468,10 @@ PlayButtonClip::PlayButtonClip() : height(Engine::Screen::Height()) {}
 
 void PlayButtonClip::PlayButtonClipLoop() {
     AudioManager* manager = RootAudioManager();
-    Engine::Camera* camera = Engine::Camera::main();
+    // The view manager's UI camera; the main camera until one is set.
+    GameCenter* root = GameCenter::Existing();
+    ViewManager& views = root && root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+    Engine::Camera* camera = views.viewCamera ? views.viewCamera.Get() : Engine::Camera::main();
     if (!manager || !camera || !transform())
         return;
     const Engine::Vector3 screen = camera->WorldToScreenPoint(transform()->Position());

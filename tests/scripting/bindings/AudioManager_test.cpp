@@ -7,6 +7,7 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/script/PooledManagers.h"
+#include "core/script/ViewManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/file/ReadFile.h"
@@ -286,7 +287,12 @@ TEST_F(AudioManagerTest, HallButtonPlaysWhileOnScreen) {
     cameraObject->transform()->SetPosition({0, 0, -10});
     auto* camera = cameraObject->AddComponent<Engine::Camera>();
     camera->SetOrthographic(true);
-    camera->SetMain(true);
+    ViewManager::Shared().viewCamera = Engine::Ref<Engine::Camera>(camera);  // the view manager's UI camera
+    auto* decoy = Engine::GameObject::Create("WorldCamera");
+    decoy->transform()->SetPosition({0, -5000, -10});  // sees the button far above its top
+    auto* mainCamera = decoy->AddComponent<Engine::Camera>();
+    mainCamera->SetOrthographic(true);
+    mainCamera->SetMain(true);
     auto* buttonObject = Engine::GameObject::Create("HallButton");
     auto* button = buttonObject->AddComponent<PlayButtonClip>();
 
@@ -312,6 +318,7 @@ TEST_F(AudioManagerTest, HallButtonPlaysWhileOnScreen) {
     EXPECT_FLOAT_EQ(sound->audioSource.Get()->volume, 1.0f) << "at full volume, outside the manager's rules";
     EXPECT_EQ(loads.size(), 1u);
     root->mAudioManager.reset();
+    ViewManager::Shared().Reset();
 }
 
 }  // namespace
