@@ -18,6 +18,8 @@ namespace {
 struct Hooks {
     FSMManager::Network network;
     std::function<void(FSMManager::HotUpdateOrder)> hotUpdate;
+    std::function<bool(int32_t)> needForce;
+    std::function<void()> markForced;
     std::function<void(const std::string&)> openUrl;
     std::function<void(const std::string&, const std::string&)> languagePack;
 };
@@ -117,6 +119,12 @@ void FSMManager::SetNetwork(Network network) {
 
 void FSMManager::SetHotUpdateStarter(std::function<void(HotUpdateOrder)> starter) {
     H().hotUpdate = std::move(starter);
+}
+
+void FSMManager::SetHotUpdateForceRule(std::function<bool(int32_t)> needForce,
+                                       std::function<void()> markForced) {
+    H().needForce = std::move(needForce);
+    H().markForced = std::move(markForced);
 }
 
 void FSMManager::SetUrlOpener(std::function<void(const std::string&)> opener) {

@@ -60,6 +60,11 @@ class FSMManager {
         bool background_download = false;
     };
     static void SetHotUpdateStarter(std::function<void(HotUpdateOrder)> starter);
+    // The hot update's forced rule (whether an update with that force time is
+    // forced now) and its switch that makes the next update forced; installed
+    // with the starter. Without them every update counts as forced.
+    static void SetHotUpdateForceRule(std::function<bool(int32_t forceAt)> needForce,
+                                      std::function<void()> markForced);
 
     // Opens a link with the system's URL opener (the native bridge installs it).
     static void SetUrlOpener(std::function<void(const std::string&)> opener);
