@@ -144,7 +144,7 @@ void HotUpdate::Initialize(std::function<void()> callback, const std::string& do
     force_at = updateTime;
     output_md5 = Lower(md5);
     finished_ = false;
-    Engine::Logger::Instance().Info("hot update: resources " + version + " from " + hotUpdateWWW);
+    Engine::Logger::Instance().Info("HotUpdate: content base " + hotUpdateWWW + ", version " + version);
     const std::string current = AppConfig::version().value_or("");
     bool differs = true;
     try {
@@ -264,7 +264,6 @@ void HotUpdate::OnTargetManifest() {
     Engine::Logger::Instance().Info("hot update: " + std::to_string(downloaderList.size()) +
                                     (downloaderList.size() == 1 ? " archive, " : " archives, ") +
                                     Bytes(totalBytes_) + " to download");
-    ReportProgress(true);
 }
 
 bool HotUpdate::GetHotUpdateList() {
