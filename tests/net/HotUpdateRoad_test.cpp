@@ -200,5 +200,91 @@ TEST_F(HotUpdateRoadTest, AFailedApplyKeepsTheOldVersionContinuesOnceAndTheNextS
     EXPECT_EQ(InstalledVersion(), "1.181.2");
 }
 
+// The explicit version check ("/check_version/") after a start without an update.
+class ExplicitCheckTest : public HotUpdateRoadTest {
+  protected:
+    void SetUp() override {
+        HotUpdateRoadTest::SetUp();
+        server->SetReplyData(kConfigPath,
+                             "{\"version_info\":{\"version\":\"1.181.1\",\"support_version\":"
+                             "\"1.181.0\"},\"sys_conf\":[{\"name\":\"CDN_HOSTS\",\"value\":"
+                             "[{\"host\":\"" +
+                                 server->BaseUrl() + "/\"}]}]}");
+        ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+        ASSERT_TRUE(root->mFSMManager);
+    }
+    void Announce(int64_t forceAt) {
+        // The announcement's version record is the reply's data.
+        const std::string data = server->UpdateAnnouncement(cdn(), forceAt);
+        const auto start = data.find("{", 1);
+        server->SetReplyData(kCheckPath, data.substr(start, data.find('}', start) - start + 1));
+    }
+    const ShownView* Prompt(const std::string& title) const {
+        for (const ShownView& view : ViewManager::Shared().ShownViews())
+            if (view.title == title)
+                return &view;
+        return nullptr;
+    }
+    static constexpr const char* kCheckPath = "/api/v1/check_version/";
+    int calls = 0;
+};
+
+TEST_F(ExplicitCheckTest, AnUpdateThatIsNotForcedRunsInTheBackgroundWithoutAPrompt) {
+    Announce(static_cast<int64_t>(std::time(nullptr)) + 86400);
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true);
+    ASSERT_TRUE(
+        StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); }, "the staged update"));
+    EXPECT_EQ(calls, 1) << "the callback comes before the download";
+    EXPECT_TRUE(ViewManager::Shared().ShownViews().empty());
+    EXPECT_EQ(InstalledVersion(), "none") << "applied on a later start";
+    const auto requests = server->RequestsTo(kCheckPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].params.find("branch")->second, "1.181");
+
+    // The same version as installed: the callback at once, nothing else.
+    server->SetReplyData(kCheckPath, "{\"version\":\"1.181.1\",\"support_version\":\"1.181.0\"}");
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; });
+    ASSERT_TRUE(StepUntil([&] { return calls == 2; }));
+}
+
+TEST_F(ExplicitCheckTest, AForcedUpdateAsksFirstAndItsButtonForcesTheNextStart) {
+    Announce(0);
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true, 0, "", "Fresh stories");
+    ASSERT_TRUE(StepUntil([&] { return Prompt("New Version") != nullptr; }, "the update prompt"));
+    EXPECT_EQ(Prompt("New Version")->content, "Fresh stories");
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(ContentRequests().empty());
+    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
+    Prompt("New Version")->buttons[0].Press();
+    EXPECT_TRUE(HotUpdate::force);
+    // The restarted start asks "/batch/init/", which announces the update now: applied before the scripts.
+    server->SetReplyData(kConfigPath,
+                         server->UpdateAnnouncement(cdn(), static_cast<int64_t>(std::time(nullptr)) + 86400));
+    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
+    root = GameCenter::Existing();
+    EXPECT_EQ(Global("resources"), "1.181.2") << "forced although its time has not come";
+    EXPECT_FALSE(HotUpdate::force) << "cleared when the update finishes";
+}
+
+TEST_F(ExplicitCheckTest, RepliesWithoutALinkRepeatBoundedThenPromptAndAMissingRecordWarns) {
+    server->SetReplyData(kCheckPath, "{\"version\":\"1.181.5\",\"support_version\":\"1.181.0\"}");
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; });
+    ASSERT_TRUE(StepUntil([&] { return Prompt("Connection failed") != nullptr; }, "the prompt"));
+    EXPECT_EQ(server->CountRequests(kCheckPath), 1u + FSMManager::kMaxConfigRepeats);
+    Step(10);
+    EXPECT_EQ(server->CountRequests(kCheckPath), 1u + FSMManager::kMaxConfigRepeats);
+    EXPECT_EQ(calls, 0);
+
+    ViewManager::Shared().Reset();
+    server->SetReplyData(kCheckPath, "");
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true);
+    ASSERT_TRUE(StepUntil([&] { return Prompt("Request Warning") != nullptr; }, "the warning"));
+    const ShownView* warning = Prompt("Request Warning");
+    EXPECT_EQ(warning->content, "Request Server Version Failed!");
+    ASSERT_EQ(warning->buttons.size(), 2u);
+    warning->buttons[1].Press();  // "Close" with showTip: the callback
+    EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
 }  // namespace TesselFrameWork
