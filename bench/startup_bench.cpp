@@ -49,7 +49,7 @@ using namespace TesselFrameWork;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kStarts = 5;
+constexpr int kStarts = 10;
 
 double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
