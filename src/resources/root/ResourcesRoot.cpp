@@ -7,6 +7,7 @@
 #include "core/root/RootSteps.h"
 #include "core/settings/TesselTool.h"
 #include "core/startup/FSMManager.h"
+#include "core/threads/LoomPrompts.h"
 #include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/log/Logger.h"
@@ -18,6 +19,7 @@
 #include "resources/download/DownLoaderMgr.h"
 #include "resources/hotupdate/HotUpdate.h"
 #include "resources/hotupdate/HotUpdateApply.h"
+#include "resources/loading/MapManager.h"
 #include "resources/loading/SharedLoadingState.h"
 
 namespace TesselFrameWork {
@@ -35,6 +37,8 @@ void MakeResources(GameCenter& root) {
     AssetBundleMgr* bundles = object->GetComponent<AssetBundleMgr>();
     resources->bundleMgr = bundles ? bundles : object->AddComponent<AssetBundleMgr>();
     root.mResManager = std::move(resources);
+    if (!object->GetComponent<MapManager>())
+        object->AddComponent<MapManager>();
 }
 
 void MakeCipher(GameCenter& root) {
@@ -101,6 +105,16 @@ void InstallResourcesIntoRoot() {
     RootSteps::Install(RootStage::WakeUp, "Resources.HttpOpen", OpenHttp);
     RootSteps::Install(RootStage::WakeUp, "Resources.Archives", MakeResources);
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Resources.Cipher", MakeCipher);
+    // The core's prompts restart through the root's scene switcher.
+    LoomPrompts::SetLoadMapHandler([](const std::string& sceneKey) {
+        if (GameCenter* root = GameCenter::Existing())
+            if (MapManager* maps = root->gameObject()->GetComponent<MapManager>())
+                maps->LoadMap(sceneKey, false, {}, {});
+    });
+    GameCenter::SetFrameTick([](GameCenter& root) {
+        if (root.mResManager)
+            root.mResManager->update();
+    });
 }
 
 }  // namespace TesselFrameWork

@@ -68,6 +68,10 @@ TESSEL_WRAP(TesselFrameWork_HttpToolWrap)
 TESSEL_WRAP(TesselFrameWork_UtilToolWrap)
 TESSEL_WRAP(Engine_ObjectsWrap)
 TESSEL_WRAP(TesselFrameWork_AudioManagerWrap)
+TESSEL_WRAP(TesselFrameWork_LoadTypeWrap)
+TESSEL_WRAP(TesselFrameWork_ResManagerWrap)
+TESSEL_WRAP(TesselFrameWork_AssetBundleMgrWrap)
+TESSEL_WRAP(TesselFrameWork_MapManagerWrap)
 
 #undef TESSEL_WRAP
 
