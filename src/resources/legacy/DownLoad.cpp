@@ -637,7 +637,7 @@ void DownLoad::OnArchiveDone(Kind kind, std::size_t index, int64_t bytes) {
     currentSize += static_cast<float>(static_cast<double>(bytes) / 1048576.0);
     if (showProgress && currentSize < TOTAL_SIZE)
         if (LoadingView* view = ViewManager::Shared().loadingView)
-            view->SetSlider(currentSize);
+            view->UpdateSlider(currentSize);
     DownLoadHttp& item = m_downloadQueue[index];
     item.downType = DownType::FinishDown;
     CacheDownLoad(item.http, true);
@@ -659,11 +659,9 @@ void DownLoad::CheckAllDone() {
         Finish();
         return;
     }
-    view->SetSlider(TOTAL_SIZE);
-    // The loading view runs its finish operation once the bar is full.
-    if (view->finish)
-        view->finish();
-    else
+    // A full bar runs the loading view's finish operation (Finish).
+    view->UpdateSlider(TOTAL_SIZE);
+    if (!finished_)
         Finish();
 }
 
