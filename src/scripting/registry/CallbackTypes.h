@@ -88,6 +88,8 @@ namespace TesselFrameWork {
     X(System_Action_Engine_AssetBundle_string, "System", "Action_Engine_AssetBundle_string",              \
       void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                              \
     X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                \
-      void(const std::shared_ptr<IResData>&))
+      void(const std::shared_ptr<IResData>&))                                                             \
+    X(System_Action_string_int_string, "System", "Action_string_int_string",                              \
+      void(const std::string&, int32_t, const std::string&))
 
 }  // namespace TesselFrameWork
