@@ -157,6 +157,18 @@ TEST_F(HotUpdateRoadTest, AForcedUpdateFetchesOnlyChangedArchivesAndStartsTheNew
     EXPECT_TRUE(ContentRequests().empty());
 }
 
+TEST_F(HotUpdateRoadTest, AStalledArchiveIsRetriedAndTheForcedUpdateStillEnds) {
+    // The first transfer of the changed archive stops after a few bytes; the
+    // update ticks the download watchdog itself (there is no web cache here).
+    server->SetStallBytes(100);
+    server->SetFailure("/cdn/Android-1.181.2/Lua/Start-1.181.2", TesselDev::Failure::StallAfter, 1);
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    EXPECT_EQ(Global("resources"), "1.181.2");
+    EXPECT_EQ(server->CountRequests("/cdn/Android-1.181.2/Lua/Start-1.181.2"), 2u);
+    EXPECT_EQ(InstalledVersion(), "1.181.2");
+    server->ReleaseStalls();
+}
+
 TEST_F(HotUpdateRoadTest, ABackgroundUpdateStartsTheOldScriptsAndIsAppliedOnTheNextStartWithoutDownloads) {
     server->SetReplyData(kConfigPath,
                          server->UpdateAnnouncement(cdn(), static_cast<int64_t>(std::time(nullptr)) + 86400));

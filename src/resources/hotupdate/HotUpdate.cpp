@@ -21,6 +21,7 @@
 #include "resources/files/FileTool.h"
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/json/JsonUtilityTool.h"
+#include "resources/loading/SharedLoadingState.h"
 
 namespace TesselFrameWork {
 
@@ -85,6 +86,13 @@ bool HotUpdate::NeedForceHotUpdate(int32_t updateUnix) {
 
 void HotUpdate::Dispos() {
     Engine::Object::Destroy(this);
+}
+
+void HotUpdate::Update() {
+    if (downloaderList.empty() || WebTextrueMgrFields::Current())
+        return;
+    if (DownLoaderMgr* downloads = DownLoaderMgr::Current())
+        downloads->update();
 }
 
 void HotUpdate::OnDestroy() {

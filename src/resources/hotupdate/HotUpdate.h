@@ -81,6 +81,10 @@ class HotUpdate : public Engine::Component {
     int64_t DoneBytes() const;
 
   protected:
+    // While archives are pending and no web cache ticks the download
+    // scheduler's watchdog, the update ticks it: a stalled transfer is retried
+    // instead of holding the start-up for ever.
+    void Update() override;
     void OnDestroy() override;
 
   private:
