@@ -534,4 +534,63 @@ void FSMManager::OnCheckVersionReply(const std::string& text, CheckArgs args) {
     StartHotUpdate(v, installed, args.callback, true);
 }
 
+void FSMManager::Update() {
+    if (!fSM || !fSM->o_node)
+        return;
+    const std::shared_ptr<NodeState> node = fSM->o_node;
+    node->OnUpdate(node->f_speed);
+    if (const std::shared_ptr<State> state = node->state)
+        state->OnUpdate(state->f_speed);
+}
+
+void FSMManager::ReStartFSM() {
+    if (fSM)
+        fSM->Restart();
+}
+
+std::shared_ptr<NodeState> FSMManager::ConnectNode(const std::string& from, const std::string& to,
+                                                   const TransCondition& condition) {
+    if (!fSM)
+        return nullptr;
+    std::shared_ptr<NodeState> source = fSM->GetNodeState(from);
+    if (!source)
+        return nullptr;
+    std::shared_ptr<NodeState> target = fSM->GetNodeState(to);
+    if (!target)
+        target = fSM->AddNodeState(to);
+    if (!target)
+        return nullptr;
+    Transition<NodeState> transition = source->AddTransition(source, target, 0);
+    source->AddTransCondition(transition, condition);
+    return target;
+}
+
+std::shared_ptr<NodeState> FSMManager::ConnectNode(const std::string& from, const std::string& to) {
+    TransCondition condition;
+    condition.s_keyName = "nodeTag";
+    condition.o_value = to;
+    condition.e_operation = EumOperation::Equals;
+    return ConnectNode(from, to, condition);
+}
+
+std::shared_ptr<State> FSMManager::ConnectState(const std::string& from, const std::string& to,
+                                                const std::string& node, const TransCondition& condition) {
+    if (!fSM)
+        return nullptr;
+    std::shared_ptr<NodeState> owner = fSM->GetNodeState(node);
+    if (!owner)
+        return nullptr;
+    std::shared_ptr<State> source = owner->GetState(from);
+    if (!source)
+        return nullptr;
+    std::shared_ptr<State> target = owner->GetState(to);
+    if (!target)
+        target = owner->AddState(to);
+    if (!target)
+        return nullptr;
+    Transition<State> transition = source->AddTransition(source, target, 0);
+    source->AddTransCondition(transition, condition);
+    return target;
+}
+
 }  // namespace TesselFrameWork

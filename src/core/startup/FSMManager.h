@@ -110,6 +110,21 @@ class FSMManager {
     void Off();
     void Dispos();
     void TransNode(const std::string& value);
+    // The current node's and then its current state's per-frame update, each
+    // with its speed (nothing calls it every frame; scripts may).
+    void Update();
+    // Leaves the current node, resets every state and runs the machine again.
+    void ReStartFSM();
+    // A node transition from -> to (made when missing) carrying `condition`;
+    // the target node, or null when the source node is missing.
+    std::shared_ptr<NodeState> ConnectNode(const std::string& from, const std::string& to,
+                                           const TransCondition& condition);
+    // The same with the condition "nodeTag" Equals the target's name (TransNode takes it).
+    std::shared_ptr<NodeState> ConnectNode(const std::string& from, const std::string& to);
+    // A state transition from -> to (made in the node when missing) carrying
+    // `condition`; the target state, or null when the node or the source state is missing.
+    std::shared_ptr<State> ConnectState(const std::string& from, const std::string& to,
+                                        const std::string& node, const TransCondition& condition);
 
     void RequestServerAddress(std::function<void()> callback);
     void RequestServerConfig(std::function<void()> callback, ErrorCallback errorCallback);

@@ -1,6 +1,7 @@
 // TesselFrameWork.FSMManager: the owner of the start-up machine, with the
 // start-up checks (version check and hot update, system configuration, game
-// server) and the machine's run and lock switches.
+// server), the functions that connect nodes and states by name, and the
+// machine's run, restart and lock switches.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,16 @@ void Init(FSMManager* manager, std::function<void(const std::shared_ptr<State>&)
     manager->Init(std::move(callback));
 }
 
+std::shared_ptr<NodeState> ConnectNodeWith(FSMManager* manager, const std::string& from,
+                                           const std::string& to, const TransCondition& condition) {
+    return manager->ConnectNode(from, to, condition);
+}
+
+std::shared_ptr<NodeState> ConnectNodeByTag(FSMManager* manager, const std::string& from,
+                                            const std::string& to) {
+    return manager->ConnectNode(from, to);
+}
+
 }  // namespace
 
 void TesselFrameWork_FSMManagerWrap::Register(lua_State* L) {
@@ -55,7 +66,11 @@ void TesselFrameWork_FSMManagerWrap::Register(lua_State* L) {
         .Function<&RequestServerConfig>("RequestServerConfig")
         .Function<&FSMManager::RequestServerAddress>("RequestServerAddress")
         .Function<&Init>("Init")
+        .Function<&FSMManager::ConnectState>("ConnectState")
+        .Overloads("ConnectNode", Form<&ConnectNodeWith>(), Form<&ConnectNodeByTag>())
         .Function<&FSMManager::TransNode>("TransNode")
+        .Function<&FSMManager::Update>("Update")
+        .Function<&FSMManager::ReStartFSM>("ReStartFSM")
         .Function<&FSMManager::Run>("Run")
         .Function<&FSMManager::Dispos>("Dispos")
         .Function<&FSMManager::On>("On")

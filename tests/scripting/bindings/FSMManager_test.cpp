@@ -32,11 +32,13 @@ class FSMManagerBindingTest : public BindingFixture {
         };
         FSMManager::SetNetwork(network);
         manager = std::make_shared<FSMManager>("Game_FSM");
+        FSM::SetApplicationSource([this] { return manager->fSM; });
         Engine::Binding::Push(host.Lua()->L(), manager);
         lua_setglobal(host.Lua()->L(), "m");
     }
     void TearDown() override {
         FSMManager::SetNetwork({});
+        FSM::SetApplicationSource(nullptr);
         ViewManager::Shared().Reset();
         AppConfig::ResetForTests();
         BindingFixture::TearDown();
@@ -53,6 +55,29 @@ TEST_F(FSMManagerBindingTest, ConstructorsTakeAnOptionalName) {
     EXPECT_NE(ErrorOf("TesselFrameWork.FSMManager.New('a', 'b')")
                   .find("invalid arguments to ctor method: TesselFrameWork.FSMManager.New"),
               std::string::npos);
+}
+
+TEST_F(FSMManagerBindingTest, ScriptsConnectNodesAndStatesByName) {
+    Run(R"(
+        m:Init(nil)
+        assert(m:ConnectNode("Nowhere", "Hall") == nil)
+        hall = m:ConnectNode("AppEntrance", "Hall")
+        local toShop = TesselFrameWork.TransCondition.New()
+        toShop.s_keyName = "viewTag"
+        toShop.o_value = "Shop"
+        shop = m:ConnectState("Entry", "Shop", "Hall", toShop)
+        assert(m:ConnectState("Missing", "Shop", "Hall", toShop) == nil)
+        assert(m:ConnectState("Entry", "Shop", "Nowhere", toShop) == nil)
+    )");
+    EXPECT_EQ(Eval("hall.s_name"), "Hall");
+    EXPECT_EQ(Eval("shop.s_name .. '|' .. tostring(hall:GetState('Shop') == shop)"), "Shop|true");
+    // The node transition made by name carries "nodeTag" == "Hall"; TransNode binds it and runs.
+    EXPECT_EQ(Eval("m.fSM:GetNodeState('AppEntrance') ~= nil"), "true");
+    Run("m:TransNode('Hall')");
+    EXPECT_EQ(Eval("m.fSM.o_node.s_name"), "Hall");
+    Run("m:Update()");
+    Run("m:ReStartFSM()");
+    EXPECT_EQ(Eval("m.fSM.o_node ~= nil"), "true");
 }
 
 TEST_F(FSMManagerBindingTest, CheckHotUpdateDispatchesByCountAndType) {
