@@ -12,6 +12,7 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/loading/MapManager.h"
 #include "scripting/bindings/Wraps.h"
+#include "webcache/WebTextrueMgr.h"
 
 namespace TesselFrameWork {
 
@@ -128,6 +129,16 @@ void LoadEffectAsset(ResManager* r, const std::string& path, const std::string& 
 void Init(ResManager* r, Action cb) {
     r->Init(std::move(cb));
 }
+// The web content cache the manager ticks (nil until Init found one).
+int TextrueMgrGetter(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        const Handle* h = nullptr;
+        auto* self = Detail::SelfOrNilIndex<ResManager>(L, 2, h);
+        PushObject(L, dynamic_cast<WebTextrueMgr*>(self->textrueMgr));
+        return 1;
+    });
+}
 
 float DisposAsset(AssetBundleMgr* m, const std::string& key, bool all) {
     return m->DisposAsset(key, all);
@@ -213,7 +224,8 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Var<&ResManager::memoryUsed>("memoryUsed")
         .Var<&ResManager::lastClearTime>("lastClearTime")
         .Const("CLEAR_INTERVAL", ResManager::CLEAR_INTERVAL)
-        .Var<&ResManager::bundleMgr>("bundleMgr");
+        .Var<&ResManager::bundleMgr>("bundleMgr")
+        .VarGlue("textrueMgr", &TextrueMgrGetter, nullptr);
 }
 
 void TesselFrameWork_AssetBundleMgrWrap::Register(lua_State* L) {
