@@ -69,6 +69,12 @@ std::shared_ptr<Engine::Sprite> LoadAtlasSprite(ResManager* r, const std::string
                                                 const std::string& name) {
     return r->LoadAtlasSprite(key, name);
 }
+std::shared_ptr<Engine::AudioClip> LoadAudioClipNow(ResManager* r, const std::string& key) {
+    return r->LoadAudioClip(key);
+}
+void LoadAudioClipLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::AudioClip> cb) {
+    r->LoadAudioClip(key, type, Sized(std::move(cb)));
+}
 std::shared_ptr<Engine::Sprite> LoadSpriteNow(ResManager* r, const std::string& key) {
     return r->LoadSprite(key);
 }
@@ -200,6 +206,8 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Overloads("LoadGameObjectNoParent", Form<&LoadGameObjectNoParent>(LoadType::Asyn, ObjectCb()))
         .Overloads("LoadAB", Form<&LoadAB>(LoadType::Asyn, BundleCb()))
         .Overloads("LoadAll", Form<&LoadAll>(LoadType::Asyn, Action()))
+        .Overloads("LoadAudioClip", Form<&LoadAudioClipNow>(),
+                   Form<&LoadAudioClipLater>(SizedCb<Engine::AudioClip>()))
         .Function<&LoadAtlas>("LoadAtlas")
         .Function<&LoadAtlasSprite>("LoadAtlasSprite")
         .Overloads("LoadSprite", Form<&LoadSpriteNow>(), Form<&LoadSpriteLater>(SizedCb<Engine::Sprite>()))
