@@ -174,6 +174,8 @@ bool DevServer::Start(int port) {
         }
         keys_[name] = key.value;
     }
+    if (!options_.updateDir.empty() && std::filesystem::is_directory(options_.updateDir))
+        server_->set_mount_point("/cdn", options_.updateDir.string());
     if (!options_.contentDir.empty() && std::filesystem::is_directory(options_.contentDir))
         server_->set_mount_point("/", options_.contentDir.string());
     if (port == 0) {
@@ -198,7 +200,29 @@ bool DevServer::Start(int port) {
     // Ready once the listening thread runs (the socket already accepts connections).
     while (!server_->is_running() && !listenEnded_)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!options_.updateDir.empty()) {
+        const std::string data = UpdateAnnouncement(options_.updateDir);
+        if (!data.empty())
+            SetReplyData("/api/v1/batch/init/", data);
+    }
     return true;
+}
+
+std::string DevServer::UpdateAnnouncement(const std::filesystem::path& updateDir, int64_t forceAt) const {
+    std::ifstream in(updateDir / "updates.json", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("version") || !doc["version"].IsString() ||
+        !doc.HasMember("output_md5") || !doc["output_md5"].IsString())
+        return {};
+    return std::string("{\"version_info\":{\"version\":") + JsonText(doc["version"].GetString()) +
+           ",\"branch\":\"main\",\"support_version\":\"1.181.0\",\"package_link\":\"\","
+           "\"resource_link\":\"cdn/\",\"force_at\":" +
+           std::to_string(forceAt) + ",\"output_md5\":" + JsonText(doc["output_md5"].GetString()) +
+           "},\"sys_conf\":[{\"name\":\"CDN_HOSTS\",\"value\":[{\"host\":" + JsonText(BaseUrl() + "/") +
+           "}]}]}";
 }
 
 void DevServer::Stop() {

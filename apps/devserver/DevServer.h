@@ -99,6 +99,11 @@ class DevServer {
         std::filesystem::path keysFile;
         // One line per request (method, path, status) when set.
         std::function<void(const std::string&)> log;
+        // A content host tree made by "tessel-pack --update" (its
+        // "updates.json" names the version): served under "/cdn/", and the
+        // built-in "/batch/init/" reply announces that resource version with
+        // this server as the content delivery host. Empty: none.
+        std::filesystem::path updateDir;
     };
 
     explicit DevServer(Options options);
@@ -129,6 +134,10 @@ class DevServer {
     // The envelope's "data" member (JSON text) for a path of the game API,
     // instead of the built-in one; `code` is the envelope's code.
     void SetReplyData(const std::string& path, std::string dataJson, int code = 0, std::string message = "");
+    // The "/batch/init/" data announcing the resource update of `updateDir`
+    // (version, "cdn/" link, manifest MD5, this server as "CDN_HOSTS"); "" when
+    // the folder has no readable "updates.json". `forceAt` as the reply's force_at.
+    std::string UpdateAnnouncement(const std::filesystem::path& updateDir, int64_t forceAt = 0) const;
     // The server's time in the envelopes (Unix seconds); 0: the clock's.
     void SetServerTime(int64_t unixSeconds);
 

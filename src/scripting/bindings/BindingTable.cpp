@@ -45,6 +45,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_PoolManagerWrap::Register,
                     &TesselFrameWork_LoomSingletonWrap::Register,
                     &TesselFrameWork_FSMWrap::Register,
+                    &TesselFrameWork_FSMManagerWrap::Register,
                     &TesselFrameWork_NodeStateWrap::Register,
                     &TesselFrameWork_StateWrap::Register,
                     &TesselFrameWork_TransConditionWrap::Register,

@@ -2,6 +2,7 @@
 // it holds so far.
 #include "core/root/GameCenter.h"
 #include "core/script/LuaManager.h"
+#include "core/startup/FSMManager.h"
 #include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/binding/ClassBinder.h"
@@ -62,6 +63,7 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&GetABResManager>("GetABResManager")
         .Var<&GameCenter::mPoolManager>("mPoolManager")
         .Var<&GameCenter::mResManager>("mResManager")
+        .Var<&GameCenter::mFSMManager>("mFSMManager")
         .VarGlue("mMapManager", &GetMapManager, nullptr)
         .Var<&GameCenter::audioSource>("audioSource")
         .Var<&GameCenter::mAudioManager>("mAudioManager")

@@ -22,6 +22,7 @@ namespace TesselFrameWork {
 TESSEL_WRAP(TesselFrameWork_GameCenterWrap)
 TESSEL_WRAP(TesselFrameWork_SingletonMono_TesselFrameWork_GameCenterWrap)
 TESSEL_WRAP(TesselFrameWork_FSMWrap)
+TESSEL_WRAP(TesselFrameWork_FSMManagerWrap)
 TESSEL_WRAP(TesselFrameWork_TweenAnimWrap)
 TESSEL_WRAP(TesselFrameWork_SequenceAnimWrap)
 TESSEL_WRAP(TesselFrameWork_DoTweenToolWrap)
