@@ -879,9 +879,10 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                             timelineScale = scale;
                     }
                     timeline->pathConstraintIndex = index;
+                    const std::string& valueName = timelineName;  // a lambda cannot name a binding
                     readKeys(timeline, values, [&](int frameIndex, const JsonValue& valueMap) {
                         timeline->SetFrame(frameIndex, GetFloat(valueMap, "time", 0),
-                                           GetFloat(valueMap, timelineName, 0) * timelineScale);
+                                           GetFloat(valueMap, valueName, 0) * timelineScale);
                     });
                 } else if (timelineName == "mix") {
                     auto timeline = std::make_shared<PathConstraintMixTimeline>(frameCount);
