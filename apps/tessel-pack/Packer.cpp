@@ -31,6 +31,8 @@ namespace {
 
 constexpr const char* kSettingsFile = "__archive.json";
 constexpr const char* kConfigFolder = "config";
+// What the local game server serves from the content (the language pack's files).
+constexpr const char* kServerFolder = "server";
 constexpr const char* kWebResFolder = "WebRes";
 
 struct PlannedArchive {
@@ -292,6 +294,8 @@ Result Pack(const Options& options) {
                 hasConfig = true;
                 continue;
             }
+            if (group == kServerFolder)
+                continue;  // served by the local game server, never packaged
             if (group == kWebResFolder) {
                 for (const auto& file : SortedEntries(groupDir)) {
                     if (!fs::is_regular_file(file)) {

@@ -7,6 +7,7 @@
 #include "core/debug/DebugManager.h"
 #include "core/debug/Debugger.h"
 #include "core/device/DeviceBridge.h"
+#include "core/language/Language.h"
 #include "core/pool/ViewHideRoot.h"
 #include "core/script/LuaManager.h"
 #include "core/script/ViewManager.h"
@@ -118,9 +119,8 @@ void GameCenter::EnterGame() {
     const int free = DeviceBridge::Current().GetFreeStorageSpace();
     if (free < 50) {
         Engine::Logger::Instance().Info("start-up: storage full (" + std::to_string(free) + ")");
-        views.PopSmallPromptBoxView(
-            "", "Your storage space is full. Please clear some space before trying again.", "Okay",
-            [this] { QuitGame(); });
+        views.PopSmallPromptBoxView("", Language::English::lad_storage_space, Language::English::lag_ok,
+                                    [this] { QuitGame(); });
         return;
     }
     ExchangeLoading([this](LoadingView* view) { startLoading_ = view; });

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/settings/TesselTool.h"
@@ -12,7 +13,9 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/crypto/CEncrypt.h"
 #include "resources/crypto/ValueCrypto.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/SharedLoadingState.h"
+#include "resources/root/LanguagePacks.h"
 
 namespace TesselFrameWork {
 
@@ -46,11 +49,14 @@ void InstallResourcesIntoRoot() {
     // The root's resource start: the manifest is read (and the resource
     // version set) before the start-up flow runs.
     GameCenter::ResourceStarter() = [](GameCenter& root, std::function<void()> done) {
+        DownloadsOfRoot();
         if (root.mResManager)
             root.mResManager->Init(std::move(done));
         else
             done();
     };
+    InstallLanguagePacks();
+    InstallContentHosts();
     RootSteps::Install(RootStage::WakeUp, "Resources.HttpOpen", OpenHttp);
     RootSteps::Install(RootStage::WakeUp, "Resources.Archives", MakeResources);
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Resources.Cipher", MakeCipher);
