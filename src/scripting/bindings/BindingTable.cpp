@@ -18,7 +18,7 @@ const BindingModule& Tree() {
         },
         {
             BindingModule{"Engine",
-                          {&Engine_ObjectsWrap::Register},
+                          {&Engine_ObjectsWrap::Register, &Engine_SystemLanguageWrap::Register},
                           {BindingModule{"Tweening",
                                          {
                                              &Engine_Tweening_RotateModeWrap::Register,
@@ -71,6 +71,9 @@ const BindingModule& Tree() {
                     &TesselFrameWork_SHA1ToolWrap::Register,
                     &TesselFrameWork_UtilToolWrap::Register,
                     &TesselFrameWork_AudioManagerWrap::Register,
+                    &TesselFrameWork_DeceviceInfoManagerWrap::Register,
+                    &TesselFrameWork_LanguageManagerWrap::Register,
+                    &TesselFrameWork_Singleton_TesselFrameWork_LanguageManagerWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},

@@ -68,6 +68,10 @@ TESSEL_WRAP(TesselFrameWork_HttpToolWrap)
 TESSEL_WRAP(TesselFrameWork_UtilToolWrap)
 TESSEL_WRAP(Engine_ObjectsWrap)
 TESSEL_WRAP(TesselFrameWork_AudioManagerWrap)
+TESSEL_WRAP(Engine_SystemLanguageWrap)
+TESSEL_WRAP(TesselFrameWork_DeceviceInfoManagerWrap)
+TESSEL_WRAP(TesselFrameWork_LanguageManagerWrap)
+TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_LanguageManagerWrap)
 
 #undef TESSEL_WRAP
 
