@@ -9,8 +9,10 @@
 
 #include "core/util/UtilTool.h"
 #include "platform/animation/Animator.h"
+#include "platform/binding/AnyValue.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/binding/Errors.h"
+#include "platform/binding/Handle.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
@@ -57,12 +59,108 @@ void SaveSceneImage(const std::string& folder, const std::string& name,
     UtilTool::SaveSceneImage(folder, name, images);
 }
 
+// True only for nil: an empty text is a value.
+bool IsNullOrEmpty(lua_State* L, const Engine::Binding::AnyValue&) {
+    return lua_isnil(L, 1);
+}
+
+// The type's full name as the framework receives the value.
+std::string GetTypeName(lua_State* L, const Engine::Binding::AnyValue&) {
+    switch (lua_type(L, 1)) {
+        case LUA_TNIL:
+            return "null";
+        case LUA_TBOOLEAN:
+            return "System.Boolean";
+        case LUA_TNUMBER:
+            return "System.Double";
+        case LUA_TSTRING:
+            return "System.String";
+        case LUA_TTABLE:
+            return "LuaInterface.LuaTable";
+        case LUA_TFUNCTION:
+            return "LuaInterface.LuaFunction";
+        default:
+            break;
+    }
+    if (const Engine::Binding::Handle* h = Engine::Binding::ToHandle(L, 1); h && h->cls)
+        return h->cls->fullName;
+    return "System.Object";
+}
+
+std::string GetUrlImgStr() {
+    return UtilTool::UrlImgStr();
+}
+void SetUrlImgStr(const std::string& value) {
+    UtilTool::UrlImgStr() = value;
+}
+std::string GetFileName(const std::string& path) {
+    return UtilTool::GetFileName(path);
+}
+std::string GetExtension(const std::string& path) {
+    return UtilTool::GetExtension(path);
+}
+std::string GetFileNameWithoutExtension(const std::string& path) {
+    return UtilTool::GetFileNameWithoutExtension(path);
+}
+std::string GetDirectoryName(const std::string& path) {
+    return UtilTool::GetDirectoryName(path);
+}
+bool StringContains(const std::string& self, const std::string& target) {
+    return UtilTool::StringContains(self, target);
+}
+bool StringStartsWith(const std::string& self, const std::string& target) {
+    return UtilTool::StringStartsWith(self, target);
+}
+
 }  // namespace
 
 void TesselFrameWork_UtilToolWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     ClassBinder<UtilTool>(L, "UtilTool")
         .Constructors(Form<&New>())
+        .Function<&UtilTool::getRecordPath>("getRecordPath")
+        .Function<&UtilTool::CheckSuffix>("CheckSuffix")
+        .Overloads("GetLocalPath", Form<&UtilTool::GetLocalPath>(false, false))
+        .Overloads("GetTempLocalPath", Form<&UtilTool::GetTempLocalPath>(false, false))
+        .Overloads("GetWebABPath", Form<&UtilTool::GetWebABPath>(false))
+        .Overloads("GetLocalABPath", Form<&UtilTool::GetLocalABPath>(std::string()))
+        .Overloads("GetTempLocalABPath", Form<&UtilTool::GetTempLocalABPath>(std::string()))
+        .Function<&UtilTool::RemoveVersion>("RemoveVersion")
+        .Function<&GetFileName>("GetFileName")
+        .Function<&GetExtension>("GetExtension")
+        .Function<&GetFileNameWithoutExtension>("GetFileNameWithoutExtension")
+        .Function<&UtilTool::GetUnescapeStr>("GetUnescapeStr")
+        .Function<&IsNullOrEmpty>("IsNullOrEmpty")
+        .Function<&UtilTool::IsRunLevel>("IsRunLevel")
+        .Function<&UtilTool::GetNetworkState>("GetNetworkState")
+        .Function<&UtilTool::IsIpad>("IsIpad")
+        .Function<&GetTypeName>("GetTypeName")
+        .Function<&StringContains>("StringContains")
+        .Function<&StringStartsWith>("StringStartsWith")
+        .Function<&UtilTool::GetScaleUrl>("GetScaleUrl")
+        .Function<static_cast<int32_t (*)()>(&UtilTool::GetImageScale)>("GetImageScale")
+        .Function<&UtilTool::GetScaleUrlWidth>("GetScaleUrlWidth")
+        .Function<&UtilTool::GetScaleUrlHeight>("GetScaleUrlHeight")
+        .Function<&UtilTool::GetScaleUrlWidthHeight>("GetScaleUrlWidthHeight")
+        .Function<&GetDirectoryName>("GetDirectoryName")
+        .Function<&UtilTool::GetLanguage>("GetLanguage")
+        .Function<&UtilTool::GetLanguageKey>("GetLanguageKey")
+        .Function<&UtilTool::GetSaveErrorLogFilePath>("GetSaveErrorLogFilePath")
+        .Overloads("OpenFeedbackURL", Form<&UtilTool::OpenFeedbackURL>(std::string()))
+        .Function<&UtilTool::SaveUUIDToLocal>("SaveUUIDToLocal")
+        .Function<&UtilTool::GetUUIDToLocal>("GetUUIDToLocal")
+        .Var<&GetUrlImgStr, &SetUrlImgStr>("UrlImgStr")
+        .ReadOnly<&UtilTool::AppAssetPath>("AppAssetPath")
+        .ReadOnly<&UtilTool::DefaultAssetPath>("DefaultAssetPath")
+        .ReadOnly<&UtilTool::AppExePath>("AppExePath")
+        .ReadOnly<&UtilTool::ConfigFilePath>("ConfigFilePath")
+        .ReadOnly<&UtilTool::AppStreamingAssetsPath>("AppStreamingAssetsPath")
+        .ReadOnly<&UtilTool::AppWWWPath>("AppWWWPath")
+        .ReadOnly<&UtilTool::AppPlatform>("AppPlatform")
+        .ReadOnly<&UtilTool::ServerPlatform>("ServerPlatform")
+        .ReadOnly<&UtilTool::isIos>("isIos")
+        .ReadOnly<&UtilTool::isWifi>("isWifi")
+        .ReadOnly<&UtilTool::netWorkReachable>("netWorkReachable")
         .Function<&UtilTool::GetParticleSystemRenderer, OutArg(1) | OutArg(2)>("GetParticleSystemRenderer")
         .Overloads("SetParticleSystemRenderer", Form<&UtilTool::SetParticleSystemRenderer>(std::string()))
         .Function<&UtilTool::PlayParticleSystem>("PlayParticleSystem")
