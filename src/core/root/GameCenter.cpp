@@ -9,6 +9,7 @@
 #include "core/device/DeviceBridge.h"
 #include "core/language/Language.h"
 #include "core/pool/ViewHideRoot.h"
+#include "core/root/AppEntrance.h"
 #include "core/script/LuaManager.h"
 #include "core/script/ViewManager.h"
 #include "core/startup/FSMManager.h"
@@ -189,8 +190,17 @@ void GameCenter::ExchangeLoading(std::function<void(LoadingView*)> callback) {
         continuation();
 }
 
-bool GameCenter::IsEndStartEffect(const std::function<void()>&) {
-    return true;
+bool GameCenter::IsEndStartEffect(const std::function<void()>& callback) {
+    AppEntrance* entrance = gameObject()->GetComponent<AppEntrance>();
+    if (!entrance || entrance->isFinishPlaying)
+        return true;
+    entrance->SetCallback(callback);
+    return false;
+}
+
+void GameCenter::DestroyAppEntrance() {
+    if (AppEntrance* entrance = gameObject()->GetComponent<AppEntrance>())
+        Engine::Object::Destroy(entrance);
 }
 
 void GameCenter::RestartGame() {

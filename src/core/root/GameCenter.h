@@ -113,7 +113,7 @@ class GameCenter : public SingletonMono<GameCenter> {
     void ExchangeLoading(std::function<void(LoadingView*)> callback);
     // True when no start effect plays; the start scene carries none yet.
     bool IsEndStartEffect(const std::function<void()>& callback);
-    void DestroyAppEntrance() {}
+    void DestroyAppEntrance();
     // Loads the start scene again unless the hall is shown.
     void RestartGame();
     // The native layer's exit, or the engine's quit.

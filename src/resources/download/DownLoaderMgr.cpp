@@ -11,6 +11,7 @@
 #include "core/script/ViewManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/time/TimeTool.h"
+#include "core/util/DiskTool.h"
 #include "core/util/UtilTool.h"
 #include "platform/app/Application.h"
 #include "platform/http/HttpClient.h"
@@ -469,6 +470,7 @@ void DownLoaderMgr::UpdateDownloadSpeed() {
 
 void DownLoaderMgr::LowDiskSpaceWarning() {
     Engine::Logger::Instance().Warning("storage full: a download could not create its folder");
+    DiskTool::LowDiskSpaceWarning();
 }
 
 }  // namespace TesselFrameWork

@@ -85,7 +85,7 @@ class DownLoaderMgr final : public Engine::Component {
     static bool IsHasDownload();
     static bool IsHasShowErrorDownload();
     static void UpdateDownloadSpeed();
-    // The storage-full prompt (logged until the dialog exists).
+    // The storage-full prompt (DiskTool).
     static void LowDiskSpaceWarning();
 
     // For tests and the watchdog.

@@ -52,8 +52,9 @@ TEST_F(UtilityLibrariesTest, ScaledAddressesFollowTheTiers) {
     Run("D = TesselFrameWork.Singleton_TesselFrameWork_DeceviceInfoManager.Instance");
     // A HIGH device keeps the address as it is.
     Run("D:SetDownloadTpye(2)");
-    if (Eval("D:GetDeviceTypeInt()") == "2")
+    if (Eval("D:GetDeviceTypeInt()") == "2") {
         EXPECT_EQ(Eval("U.GetScaleUrl('http://img/a.png')"), "http://img/a.png");
+    }
     EXPECT_EQ(Eval("U.UrlImgStr"), "?x-oss-process=image/resize");
     Run("U.UrlImgStr = '?r'");
     EXPECT_EQ(Eval("U.UrlImgStr"), "?r");
