@@ -113,5 +113,20 @@ TEST_F(LanguagePackRoadTest, ThePortugueseChoiceSavedEarlierPicksThePortugueseTe
     EXPECT_EQ(LanguageManager::Instance()->GetLag("lag_new_version").value_or(""), "Nova versão");
 }
 
+TEST_F(LanguagePackRoadTest, TheCommonAtlasesArePreloadedOnceAServerAnsweredWithoutWaiting) {
+    std::vector<std::string> keys;
+    std::size_t configRequestsAtPreload = 99;
+    GameCenter::ArchivePreloader() = [&](GameCenter&, const std::string& key) {
+        keys.push_back(key);
+        configRequestsAtPreload = server->CountRequests("/api/v1/batch/init/");
+    };
+    ASSERT_TRUE(StepUntil([&] { return Global("entered") == "1"; }, "the scripts"));
+    GameCenter::ArchivePreloader() = {};
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"Art.Common_01_Atlas.Common_01", "Art.Common_02_Atlas.Common_02",
+                                        "Art.Main_Atlas.Main", "Art.Profile_Quest_Atlas.Main"}));
+    EXPECT_EQ(configRequestsAtPreload, 0u) << "started before the configuration request";
+}
+
 }  // namespace
 }  // namespace TesselFrameWork

@@ -110,6 +110,11 @@ void GameCenter::InitAbResMgr() {
         started();
 }
 
+std::function<void(GameCenter&, const std::string&)>& GameCenter::ArchivePreloader() {
+    static std::function<void(GameCenter&, const std::string&)> preloader;
+    return preloader;
+}
+
 std::function<void(GameCenter&, std::function<void()>)>& GameCenter::ResourceStarter() {
     static std::function<void(GameCenter&, std::function<void()>)> starter;
     return starter;
@@ -149,6 +154,9 @@ void GameCenter::EnterGame() {
         if (!self || !self->mFSMManager)
             return;
         addSlider(0.05f);
+        if (ArchivePreloader())
+            for (const char* key : kCommonAtlases)
+                ArchivePreloader()(*self, key);
         self->mFSMManager->RequestServerConfig(
             [self, addSlider] {
                 if (!self)

@@ -55,6 +55,10 @@ void InstallResourcesIntoRoot() {
         else
             done();
     };
+    GameCenter::ArchivePreloader() = [](GameCenter& root, const std::string& key) {
+        if (root.mResManager && root.mResManager->bundleMgr)
+            root.mResManager->bundleMgr->AsynLoadAssetBundle(key, nullptr, {});
+    };
     InstallLanguagePacks();
     InstallContentHosts();
     RootSteps::Install(RootStage::WakeUp, "Resources.HttpOpen", OpenHttp);
