@@ -38,6 +38,7 @@
 #include "platform/scene/SceneManager.h"
 #include "resources/bundles/ArchiveLuaSource.h"
 #include "resources/bundles/ResManager.h"
+#include "resources/loading/SharedLoadingState.h"
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/root/ViewsRoot.h"
@@ -122,6 +123,8 @@ void InstallSubsystems() {
 void LoadStartScene() {
     InstallSubsystems();
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
+    // The scene switcher asks for scenes by their short name; a restart loads "Entrance".
+    Engine::SceneManager::Register(TesselFrameWork::SceneNames::kEntrance, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
 }
 

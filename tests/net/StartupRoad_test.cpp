@@ -96,7 +96,7 @@ TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
     Step(10);
     EXPECT_EQ(Entered(), 1) << "the entry runs once";
     ASSERT_NE(Views().loadingView, nullptr);
-    EXPECT_FLOAT_EQ(Views().loadingView->slider, 0.6f);
+    EXPECT_FLOAT_EQ(Views().loadingView->target, 0.6f);
     EXPECT_TRUE(Views().loadingView->shown);
     EXPECT_EQ(AppConfig::GetHttpServerUrl(), server->BaseUrl());
     const auto requests = server->RequestsTo(kConfigPath);

@@ -239,12 +239,25 @@ void GameCenter::SaveErrorLog(const std::string& condition, const std::string& s
         Engine::Logger::Instance().Error("cannot write the error log " + path);
 }
 
+namespace {
+std::function<void(GameCenter&)>& FrameTick() {
+    static std::function<void(GameCenter&)> tick;
+    return tick;
+}
+}  // namespace
+
+void GameCenter::SetFrameTick(std::function<void(GameCenter&)> tick) {
+    FrameTick() = std::move(tick);
+}
+
 void GameCenter::Update() {
     // Held for the pass: a callback may dispose this root and install a new scheduler.
     const std::shared_ptr<MessageHandle> scheduler = Singleton<MessageHandle>::Shared();
     if (!scheduler)
         return;
     scheduler->Update();
+    if (const auto tick = FrameTick())
+        tick(*this);
     PumpMainThreadQueue();
 }
 

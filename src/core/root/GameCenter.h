@@ -40,7 +40,7 @@ class AudioManager;
 class CEncrypt;
 class FSMManager;
 class ViewManager;
-struct LoadingView;
+class LoadingView;
 class HttpServer;
 class HttpServerManager;
 class LuaManager;
@@ -86,6 +86,9 @@ class GameCenter : public SingletonMono<GameCenter> {
     // Hands the root's calls to another host (the host must outlive the
     // setting or be cleared first); null goes back to the singleton.
     void SetLuaManager(LuaManager* host) { _luaManagerSet = host; }
+    // The tick a higher layer runs every frame after the scheduler pass and
+    // before the main-thread queue (the resource manager's update); set by its install.
+    static void SetFrameTick(std::function<void(GameCenter&)> tick);
     // The live root, or null; never makes one.
     static GameCenter* Existing() { return instance.Get(); }
 

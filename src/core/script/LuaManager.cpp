@@ -219,7 +219,7 @@ void LuaManager::AppStart() {
     RunEntry("AppMain");
     ViewManager* views = viewManager_ ? viewManager_ : &ViewManager::Shared();
     if (views->loadingView)
-        views->loadingView->SetSlider(0.6f);
+        views->loadingView->UpdateSlider(0.6f);
 }
 
 void LuaManager::AppEntrance() {

@@ -1,5 +1,7 @@
 #include "core/script/ViewManager.h"
 
+#include <algorithm>
+
 #include "core/root/GameCenter.h"
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
@@ -145,6 +147,63 @@ void ViewManager::Reset() {
     startLoadingPanel = LoadingView{};
     popHotPackage = false;
     windowFlag = false;
+    viewEventOn = true;
+    hallCanvas = nullptr;
+    viewCamera = nullptr;
+    isTransView = false;
+    loadingPanelMissing = false;
+    storyLoading_.reset();
+}
+
+void ViewManager::LoadLoadingView(const std::function<void()>& callback) {
+    if (!loadingView && !loadingPanelMissing)
+        loadingView = &startLoadingPanel;
+    if (callback)
+        callback();
+}
+
+StoryLoading* ViewManager::mStoryLoading() {
+    if (!storyLoading_)
+        storyLoading_ = std::make_unique<StoryLoading>();
+    return storyLoading_.get();
+}
+
+void LoadingView::Setting(std::function<void()> finish, float total_) {
+    finish_ = std::move(finish);
+    total = total_ > 0 ? total_ : 1;
+    if (!running) {
+        running = true;
+        target = 0.04f;
+    }
+}
+
+void LoadingView::AddSlider(float value) {
+    if (value <= 0 || target + value >= total)
+        return;
+    target = (target + value) / total;
+}
+
+void LoadingView::UpdateSlider(float value) {
+    if (value < target)
+        return;
+    target = std::min(1.0f, value / total);
+    if (target >= 1.0f && running) {
+        running = false;
+        // The action may start the next switch.
+        auto finish = std::move(finish_);
+        finish_ = {};
+        if (finish)
+            finish();
+    }
+}
+
+void StoryLoading::AddProgress(float value, float) {
+    progress = value;
+    if (progress >= 1.0f && finished_) {
+        auto finished = std::move(finished_);
+        finished_ = {};
+        finished();
+    }
 }
 
 }  // namespace TesselFrameWork

@@ -10,11 +10,50 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
+
 namespace TesselFrameWork {
+
+// The start loading view in its least form: a slider target between 0 and
+// the total that completes (calling the finish action once) when it reaches
+// the end. Not drawn.
+class LoadingView {
+  public:
+    // Remembers `finish` and the total; when not running, starts the slider at 0 targeting 0.04.
+    void Setting(std::function<void()> finish, float total);
+    // Ignored for values <= 0 or when it would reach the total.
+    void AddSlider(float value);
+    // Ignored below the current target; completes at the end.
+    void UpdateSlider(float value);
+    void Show() { shown = true; }
+
+    float target = 0;
+    float total = 1;
+    bool running = false;
+    bool shown = false;
+
+  private:
+    std::function<void()> finish_;
+};
+
+// The story loading view in its least form: progress up to 1, then the
+// finished callback runs once.
+class StoryLoading {
+  public:
+    void AddProgress(float progress, float addValue);
+    void SetFinishedCallback(std::function<void()> callback) { finished_ = std::move(callback); }
+    float progress = 0;
+
+  private:
+    std::function<void()> finished_;
+};
 
 enum class ClientExceptionType : int { NONE = 0, NETWORK_TIMEOUT = 1, NETWORK_ERROR = 2, CODE_EXCEPTION = 3 };
 enum class CrashType : int { NONE = 0, CRASH = 1, ANR = 2, EXCEPTION = 3, DOWNLOAD_ERROR = 5 };
@@ -48,22 +87,6 @@ struct ShownView {
     float duration = 0;  // busy indicator: seconds (0 took the default, < 0 no limit)
 };
 
-// The start loading screen's least form: its slider and whether it is up.
-struct LoadingView {
-    float slider = 0;
-    float total = 1.0f;
-    bool shown = false;
-    std::function<void()> finish;
-
-    void Show() { shown = true; }
-    void Setting(std::function<void()> onFinish, float sliderTotal) {
-        finish = std::move(onFinish);
-        total = sliderTotal;
-    }
-    void AddSlider(float value) { slider += value; }
-    void SetSlider(float value) { slider = value; }
-};
-
 class ViewManager {
   public:
     static constexpr const char* CIRCLE_TIMEOUT_EVENT = "PopCircleViewTimeout";
@@ -83,6 +106,23 @@ class ViewManager {
 
     // The name of the current view state; none before the first state.
     std::optional<std::string> viewStateName;
+
+    // Pointer input of the view canvases.
+    void OffViewEvent() { viewEventOn = false; }
+    void OnViewEvent() { viewEventOn = true; }
+    bool viewEventOn = true;
+    // Written by the scene switcher.
+    Engine::Ref<Engine::GameObject> hallCanvas;
+    Engine::Ref<Engine::Camera> viewCamera;
+    bool isTransView = false;
+    // Adopts the start scene's panel as the loading view on first use (unless
+    // `loadingPanelMissing`), then calls `callback`.
+    void LoadLoadingView(const std::function<void()>& callback);
+    // The start loading view; null before it is adopted or when the panel is missing.
+    LoadingView* mLoadingView() { return loadingView; }
+    // The story loading view, made on first use.
+    StoryLoading* mStoryLoading();
+    bool loadingPanelMissing = false;
 
     // Busy indicator: opens it and calls `callback`. A duration of 0 takes the
     // default (the HTTP time-out); a positive one schedules
@@ -149,6 +189,7 @@ class ViewManager {
 
     std::vector<ShownView> shown_;
     std::function<float()> defaultCircle_;
+    std::unique_ptr<StoryLoading> storyLoading_;
 };
 
 }  // namespace TesselFrameWork

@@ -12,6 +12,7 @@
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
 #include "platform/http/HttpClient.h"
+#include "resources/loading/SharedLoadingState.h"
 
 namespace TesselFrameWork {
 
@@ -51,6 +52,8 @@ void InstallNetIntoRoot() {
         root.mHttpServer = std::make_shared<HttpServer>();
         HttpTool::set_open(true);
     });
+    // The scene switcher drops every request on a restart.
+    HttpToolFields::disposeAllReq = [] { HttpTool::DisposeAllReq(); };
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Net.Statistics",
                        [](GameCenter&) { StaticServer::initData(); });
 }

@@ -262,16 +262,6 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     std::string().swap(memory_);
 }
 
-AsyncOperation::AsyncOperation() : startFrame_(Time::FrameCount()) {}
-
-bool AsyncOperation::isDone() {
-    if (!done_ && Time::FrameCount() > startFrame_) {
-        done_ = true;
-        Complete();
-    }
-    return done_;
-}
-
 void AssetBundleCreateRequest::Complete() {
     bundle_ = fromMemory_ ? AssetBundle::LoadFromMemory(std::move(bytes_)) : AssetBundle::LoadFromFile(path_);
 }

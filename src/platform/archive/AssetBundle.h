@@ -20,6 +20,7 @@
 
 #include "platform/archive/Asset.h"
 #include "platform/archive/AssetKinds.h"
+#include "platform/routine/AsyncOperation.h"
 
 struct zip;
 
@@ -86,24 +87,6 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
     std::vector<AssetEntry> entries_;
     std::map<std::string, size_t, std::less<>> byName_;
     std::map<std::string, std::weak_ptr<Asset>, std::less<>> loaded_;
-};
-
-// A request that completes on a frame after the one it was made on: isDone
-// turns true (and the work is done) the first time it is asked on a later
-// frame. Routines wait with WaitUntil{[r] { return r->isDone(); }}.
-class AsyncOperation {
-  public:
-    AsyncOperation();
-    virtual ~AsyncOperation() = default;
-    bool isDone();
-    float progress() const { return done_ ? 1.0f : 0.0f; }
-
-  protected:
-    virtual void Complete() = 0;
-
-  private:
-    int startFrame_;
-    bool done_ = false;
 };
 
 class AssetBundleCreateRequest final : public AsyncOperation {

@@ -28,6 +28,7 @@ std::map<std::string, AssetKinds::Loader, std::less<>>& Kinds() {
         };
         built["texture"] = LoadTextureAsset;
         built["sprite"] = LoadSpriteAsset;
+        built["material"] = LoadMaterialAsset;
         return built;
     }();
 

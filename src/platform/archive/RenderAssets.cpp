@@ -89,4 +89,52 @@ std::shared_ptr<Asset> LoadSpriteAsset(const AssetEntry& entry, std::string byte
     return std::make_shared<SpriteAsset>(entry.name, std::move(sprite), std::move(texture));
 }
 
+std::shared_ptr<Asset> LoadMaterialAsset(const AssetEntry& entry, std::string bytes, AssetBundle&,
+                                         std::string& error) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.data(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        error = "the material description is not a JSON object";
+        return nullptr;
+    }
+    auto shaderName = doc.FindMember("shader");
+    if (shaderName == doc.MemberEnd() || !shaderName->value.IsString()) {
+        error = "the material names no shader";
+        return nullptr;
+    }
+    const std::string name(shaderName->value.GetString(), shaderName->value.GetStringLength());
+    Shader* shader = Shader::Find(name);
+    if (!shader) {
+        error = "the material's shader \"" + name + "\" is not registered";
+        return nullptr;
+    }
+    auto material = Material::Create(shader);
+    material->SetName(entry.name);
+    auto color = doc.FindMember("color");
+    if (color != doc.MemberEnd()) {
+        float c[4] = {1, 1, 1, 1};
+        if (!color->value.IsArray() || color->value.Size() != 4) {
+            error = "the material's color is not four numbers";
+            return nullptr;
+        }
+        for (rapidjson::SizeType i = 0; i < 4; ++i) {
+            if (!color->value[i].IsNumber()) {
+                error = "the material's color is not four numbers";
+                return nullptr;
+            }
+            c[i] = static_cast<float>(color->value[i].GetDouble());
+        }
+        material->SetColor(Color(c[0], c[1], c[2], c[3]));
+    }
+    auto queue = doc.FindMember("renderQueue");
+    if (queue != doc.MemberEnd()) {
+        if (!queue->value.IsInt() || queue->value.GetInt() < 0 || queue->value.GetInt() > 5000) {
+            error = "the material's renderQueue is not a whole number 0..5000";
+            return nullptr;
+        }
+        material->SetRenderQueue(queue->value.GetInt());
+    }
+    return std::make_shared<MaterialAsset>(entry.name, std::move(material));
+}
+
 }  // namespace Engine

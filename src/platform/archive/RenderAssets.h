@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/archive/Asset.h"
+#include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 
@@ -46,12 +47,29 @@ class SpriteAsset final : public Asset {
     std::shared_ptr<TextureAsset> page_;
 };
 
+// A material (kind "material"): a JSON description {"shader": name,
+// "color": [r, g, b, a], "renderQueue": n} over a registered shader.
+class MaterialAsset final : public Asset {
+  public:
+    MaterialAsset(std::string name, std::shared_ptr<Material> material)
+        : Asset(std::move(name)), material_(std::move(material)) {}
+    const std::shared_ptr<Material>& material() const { return material_; }
+
+  protected:
+    void Release() override { material_.reset(); }
+
+  private:
+    std::shared_ptr<Material> material_;
+};
+
 struct AssetEntry;
 class AssetBundle;
-// The loaders of the kinds "texture" and "sprite" (built into AssetKinds).
+// The loaders of the kinds "texture", "sprite" and "material" (built into AssetKinds).
 std::shared_ptr<Asset> LoadTextureAsset(const AssetEntry& entry, std::string bytes, AssetBundle& bundle,
                                         std::string& error);
 std::shared_ptr<Asset> LoadSpriteAsset(const AssetEntry& entry, std::string bytes, AssetBundle& bundle,
                                        std::string& error);
+std::shared_ptr<Asset> LoadMaterialAsset(const AssetEntry& entry, std::string bytes, AssetBundle& bundle,
+                                         std::string& error);
 
 }  // namespace Engine

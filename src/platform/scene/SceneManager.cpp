@@ -20,6 +20,16 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     return World::Get().RequestLoad(name, true);
 }
 
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+    if (!LoadScene(name))
+        return nullptr;
+    return std::make_shared<SceneLoadOperation>(name);
+}
+
+bool SceneLoadOperation::Ready() const {
+    return !SceneManager::IsLoadPending() && SceneManager::ActiveSceneName() == sceneName_;
+}
+
 bool SceneManager::IsLoadPending() {
     return World::Get().IsLoadPending();
 }

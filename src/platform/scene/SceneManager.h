@@ -6,13 +6,28 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/routine/AsyncOperation.h"
+
 namespace Engine {
 
 class GameObject;
+
+// A scene load in flight: done once the switch to its scene has happened.
+class SceneLoadOperation final : public AsyncOperation {
+  public:
+    explicit SceneLoadOperation(std::string sceneName) : sceneName_(std::move(sceneName)) {}
+
+  protected:
+    bool Ready() const override;
+
+  private:
+    std::string sceneName_;
+};
 
 class SceneManager {
   public:
@@ -28,6 +43,8 @@ class SceneManager {
     static bool LoadScene(const std::string& name);
     // Switches at once (tests, start-up). The same rules as LoadScene.
     static bool LoadSceneNow(const std::string& name);
+    // LoadScene as an operation to wait on; null when the name is refused.
+    static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
     // True while a requested switch has not happened yet.
     static bool IsLoadPending();
 

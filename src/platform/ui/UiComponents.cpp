@@ -109,6 +109,7 @@ void RegisterUIComponents() {
     ComponentType<EventSystems::Physics2DRaycaster>("Physics2DRaycaster")
         .Field("eventMask", &EventSystems::Physics2DRaycaster::eventMask);
     ComponentType<EventSystems::EventTrigger>("EventTrigger");
+    RegisterWidgetComponents();
 }
 
 }  // namespace Engine::UI

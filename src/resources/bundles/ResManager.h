@@ -1,7 +1,9 @@
-// The resource manager in the least form the archive manager and the script
-// host need before its typed loads, web loads and downloads land: the memory
-// count, the archive manager it was given, the script reader ReadLua, the
-// unload pass and the clearing of the hot update. The root holds it
+// The resource manager: the one object through which the framework and the
+// scripts ask for archive content by resource key. Typed loads (scene-object
+// instances with reuse, sprites "atlas-key:sprite", atlases, textures,
+// materials, text assets, script chunks, whole archives), the running memory
+// estimate, the per-frame tick of the web cache with its periodic unload, the
+// file-system clearing and the archive downloads' naming. The root holds it
 // (GameCenter::mResManager). Main thread only.
 #pragma once
 
@@ -10,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/util/UtilTool.h"
+#include "platform/archive/RenderAssets.h"
+#include "platform/math/Vector3.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/scene/Ref.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/loading/SharedLoadingState.h"
@@ -18,11 +24,72 @@ namespace TesselFrameWork {
 
 class ResManager : public ResManagerFields {
   public:
+    static constexpr int32_t MIN_MEMORY_SIZE = 0;
+    static constexpr int32_t MAX_MEMORY_SIZE = 0;
+
+    using ObjectCallback = std::function<void(Engine::GameObject*, std::shared_ptr<IInstanceAsset>)>;
+    template <typename T>
+    using TypedCallback = std::function<void(std::shared_ptr<T>, float)>;
+
+    virtual ~ResManager() = default;
+
     // The archive manager on the root object.
     Engine::Ref<AssetBundleMgr> bundleMgr;
+    // The web content cache; set by Init when one lives (null until the web cache is in).
+    WebTextrueMgrFields* textrueMgr = nullptr;
+    // The download scheduler; set by Init when one lives.
+    DownLoaderMgrFields* httpLoaderMgr = nullptr;
 
-    // Initialises the archive manager, which reads the manifest and then calls `finishCallback`.
-    void Init(std::function<void()> finishCallback);
+    // Takes the live web content cache, then initialises the archive manager,
+    // which reads the manifest and then calls `finishCallback`.
+    virtual void Init(std::function<void()> finishCallback);
+    // The per-frame tick: the web cache's tick, then every 301st call its
+    // non-forced unload (the counter goes back to 0).
+    void update();
+
+    // Scene-object instances: an idle cached instance of the key is shown
+    // again, else the template is instantiated under `parent` and cached as used.
+    virtual Engine::GameObject* LoadGameObject(const std::string& resKey, Engine::Transform* parent);
+    virtual void LoadGameObject(const std::string& resKey, Engine::Transform* parent, LoadType loadType,
+                                ObjectCallback callback);
+    virtual void LoadGameObjectNoParent(const std::string& resKey, LoadType loadType,
+                                        ObjectCallback callback);
+    // Whole archives. LoadAB returns the progress record on the asynchronous road.
+    virtual std::shared_ptr<Progress<BundlePtr>> LoadAB(const std::string& resKey, LoadType loadType,
+                                                        AssetBundleMgr::BundleCallback callback);
+    virtual void LoadAll(const std::string& resKey, LoadType loadType, std::function<void()> callback);
+    // Always synchronous: the archive with all its assets cached; the callback gets its record.
+    virtual void LoadAtlas(const std::string& resKey, AssetBundleMgr::RecordCallback callback);
+    // The sprite `name` of the atlas `resKey`; null when the atlas did not load during the call.
+    virtual std::shared_ptr<Engine::Sprite> LoadAtlasSprite(const std::string& resKey,
+                                                            const std::string& name);
+    // A sprite asset, or with "atlas-key:sprite" a sprite of an atlas.
+    virtual std::shared_ptr<Engine::Sprite> LoadSprite(const std::string& resKey);
+    virtual void LoadSprite(const std::string& resKey, LoadType loadType,
+                            TypedCallback<Engine::Sprite> callback);
+    virtual std::shared_ptr<Engine::Texture> LoadTex(const std::string& resKey);
+    virtual void LoadTex(const std::string& resKey, LoadType loadType,
+                         TypedCallback<Engine::Texture> callback);
+    virtual std::shared_ptr<Engine::Texture2D> LoadTex2D(const std::string& resKey);
+    virtual void LoadTex2D(const std::string& resKey, LoadType loadType,
+                           TypedCallback<Engine::Texture2D> callback);
+    virtual std::shared_ptr<Engine::Material> LoadMat(const std::string& resKey);
+    virtual void LoadMat(const std::string& resKey, LoadType loadType,
+                         TypedCallback<Engine::Material> callback);
+    virtual std::shared_ptr<Engine::TextAsset> LoadTextAsset(const std::string& resKey, float size,
+                                                             bool disposable);
+    virtual void LoadTextAsset(const std::string& resKey, LoadType loadType,
+                               TypedCallback<Engine::TextAsset> callback);
+    // Forwards to the archive manager's LoadEfFromExtraAB.
+    void LoadEffectAsset(const std::string& abPath, const std::string& prefabName, Engine::Transform* parent,
+                         std::function<void(Engine::GameObject*)> callback);
+    static std::shared_ptr<Engine::Sprite> TextureToSprite(std::shared_ptr<Engine::Texture> tex,
+                                                           Engine::Vector2 pivot);
+    static std::shared_ptr<Engine::RenderTexture> CreateRenderTexture(int width, int height, int depth);
+    // Engine-wide release of assets nothing references.
+    virtual void UnloadUnusedAssets() {}
+    virtual void CollectGC() {}
+    void SetLoadEnable(bool) {}
     // The bytes of the script text asset under `resKey` (accounted at 0.01 MB,
     // kept), after which the asset itself is unloaded; none when it is missing.
     std::optional<std::string> ReadLua(const std::string& resKey);
@@ -47,6 +114,77 @@ class ResManager : public ResManagerFields {
                             std::function<void()> callback);
     // Empties the downloaded archives of this platform ("WebAb/<platform>").
     static void ClearGameAsset(std::function<void()> callback = {});
+
+    // Cancels every queued and running download / those that may show an error prompt.
+    void ClearDownloaders() {
+        if (httpLoaderMgr)
+            httpLoaderMgr->ClearDownload();
+    }
+    void ClearShowErrorDownloaders() {
+        if (httpLoaderMgr)
+            httpLoaderMgr->ClearShowErrorDownload();
+    }
+
+    // Deletes every entry directly inside the data root's "GameArchive" whose
+    // own name contains `uuid`; an empty uuid does nothing. Synchronous.
+    static void ClearGameArchive(const std::string& uuid);
+    // Deletes the data root's "WebRes" and "WebAb" folders. Synchronous.
+    static void DeleteAllRes();
+    // The last path segment of `url` (which is shortened to the text before
+    // it); empty, with `url` left alone, when it holds no "/".
+    static std::string GetSubName(std::string& url);
+    // The name a downloaded archive is registered under: the last segment,
+    // its version tag removed, and the text after its last "]" (a "]" at the
+    // start stays).
+    static std::string DownloadBaseName(std::string& url);
+
+  protected:
+    // The callback typed loads: the version tag is removed, the asset comes
+    // by callback, its manifest size is accounted.
+    template <typename A>
+    void Load(const std::string& resKey, LoadType loadType,
+              std::function<void(std::shared_ptr<A>, float)> callback, bool stripVersion = true);
+    // The synchronous typed loads that account the member size.
+    template <typename A>
+    std::shared_ptr<A> LoadCounted(const std::string& resKey, float size);
+
+  private:
+    void LoadObjectCore(const std::string& resKey, Engine::Transform* parent, bool withParent,
+                        LoadType loadType, ObjectCallback callback);
+    std::shared_ptr<IInstanceAsset> Instantiate(const std::string& resKey,
+                                                const Engine::GameObjectTemplate& tmpl,
+                                                Engine::Transform* parent, Engine::GameObject*& object);
 };
+
+template <typename A>
+void ResManager::Load(const std::string& resKey, LoadType loadType,
+                      std::function<void(std::shared_ptr<A>, float)> callback, bool stripVersion) {
+    const std::string key = stripVersion ? UtilTool::RemoveVersion(resKey) : resKey;
+    if (!bundleMgr) {
+        if (callback)
+            callback(nullptr, 0);
+        return;
+    }
+    AssetBundleMgr* mgr = bundleMgr.Get();
+    std::function<void(std::shared_ptr<A>)> inner = [this, mgr, key, callback](std::shared_ptr<A> asset) {
+        const float size = mgr->GetSize(key);
+        memoryUsed += size;
+        if (callback)
+            callback(std::move(asset), size);
+    };
+    if (loadType == LoadType::Asyn)
+        mgr->AsynLoadAsset<A>(key, std::move(inner));
+    else
+        mgr->SyncLoadAsset<A>(key, std::move(inner));
+}
+
+template <typename A>
+std::shared_ptr<A> ResManager::LoadCounted(const std::string& resKey, float size) {
+    if (!bundleMgr)
+        return nullptr;
+    auto asset = bundleMgr->LoadAsset<A>(resKey, size, true);
+    memoryUsed += bundleMgr->GetSize(resKey);
+    return asset;
+}
 
 }  // namespace TesselFrameWork

@@ -25,10 +25,11 @@
 #include "core/pool/Pool.h"
 #include "platform/scene/Component.h"
 #include "resources/download/DownLoader.h"
+#include "resources/loading/SharedLoadingState.h"
 
 namespace TesselFrameWork {
 
-class DownLoaderMgr final : public Engine::Component {
+class DownLoaderMgr final : public Engine::Component, public DownLoaderMgrFields {
   public:
     static inline int32_t MAX_COUNT = 6;
     static inline int32_t DEFAULT_COUNT = 0;
@@ -73,8 +74,8 @@ class DownLoaderMgr final : public Engine::Component {
     void AddDownLoadQueue(const DownLoaderPtr& job = nullptr);
     int32_t GetDownloadingCount() const { return static_cast<int32_t>(runingTasks.size()); }
     int32_t DownloadingCount() const;
-    void ClearDownload();
-    void ClearShowErrorDownload();
+    void ClearDownload() override;
+    void ClearShowErrorDownload() override;
     // The watchdog tick.
     void update();
 

@@ -8,7 +8,21 @@ namespace {
 // The map manager AppConfig reads; the most recently made one.
 MapManagerFields* gCurrent = nullptr;
 WebTextrueMgrFields* gWebCache = nullptr;
+DownLoaderMgrFields* gDownloader = nullptr;
 }  // namespace
+
+DownLoaderMgrFields::DownLoaderMgrFields() {
+    gDownloader = this;
+}
+
+DownLoaderMgrFields::~DownLoaderMgrFields() {
+    if (gDownloader == this)
+        gDownloader = nullptr;
+}
+
+DownLoaderMgrFields* DownLoaderMgrFields::Current() {
+    return gDownloader;
+}
 
 MapManagerFields::MapManagerFields() {
     gCurrent = this;

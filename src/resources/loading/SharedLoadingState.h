@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace TesselFrameWork {
@@ -51,9 +52,11 @@ class MapManagerFields {
 };
 
 // `WebTextrueMgr`: while set, the web cache queues requests and its tick does nothing.
+// The web cache's own tick and memory unload are hooks its class overrides;
+// until it is in they do nothing.
 struct WebTextrueMgrFields {
     WebTextrueMgrFields();
-    ~WebTextrueMgrFields();
+    virtual ~WebTextrueMgrFields();
     WebTextrueMgrFields(const WebTextrueMgrFields&) = delete;
     WebTextrueMgrFields& operator=(const WebTextrueMgrFields&) = delete;
     // The most recently made web cache that still lives, or null.
@@ -62,11 +65,44 @@ struct WebTextrueMgrFields {
     static bool Paused() { return Current() && Current()->parseLoad; }
 
     bool parseLoad = false;
+
+    // One tick of the web cache (the resource manager's update runs it).
+    virtual void update() {}
+    // Frees cached web content; `force` also frees what is in use.
+    virtual void UnloadAssets(bool force) { (void)force; }
+    // Empties the zip file lists.
+    virtual void ClearZipDatas() {}
+    // Disposes the skeleton data it holds.
+    virtual void DisposSpineAssets() {}
+    // Frees the low-priority entries.
+    virtual void DisposLow() {}
+};
+
+// `DownLoaderMgr`: the download scheduler's cancelling, which its class
+// overrides; until it is in these do nothing.
+struct DownLoaderMgrFields {
+    DownLoaderMgrFields();
+    virtual ~DownLoaderMgrFields();
+    DownLoaderMgrFields(const DownLoaderMgrFields&) = delete;
+    DownLoaderMgrFields& operator=(const DownLoaderMgrFields&) = delete;
+    // The most recently made scheduler that still lives, or null.
+    static DownLoaderMgrFields* Current();
+
+    // Fails and drops every queued and running download.
+    virtual void ClearDownload() {}
+    // Drops the downloads that may show an error prompt.
+    virtual void ClearShowErrorDownload() {}
 };
 
 // `HttpTool` (static): while false, entry points return at once and late replies are dropped.
 struct HttpToolFields {
     static inline bool open = true;
+    // Drops every request in flight; installed by the HTTP stack.
+    static inline std::function<void()> disposeAllReq;
+    static void DisposeAllReq() {
+        if (disposeAllReq)
+            disposeAllReq();
+    }
 };
 
 // `ResManager`.

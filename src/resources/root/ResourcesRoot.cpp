@@ -6,6 +6,7 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/settings/TesselTool.h"
+#include "core/threads/LoomPrompts.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
@@ -14,6 +15,7 @@
 #include "resources/crypto/CEncrypt.h"
 #include "resources/crypto/ValueCrypto.h"
 #include "resources/download/DownLoaderMgr.h"
+#include "resources/loading/MapManager.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "resources/root/LanguagePacks.h"
 
@@ -32,6 +34,8 @@ void MakeResources(GameCenter& root) {
     AssetBundleMgr* bundles = object->GetComponent<AssetBundleMgr>();
     resources->bundleMgr = bundles ? bundles : object->AddComponent<AssetBundleMgr>();
     root.mResManager = std::move(resources);
+    if (!object->GetComponent<MapManager>())
+        object->AddComponent<MapManager>();
 }
 
 void MakeCipher(GameCenter& root) {
@@ -64,6 +68,16 @@ void InstallResourcesIntoRoot() {
     RootSteps::Install(RootStage::WakeUp, "Resources.HttpOpen", OpenHttp);
     RootSteps::Install(RootStage::WakeUp, "Resources.Archives", MakeResources);
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Resources.Cipher", MakeCipher);
+    // The core's prompts restart through the root's scene switcher.
+    LoomPrompts::SetLoadMapHandler([](const std::string& sceneKey) {
+        if (GameCenter* root = GameCenter::Existing())
+            if (MapManager* maps = root->gameObject()->GetComponent<MapManager>())
+                maps->LoadMap(sceneKey, false, {}, {});
+    });
+    GameCenter::SetFrameTick([](GameCenter& root) {
+        if (root.mResManager)
+            root.mResManager->update();
+    });
 }
 
 }  // namespace TesselFrameWork

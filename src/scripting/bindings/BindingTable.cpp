@@ -30,6 +30,10 @@ const BindingModule& Tree() {
                 "TesselFrameWork",
                 {
                     &TesselFrameWork_GameCenterWrap::Register,
+                    &TesselFrameWork_LoadTypeWrap::Register,
+                    &TesselFrameWork_ResManagerWrap::Register,
+                    &TesselFrameWork_AssetBundleMgrWrap::Register,
+                    &TesselFrameWork_MapManagerWrap::Register,
                     &TesselFrameWork_LuaManagerWrap::Register,
                     &TesselFrameWork_MainThreadWrap::Register,
                     &TesselFrameWork_MessageHandleWrap::Register,

@@ -5,6 +5,9 @@
 #include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/binding/ClassBinder.h"
+#include "platform/scene/GameObject.h"
+#include "resources/bundles/ResManager.h"
+#include "resources/loading/MapManager.h"
 #include "scripting/bindings/Wraps.h"
 #include "widgets/audio/AudioManager.h"
 
@@ -25,6 +28,21 @@ void SaveErrorLog(GameCenter* root, const std::string& condition, const std::str
     root->SaveErrorLog(condition, stackTrace, static_cast<Engine::LogType>(type));
 }
 
+// The scene switcher on the root's object (read-only).
+int GetMapManager(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        return Detail::WithSelf<GameCenter>(L, 2, [L](GameCenter* root) {
+            PushResult<MapManager*>(L, root->gameObject()->GetComponent<MapManager>());
+            return 1;
+        });
+    });
+}
+
+std::shared_ptr<ResManager> GetABResManager(GameCenter* root) {
+    return root->mResManager;
+}
+
 }  // namespace
 
 void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
@@ -41,7 +59,10 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&SaveErrorLog>("SaveErrorLog")
         .Function<&GameCenter::OnApplicationFocus>("OnApplicationFocus")
         .Function<&GameCenter::OnApplicationPause>("OnApplicationPause")
+        .Function<&GetABResManager>("GetABResManager")
         .Var<&GameCenter::mPoolManager>("mPoolManager")
+        .Var<&GameCenter::mResManager>("mResManager")
+        .VarGlue("mMapManager", &GetMapManager, nullptr)
         .Var<&GameCenter::audioSource>("audioSource")
         .Var<&GameCenter::mAudioManager>("mAudioManager")
         .Var<&GameCenter::averageSpeed>("averageSpeed")

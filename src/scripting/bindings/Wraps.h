@@ -76,6 +76,10 @@ TESSEL_WRAP(TesselFrameWork_DebuggerWrap)
 TESSEL_WRAP(TesselFrameWork_DeceviceInfoManagerWrap)
 TESSEL_WRAP(TesselFrameWork_LanguageManagerWrap)
 TESSEL_WRAP(TesselFrameWork_Singleton_TesselFrameWork_LanguageManagerWrap)
+TESSEL_WRAP(TesselFrameWork_LoadTypeWrap)
+TESSEL_WRAP(TesselFrameWork_ResManagerWrap)
+TESSEL_WRAP(TesselFrameWork_AssetBundleMgrWrap)
+TESSEL_WRAP(TesselFrameWork_MapManagerWrap)
 
 #undef TESSEL_WRAP
 

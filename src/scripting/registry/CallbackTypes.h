@@ -16,8 +16,10 @@
 #include "core/fsm/State.h"
 #include "core/pool/RegenerantMono.h"
 #include "net/socket/ClientSorketServer.h"
+#include "platform/archive/RenderAssets.h"
 #include "platform/math/Vector3.h"
 #include "platform/ui/TextLayout.h"
+#include "resources/bundles/ResData.h"
 #include "webcache/TextureLoader.h"
 #include "widgets/audio/AudioMono.h"
 
@@ -67,6 +69,25 @@ namespace TesselFrameWork {
       "Action_System_Collections_Generic_List_string", void(const std::vector<std::string>&))             \
     X(System_Action_float_string, "System", "Action_float_string", void(float, const std::string&))       \
     X(System_Func_int_float_bool, "System", "Func_int_float_bool", bool(int32_t, float))                  \
-    X(System_Action_TesselFrameWork_AudioMono, "System", "Action_TesselFrameWork_AudioMono", void(AudioMono*))
+    X(System_Action_TesselFrameWork_AudioMono, "System", "Action_TesselFrameWork_AudioMono",              \
+      void(AudioMono*))                                                                                   \
+    X(System_Action_Engine_GameObject_TesselFrameWork_IAsset, "System",                                   \
+      "Action_Engine_GameObject_TesselFrameWork_IAsset",                                                  \
+      void(Engine::GameObject*, const std::shared_ptr<IInstanceAsset>&))                                  \
+    X(System_Action_Engine_GameObject, "System", "Action_Engine_GameObject", void(Engine::GameObject*))   \
+    X(System_Action_Engine_Sprite_float, "System", "Action_Engine_Sprite_float",                          \
+      void(const std::shared_ptr<Engine::Sprite>&, float))                                                \
+    X(System_Action_Engine_Texture_float, "System", "Action_Engine_Texture_float",                        \
+      void(const std::shared_ptr<Engine::Texture>&, float))                                               \
+    X(System_Action_Engine_Texture2D_float, "System", "Action_Engine_Texture2D_float",                    \
+      void(const std::shared_ptr<Engine::Texture2D>&, float))                                             \
+    X(System_Action_Engine_Material_float, "System", "Action_Engine_Material_float",                      \
+      void(const std::shared_ptr<Engine::Material>&, float))                                              \
+    X(System_Action_Engine_TextAsset_float, "System", "Action_Engine_TextAsset_float",                    \
+      void(const std::shared_ptr<Engine::TextAsset>&, float))                                             \
+    X(System_Action_Engine_AssetBundle_string, "System", "Action_Engine_AssetBundle_string",              \
+      void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                              \
+    X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                \
+      void(const std::shared_ptr<IResData>&))
 
 }  // namespace TesselFrameWork

@@ -6,6 +6,7 @@
 
 #include "core/paths/SafePath.h"
 #include "core/root/GameCenter.h"
+#include "core/script/PooledManagers.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
@@ -497,6 +498,11 @@ void InstallAudioIntoRoot() {
         root.mAudioManager = std::make_shared<AudioManager>(pool->transform());
         root.mAudioManager->audioSource = root.audioSource;
     });
+    // The scene switcher's pool check reaches the root's sound manager.
+    AudioManagerCheck().poolCheck = [] {
+        if (AudioManager* manager = RootAudioManager())
+            manager->Check();
+    };
 }
 
 }  // namespace TesselFrameWork

@@ -1,0 +1,252 @@
+// TesselFrameWork.ResManager, TesselFrameWork.AssetBundleMgr,
+// TesselFrameWork.LoadType and TesselFrameWork.MapManager: the scripts'
+// resource loads by key, the archive manager's bookkeeping and the scene
+// switcher. Callbacks take the registered callback types; the framework's own
+// callbacks are adapted here.
+#include <optional>
+#include <string>
+
+#include "platform/binding/ClassBinder.h"
+#include "platform/scene/Transform.h"
+#include "resources/bundles/AssetBundleMgr.h"
+#include "resources/bundles/ResManager.h"
+#include "resources/loading/MapManager.h"
+#include "scripting/bindings/Wraps.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+using Action = std::function<void()>;
+using ObjectCb = std::function<void(Engine::GameObject*, const std::shared_ptr<IInstanceAsset>&)>;
+template <class T>
+using SizedCb = std::function<void(const std::shared_ptr<T>&, float)>;
+using BundleCb = std::function<void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&)>;
+using RecordCb = std::function<void(const std::shared_ptr<IResData>&)>;
+using Tag = std::optional<std::string>;
+
+template <class T>
+ResManager::TypedCallback<T> Sized(SizedCb<T> cb) {
+    if (!cb)
+        return {};
+    return [cb](std::shared_ptr<T> asset, float size) { cb(asset, size); };
+}
+
+Engine::GameObject* LoadGameObjectNow(ResManager* r, const std::string& key, Engine::Transform* parent) {
+    return r->LoadGameObject(key, parent);
+}
+void LoadGameObjectLater(ResManager* r, const std::string& key, Engine::Transform* parent, LoadType type,
+                         ObjectCb cb) {
+    r->LoadGameObject(key, parent, type, [cb](Engine::GameObject* o, std::shared_ptr<IInstanceAsset> a) {
+        if (cb)
+            cb(o, a);
+    });
+}
+void LoadGameObjectNoParent(ResManager* r, const std::string& key, LoadType type, ObjectCb cb) {
+    r->LoadGameObjectNoParent(key, type, [cb](Engine::GameObject* o, std::shared_ptr<IInstanceAsset> a) {
+        if (cb)
+            cb(o, a);
+    });
+}
+std::shared_ptr<Progress<BundlePtr>> LoadAB(ResManager* r, const std::string& key, LoadType type,
+                                            BundleCb cb) {
+    return r->LoadAB(key, type, [cb](BundlePtr b, const std::string& name) {
+        if (cb)
+            cb(b, name);
+    });
+}
+void LoadAll(ResManager* r, const std::string& key, LoadType type, Action cb) {
+    r->LoadAll(key, type, std::move(cb));
+}
+void LoadAtlas(ResManager* r, const std::string& key, RecordCb cb) {
+    r->LoadAtlas(key, [cb](ResDataPtr record) {
+        if (cb)
+            cb(record);
+    });
+}
+std::shared_ptr<Engine::Sprite> LoadAtlasSprite(ResManager* r, const std::string& key,
+                                                const std::string& name) {
+    return r->LoadAtlasSprite(key, name);
+}
+std::shared_ptr<Engine::Sprite> LoadSpriteNow(ResManager* r, const std::string& key) {
+    return r->LoadSprite(key);
+}
+void LoadSpriteLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::Sprite> cb) {
+    r->LoadSprite(key, type, Sized(std::move(cb)));
+}
+std::shared_ptr<Engine::Texture> LoadTexNow(ResManager* r, const std::string& key) {
+    return r->LoadTex(key);
+}
+void LoadTexLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::Texture> cb) {
+    r->LoadTex(key, type, Sized(std::move(cb)));
+}
+std::shared_ptr<Engine::Texture2D> LoadTex2DNow(ResManager* r, const std::string& key) {
+    return r->LoadTex2D(key);
+}
+void LoadTex2DLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::Texture2D> cb) {
+    r->LoadTex2D(key, type, Sized(std::move(cb)));
+}
+std::shared_ptr<Engine::Material> LoadMatNow(ResManager* r, const std::string& key) {
+    return r->LoadMat(key);
+}
+void LoadMatLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::Material> cb) {
+    r->LoadMat(key, type, Sized(std::move(cb)));
+}
+std::shared_ptr<Engine::TextAsset> LoadTextAssetNow(ResManager* r, const std::string& key, float size,
+                                                    bool disposable) {
+    return r->LoadTextAsset(key, size, disposable);
+}
+void LoadTextAssetLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::TextAsset> cb) {
+    r->LoadTextAsset(key, type, Sized(std::move(cb)));
+}
+std::optional<std::string> ReadLua(ResManager* r, const std::string& key) {
+    return r->ReadLua(key);
+}
+void ClearHotUpdate(ResManager*, Action cb) {
+    ResManager::ClearHotUpdate(std::move(cb));
+}
+void ClearFolder(ResManager*, const std::string& path, bool withHotupdate, Action cb) {
+    ResManager::ClearFolder({path}, withHotupdate, std::move(cb));
+}
+void ClearGameArchive(ResManager*, const std::string& uuid) {
+    ResManager::ClearGameArchive(uuid);
+}
+void DeleteAllRes(ResManager*) {
+    ResManager::DeleteAllRes();
+}
+std::shared_ptr<Engine::Sprite> TextureToSprite(ResManager*, std::shared_ptr<Engine::Texture> tex,
+                                                Engine::Vector2 pivot) {
+    return ResManager::TextureToSprite(std::move(tex), pivot);
+}
+std::shared_ptr<Engine::RenderTexture> CreateRenderTexture(ResManager*, int32_t w, int32_t h, int32_t depth) {
+    return ResManager::CreateRenderTexture(w, h, depth);
+}
+void LoadEffectAsset(ResManager* r, const std::string& path, const std::string& name,
+                     Engine::Transform* parent, std::function<void(Engine::GameObject*)> cb) {
+    r->LoadEffectAsset(path, name, parent, std::move(cb));
+}
+void Init(ResManager* r, Action cb) {
+    r->Init(std::move(cb));
+}
+
+float DisposAsset(AssetBundleMgr* m, const std::string& key, bool all) {
+    return m->DisposAsset(key, all);
+}
+float GetSize(AssetBundleMgr* m, const std::string& key) {
+    return m->GetSize(key);
+}
+void SetWeight(AssetBundleMgr* m, const std::string& key, int32_t weight) {
+    m->SetWeight(key, weight);
+}
+void SetInUse(AssetBundleMgr* m, const std::string& key, Engine::GameObject* object) {
+    if (object)
+        m->SetInUse(key, object);
+}
+void SetNoUseObject(AssetBundleMgr* m, const std::string& key, Engine::GameObject* object) {
+    m->SetNoUse(key, object);
+}
+void SetNoUseCount(AssetBundleMgr* m, const std::string& key, int32_t reduce) {
+    m->SetNoUse(key, reduce);
+}
+bool IsExsitABData(AssetBundleMgr* m, const std::string& group, const std::string& archive) {
+    return m->IsExsitABData(group, archive);
+}
+void DisposWebAb(AssetBundleMgr* m, Action cb) {
+    m->DisposWebAb(std::move(cb));
+}
+
+void LoadMap(MapManager* m, const std::string& key, bool useProgress, Action begin, Action finish, Tag tag) {
+    m->LoadMap(key, useProgress, std::move(begin), std::move(finish), std::move(tag));
+}
+void LoadStoryView(MapManager* m, const std::string& key, bool useProgress, Action begin, Action finish,
+                   Tag tag) {
+    m->LoadStoryView(key, useProgress, std::move(begin), std::move(finish), std::move(tag));
+}
+void AddTask(MapManager* m, Action task) {
+    m->AddTask(std::move(task));
+}
+void EndStoryLoading(MapManager* m, Action cb) {
+    m->EndStoryLoading(std::move(cb));
+}
+
+}  // namespace
+
+void TesselFrameWork_LoadTypeWrap::Register(lua_State* L) {
+    Engine::Binding::EnumBinder<LoadType>(L, "LoadType")
+        .Value("Asyn", LoadType::Asyn)
+        .Value("Sync", LoadType::Sync);
+}
+
+void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
+    ClassBinder<ResManager>(L, "ResManager")
+        .Constructor<>()
+        .Function<&ResManager::UnloadAssets>("UnloadAssets")
+        .Function<&Init>("Init")
+        .Function<&ResManager::update>("update")
+        .Overloads("LoadGameObject", Form<&LoadGameObjectNow>(),
+                   Form<&LoadGameObjectLater>(LoadType::Asyn, ObjectCb()))
+        .Overloads("LoadGameObjectNoParent", Form<&LoadGameObjectNoParent>(LoadType::Asyn, ObjectCb()))
+        .Overloads("LoadAB", Form<&LoadAB>(LoadType::Asyn, BundleCb()))
+        .Overloads("LoadAll", Form<&LoadAll>(LoadType::Asyn, Action()))
+        .Function<&LoadAtlas>("LoadAtlas")
+        .Function<&LoadAtlasSprite>("LoadAtlasSprite")
+        .Overloads("LoadSprite", Form<&LoadSpriteNow>(), Form<&LoadSpriteLater>(SizedCb<Engine::Sprite>()))
+        .Overloads("LoadTex", Form<&LoadTexNow>(), Form<&LoadTexLater>(SizedCb<Engine::Texture>()))
+        .Overloads("LoadTex2D", Form<&LoadTex2DNow>(), Form<&LoadTex2DLater>(SizedCb<Engine::Texture2D>()))
+        .Overloads("LoadMat", Form<&LoadMatNow>(), Form<&LoadMatLater>(SizedCb<Engine::Material>()))
+        .Overloads("LoadTextAsset", Form<&LoadTextAssetLater>(LoadType::Asyn, SizedCb<Engine::TextAsset>()),
+                   Form<&LoadTextAssetNow>(true))
+        .Function<&ReadLua>("ReadLua")
+        .Function<&ResManager::SetLoadEnable>("SetLoadEnable")
+        .Function<&ResManager::UnloadUnusedAssets>("UnloadUnusedAssets")
+        .Function<&ResManager::CollectGC>("CollectGC")
+        .Function<&DeleteAllRes>("DeleteAllRes")
+        .Overloads("ClearHotUpdate", Form<&ClearHotUpdate>(Action()))
+        .Overloads("ClearFolder", Form<&ClearFolder>(Action()))
+        .Function<&ClearGameArchive>("ClearGameArchive")
+        .Function<&LoadEffectAsset>("LoadEffectAsset")
+        .Function<&TextureToSprite>("TextureToSprite")
+        .Function<&CreateRenderTexture>("CreateRenderTexture")
+        .Function<&ResManager::ClearDownloaders>("ClearDownloaders")
+        .Function<&ResManager::ClearShowErrorDownloaders>("ClearShowErrorDownloaders")
+        .Var<&ResManager::memoryUsed>("memoryUsed")
+        .Var<&ResManager::lastClearTime>("lastClearTime")
+        .Const("CLEAR_INTERVAL", ResManager::CLEAR_INTERVAL)
+        .Var<&ResManager::bundleMgr>("bundleMgr");
+}
+
+void TesselFrameWork_AssetBundleMgrWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
+    ClassBinder<AssetBundleMgr>(L, "AssetBundleMgr")
+        .Function<&IsExsitABData>("IsExsitABData")
+        .Function<&GetSize>("GetSize")
+        .Overloads("DisposAsset", Form<&DisposAsset>(true))
+        .Function<&AssetBundleMgr::DisposAll>("DisposAll")
+        .Function<&AssetBundleMgr::DisposLow>("DisposLow")
+        .Function<&AssetBundleMgr::DisposStory>("DisposStory")
+        .Function<&AssetBundleMgr::DisposAssets>("DisposAssets")
+        .Overloads("DisposWebAb", Form<&DisposWebAb>(Action()))
+        .Function<&SetInUse>("SetInUse")
+        .Overloads("SetNoUse", Form<&SetNoUseCount>(int32_t{0}), Form<&SetNoUseObject>())
+        .Function<&SetWeight>("SetWeight")
+        .Var<&AssetBundleMgr::needCheckDamage>("needCheckDamage");
+}
+
+void TesselFrameWork_MapManagerWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
+    ClassBinder<MapManager>(L, "MapManager")
+        .Overloads("LoadMap", Form<&LoadMap>(Tag()))
+        .Overloads("LoadStoryView", Form<&LoadStoryView>(Tag()))
+        .Function<&AddTask>("AddTask")
+        .Function<&MapManager::EndLoading>("EndLoading")
+        .Function<&EndStoryLoading>("EndStoryLoading")
+        .Function<&MapManager::EndCallback>("EndCallback")
+        .Var<&MapManager::mapName>("mapName")
+        .Var<&MapManager::lastMapName>("lastMapName")
+        .Var<&MapManager::finishTask>("finishTask")
+        .Var<&MapManager::isLoading>("isLoading")
+        .Var<&MapManager::isStory>("isStory");
+}
+
+}  // namespace TesselFrameWork
