@@ -82,6 +82,17 @@ LanguageManager::Lang LanguageManager::LanguageOfKey(const std::string& key) {
     return Lang::English;
 }
 
+std::optional<int32_t> LanguageManager::ReadSavedNumber(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    int32_t number = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, number);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return number;
+}
+
 LanguageManager::LanguageManager() {
     (void)kResetHook;
 }
@@ -120,15 +131,11 @@ LanguageManager::Lang LanguageManager::GetLanguage() {
     std::string text;
     const std::filesystem::path saved = DataRoot() / languageRelativePath;
     bool chosen = false;
-    if (Engine::ReadWholeFile(saved, text) == Engine::ReadStatus::Ok && !text.empty()) {
-        int32_t number = 0;
-        const char* end = text.data() + text.size();
-        auto [ptr, ec] = std::from_chars(text.data(), end, number);
-        if (ec == std::errc() && ptr == end) {
-            SetLanguage(static_cast<Lang>(number));
+    if (Engine::ReadWholeFile(saved, text) == Engine::ReadStatus::Ok)
+        if (std::optional<int32_t> number = ReadSavedNumber(text)) {
+            SetLanguage(static_cast<Lang>(*number));
             chosen = true;
         }
-    }
     if (!chosen)
         SetLanguage(Engine::Application::systemLanguage());
     return _language;

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/singleton/Singleton.h"
@@ -64,6 +65,10 @@ class LanguageManager : public Singleton<LanguageManager> {
     // and the number of a key (10 for keys outside it).
     static std::string KeyOf(Lang language);
     static Lang LanguageOfKey(const std::string& key);
+
+    // The saved choice's text read as a language number: decimal digits of an
+    // int32 (an optional "-"), nothing else; none otherwise.
+    static std::optional<int32_t> ReadSavedNumber(std::string_view text);
 
     LanguageManager();
 

@@ -3,11 +3,14 @@
 // that work on scene objects (particles, animations, sprites, textures and blur
 // masks, character pictures, colours, picking, pinch-face names); the other
 // utility members join it with their own bindings.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/util/UtilTool.h"
+#include "net/StaticServer.h"
 #include "platform/animation/Animator.h"
 #include "platform/binding/AnyValue.h"
 #include "platform/binding/ClassBinder.h"
@@ -18,6 +21,9 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Transform.h"
+#include "resources/download/DownLoaderMgr.h"
+#include "resources/files/UtilToolResources.h"
+#include "resources/root/LanguagePacks.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -87,6 +93,24 @@ std::string GetTypeName(lua_State* L, const Engine::Binding::AnyValue&) {
     return "System.Object";
 }
 
+// The same as SyncSaveData, with the text enciphered under `key` first (the
+// plain text when that fails).
+void EncryptSyncSaveData(const std::string& dir, const std::string& path, const std::string& str,
+                         const std::string& key) {
+    UtilToolResources::SyncSaveData(dir, path, StaticServer::Encrypt(str, key));
+}
+std::vector<uint8_t> GenerateVideoKey(int32_t story_id, int32_t chapter_id) {
+    auto key = UtilToolResources::GenerateVideoKey(story_id, chapter_id);
+    if (!key)
+        throw Engine::Binding::ScriptError("GenerateVideoKey: the key could not be derived");
+    return std::vector<uint8_t>(key->begin(), key->end());
+}
+// The failure callback of the root's download manager.
+void SetDownloadFailedCallback(std::function<void()> callback) {
+    if (DownLoaderMgr* downloads = DownloadsOfRoot())
+        downloads->downloadFailCallback = std::move(callback);
+}
+
 std::string GetUrlImgStr() {
     return UtilTool::UrlImgStr();
 }
@@ -146,6 +170,11 @@ void TesselFrameWork_UtilToolWrap::Register(lua_State* L) {
         .Function<&UtilTool::GetLanguage>("GetLanguage")
         .Function<&UtilTool::GetLanguageKey>("GetLanguageKey")
         .Function<&UtilTool::GetSaveErrorLogFilePath>("GetSaveErrorLogFilePath")
+        .Function<&SetDownloadFailedCallback>("SetDownloadFailedCallback")
+        .Function<&UtilToolResources::SyncSaveData>("SyncSaveData")
+        .Function<&EncryptSyncSaveData>("EncryptSyncSaveData")
+        .Function<&UtilToolResources::RemoveBookMapDirSize>("RemoveBookMapDirSize")
+        .Function<&GenerateVideoKey>("GenerateVideoKey")
         .Overloads("OpenFeedbackURL", Form<&UtilTool::OpenFeedbackURL>(std::string()))
         .Function<&UtilTool::SaveUUIDToLocal>("SaveUUIDToLocal")
         .Function<&UtilTool::GetUUIDToLocal>("GetUUIDToLocal")

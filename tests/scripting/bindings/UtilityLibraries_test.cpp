@@ -94,5 +94,34 @@ TEST_F(UtilityLibrariesTest, SystemToolJsonUtilityToolAndDebugger) {
     Run("TesselFrameWork.Debugger.SetLogEnable(true)");
 }
 
+TEST_F(UtilityLibrariesTest, TheConfigurationsFormsAndItsComputedVersions) {
+    Run("C = TesselFrameWork.AppConfig");
+    EXPECT_EQ(Eval("C.CompareApkVersion('1.182.0')"), "true") << "one value: against the app's own version";
+    EXPECT_EQ(Eval("C.CompareApkVersion('1.181.0', '1.181.5')"), "false");
+    EXPECT_EQ(Eval("C.CompareApkVersion('2.0.0', '1.181')"), "true")
+        << "an old version of fewer than 3 parts";
+    EXPECT_EQ(Eval("C.CompareResVersion('1.181.2', '1.181.1')"), "true");
+    EXPECT_EQ(Eval("C.CompareResVersion('1.181.1', '1.181.2', true)"), "false");
+    EXPECT_THAT(ErrorOf("C.CompareResVersion('1')"),
+                HasSubstr("invalid arguments to method: TesselFrameWork.AppConfig.CompareResVersion"));
+    EXPECT_EQ(Eval("C.GetSystemValue('NOPE')"), "");
+    Run("C.SetSystemValue('K', 'v')");
+    EXPECT_EQ(Eval("C.GetSystemValue('K')"), "v");
+    Run("C.version = '1.181.7'\nC.GetCurVer = 'ignored'\nC.realApkVer = 'ignored'");
+    EXPECT_EQ(Eval("C.GetCurVer .. ' ' .. C.realApkVer"), "1.181.7 1.181");
+    EXPECT_EQ(Eval("C.apkVersion .. ' ' .. C.chapterVersion .. ' ' .. C.apkVersionCode"),
+              "1.181.1 0.0 2022073004");
+    EXPECT_THAT(ErrorOf("C.apkVersion = '9'"), HasSubstr("apkVersion"));
+    EXPECT_EQ(Eval("C.GetCurServer()"), "1") << "unset";
+    Run("C.SetCurServer(3)\nC.CdnMinSpeed = 20\nC.SetAuditHeaderSwitch(true)");
+    EXPECT_EQ(Eval("C.GetCurServer() .. ' ' .. C.CdnMinSpeed .. ' ' .. tostring(C.OFFICAL_TO_AUDIT)"),
+              "3 20 true");
+    Run("C.SetAuditHeaderSwitch(false)\nC.CdnMinSpeed = 10");
+    EXPECT_EQ(Eval("C.AreaInt"), "0");
+    EXPECT_EQ(Eval("C.GetCurrentPlatformAbTitle()"), "and");
+    EXPECT_EQ(Eval("type(C.New())"), "userdata");
+    EXPECT_EQ(Eval("#U.GenerateVideoKey(7, 3)"), "16");
+}
+
 }  // namespace
 }  // namespace TesselTest
