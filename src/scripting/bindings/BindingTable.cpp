@@ -80,6 +80,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_SystemToolWrap::Register,
                     &TesselFrameWork_JsonUtilityToolWrap::Register,
                     &TesselFrameWork_DebuggerWrap::Register,
+                    &TesselFrameWork_MonoObjectPathWrap::Register,
                     &TesselFrameWork_LanguageManagerWrap::Register,
                     &TesselFrameWork_Singleton_TesselFrameWork_LanguageManagerWrap::Register,
                 },

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "BindingFixture.h"
+#include "core/debug/MonoObjectPath.h"
 #include "core/time/TimeTool.h"
+#include "platform/binding/Convert.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/scene/GameObject.h"
 
 namespace TesselTest {
 namespace {
@@ -121,6 +124,16 @@ TEST_F(UtilityLibrariesTest, TheConfigurationsFormsAndItsComputedVersions) {
     EXPECT_EQ(Eval("C.GetCurrentPlatformAbTitle()"), "and");
     EXPECT_EQ(Eval("type(C.New())"), "userdata");
     EXPECT_EQ(Eval("#U.GenerateVideoKey(7, 3)"), "16");
+}
+
+TEST_F(UtilityLibrariesTest, AnObjectPathHandsOutItsListItself) {
+    auto* object = Engine::GameObject::Create("path");
+    auto* path = object->AddComponent<TesselFrameWork::MonoObjectPath>();
+    path->transformPath.emplace_back(object->transform());
+    Engine::Binding::Push(host.Lua()->L(), path);
+    lua_setglobal(host.Lua()->L(), "P");
+    EXPECT_EQ(Eval("type(P.transformPath)"), "userdata");
+    EXPECT_EQ(Eval("P == P"), "true");
 }
 
 }  // namespace
