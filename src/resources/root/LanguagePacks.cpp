@@ -17,11 +17,11 @@
 namespace TesselFrameWork {
 
 DownLoaderMgr* DownloadsOfRoot() {
-    if (DownLoaderMgr* live = DownLoaderMgr::Current())
-        return live;
     GameCenter* root = GameCenter::Existing();
     if (!root || !root->gameObject())
-        return nullptr;
+        return DownLoaderMgr::Current();
+    if (DownLoaderMgr* own = root->gameObject()->GetComponent<DownLoaderMgr>())
+        return own;
     return root->gameObject()->AddComponent<DownLoaderMgr>();
 }
 

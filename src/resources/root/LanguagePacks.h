@@ -12,8 +12,8 @@ void InstallLanguagePacks();
 // The resource server's base (AppConfig::GetResourceServerUrl) is the root
 // download manager's base of highest weight, fed by "CDN_HOSTS".
 void InstallContentHosts();
-// The root's download manager, added to the root's object when there is none
-// (null without a root).
+// The download manager on the root's object, added when there is none (the
+// live one, or null, without a root).
 DownLoaderMgr* DownloadsOfRoot();
 
 }  // namespace TesselFrameWork

@@ -17,15 +17,19 @@ const BindingModule& Tree() {
             &SDKSingletonForiOSWrap::Register,
         },
         {
-            BindingModule{"Engine",
-                          {&Engine_ObjectsWrap::Register, &Engine_SystemLanguageWrap::Register},
-                          {BindingModule{"Tweening",
-                                         {
-                                             &Engine_Tweening_RotateModeWrap::Register,
-                                             &Engine_Tweening_EaseWrap::Register,
-                                             &Engine_Tweening_LoopTypeWrap::Register,
-                                         },
-                                         {}}}},
+            BindingModule{
+                "Engine",
+                {&Engine_ObjectsWrap::Register, &EngineTransformWrap::Register, &EngineCameraWrap::Register,
+                 &EngineRectTransformWrap::Register, &Engine_SystemLanguageWrap::Register},
+                {BindingModule{"Tweening",
+                               {
+                                   &Engine_Tweening_RotateModeWrap::Register,
+                                   &Engine_Tweening_EaseWrap::Register,
+                                   &Engine_Tweening_LoopTypeWrap::Register,
+                               },
+                               {}},
+                 // Callback constructors in the class tables.
+                 BindingModule{"Camera", {}, {}}, BindingModule{"RectTransform", {}, {}}}},
             BindingModule{
                 "TesselFrameWork",
                 {
@@ -33,6 +37,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_LoadTypeWrap::Register,
                     &TesselFrameWork_ResManagerWrap::Register,
                     &TesselFrameWork_AssetBundleMgrWrap::Register,
+                    &TesselFrameWork_WebTextrueMgrWrap::Register,
                     &TesselFrameWork_MapManagerWrap::Register,
                     &TesselFrameWork_LuaManagerWrap::Register,
                     &TesselFrameWork_MainThreadWrap::Register,
