@@ -88,6 +88,7 @@ TEST_F(OlderUploadsTest, LoopingUploadsRepeatAfterTheirDelayAndAt404AtOnce) {
     ASSERT_TRUE(StepUntil([&] { return successes.size() == 1; }));
     StepSeconds(4.5);
     EXPECT_EQ(server->CountRequests(kPath), 1u);
+    StepSeconds(1);
     ASSERT_TRUE(StepUntil([&] { return successes.size() == 2; }));
 
     server->SetFailure(kPath, Failure::NotFound);
