@@ -42,7 +42,9 @@
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/root/ViewsRoot.h"
+#include "webcache/WebCacheRoot.h"
 #include "widgets/audio/AudioManager.h"
+#include "widgets/effects/EffectComponents.h"
 
 namespace TesselClient {
 
@@ -112,11 +114,13 @@ void SetStartupRoad(bool on) {
 void InstallSubsystems() {
     TesselFrameWork::RegisterScreenComponents();
     TesselFrameWork::InstallResourcesIntoRoot();
+    TesselFrameWork::InstallWebCacheIntoRoot();
     TesselFrameWork::InstallNativeIntoRoot();
     TesselFrameWork::InstallNetIntoRoot();
     TesselFrameWork::InstallViewsIntoRoot();
     // After the native bridge's start: the sound manager under "AudioPool".
     TesselFrameWork::InstallAudioIntoRoot();
+    TesselFrameWork::RegisterEffectComponents();
     TesselFrameWork::InstallCharacterPicking();
 }
 

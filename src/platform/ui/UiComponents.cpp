@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace Engine::UI {
 
@@ -110,6 +111,7 @@ void RegisterUIComponents() {
         .Field("eventMask", &EventSystems::Physics2DRaycaster::eventMask);
     ComponentType<EventSystems::EventTrigger>("EventTrigger");
     RegisterWidgetComponents();
+    RegisterScrollRect();
 }
 
 }  // namespace Engine::UI

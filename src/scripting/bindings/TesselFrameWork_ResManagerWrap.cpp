@@ -12,6 +12,7 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/loading/MapManager.h"
 #include "scripting/bindings/Wraps.h"
+#include "webcache/WebTextrueMgr.h"
 
 namespace TesselFrameWork {
 
@@ -67,6 +68,12 @@ void LoadAtlas(ResManager* r, const std::string& key, RecordCb cb) {
 std::shared_ptr<Engine::Sprite> LoadAtlasSprite(ResManager* r, const std::string& key,
                                                 const std::string& name) {
     return r->LoadAtlasSprite(key, name);
+}
+std::shared_ptr<Engine::AudioClip> LoadAudioClipNow(ResManager* r, const std::string& key) {
+    return r->LoadAudioClip(key);
+}
+void LoadAudioClipLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::AudioClip> cb) {
+    r->LoadAudioClip(key, type, Sized(std::move(cb)));
 }
 std::shared_ptr<Engine::Sprite> LoadSpriteNow(ResManager* r, const std::string& key) {
     return r->LoadSprite(key);
@@ -127,6 +134,16 @@ void LoadEffectAsset(ResManager* r, const std::string& path, const std::string& 
 }
 void Init(ResManager* r, Action cb) {
     r->Init(std::move(cb));
+}
+// The web content cache the manager ticks (nil until Init found one).
+int TextrueMgrGetter(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        const Handle* h = nullptr;
+        auto* self = Detail::SelfOrNilIndex<ResManager>(L, 2, h);
+        PushObject(L, dynamic_cast<WebTextrueMgr*>(self->textrueMgr));
+        return 1;
+    });
 }
 
 float DisposAsset(AssetBundleMgr* m, const std::string& key, bool all) {
@@ -189,6 +206,8 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Overloads("LoadGameObjectNoParent", Form<&LoadGameObjectNoParent>(LoadType::Asyn, ObjectCb()))
         .Overloads("LoadAB", Form<&LoadAB>(LoadType::Asyn, BundleCb()))
         .Overloads("LoadAll", Form<&LoadAll>(LoadType::Asyn, Action()))
+        .Overloads("LoadAudioClip", Form<&LoadAudioClipNow>(),
+                   Form<&LoadAudioClipLater>(SizedCb<Engine::AudioClip>()))
         .Function<&LoadAtlas>("LoadAtlas")
         .Function<&LoadAtlasSprite>("LoadAtlasSprite")
         .Overloads("LoadSprite", Form<&LoadSpriteNow>(), Form<&LoadSpriteLater>(SizedCb<Engine::Sprite>()))
@@ -213,7 +232,8 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Var<&ResManager::memoryUsed>("memoryUsed")
         .Var<&ResManager::lastClearTime>("lastClearTime")
         .Const("CLEAR_INTERVAL", ResManager::CLEAR_INTERVAL)
-        .Var<&ResManager::bundleMgr>("bundleMgr");
+        .Var<&ResManager::bundleMgr>("bundleMgr")
+        .VarGlue("textrueMgr", &TextrueMgrGetter, nullptr);
 }
 
 void TesselFrameWork_AssetBundleMgrWrap::Register(lua_State* L) {

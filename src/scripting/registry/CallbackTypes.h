@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@
 #include "core/pool/RegenerantMono.h"
 #include "net/socket/ClientSorketServer.h"
 #include "platform/archive/RenderAssets.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/binding/AnyValue.h"
 #include "platform/math/Vector3.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLayout.h"
 #include "resources/bundles/ResData.h"
 #include "webcache/TextureLoader.h"
@@ -33,6 +38,7 @@ namespace TesselFrameWork {
     X(System_Action_int_int, "System", "Action_int_int", void(int32_t, int32_t))                          \
     X(System_Comparison_int, "System", "Comparison_int", int32_t(int32_t, int32_t))                       \
     X(System_Func_int_int, "System", "Func_int_int", int32_t(int32_t))                                    \
+    X(Engine_Camera_CameraCallback, "Engine.Camera", "CameraCallback", void(Engine::Camera*))             \
     X(System_Func_int_string_Engine_FontAsset, "System", "Func_int_string_Engine_FontAsset",              \
       std::shared_ptr<Engine::FontAsset>(int32_t, const std::string&))                                    \
     X(System_Func_int_string_Engine_TextSpriteAsset, "System", "Func_int_string_Engine_TextSpriteAsset",  \
@@ -40,6 +46,8 @@ namespace TesselFrameWork {
     X(System_Action_Engine_TextInfo, "System", "Action_Engine_TextInfo", void(Engine::TextInfo*))         \
     X(System_Action_bool, "System", "Action_bool", void(bool))                                            \
     X(System_Func_bool, "System", "Func_bool", bool())                                                    \
+    X(Engine_RectTransform_ReapplyDrivenProperties, "Engine.RectTransform", "ReapplyDrivenProperties",    \
+      void(Engine::RectTransform*))                                                                       \
     X(System_Action_int_string, "System", "Action_int_string", void(int32_t, const std::string&))         \
     X(System_Action_TesselFrameWork_State, "System", "Action_TesselFrameWork_State",                      \
       void(const std::shared_ptr<State>&))                                                                \
@@ -75,6 +83,8 @@ namespace TesselFrameWork {
       "Action_Engine_GameObject_TesselFrameWork_IAsset",                                                  \
       void(Engine::GameObject*, const std::shared_ptr<IInstanceAsset>&))                                  \
     X(System_Action_Engine_GameObject, "System", "Action_Engine_GameObject", void(Engine::GameObject*))   \
+    X(System_Action_Engine_AudioClip_float, "System", "Action_Engine_AudioClip_float",                    \
+      void(const std::shared_ptr<Engine::AudioClip>&, float))                                             \
     X(System_Action_Engine_Sprite_float, "System", "Action_Engine_Sprite_float",                          \
       void(const std::shared_ptr<Engine::Sprite>&, float))                                                \
     X(System_Action_Engine_Texture_float, "System", "Action_Engine_Texture_float",                        \
@@ -88,6 +98,16 @@ namespace TesselFrameWork {
     X(System_Action_Engine_AssetBundle_string, "System", "Action_Engine_AssetBundle_string",              \
       void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                              \
     X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                \
-      void(const std::shared_ptr<IResData>&))
+      void(const std::shared_ptr<IResData>&))                                                             \
+    X(System_Action_Engine_Texture2D, "System", "Action_Engine_Texture2D",                                \
+      void(const std::shared_ptr<Engine::Texture2D>&))                                                    \
+    X(System_Action_Engine_Sprite, "System", "Action_Engine_Sprite",                                      \
+      void(const std::shared_ptr<Engine::Sprite>&))                                                       \
+    X(System_Action_Engine_TextAsset, "System", "Action_Engine_TextAsset",                                \
+      void(const std::shared_ptr<Engine::TextAsset>&))                                                    \
+    X(System_Action_bytes, "System", "Action_bytes", void(const std::optional<std::vector<uint8_t>>&))    \
+    X(System_Action_object, "System", "Action_object", void(const Engine::Binding::AnyValue&))            \
+    X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                                \
+      void(const std::shared_ptr<Engine::AudioClip>&))
 
 }  // namespace TesselFrameWork

@@ -7,6 +7,7 @@
 #include "core/paths/SafePath.h"
 #include "core/root/GameCenter.h"
 #include "core/script/PooledManagers.h"
+#include "core/script/ViewManager.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
@@ -15,10 +16,19 @@
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Camera.h"
+#include "resources/bundles/ResManager.h"
+#include "webcache/WebTextrueMgr.h"
 
 namespace TesselFrameWork {
 
 namespace {
+
+// The root's resource manager: the default source of packaged clips and the
+// archive cache their objects register with.
+ResManager* RootResources() {
+    GameCenter* root = GameCenter::Existing();
+    return root ? root->mResManager.get() : nullptr;
+}
 
 // A whole text (spaces around allowed) as a float, in the invariant form.
 bool ParseFloat(std::string text, float& out) {
@@ -55,6 +65,25 @@ void ReadClipFile(const std::string& path, const std::string& name, AudioManager
     if (!result.clip)
         Engine::Logger::Instance().Error("sound file " + path + " refused: " + result.error);
     done(result.clip);
+}
+
+// The web content cache's clip of a URL (downloaded once, shared, unloaded by
+// its passes). A relative local path is taken under the data root, as the
+// built-in download does; one that leaves it gives none.
+void LoadThroughWebCache(WebTextrueMgr& cache, const std::string& url, const std::string& md5,
+                         const std::string& localPath, const AudioManager::ClipCallback& done) {
+    std::string local = localPath;
+    if (!std::filesystem::path(localPath).is_absolute()) {
+        const RelativePath normal = SafePath::NormalizeRelative(localPath);
+        if (!normal || normal.text.empty()) {
+            Engine::Logger::Instance().Error("sound download refused: the local path " + localPath +
+                                             " is not under the data root");
+            done(nullptr);
+            return;
+        }
+        local = (std::filesystem::path(UtilTool::AppAssetPath()) / normal.text).string();
+    }
+    cache.LoadAudioClip(url, md5, "", local, done);
 }
 
 }  // namespace
@@ -217,11 +246,22 @@ void AudioManager::AddMixPool(const std::string& resKey, bool /*isEditorAB*/) {
             }
             if (Sources().cachInstance)
                 Sources().cachInstance(resKey, object);
+            else if (ResManager* resources = RootResources(); resources && resources->bundleMgr) {
+                // Filed under its object's id now: the pool's InitMono sets
+                // the same id only after this request completes.
+                object->instanceId(object->gameObject()->GetInstanceID());
+                resources->bundleMgr->CachInstance(
+                    resKey, std::shared_ptr<IInstanceAsset>(object->shared_from_this(), object));
+            }
             source->SetClip(std::move(clip));
             done(object, false);
         };
         if (Sources().loadAudioClip)
             Sources().loadAudioClip(resKey, arrived);
+        else if (ResManager* resources = RootResources())
+            resources->LoadAudioClip(
+                resKey, LoadType::Asyn,
+                [arrived](std::shared_ptr<Engine::AudioClip> clip, float) { arrived(clip); });
         else
             arrived(nullptr);
     });
@@ -257,10 +297,14 @@ void AudioManager::AddMixWebPool(const std::string& url, const std::string& md5,
             source->playOnAwake = false;
             if (Sources().cachWebInstance)
                 Sources().cachWebInstance(UtilTool::RemoveVersion(url), object);
+            else if (WebTextrueMgr* cache = WebTextrueMgr::Current())
+                cache->CachInstance(UtilTool::RemoveVersion(url), object->gameObject(), true);
             done(object, true);
         };
         if (Sources().loadWebAudioClip)
             Sources().loadWebAudioClip(url, md5, localPath, arrived);
+        else if (WebTextrueMgr* cache = WebTextrueMgr::Current())
+            LoadThroughWebCache(*cache, url, md5, localPath, arrived);
         else
             DownloadAudioClip(url, md5, localPath, arrived);
     });
@@ -448,7 +492,10 @@ PlayButtonClip::PlayButtonClip() : height(Engine::Screen::Height()) {}
 
 void PlayButtonClip::PlayButtonClipLoop() {
     AudioManager* manager = RootAudioManager();
-    Engine::Camera* camera = Engine::Camera::main();
+    // The view manager's UI camera; the main camera until one is set.
+    GameCenter* root = GameCenter::Existing();
+    ViewManager& views = root && root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+    Engine::Camera* camera = views.viewCamera ? views.viewCamera.Get() : Engine::Camera::main();
     if (!manager || !camera || !transform())
         return;
     const Engine::Vector3 screen = camera->WorldToScreenPoint(transform()->Position());

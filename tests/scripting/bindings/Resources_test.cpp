@@ -8,6 +8,7 @@
 #include "resources/bundles/BundleFixture.h"
 #include "resources/loading/MapManager.h"
 #include "scripting/bindings/Wraps.h"
+#include "support/SoundFiles.h"
 
 namespace TesselTest {
 namespace {
@@ -19,6 +20,8 @@ class ResourceBindingTest : public BundleFixture {
         AddFile("Data", "Texts", "hello.txt", "hello");
         AddFile("Art", "Views", "Panel.prefab", R"({"name":"Panel"})");
         AddFile("Art", "Scenes", "Hall.txt", "hall");
+        const auto mp3 = SilentMp3(125);
+        AddFile("Art", "Click_Clip", "click.mp3", std::string(mp3.begin(), mp3.end()));
         Pack(package.Path());
         InitAndWait();
         Engine::SceneManager::Register("Hall", [] {});
@@ -68,6 +71,12 @@ TEST_F(ResourceBindingTest, ScriptsLoadByKeyOnBothRoads) {
     EXPECT_EQ(Eval("log[1]"), "true");
     EXPECT_NE(ErrorOf("res:LoadTex('Art.Views.Panel', 1, nil)"), "") << "a number is not a load type";
     EXPECT_EQ(Eval("res:ReadLua('Data.Texts.missing')"), "nil");
+
+    EXPECT_EQ(Eval("string.format('%.2f', res:LoadAudioClip('Art.Click_Clip.click').length)"), "3.00");
+    Run("res:LoadAudioClip('Art.Click_Clip.click', TesselFrameWork.LoadType.Asyn,"
+        " function(clip, size) note(string.format('%.2f', clip.length)) end)");
+    StepUntil([&] { return Eval("#log") == "2"; });
+    EXPECT_EQ(Eval("log[2]"), "3.00");
 }
 
 TEST_F(ResourceBindingTest, ScriptsSwitchScenesAndFinishTheTaskPhase) {
