@@ -122,6 +122,13 @@ class DevServer {
     std::string BaseUrl() const;
     const std::string& Error() const { return error_; }
 
+    // The language pack: the content folder's "server/Language" files zipped at
+    // Start, served at kLanguagePackPath and named in the built-in
+    // configuration ("LANGUAGE_CONF", "LANGUAGE_LIST"); no pack without that folder.
+    static constexpr const char* kLanguagePackPath = "Language/Languages.zip";
+    // The pack's MD5, "" without a pack.
+    std::string LanguagePackMd5() const;
+
     // Failure modes by path (exact path, without the query). `times` < 0: for
     // good; otherwise for that many requests, then normal again.
     void SetFailure(const std::string& path, Failure failure, int times = -1);
@@ -174,6 +181,9 @@ class DevServer {
     };
 
     void Routes();
+    void PackLanguages();
+    // The built-in configuration with this server as content host (and its language pack).
+    std::string WithContentValues(const std::string& builtIn) const;
     // The file a static path names under the content folder, or "" (not found / outside).
     std::string ContentFile(const std::string& path) const;
     // A content-host failure mode or a counted file; false when the path names no file.
@@ -207,6 +217,8 @@ class DevServer {
     bool holdFiles_ = false;
     int activeFiles_ = 0;
     int peakFiles_ = 0;
+    std::string languagePack_;
+    std::string languagePackMd5_;
 };
 
 // The signing rule as this server reads it: the pairs (key, text) sorted by

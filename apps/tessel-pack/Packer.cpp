@@ -31,6 +31,8 @@ namespace {
 
 constexpr const char* kSettingsFile = "__archive.json";
 constexpr const char* kConfigFolder = "config";
+// What the local game server serves from the content (the language pack's files).
+constexpr const char* kServerFolder = "server";
 constexpr const char* kWebResFolder = "WebRes";
 // Newer resource versions of the content, one overlay per version (PackUpdate).
 constexpr const char* kUpdatesFolder = "Updates";
@@ -300,6 +302,8 @@ Result Pack(const Options& options) {
             }
             if (group == kUpdatesFolder)
                 continue;
+            if (group == kServerFolder)
+                continue;  // served by the local game server, never packaged
             if (group == kWebResFolder) {
                 for (const auto& file : SortedEntries(groupDir)) {
                     if (!fs::is_regular_file(file)) {

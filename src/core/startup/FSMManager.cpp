@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/config/AppConfig.h"
+#include "core/language/LanguageManager.h"
 #include "core/root/GameCenter.h"
 #include "core/script/ViewManager.h"
 #include "core/time/TimeTool.h"
@@ -56,8 +57,9 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
+// A built-in text of the language manager.
 std::string Lag(const std::string& key, const std::string& fallback) {
-    return UtilTool::GetLanguageOr(key, fallback);
+    return LanguageManager::Instance()->GetLag(key).value_or(fallback);
 }
 
 ViewManager& Views() {
@@ -267,6 +269,14 @@ void FSMManager::OnConfigReply(const std::string& text, std::function<void()> ca
     languageList.clear();
     if (values.languageListJson)
         languageList = ReadLanguageList(*values.languageListJson);
+    // The languages the server opens, then the built-in texts of the chosen one.
+    LanguageManager& languages = *LanguageManager::Instance();
+    languages.openLanguages.clear();
+    languages.isRequired = false;
+    for (const LanguageSetData& entry : languageList)
+        if (entry.enable == 1)
+            languages.OpenLanguage(entry.key);
+    languages.InitLags();
     Engine::Logger::Instance().Info("start-up: system configuration received (" +
                                     std::to_string(AppConfig::system_configs()->size()) + " values)");
 

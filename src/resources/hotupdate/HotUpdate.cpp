@@ -71,9 +71,7 @@ const HotUpdate::AbdData* FindEntry(const std::optional<HotUpdate::AbdMapData>& 
 }
 
 DownLoaderMgr* Downloads(Engine::GameObject* object) {
-    if (DownLoaderMgr* live = DownLoaderMgr::Current())
-        return live;
-    return object ? object->AddComponent<DownLoaderMgr>() : nullptr;
+    return DownLoaderMgr::Find(object);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/loading/MapManager.h"
 #include "resources/loading/SharedLoadingState.h"
+#include "resources/root/LanguagePacks.h"
 
 namespace TesselFrameWork {
 
@@ -47,15 +48,6 @@ void MakeCipher(GameCenter& root) {
         Engine::Logger::Instance().Error("GameCenter: the RC5 cipher has no key: " + *error);
     root.mCEncrypt = cipher;
     TesselTool::SetCrypto(MakeValueCrypto(*cipher));
-}
-
-// The download manager on the root's object, made when the first content host arrives.
-DownLoaderMgr* RootDownloads() {
-    if (DownLoaderMgr* live = DownLoaderMgr::Current())
-        return live;
-    GameCenter* root = GameCenter::Existing();
-    Engine::GameObject* object = root ? root->gameObject() : nullptr;
-    return object ? object->AddComponent<DownLoaderMgr>() : nullptr;
 }
 
 // The start-up's hot update: the component on the root's object, found or added.
@@ -85,23 +77,20 @@ void InstallResourcesIntoRoot() {
         // An update whose switch was cut short is finished before the
         // manifest is read, so the archives and the manifest always agree.
         HotUpdateApply::RecoverInterruptedApply(UtilTool::AppAssetPath());
+        DownLoaderMgr::OfRoot();
         if (root.mResManager)
             root.mResManager->Init(std::move(done));
         else
             done();
     };
-    AppConfig::ContentHostHooks hosts;
-    hosts.maxWeightUrl = [] {
-        DownLoaderMgr* downloads = DownLoaderMgr::Current();
-        return downloads ? downloads->maxWeightUrl : std::string();
-    };
-    hosts.addSpareUrl = [](const std::string& url, int32_t weight) {
-        if (DownLoaderMgr* downloads = RootDownloads())
-            downloads->AddSpareUrl(url, weight);
-    };
-    AppConfig::SetContentHostHooks(std::move(hosts));
     FSMManager::SetHotUpdateStarter(StartHotUpdate);
     FSMManager::SetHotUpdateForceRule(HotUpdate::NeedForceHotUpdate, [] { HotUpdate::force = true; });
+    GameCenter::ArchivePreloader() = [](GameCenter& root, const std::string& key) {
+        if (root.mResManager && root.mResManager->bundleMgr)
+            root.mResManager->bundleMgr->AsynLoadAssetBundle(key, nullptr, {});
+    };
+    InstallLanguagePacks();
+    InstallContentHosts();
     RootSteps::Install(RootStage::WakeUp, "Resources.HttpOpen", OpenHttp);
     RootSteps::Install(RootStage::WakeUp, "Resources.Archives", MakeResources);
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Resources.Cipher", MakeCipher);
