@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/math/Mathf.h"
 #include "platform/ui/Image.h"
 
 namespace Engine::UI {
@@ -9,10 +10,6 @@ namespace Engine::UI {
 using EventSystems::PointerEventData;
 
 namespace {
-
-float Clamp01(float v) {
-    return v < 0 ? 0 : (v > 1 ? 1 : v);
-}
 
 float& Along(Vector2& v, int axis) {
     return axis == 0 ? v.x : v.y;
@@ -109,13 +106,13 @@ float Slider::normalizedValue() const {
     const float range = maxValue_ - minValue_;
     if (!(std::fabs(range) > 1e-6f) || !std::isfinite(range))
         return 0;
-    return Clamp01((value_ - minValue_) / range);
+    return Mathf::Clamp01((value_ - minValue_) / range);
 }
 
 void Slider::SetNormalizedValue(float v) {
     if (std::isnan(v))
         return;
-    const float t = Clamp01(v);
+    const float t = Mathf::Clamp01(v);
     SetValue(minValue_ + (maxValue_ - minValue_) * t);
 }
 
@@ -174,7 +171,7 @@ void Slider::UpdateDrag(const PointerEventData& data) {
                                                                   data.pressEventCamera(), local))
         return;
     const Vector2 fromCorner = local - Vector2{r.x, r.y} - offset_;
-    const float t = Clamp01(Along(fromCorner, axis()) / length);
+    const float t = Mathf::Clamp01(Along(fromCorner, axis()) / length);
     SetNormalizedValue(reverse() ? 1 - t : t);
 }
 
@@ -210,7 +207,7 @@ bool Scrollbar::MayDrag(const PointerEventData& data) const {
 void Scrollbar::Set(float v, bool notify) {
     if (std::isnan(v))
         return;
-    const float clamped = Clamp01(v);
+    const float clamped = Mathf::Clamp01(v);
     if (clamped == value_)
         return;
     value_ = clamped;
@@ -222,7 +219,7 @@ void Scrollbar::Set(float v, bool notify) {
 void Scrollbar::SetSize(float s) {
     if (std::isnan(s))
         return;
-    const float clamped = Clamp01(s);
+    const float clamped = Mathf::Clamp01(s);
     if (clamped == size_)
         return;
     size_ = clamped;
@@ -277,7 +274,7 @@ void Scrollbar::UpdateDrag(const PointerEventData& data) {
     const Vector2 centre = local - offset_ - Vector2{r.x, r.y};
     const float corner =
         Along(centre, axis()) - Along(handle->rect().size() - handle->sizeDelta(), axis()) * 0.5f;
-    const float t = Clamp01(corner / remaining);
+    const float t = Mathf::Clamp01(corner / remaining);
     SetValue(reverse() ? 1 - t : t);
 }
 
