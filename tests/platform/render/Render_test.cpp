@@ -21,6 +21,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
+#include "support/Golden.h"
 #include "support/PlayerFixture.h"
 
 using namespace Engine;
@@ -427,25 +428,8 @@ TEST_F(RenderTest, SmallSceneMatchesGolden) {
     sun->transform()->SetLocalEulerAngles({0, 0, 20});
 
     cam->Render();
-    const auto png = EncodePng(target->Pixels(), target->width(), target->height());
-    const std::filesystem::path golden =
-        std::filesystem::path(std::getenv("TESSEL_SOURCE_DIR") ? std::getenv("TESSEL_SOURCE_DIR") : ".") /
-        "tests/platform/render/golden/small_scene.png";
-    if (std::getenv("TESSEL_UPDATE_GOLDEN")) {
-        std::ofstream(golden, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << golden;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const DecodedPicture expected = DecodePicture(bytes);
-    ASSERT_TRUE(expected.ok) << expected.error;
-    ASSERT_EQ(expected.width, 96);
-    ASSERT_EQ(expected.height, 64);
-    int different = 0;
-    for (size_t i = 0; i < expected.pixels.size(); ++i)
-        different += !(expected.pixels[i] == target->Pixels()[i]);
-    EXPECT_EQ(different, 0) << "pixels differ from " << golden;
+    EXPECT_TRUE(TesselTest::MatchesGolden(target->Pixels(), target->width(), target->height(),
+                                          "tests/platform/render/golden/small_scene.png"));
 }
 
 // A pre-render hook that destroys its camera still gets its post-render call;

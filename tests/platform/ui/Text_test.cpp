@@ -28,6 +28,7 @@
 #include "platform/ui/TextGeometry.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/WorldText.h"
+#include "support/Golden.h"
 #include "support/PlayerFixture.h"
 
 using namespace Engine;
@@ -427,25 +428,7 @@ TEST_F(TextTest, ScreenshotMatchesGolden) {
     }
     RenderPipeline::RenderFrame();
     const RenderTexture& screen = Graphics::ScreenBuffer();
-    const auto png = EncodePng(screen.Pixels(), W, H);
-    const std::filesystem::path golden =
-        std::filesystem::path(std::getenv("TESSEL_SOURCE_DIR") ? std::getenv("TESSEL_SOURCE_DIR") : ".") /
-        "tests/platform/ui/golden/text_scene.png";
-    if (std::getenv("TESSEL_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(golden.parent_path());
-        std::ofstream(golden, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << golden;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const DecodedPicture expected = DecodePicture(bytes);
-    ASSERT_TRUE(expected.ok) << expected.error;
-    ASSERT_EQ(expected.width, W);
-    int different = 0;
-    for (size_t i = 0; i < expected.pixels.size(); ++i)
-        different += !(expected.pixels[i] == screen.Pixels()[i]);
-    EXPECT_EQ(different, 0) << "pixels differ from " << golden;
+    EXPECT_TRUE(TesselTest::MatchesGolden(screen.Pixels(), W, H, "tests/platform/ui/golden/text_scene.png"));
     Graphics::SetScreenAlwaysDrawn(false);
     Screen::SetResolution(1080, 1920);
 }

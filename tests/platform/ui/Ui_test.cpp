@@ -18,6 +18,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/UiFixture.h"
+#include "support/Golden.h"
 
 using namespace Engine;
 using namespace Engine::UI;
@@ -502,23 +503,7 @@ TEST_F(UiTest, SmallCanvasMatchesGolden) {
 
     const auto pixels = CaptureNextFrame();
     ASSERT_EQ(pixels.size(), 96u * 64u);
-    const auto png = EncodePng(pixels, 96, 64);
-    const std::filesystem::path golden =
-        std::filesystem::path(std::getenv("TESSEL_SOURCE_DIR") ? std::getenv("TESSEL_SOURCE_DIR") : ".") /
-        "tests/platform/ui/golden/small_canvas.png";
-    if (std::getenv("TESSEL_UPDATE_GOLDEN")) {
-        std::ofstream(golden, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << golden;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const DecodedPicture expected = DecodePicture(bytes);
-    ASSERT_TRUE(expected.ok) << expected.error;
-    int different = 0;
-    for (size_t i = 0; i < expected.pixels.size() && i < pixels.size(); ++i)
-        different += !(expected.pixels[i] == pixels[i]);
-    EXPECT_EQ(different, 0) << "pixels differ from " << golden;
+    EXPECT_TRUE(TesselTest::MatchesGolden(pixels, 96, 64, "tests/platform/ui/golden/small_canvas.png"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiFixture.h"
+#include "support/Golden.h"
 
 using namespace Engine;
 using namespace Engine::UI;
@@ -498,27 +499,6 @@ TEST_F(WidgetsTest, SmallFormMatchesGolden) {
 
     const auto pixels = CaptureNextFrame();
     ASSERT_EQ(pixels.size(), 480u * 360u);
-    const auto png = EncodePng(pixels, 480, 360);
-    const std::filesystem::path golden =
-        std::filesystem::path(std::getenv("TESSEL_SOURCE_DIR") ? std::getenv("TESSEL_SOURCE_DIR") : ".") /
-        "tests/platform/ui/golden/small_form.png";
-    if (std::getenv("TESSEL_UPDATE_GOLDEN")) {
-        std::ofstream(golden, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << golden;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const DecodedPicture expected = DecodePicture(bytes);
-    ASSERT_TRUE(expected.ok) << expected.error;
-    int different = 0;
-    int worst = 0;
-    for (size_t i = 0; i < expected.pixels.size() && i < pixels.size(); ++i) {
-        const Color32 a = expected.pixels[i], b = pixels[i];
-        const int d =
-            std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-        different += d > 2;  // glyphs sampled from a shared atlas may land a level apart
-        worst = std::max(worst, d);
-    }
-    EXPECT_EQ(different, 0) << "pixels differ from " << golden << ", by up to " << worst;
+    // Glyphs sampled from a shared atlas may land a level apart.
+    EXPECT_TRUE(TesselTest::MatchesGolden(pixels, 480, 360, "tests/platform/ui/golden/small_form.png", 2));
 }
