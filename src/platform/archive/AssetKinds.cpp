@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/archive/RenderAssets.h"
+#include "platform/audio/AudioClipAsset.h"
 
 namespace Engine {
 
@@ -29,6 +30,7 @@ std::map<std::string, AssetKinds::Loader, std::less<>>& Kinds() {
         built["texture"] = LoadTextureAsset;
         built["sprite"] = LoadSpriteAsset;
         built["material"] = LoadMaterialAsset;
+        built["audio"] = LoadAudioClipAsset;
         return built;
     }();
 

@@ -1,8 +1,8 @@
 // The kinds of asset an archive may hold, each with its loader: the stored
 // bytes of an entry to an asset. "text" and "bytes" (text assets) and
-// "template" (scene-object templates) are built in; later layers register
-// theirs (textures, sprites, atlases, audio clips, materials) without touching
-// the archive reader. Main thread only.
+// "template" (scene-object templates), "texture", "sprite", "material" and
+// "audio" (audio clips) are built in; other layers register theirs without
+// touching the archive reader. Main thread only.
 #pragma once
 
 #include <functional>

@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "core/config/ConfigSetting.h"
+#include "core/root/GameCenter.h"
 #include "core/script/ViewManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/clearing/FolderClearing.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/files/FileTool.h"
 
 namespace TesselFrameWork {
@@ -18,6 +20,16 @@ void ResManager::Init(std::function<void()> finishCallback) {
     // The web cache and the download scheduler are found, not made, until they are in.
     textrueMgr = WebTextrueMgrFields::Current();
     httpLoaderMgr = DownLoaderMgrFields::Current();
+    if (!httpLoaderMgr) {
+        // The scheduler lives on the root object, beside the archive manager.
+        Engine::GameObject* root = nullptr;
+        if (bundleMgr)
+            root = bundleMgr->gameObject();
+        else if (GameCenter* center = GameCenter::Existing())
+            root = center->gameObject();
+        if (root)
+            httpLoaderMgr = root->AddComponent<DownLoaderMgr>();
+    }
     if (bundleMgr)
         bundleMgr->Init(std::move(finishCallback));
 }
@@ -216,6 +228,20 @@ void ResManager::LoadMat(const std::string& resKey, LoadType loadType,
                 callback(asset ? asset->material() : nullptr, size);
         },
         false);
+}
+
+std::shared_ptr<Engine::AudioClip> ResManager::LoadAudioClip(const std::string& resKey) {
+    auto asset = LoadCounted<Engine::AudioClipAsset>(resKey, 0);
+    return asset ? asset->clip() : nullptr;
+}
+
+void ResManager::LoadAudioClip(const std::string& resKey, LoadType loadType,
+                               TypedCallback<Engine::AudioClip> callback) {
+    Load<Engine::AudioClipAsset>(resKey, loadType,
+                                 [callback](std::shared_ptr<Engine::AudioClipAsset> asset, float size) {
+                                     if (callback)
+                                         callback(asset ? asset->clip() : nullptr, size);
+                                 });
 }
 
 std::shared_ptr<Engine::TextAsset> ResManager::LoadTextAsset(const std::string& resKey, float size,

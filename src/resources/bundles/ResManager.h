@@ -14,6 +14,7 @@
 
 #include "core/util/UtilTool.h"
 #include "platform/archive/RenderAssets.h"
+#include "platform/audio/AudioClipAsset.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/Ref.h"
@@ -37,11 +38,13 @@ class ResManager : public ResManagerFields {
     Engine::Ref<AssetBundleMgr> bundleMgr;
     // The web content cache; set by Init when one lives (null until the web cache is in).
     WebTextrueMgrFields* textrueMgr = nullptr;
-    // The download scheduler; set by Init when one lives.
+    // The download scheduler; Init takes the live one or adds one to the root object.
     DownLoaderMgrFields* httpLoaderMgr = nullptr;
 
-    // Takes the live web content cache, then initialises the archive manager,
-    // which reads the manifest and then calls `finishCallback`.
+    // Takes the live web content cache and download scheduler (adding the
+    // scheduler to the archive manager's object when none lives), then
+    // initialises the archive manager, which reads the manifest and then
+    // calls `finishCallback`.
     virtual void Init(std::function<void()> finishCallback);
     // The per-frame tick: the web cache's tick, then every 301st call its
     // non-forced unload (the counter goes back to 0).
@@ -76,6 +79,9 @@ class ResManager : public ResManagerFields {
     virtual std::shared_ptr<Engine::Material> LoadMat(const std::string& resKey);
     virtual void LoadMat(const std::string& resKey, LoadType loadType,
                          TypedCallback<Engine::Material> callback);
+    virtual std::shared_ptr<Engine::AudioClip> LoadAudioClip(const std::string& resKey);
+    virtual void LoadAudioClip(const std::string& resKey, LoadType loadType,
+                               TypedCallback<Engine::AudioClip> callback);
     virtual std::shared_ptr<Engine::TextAsset> LoadTextAsset(const std::string& resKey, float size,
                                                              bool disposable);
     virtual void LoadTextAsset(const std::string& resKey, LoadType loadType,

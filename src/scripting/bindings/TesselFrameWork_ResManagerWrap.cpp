@@ -5,8 +5,10 @@
 // callbacks are adapted here.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/binding/ClassBinder.h"
+#include "platform/routine/Routine.h"
 #include "platform/scene/Transform.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/bundles/ResManager.h"
@@ -92,6 +94,12 @@ std::shared_ptr<Engine::Material> LoadMatNow(ResManager* r, const std::string& k
 void LoadMatLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::Material> cb) {
     r->LoadMat(key, type, Sized(std::move(cb)));
 }
+std::shared_ptr<Engine::AudioClip> LoadAudioClipNow(ResManager* r, const std::string& key) {
+    return r->LoadAudioClip(key);
+}
+void LoadAudioClipLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::AudioClip> cb) {
+    r->LoadAudioClip(key, type, Sized(std::move(cb)));
+}
 std::shared_ptr<Engine::TextAsset> LoadTextAssetNow(ResManager* r, const std::string& key, float size,
                                                     bool disposable) {
     return r->LoadTextAsset(key, size, disposable);
@@ -105,8 +113,14 @@ std::optional<std::string> ReadLua(ResManager* r, const std::string& key) {
 void ClearHotUpdate(ResManager*, Action cb) {
     ResManager::ClearHotUpdate(std::move(cb));
 }
-void ClearFolder(ResManager*, const std::string& path, bool withHotupdate, Action cb) {
-    ResManager::ClearFolder({path}, withHotupdate, std::move(cb));
+void ClearFolderOne(ResManager*, const std::string& path, bool withHotupdate, Action cb) {
+    ResManager::ClearFolder(path, withHotupdate, std::move(cb));
+}
+void ClearFolderMany(ResManager*, std::vector<std::string> paths, bool withHotupdate, Action cb) {
+    ResManager::ClearFolder(std::move(paths), withHotupdate, std::move(cb));
+}
+void ClearGameAsset(ResManager*, Action cb) {
+    ResManager::ClearGameAsset(std::move(cb));
 }
 void ClearGameArchive(ResManager*, const std::string& uuid) {
     ResManager::ClearGameArchive(uuid);
@@ -129,6 +143,85 @@ void Init(ResManager* r, Action cb) {
     r->Init(std::move(cb));
 }
 
+bool IsLoadAB(AssetBundleMgr* m, const TesselAssetBundle::AbdGroupData& group,
+              const TesselAssetBundle::AbdData& ab) {
+    return m->IsLoadAB(group, ab);
+}
+void InitBundles(AssetBundleMgr* m, Action cb) {
+    m->Init(std::move(cb));
+}
+void ResetMapData(AssetBundleMgr* m, Action cb) {
+    m->ResetMapData(std::move(cb));
+}
+void InsertMapData(AssetBundleMgr* m, const std::string& group, const std::string& archive,
+                   const std::string& name, const std::string& path, const std::string& md5, int64_t size) {
+    m->InsertMapData(group, archive, name, path, md5, size);
+}
+void InsertMbrData(AssetBundleMgr* m, const std::string& group, const std::string& archive,
+                   const std::string& name, int64_t size) {
+    m->InsertMbrData(group, archive, name, size);
+}
+std::optional<std::vector<std::string>> SplitNames(AssetBundleMgr*, const std::string& key) {
+    const std::vector<std::string>* parts = AssetBundleMgr::SplitNames(key);
+    if (!parts)
+        return std::nullopt;
+    return *parts;
+}
+void ReplaceShaderObject(AssetBundleMgr* m, Engine::GameObject* object) {
+    m->ReplaceShader(object);
+}
+void ReplaceShaderMaterial(AssetBundleMgr*, std::shared_ptr<Engine::Material> mat) {
+    AssetBundleMgr::ReplaceShader(mat);
+}
+bool IsByReference(AssetBundleMgr* m, const TesselAssetBundle::AbdManifest& manifest) {
+    return m->IsByReference(manifest);
+}
+void SyncLoadAllAssets(AssetBundleMgr* m, const std::string& key, RecordCb cb) {
+    m->SyncLoadAllAssets(key, [cb](ResDataPtr record) {
+        if (cb)
+            cb(record);
+    });
+}
+// Scripts cannot make progress records: nil (or any record) gives empty ones.
+void AsynLoadAllAssts(AssetBundleMgr* m, const std::string& key, Action cb, Progress<BundlePtr>*,
+                      Progress<std::vector<AssetPtr>>*) {
+    m->AsynLoadAllAssts(key, std::move(cb));
+}
+BundlePtr SyncLoadAssetBundle(AssetBundleMgr* m, const std::string& key, BundleCb cb) {
+    return m->SyncLoadAssetBundle(key, [cb](BundlePtr bundle, const std::string& name) {
+        if (cb)
+            cb(bundle, name);
+    });
+}
+std::shared_ptr<Progress<BundlePtr>> AsynLoadAssetBundle(AssetBundleMgr* m, const std::string& key,
+                                                         BundleCb cb, Progress<BundlePtr>*) {
+    return m->AsynLoadAssetBundle(key, [cb](BundlePtr bundle, const std::string& name) {
+        if (cb)
+            cb(bundle, name);
+    });
+}
+std::shared_ptr<IInstanceAsset> GetInstance(AssetBundleMgr* m, const std::string& key) {
+    return m->GetInstance(key);
+}
+std::shared_ptr<IInstanceAsset> CachInstanceObject(AssetBundleMgr* m, const std::string& key,
+                                                   Engine::GameObject* object, bool isUsed) {
+    if (!object)
+        return nullptr;
+    return m->CachInstance(key, object, isUsed);
+}
+void CachInstanceRecord(AssetBundleMgr* m, const std::string& key, std::shared_ptr<IInstanceAsset> asset) {
+    m->CachInstance(key, std::move(asset));
+}
+float DisposView(AssetBundleMgr* m, const std::string& key, const std::string& unloadModel, bool& dispos) {
+    return m->DisposView(key, unloadModel, dispos);
+}
+float UnloadBundles(AssetBundleMgr* m, float tarSize) {
+    return m->UnloadAssets(tarSize);
+}
+void LoadEfFromExtraAB(AssetBundleMgr* m, const std::string& path, const std::string& name,
+                       Engine::Transform* parent, std::function<void(Engine::GameObject*)> cb) {
+    m->LoadEfFromExtraAB(path, name, parent, std::move(cb));
+}
 float DisposAsset(AssetBundleMgr* m, const std::string& key, bool all) {
     return m->DisposAsset(key, all);
 }
@@ -168,6 +261,13 @@ void AddTask(MapManager* m, Action task) {
 void EndStoryLoading(MapManager* m, Action cb) {
     m->EndStoryLoading(std::move(cb));
 }
+// The switch's routines, handed to the script unstarted; the manager runs its own copies.
+std::shared_ptr<Engine::Routine> StartLoading(MapManager* m) {
+    return std::make_shared<Engine::Routine>(m->StartLoading());
+}
+std::shared_ptr<Engine::Routine> IEDoTask(MapManager* m) {
+    return std::make_shared<Engine::Routine>(m->IEDoTask());
+}
 
 }  // namespace
 
@@ -195,6 +295,8 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Overloads("LoadTex", Form<&LoadTexNow>(), Form<&LoadTexLater>(SizedCb<Engine::Texture>()))
         .Overloads("LoadTex2D", Form<&LoadTex2DNow>(), Form<&LoadTex2DLater>(SizedCb<Engine::Texture2D>()))
         .Overloads("LoadMat", Form<&LoadMatNow>(), Form<&LoadMatLater>(SizedCb<Engine::Material>()))
+        .Overloads("LoadAudioClip", Form<&LoadAudioClipNow>(),
+                   Form<&LoadAudioClipLater>(SizedCb<Engine::AudioClip>()))
         .Overloads("LoadTextAsset", Form<&LoadTextAssetLater>(LoadType::Asyn, SizedCb<Engine::TextAsset>()),
                    Form<&LoadTextAssetNow>(true))
         .Function<&ReadLua>("ReadLua")
@@ -203,7 +305,8 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Function<&ResManager::CollectGC>("CollectGC")
         .Function<&DeleteAllRes>("DeleteAllRes")
         .Overloads("ClearHotUpdate", Form<&ClearHotUpdate>(Action()))
-        .Overloads("ClearFolder", Form<&ClearFolder>(Action()))
+        .Overloads("ClearGameAsset", Form<&ClearGameAsset>(Action()))
+        .Overloads("ClearFolder", Form<&ClearFolderOne>(Action()), Form<&ClearFolderMany>(Action()))
         .Function<&ClearGameArchive>("ClearGameArchive")
         .Function<&LoadEffectAsset>("LoadEffectAsset")
         .Function<&TextureToSprite>("TextureToSprite")
@@ -219,7 +322,24 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
 void TesselFrameWork_AssetBundleMgrWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     ClassBinder<AssetBundleMgr>(L, "AssetBundleMgr")
+        .Function<&IsLoadAB>("IsLoadAB")
+        .Function<&InitBundles>("Init")
+        .Function<&ResetMapData>("ResetMapData")
+        .Function<&InsertMapData>("InsertMapData")
+        .Function<&InsertMbrData>("InsertMbrData")
         .Function<&IsExsitABData>("IsExsitABData")
+        .Function<&SplitNames>("SplitNames")
+        .Overloads("ReplaceShader", Form<&ReplaceShaderObject>(), Form<&ReplaceShaderMaterial>())
+        .Function<&IsByReference>("IsByReference")
+        .Function<&SyncLoadAllAssets>("SyncLoadAllAssets")
+        .Function<&AsynLoadAllAssts>("AsynLoadAllAssts")
+        .Function<&SyncLoadAssetBundle>("SyncLoadAssetBundle")
+        .Function<&AsynLoadAssetBundle>("AsynLoadAssetBundle")
+        .Function<&GetInstance>("GetInstance")
+        .Overloads("CachInstance", Form<&CachInstanceObject>(true), Form<&CachInstanceRecord>())
+        .Function<&DisposView>("DisposView")
+        .Function<&UnloadBundles>("UnloadAssets")
+        .Function<&LoadEfFromExtraAB>("LoadEfFromExtraAB")
         .Function<&GetSize>("GetSize")
         .Overloads("DisposAsset", Form<&DisposAsset>(true))
         .Function<&AssetBundleMgr::DisposAll>("DisposAll")
@@ -238,6 +358,8 @@ void TesselFrameWork_MapManagerWrap::Register(lua_State* L) {
     ClassBinder<MapManager>(L, "MapManager")
         .Overloads("LoadMap", Form<&LoadMap>(Tag()))
         .Overloads("LoadStoryView", Form<&LoadStoryView>(Tag()))
+        .Function<&StartLoading>("StartLoading")
+        .Function<&IEDoTask>("IEDoTask")
         .Function<&AddTask>("AddTask")
         .Function<&MapManager::EndLoading>("EndLoading")
         .Function<&EndStoryLoading>("EndStoryLoading")

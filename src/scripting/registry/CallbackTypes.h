@@ -17,6 +17,7 @@
 #include "core/pool/RegenerantMono.h"
 #include "net/socket/ClientSorketServer.h"
 #include "platform/archive/RenderAssets.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/math/Vector3.h"
 #include "platform/ui/TextLayout.h"
 #include "resources/bundles/ResData.h"
@@ -88,6 +89,8 @@ namespace TesselFrameWork {
     X(System_Action_Engine_AssetBundle_string, "System", "Action_Engine_AssetBundle_string",              \
       void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                              \
     X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                \
-      void(const std::shared_ptr<IResData>&))
+      void(const std::shared_ptr<IResData>&))                                                             \
+    X(System_Action_Engine_AudioClip_float, "System", "Action_Engine_AudioClip_float",                    \
+      void(const std::shared_ptr<Engine::AudioClip>&, float))
 
 }  // namespace TesselFrameWork

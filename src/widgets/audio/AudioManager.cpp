@@ -15,6 +15,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Camera.h"
+#include "resources/bundles/ResManager.h"
 
 namespace TesselFrameWork {
 
@@ -498,6 +499,26 @@ void InstallAudioIntoRoot() {
         root.mAudioManager = std::make_shared<AudioManager>(pool->transform());
         root.mAudioManager->audioSource = root.audioSource;
     });
+    // Packaged clips come from the root's resource manager, asynchronously,
+    // and the sound objects made for them are its archives' instances.
+    AudioManager::ClipSources& sources = AudioManager::Sources();
+    if (!sources.loadAudioClip)
+        sources.loadAudioClip = [](const std::string& resKey, AudioManager::ClipCallback done) {
+            GameCenter* root = GameCenter::Existing();
+            if (!root || !root->mResManager) {
+                done(nullptr);
+                return;
+            }
+            root->mResManager->LoadAudioClip(
+                resKey, LoadType::Asyn,
+                [done](std::shared_ptr<Engine::AudioClip> clip, float) { done(std::move(clip)); });
+        };
+    if (!sources.cachInstance)
+        sources.cachInstance = [](const std::string& resKey, AudioMono* object) {
+            GameCenter* root = GameCenter::Existing();
+            if (root && root->mResManager && root->mResManager->bundleMgr && object)
+                root->mResManager->bundleMgr->CachInstance(resKey, object->gameObject(), true);
+        };
     // The scene switcher's pool check reaches the root's sound manager.
     AudioManagerCheck().poolCheck = [] {
         if (AudioManager* manager = RootAudioManager())

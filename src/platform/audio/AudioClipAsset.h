@@ -1,0 +1,34 @@
+// An audio clip held in an asset archive (kind "audio"): the stored bytes of
+// an MPEG, WAVE or Ogg Vorbis sound file, read into a clip when the asset is
+// loaded. Unloading the asset releases the clip. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/archive/Asset.h"
+#include "platform/audio/AudioClip.h"
+
+namespace Engine {
+
+class AudioClipAsset final : public Asset {
+  public:
+    AudioClipAsset(std::string name, std::shared_ptr<AudioClip> clip)
+        : Asset(std::move(name)), clip_(std::move(clip)) {}
+    const std::shared_ptr<AudioClip>& clip() const { return clip_; }
+
+  protected:
+    void Release() override { clip_.reset(); }
+
+  private:
+    std::shared_ptr<AudioClip> clip_;
+};
+
+struct AssetEntry;
+class AssetBundle;
+// The loader of the kind "audio" (built into AssetKinds): a file that is not
+// a sound gives no asset, with the reader's reason in `error`.
+std::shared_ptr<Asset> LoadAudioClipAsset(const AssetEntry& entry, std::string bytes, AssetBundle& bundle,
+                                          std::string& error);
+
+}  // namespace Engine
