@@ -121,6 +121,38 @@ class ResManager : public ResManagerFields {
     // Empties the downloaded archives of this platform ("WebAb/<platform>").
     static void ClearGameAsset(std::function<void()> callback = {});
 
+    // --- archive downloads ---
+    // Downloads the archive at content base + `url` (the resource server; in
+    // test builds with the audit switch on, AppConfig::AUDIT_CDN_HOST) into `localPath` (empty,
+    // or not ending in the archive's name: "WebAb/<platform>/<group>/<archive>"
+    // from the URL's segments, refused unless it lies there), registers it
+    // under its base name and calls `sucCallback` once. An archive registered
+    // and present, or already downloaded, calls back at once; nothing happens
+    // while the web cache is paused; a failed download never calls back.
+    virtual void DownloadAssetBundle(std::string url, const std::string& md5, int64_t size,
+                                     std::string localPath, std::function<void()> sucCallback,
+                                     bool showErr = true, int32_t maxRetryNum = 0);
+    // Registers member `name` of the downloaded archive named by `url`'s last
+    // segment, with 30 × `size` as its size.
+    virtual void AddABChildData(std::string url, const std::string& name, int64_t size);
+    // Downloads an effect archive into "WebAb/<platform>/<last segment>"
+    // (refused unless it lies there) unless it is complete, then calls
+    // `sucCallback`. The archive is not registered.
+    virtual void DownloadEffectBundle(const std::string& url, const std::string& md5, int64_t size,
+                                      std::function<void()> sucCallback, bool showErr = true);
+
+    // --- web clearing ---
+    // Deletes the web content folder and, with `withClearGameAsset`, the
+    // downloaded archives' sub-folders, on the worker (busy window up, cache
+    // paused, downloads cancelled); then disposes the loaded downloaded
+    // archives and empties the web cache. `callback` on the main thread
+    // afterwards, or at once without a web content folder.
+    void ClearWebRes(bool withClearGameAsset = true, std::function<void()> callback = {});
+    // Empties one book's folders under "WebRes" and "WebAb", then disposes
+    // the loaded downloaded archives and empties the web cache; an empty id
+    // calls back at once.
+    void ClearBook(const std::string& bookId, std::function<void()> callback = {});
+
     // Cancels every queued and running download / those that may show an error prompt.
     void ClearDownloaders() {
         if (httpLoaderMgr)
@@ -155,6 +187,12 @@ class ResManager : public ResManagerFields {
     std::shared_ptr<A> LoadCounted(const std::string& resKey, float size);
 
   private:
+    bool WebPaused() const;
+    bool IsDownLoaded(std::string& localPath, const std::string& md5, int64_t& fileLength);
+    // The archive manager's record of a downloaded archive under its base name.
+    void RegisterDownload(const std::string& name, const std::string& localPath, const std::string& md5);
+    // Disposes the loaded downloaded archives and empties the web cache.
+    static void DisposWebContent(const Engine::Ref<AssetBundleMgr>& bundles);
     void LoadObjectCore(const std::string& resKey, Engine::Transform* parent, bool withParent,
                         LoadType loadType, ObjectCallback callback);
     std::shared_ptr<IInstanceAsset> Instantiate(const std::string& resKey,

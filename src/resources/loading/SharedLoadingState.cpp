@@ -1,6 +1,7 @@
 #include "resources/loading/SharedLoadingState.h"
 
 #include "core/config/AppConfig.h"
+#include "resources/download/DownLoaderMgr.h"
 
 namespace TesselFrameWork {
 
@@ -10,6 +11,11 @@ MapManagerFields* gCurrent = nullptr;
 WebTextrueMgrFields* gWebCache = nullptr;
 DownLoaderMgrFields* gDownloader = nullptr;
 }  // namespace
+
+bool WebTextrueMgrFields::IsDownLoad(std::string& localPath, const std::string& md5, int64_t& fileLength,
+                                     bool realPath) {
+    return DownLoaderMgr::IsDownLoad(localPath, md5, fileLength, realPath);
+}
 
 DownLoaderMgrFields::DownLoaderMgrFields() {
     gDownloader = this;

@@ -76,6 +76,13 @@ struct WebTextrueMgrFields {
     virtual void DisposSpineAssets() {}
     // Frees the low-priority entries.
     virtual void DisposLow() {}
+    // Empties the cache of everything it holds in memory.
+    virtual void Dispos() {}
+    // Whether the file at `localPath` is completely downloaded (it may be
+    // redirected to an equal packaged copy; `fileLength` gets the bytes of a
+    // partial download). Without the cache's own rule: the scheduler's test.
+    virtual bool IsDownLoad(std::string& localPath, const std::string& md5, int64_t& fileLength,
+                            bool realPath = true);
 };
 
 // `DownLoaderMgr`: the download scheduler's cancelling, which its class
