@@ -21,7 +21,7 @@ namespace TesselFrameWork {
 void ResManager::Init(std::function<void()> finishCallback) {
     // The web cache and the download scheduler are found, not made, until they are in.
     textrueMgr = WebTextrueMgrFields::Current();
-    httpLoaderMgr = DownLoaderMgrFields::Current();
+    httpLoaderMgr = DownLoaderMgr::Current();
     if (!httpLoaderMgr) {
         // The scheduler lives on the root object, beside the archive manager.
         Engine::GameObject* root = nullptr;
@@ -449,7 +449,7 @@ void ResManager::DownloadAssetBundle(std::string url, const std::string& md5, in
         finish();
         return;
     }
-    DownLoaderMgr* scheduler = DownLoaderMgr::Current();
+    DownLoaderMgr* scheduler = httpLoaderMgr ? httpLoaderMgr.Get() : DownLoaderMgr::Current();
     if (!scheduler) {
         Engine::Logger::Instance().Error("ResManager: no download scheduler for " + address);
         return;
@@ -491,7 +491,7 @@ void ResManager::DownloadEffectBundle(const std::string& url, const std::string&
             sucCallback();
         return;
     }
-    DownLoaderMgr* scheduler = DownLoaderMgr::Current();
+    DownLoaderMgr* scheduler = httpLoaderMgr ? httpLoaderMgr.Get() : DownLoaderMgr::Current();
     if (!scheduler) {
         Engine::Logger::Instance().Error("ResManager: no download scheduler for " + address);
         return;

@@ -19,6 +19,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/Ref.h"
 #include "resources/bundles/AssetBundleMgr.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/SharedLoadingState.h"
 
 namespace TesselFrameWork {
@@ -39,7 +40,7 @@ class ResManager : public ResManagerFields {
     // The web content cache; set by Init when one lives (null until the web cache is in).
     WebTextrueMgrFields* textrueMgr = nullptr;
     // The download scheduler; Init takes the live one or adds one to the root object.
-    DownLoaderMgrFields* httpLoaderMgr = nullptr;
+    Engine::Ref<DownLoaderMgr> httpLoaderMgr;
 
     // Takes the live web content cache and download scheduler (adding the
     // scheduler to the archive manager's object when none lives), then

@@ -12,6 +12,7 @@
 #include "platform/scene/Transform.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/bundles/ResManager.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/MapManager.h"
 #include "scripting/bindings/Wraps.h"
 
@@ -121,6 +122,23 @@ void ClearFolderMany(ResManager*, std::vector<std::string> paths, bool withHotup
 }
 void ClearGameAsset(ResManager*, Action cb) {
     ResManager::ClearGameAsset(std::move(cb));
+}
+void DownloadAssetBundle(ResManager* r, const std::string& url, const std::string& md5, int64_t size,
+                         const std::string& localPath, Action cb, bool showErr, int32_t maxRetryNum) {
+    r->DownloadAssetBundle(url, md5, size, localPath, std::move(cb), showErr, maxRetryNum);
+}
+void AddABChildData(ResManager* r, const std::string& url, const std::string& name, int64_t size) {
+    r->AddABChildData(url, name, size);
+}
+void DownloadEffectBundle(ResManager* r, const std::string& url, const std::string& md5, int64_t size,
+                          Action cb, bool showErr) {
+    r->DownloadEffectBundle(url, md5, size, std::move(cb), showErr);
+}
+void ClearWebRes(ResManager* r, bool withClearGameAsset, Action cb) {
+    r->ClearWebRes(withClearGameAsset, std::move(cb));
+}
+void ClearBook(ResManager* r, const std::string& bookId, Action cb) {
+    r->ClearBook(bookId, std::move(cb));
 }
 void ClearGameArchive(ResManager*, const std::string& uuid) {
     ResManager::ClearGameArchive(uuid);
@@ -308,6 +326,11 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Overloads("ClearGameAsset", Form<&ClearGameAsset>(Action()))
         .Overloads("ClearFolder", Form<&ClearFolderOne>(Action()), Form<&ClearFolderMany>(Action()))
         .Function<&ClearGameArchive>("ClearGameArchive")
+        .Overloads("DownloadAssetBundle", Form<&DownloadAssetBundle>(true, int32_t{0}))
+        .Function<&AddABChildData>("AddABChildData")
+        .Overloads("DownloadEffectBundle", Form<&DownloadEffectBundle>(true))
+        .Overloads("ClearWebRes", Form<&ClearWebRes>(true, Action()))
+        .Overloads("ClearBook", Form<&ClearBook>(Action()))
         .Function<&LoadEffectAsset>("LoadEffectAsset")
         .Function<&TextureToSprite>("TextureToSprite")
         .Function<&CreateRenderTexture>("CreateRenderTexture")
@@ -316,7 +339,8 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Var<&ResManager::memoryUsed>("memoryUsed")
         .Var<&ResManager::lastClearTime>("lastClearTime")
         .Const("CLEAR_INTERVAL", ResManager::CLEAR_INTERVAL)
-        .Var<&ResManager::bundleMgr>("bundleMgr");
+        .Var<&ResManager::bundleMgr>("bundleMgr")
+        .Var<&ResManager::httpLoaderMgr>("httpLoaderMgr");
 }
 
 void TesselFrameWork_AssetBundleMgrWrap::Register(lua_State* L) {

@@ -36,7 +36,7 @@ class ResManagerDownloadTest : public TesselTest::DownloadFixture {
         resources->Init([&] { ready = true; });
         RunUntil([&] { return ready; }, "the manifest");
         ASSERT_EQ(resources->textrueMgr, &cache);
-        ASSERT_EQ(resources->httpLoaderMgr, mgr);
+        ASSERT_EQ(resources->httpLoaderMgr.Get(), mgr);
         data = dataDir().Path();
     }
     void TearDown() override {

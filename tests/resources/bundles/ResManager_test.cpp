@@ -201,7 +201,7 @@ TEST_F(ResManagerTest, TheTickUnloadsTheWebCacheOnEvery301stCall) {
     // Without a live scheduler, Init puts one on the root object, once.
     auto* scheduler = root->gameObject()->GetComponent<DownLoaderMgr>();
     ASSERT_NE(scheduler, nullptr);
-    EXPECT_EQ(resources->httpLoaderMgr, scheduler);
+    EXPECT_EQ(resources->httpLoaderMgr.Get(), scheduler);
     resources->Init({});
     EXPECT_EQ(root->gameObject()->GetComponents<DownLoaderMgr>().size(), 1u);
 

@@ -2,13 +2,19 @@
 // resource manager, archive manager, load type and scene switcher bindings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "DevServer.h"
+#include "core/config/AppConfig.h"
 #include "core/script/LuaManager.h"
 #include "core/threads/LoomSingleton.h"
+#include "platform/http/HttpClient.h"
 #include "platform/scene/SceneManager.h"
 #include "resources/bundles/BundleFixture.h"
+#include "resources/crypto/MD5Tool.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/MapManager.h"
 #include "scripting/bindings/Wraps.h"
 #include "support/SoundFiles.h"
@@ -170,6 +176,52 @@ TEST_F(ResourceBindingTest, ArchiveBookkeepingFromScripts) {
     EXPECT_EQ(Eval("type(maps:StartLoading())"), "userdata");
     EXPECT_EQ(Eval("type(maps:IEDoTask())"), "userdata");
     EXPECT_EQ(Eval("maps.isLoading"), "false") << "handing out a routine starts nothing";
+}
+
+TEST_F(ResourceBindingTest, ScriptsDownloadArchivesFromTheContentHost) {
+    namespace fs = std::filesystem;
+    const fs::path served = dataDir().Path() / "served";
+    fs::create_directories(served / "Art" / "Pack" / "Books");
+    const std::string bytes = "downloaded archive";
+    std::ofstream(served / "Art" / "Pack" / "Books" / "tale-ver2.ab", std::ios::binary) << bytes;
+    TesselDev::DevServer::Options options;
+    options.contentDir = served;
+    const char* source = std::getenv("TESSEL_SOURCE_DIR");
+    options.keysFile = std::filesystem::path(source ? source : ".") / "content/config/keys.json";
+    TesselDev::DevServer server(options);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    TesselFrameWork::AppConfig::SetContentHostHooks({[&] { return server.BaseUrl() + "/"; }, {}});
+    resources->httpLoaderMgr = root->gameObject()->AddComponent<TesselFrameWork::DownLoaderMgr>();
+    EXPECT_EQ(Eval("res.httpLoaderMgr ~= nil"), "true");
+
+    Run("md5 = '" + TesselFrameWork::MD5Tool::md5(bytes) +
+        "'\n"
+        "res:DownloadAssetBundle('Art/Pack/Books/tale-ver2.ab', md5, int64.new(1), '',"
+        " System.Action(function() note('got') end))\n"
+        "res:DownloadAssetBundle('a/../../tale.ab', '', int64.new(1), '', System.Action(function() "
+        "note('bad') end))");
+    PollUntil([&] { return Eval("#log") == "1"; },
+              [&] {
+                  Engine::Http::Client::Shared().Pump();
+                  Step();
+              },
+              "the scripted download");
+    EXPECT_EQ(Eval("log[1]"), "got") << "the climbing path is refused and never calls back";
+    EXPECT_EQ(Eval("res.bundleMgr:IsExsitABData('tale.ab', 'tale.ab')"), "true");
+    EXPECT_TRUE(fs::is_regular_file(dataDir().Path() / "WebAb" / "Android" / "Pack" / "Books"));
+    Run("res:AddABChildData('Art/Pack/Books/tale-ver2.ab', 'page', int64.new(2))");
+
+    // Clears that find nothing to do call back at once.
+    Run("res:ClearBook('', System.Action(function() note('book') end))\n"
+        "res:ClearWebRes(false, System.Action(function() note('web') end))\n"
+        "res:ClearWebRes()");
+    EXPECT_EQ(Eval("log[2] .. log[3]"), "bookweb");
+    Run("res:ClearBook('', function() note('plain') end)");
+    EXPECT_EQ(Eval("log[4]"), "plain");
+    resources->httpLoaderMgr->ClearDownload();
+    server.Stop();
+    Engine::Http::Client::Shared().AbortAll();
+    TesselFrameWork::AppConfig::SetContentHostHooks({});
 }
 
 }  // namespace TesselTest
