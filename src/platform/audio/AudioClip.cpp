@@ -18,12 +18,53 @@ AudioClip::AudioClip(std::string name, float lengthSeconds, int frequency, int c
     samples_ = static_cast<int64_t>(std::llround(static_cast<double>(length_) * frequency_));
 }
 
+std::shared_ptr<AudioClip> AudioClip::CreateWithSamples(std::string name, int64_t lengthSamples, int channels,
+                                                        int frequency) {
+    auto clip = Create(std::move(name), 0, frequency, std::clamp(channels, 1, AudioLimits::kMaxChannels));
+    const auto frames = static_cast<std::size_t>(std::max<int64_t>(lengthSamples, 0));
+    if (frames > AudioLimits::kMaxSamples / static_cast<std::size_t>(clip->channels()))
+        return clip;  // too long to keep: a clip without samples
+    clip->SetDecoded(std::vector<float>(frames * static_cast<std::size_t>(clip->channels()), 0.0f));
+    return clip;
+}
+
 void AudioClip::SetSamples(int64_t samples, int frequency) {
     if (samples < 0 || frequency <= 0)
         return;
     samples_ = samples;
     frequency_ = frequency;
     length_ = static_cast<float>(static_cast<double>(samples) / frequency);
+}
+
+void AudioClip::SetDecoded(std::vector<float> interleaved) {
+    const auto per = static_cast<std::size_t>(channels_);
+    interleaved.resize(interleaved.size() - interleaved.size() % per);
+    data_ = std::move(interleaved);
+    SetSamples(static_cast<int64_t>(data_.size() / per), frequency_);
+}
+
+bool AudioClip::GetData(std::vector<float>& out, int64_t offset) const {
+    if (offset < 0 || data_.empty() || !IsAlive())
+        return false;
+    const auto start = static_cast<std::size_t>(offset) * static_cast<std::size_t>(channels_);
+    if (start > data_.size() || out.size() > data_.size() - start)
+        return false;
+    std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(start), out.size(), out.begin());
+    return true;
+}
+
+bool AudioClip::SetData(std::span<const float> data, int64_t offset) {
+    if (offset < 0 || data_.empty() || !IsAlive())
+        return false;
+    const auto start = static_cast<std::size_t>(offset) * static_cast<std::size_t>(channels_);
+    if (start > data_.size() || data.size() > data_.size() - start)
+        return false;
+    std::copy(data.begin(), data.end(), data_.begin() + static_cast<std::ptrdiff_t>(start));
+    return true;
+}
+
+void AudioClip::OnAssetDestroyed() {
+    std::vector<float>().swap(data_);
 }
 
 namespace {
@@ -42,12 +83,42 @@ AudioClipReadResult Fail(AudioFormat format, std::string why) {
     return r;
 }
 
+bool FiguresOk(int channels, long frequency) {
+    return channels >= 1 && channels <= AudioLimits::kMaxChannels && frequency >= 1 &&
+           frequency <= AudioLimits::kMaxFrequency;
+}
+
+// One sample of a PCM or float WAVE file, in -1..1 (NaN reads as silence).
+float WavSample(const uint8_t* s, bool isFloat, unsigned bits) {
+    float v = 0;
+    if (isFloat && bits == 32) {
+        const uint32_t u = Le32(s);
+        std::memcpy(&v, &u, 4);
+    } else if (isFloat) {
+        const uint64_t u = uint64_t{Le32(s)} | uint64_t{Le32(s + 4)} << 32;
+        double d;
+        std::memcpy(&d, &u, 8);
+        v = static_cast<float>(d);
+    } else if (bits == 8) {
+        v = (static_cast<int>(s[0]) - 128) / 128.0f;
+    } else if (bits == 16) {
+        v = static_cast<int16_t>(Le16(s)) / 32768.0f;
+    } else if (bits == 24) {
+        const int32_t x =
+            static_cast<int32_t>(uint32_t{s[0]} << 8 | uint32_t{s[1]} << 16 | uint32_t{s[2]} << 24) >> 8;
+        v = static_cast<float>(x) / 8388608.0f;
+    } else {
+        v = static_cast<float>(static_cast<int32_t>(Le32(s))) / 2147483648.0f;
+    }
+    return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+}
+
 AudioClipReadResult ReadWav(std::span<const uint8_t> bytes, const std::string& name) {
     // RIFF header, then chunks; "fmt " must come before "data".
     std::size_t at = 12;
-    int channels = 0;
+    bool haveFormat = false;
+    uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
     uint32_t rate = 0;
-    uint32_t blockAlign = 0;
     while (at + 8 <= bytes.size()) {
         const uint8_t* chunk = bytes.data() + at;
         const uint32_t size = Le32(chunk + 4);
@@ -56,24 +127,53 @@ AudioClipReadResult ReadWav(std::span<const uint8_t> bytes, const std::string& n
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16 || available < 16)
                 return Fail(AudioFormat::Wav, "WAVE format chunk is too short");
-            channels = Le16(chunk + 10);
-            rate = Le32(chunk + 12);
-            blockAlign = Le16(chunk + 20);
+            const uint8_t* f = chunk + 8;
+            format = Le16(f);
+            channels = Le16(f + 2);
+            rate = Le32(f + 4);
+            blockAlign = Le16(f + 12);
+            bits = Le16(f + 14);
+            if (format == 0xFFFE && size >= 26 &&
+                available >= 26)  // extensible: the sub-format's first two bytes
+                format = Le16(f + 24);
+            haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (channels <= 0 || rate == 0 || blockAlign == 0)
+            if (!haveFormat || blockAlign == 0)
                 return Fail(AudioFormat::Wav, "WAVE data comes before a valid format chunk");
+            if (!FiguresOk(channels, static_cast<long>(rate)))
+                return Fail(AudioFormat::Wav, "WAVE channels or frequency out of range");
             // A data chunk longer than the file (streams written before their size) counts what is there.
             const std::size_t dataBytes = std::min<std::size_t>(size, available);
-            auto clip =
-                AudioClip::Create(name, 0, static_cast<int>(std::min<uint32_t>(rate, 1u << 30)), channels);
-            clip->SetSamples(static_cast<int64_t>(dataBytes / blockAlign), clip->frequency());
+            auto clip = AudioClip::Create(name, 0, static_cast<int>(rate), channels);
+            const bool pcm = format == 1;
+            const bool isFloat = format == 3;
+            if (!pcm && !isFloat) {
+                // Another codec: its length from the block size, no samples.
+                clip->SetSamples(static_cast<int64_t>(dataBytes / blockAlign), clip->frequency());
+                return {clip, AudioFormat::Wav, {}};
+            }
+            if ((pcm && bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
+                (isFloat && bits != 32 && bits != 64))
+                return Fail(AudioFormat::Wav, "unsupported WAVE sample size");
+            const std::size_t width = bits / 8u;
+            if (blockAlign != width * channels)
+                return Fail(AudioFormat::Wav, "WAVE block size does not match its format");
+            const std::size_t frames = dataBytes / blockAlign;
+            if (frames > AudioLimits::kMaxSamples / channels)
+                return Fail(AudioFormat::Wav, "WAVE file is too long");
+            std::vector<float> samples(frames * channels);
+            const uint8_t* s = chunk + 8;
+            for (std::size_t i = 0; i < samples.size(); ++i, s += width)
+                samples[i] = WavSample(s, isFloat, bits);
+            clip->SetDecoded(std::move(samples));
             return {clip, AudioFormat::Wav, {}};
         }
         if (size > available)
             break;
         at = body + size + (size & 1u);
     }
-    return Fail(AudioFormat::Wav, "WAVE file has no data chunk");
+    return Fail(AudioFormat::Wav,
+                haveFormat ? "WAVE file has no data chunk" : "WAVE file has no format chunk");
 }
 
 // libmpg123 reads from memory through these.
@@ -161,16 +261,43 @@ AudioClipReadResult ReadOgg(std::span<const uint8_t> bytes, const std::string& n
     ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
     if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
         return Fail(AudioFormat::OggVorbis, "not a readable Ogg Vorbis stream");
-    AudioClipReadResult result = Fail(AudioFormat::OggVorbis, "Ogg Vorbis stream without audio");
+    struct Closer {
+        OggVorbis_File* f;
+        ~Closer() { ov_clear(f); }
+    } closer{&file};
     const vorbis_info* info = ov_info(&file, -1);
-    const ogg_int64_t samples = ov_pcm_total(&file, -1);
-    if (info && info->rate > 0 && samples > 0) {
-        auto clip = AudioClip::Create(name, 0, static_cast<int>(info->rate), info->channels);
-        clip->SetSamples(static_cast<int64_t>(samples), static_cast<int>(info->rate));
-        result = {clip, AudioFormat::OggVorbis, {}};
+    if (!info || !FiguresOk(info->channels, info->rate))
+        return Fail(AudioFormat::OggVorbis, "Ogg Vorbis channels or frequency out of range");
+    const int channels = info->channels;
+    const long rate = info->rate;
+    std::vector<float> samples;
+    int section = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        const long frames = ov_read_float(&file, &pcm, 4096, &section);
+        if (frames == 0)
+            break;
+        if (frames < 0)
+            return Fail(AudioFormat::OggVorbis, "damaged Ogg Vorbis stream");
+        const vorbis_info* now = ov_info(&file, section);
+        if (!now || now->channels != channels || now->rate != rate)
+            return Fail(AudioFormat::OggVorbis, "Ogg Vorbis stream changes its format");
+        if (static_cast<std::size_t>(frames) * channels > AudioLimits::kMaxSamples - samples.size())
+            return Fail(AudioFormat::OggVorbis, "Ogg Vorbis file is too long");
+        const std::size_t base = samples.size();
+        samples.resize(base + static_cast<std::size_t>(frames) * channels);
+        for (long i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c) {
+                const float v = pcm[c][i];
+                samples[base + static_cast<std::size_t>(i) * channels + c] =
+                    std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+            }
     }
-    ov_clear(&file);
-    return result;
+    if (samples.empty())
+        return Fail(AudioFormat::OggVorbis, "Ogg Vorbis stream without audio");
+    auto clip = AudioClip::Create(name, 0, static_cast<int>(rate), channels);
+    clip->SetDecoded(std::move(samples));
+    return {clip, AudioFormat::OggVorbis, {}};
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // Audio clips and the reader of sound files. A clip is an asset (hold it in a
-// std::shared_ptr) that knows its name, length, sample rate and channels;
-// playback is headless, so no samples are kept. Clips come from archives
-// (declared lengths) or from sound files: MPEG audio (layer I-III, read
-// frame by frame with libmpg123), RIFF WAVE and Ogg Vorbis.
+// std::shared_ptr) that knows its name, length, sample rate and channels.
+// Clips come from archives (declared lengths, no samples) or from sound
+// files: WAVE (PCM 8/16/24/32-bit and IEEE float 32/64, our own reader) and
+// Ogg Vorbis (libvorbisfile) are decoded into interleaved float samples;
+// MPEG audio (layer I-III, libmpg123) is scanned frame by frame for its
+// length only, since playback is headless. Destroying a clip drops its samples.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/scene/Object.h"
 
@@ -16,14 +20,25 @@ namespace Engine {
 
 enum class AudioFormat { Unknown, Mpeg, Wav, OggVorbis };
 
+// Limits applied to clips read from files, so a hostile header cannot ask for more.
+struct AudioLimits {
+    static constexpr int kMaxChannels = 8;
+    static constexpr int kMaxFrequency = 384000;
+    // At most this many decoded interleaved samples (about 20 minutes of 48 kHz stereo).
+    static constexpr std::size_t kMaxSamples = std::size_t{1} << 27;
+};
+
 class AudioClip : public Object {
   public:
-    // A clip of `lengthSeconds` (negative or non-finite lengths count as 0).
+    // A clip of `lengthSeconds` (negative or non-finite lengths count as 0), without samples.
     AudioClip(std::string name, float lengthSeconds, int frequency = 44100, int channels = 2);
     static std::shared_ptr<AudioClip> Create(std::string name, float lengthSeconds, int frequency = 44100,
                                              int channels = 2) {
         return std::make_shared<AudioClip>(std::move(name), lengthSeconds, frequency, channels);
     }
+    // A clip of `lengthSamples` frames of silence whose samples can be read and written.
+    static std::shared_ptr<AudioClip> CreateWithSamples(std::string name, int64_t lengthSamples, int channels,
+                                                        int frequency);
 
     float length() const { return length_; }
     int frequency() const { return frequency_; }
@@ -33,11 +48,24 @@ class AudioClip : public Object {
 
     void SetSamples(int64_t samples, int frequency);
 
+    // Interleaved samples from frame `offset` into `out` (its size says how
+    // many); false when they do not fit or the clip keeps no samples.
+    bool GetData(std::vector<float>& out, int64_t offset) const;
+    bool SetData(std::span<const float> data, int64_t offset);
+    // The interleaved samples (empty for clips that keep none).
+    const std::vector<float>& Data() const { return data_; }
+    // Takes decoded interleaved samples; the frame count follows from them.
+    void SetDecoded(std::vector<float> interleaved);
+
+  protected:
+    void OnAssetDestroyed() override;
+
   private:
     float length_ = 0;
     int frequency_ = 44100;
     int channels_ = 2;
     int64_t samples_ = 0;
+    std::vector<float> data_;
 };
 
 struct AudioClipReadResult {
@@ -46,9 +74,10 @@ struct AudioClipReadResult {
     std::string error;  // why it failed ("" on success)
 };
 
-// Reads a sound file's header and frames for its length. Any thread. A file
-// that is not one of the formats, holds no audio frame, or is larger than
-// kMaxAudioFileBytes is refused with a reason; nothing throws.
+// Reads a sound file: its figures, and the samples of WAVE and Ogg Vorbis.
+// Any thread. A file that is not one of the formats, holds no audio frame,
+// breaks AudioLimits, or is larger than kMaxAudioFileBytes is refused with a
+// reason; nothing throws.
 inline constexpr std::size_t kMaxAudioFileBytes = 64u << 20;
 AudioFormat SniffAudioFormat(std::span<const uint8_t> bytes);
 AudioClipReadResult ReadAudioClip(std::span<const uint8_t> bytes, const std::string& name);

@@ -1,0 +1,131 @@
+// Samples of clips read from WAVE and Ogg Vorbis bytes: values, figures, and
+// refusals of malformed or oversized files.
+#include "platform/audio/AudioClip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace Engine {
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xffff), Put16(out, v >> 16);
+}
+
+// A WAV file of `format` (1 PCM, 3 float) with the given raw sample bytes.
+std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,
+                         const std::vector<uint8_t>& data, uint32_t dataSize = UINT32_MAX) {
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+    Put32(out, static_cast<uint32_t>(36 + data.size()));
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(out, 16), Put16(out, format), Put16(out, channels), Put32(out, rate);
+    Put32(out, rate * channels * bits / 8), Put16(out, uint16_t(channels * bits / 8)), Put16(out, bits);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put32(out, dataSize == UINT32_MAX ? static_cast<uint32_t>(data.size()) : dataSize);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+TEST(AudioClip, WavSampleFormatsDecodeToTheSameValues) {
+    struct Case {
+        uint16_t format, bits;
+        std::vector<uint8_t> data;  // samples 0, +0.5, -0.5
+    };
+    const Case cases[] = {
+        {1, 8, {128, 192, 64}},
+        {1, 16, {0, 0, 0, 0x40, 0, 0xc0}},
+        {1, 24, {0, 0, 0, 0, 0, 0x40, 0, 0, 0xc0}},
+        {1, 32, {0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0xc0}},
+        {3, 32, {0, 0, 0, 0, 0, 0, 0, 0x3f, 0, 0, 0, 0xbf}},
+    };
+    for (const Case& c : cases) {
+        auto read = ReadAudioClip(Wav(c.format, 1, 11025, c.bits, c.data), "v");
+        ASSERT_TRUE(read.clip) << c.bits << ": " << read.error;
+        const auto& clip = read.clip;
+        EXPECT_EQ(clip->samples(), 3);
+        EXPECT_EQ(clip->channels(), 1);
+        EXPECT_EQ(clip->frequency(), 11025);
+        EXPECT_EQ(clip->Data(), (std::vector<float>{0.0f, 0.5f, -0.5f})) << c.bits;
+    }
+}
+
+TEST(AudioClip, MalformedWavFilesAreRefusedWithAReason) {
+    const std::vector<uint8_t> pcm(8, 0);
+    const std::vector<uint8_t> whole = Wav(1, 1, 8000, 16, pcm);
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"empty", {}},
+        {"no channels", Wav(1, 0, 8000, 16, pcm)},
+        {"huge rate", Wav(1, 1, 100000000, 16, pcm)},
+        {"nine channels", Wav(1, 9, 8000, 16, std::vector<uint8_t>(18, 0))},
+        {"odd bits", Wav(1, 1, 8000, 12, pcm)},
+        {"float of 16 bits", Wav(3, 1, 8000, 16, pcm)},
+        {"truncated header", std::vector<uint8_t>(whole.begin(), whole.begin() + 30)},
+        {"not audio", {'h', 'e', 'l', 'l', 'o'}},
+    };
+    for (const auto& [name, bytes] : cases) {
+        auto read = ReadAudioClip(bytes, "x");
+        EXPECT_EQ(read.clip, nullptr) << name;
+        EXPECT_FALSE(read.error.empty()) << name;
+    }
+
+    // A data chunk that claims more than the file holds keeps what is there.
+    auto cut = ReadAudioClip(Wav(1, 1, 8000, 16, pcm, 4000000), "cut");
+    ASSERT_TRUE(cut.clip) << cut.error;
+    EXPECT_EQ(cut.clip->samples(), 4);
+    EXPECT_EQ(cut.clip->Data().size(), 4u);
+
+    // Another codec (IMA ADPCM): its length from the block size, no samples kept.
+    auto adpcm = ReadAudioClip(Wav(0x11, 1, 8000, 8, std::vector<uint8_t>(256, 0)), "adpcm");
+    ASSERT_TRUE(adpcm.clip) << adpcm.error;
+    EXPECT_EQ(adpcm.clip->samples(), 256);
+    EXPECT_TRUE(adpcm.clip->Data().empty());
+}
+
+TEST(AudioClip, OggVorbisDecodesItsLengthAndTone) {
+    const char* source = std::getenv("TESSEL_SOURCE_DIR");
+    const auto path = std::filesystem::path(source ? source : ".") / "tests/platform/audio/fixtures/tone.ogg";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto read = ReadAudioClip(bytes, "tone");
+    ASSERT_TRUE(read.clip) << read.error;
+    EXPECT_EQ(read.format, AudioFormat::OggVorbis);
+    const auto& clip = read.clip;
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_EQ(clip->frequency(), 22050);
+    EXPECT_EQ(clip->samples(), 2205);  // 0.1 s of a 440 Hz tone at half amplitude
+    EXPECT_NEAR(clip->length(), 0.1f, 1e-6);
+    float peak = 0;
+    for (float v : clip->Data())
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.5f, 0.08f);
+
+    // Cut short after its headers, or damaged in the middle: refused or shorter, never a crash.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 200);
+    EXPECT_EQ(ReadAudioClip(cut, "cut").clip, nullptr);
+}
+
+TEST(AudioClip, DestroyingAClipDropsItsSamples) {
+    auto clip = AudioClip::CreateWithSamples("c", 4, 2, 8000);
+    EXPECT_FLOAT_EQ(clip->length(), 4.0f / 8000);
+    std::vector<float> data(8, 0.25f);
+    ASSERT_TRUE(clip->SetData(data, 0));
+    EXPECT_FALSE(clip->SetData(data, 1));  // does not fit
+    std::vector<float> back(2);
+    ASSERT_TRUE(clip->GetData(back, 3));
+    EXPECT_EQ(back, (std::vector<float>{0.25f, 0.25f}));
+    EXPECT_FALSE(AudioClip::Create("declared", 1.0f)->SetData(data, 0)) << "a clip without samples";
+    Object::DestroyImmediate(clip.get());
+    EXPECT_TRUE(clip->Data().empty());
+}
+
+}  // namespace
+}  // namespace Engine
