@@ -42,6 +42,7 @@
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/root/ViewsRoot.h"
+#include "webcache/WebCacheRoot.h"
 #include "widgets/audio/AudioManager.h"
 
 namespace TesselClient {
@@ -112,6 +113,7 @@ void SetStartupRoad(bool on) {
 void InstallSubsystems() {
     TesselFrameWork::RegisterScreenComponents();
     TesselFrameWork::InstallResourcesIntoRoot();
+    TesselFrameWork::InstallWebCacheIntoRoot();
     TesselFrameWork::InstallNativeIntoRoot();
     TesselFrameWork::InstallNetIntoRoot();
     TesselFrameWork::InstallViewsIntoRoot();

@@ -20,18 +20,18 @@ namespace TesselFrameWork {
 
 void ResManager::Init(std::function<void()> finishCallback) {
     // The web cache and the download scheduler are found, not made, until they are in.
+    // The cache and the scheduler live on the root object, beside the archive manager.
+    Engine::GameObject* root = nullptr;
+    if (bundleMgr)
+        root = bundleMgr->gameObject();
+    else if (GameCenter* center = GameCenter::Existing())
+        root = center->gameObject();
     textrueMgr = WebTextrueMgrFields::Current();
+    if (!textrueMgr && root && WebTextrueMgrFields::make)
+        textrueMgr = WebTextrueMgrFields::make(*root);
     httpLoaderMgr = DownLoaderMgr::Current();
-    if (!httpLoaderMgr) {
-        // The scheduler lives on the root object, beside the archive manager.
-        Engine::GameObject* root = nullptr;
-        if (bundleMgr)
-            root = bundleMgr->gameObject();
-        else if (GameCenter* center = GameCenter::Existing())
-            root = center->gameObject();
-        if (root)
-            httpLoaderMgr = root->AddComponent<DownLoaderMgr>();
-    }
+    if (!httpLoaderMgr && root)
+        httpLoaderMgr = root->AddComponent<DownLoaderMgr>();
     if (bundleMgr)
         bundleMgr->Init(std::move(finishCallback));
 }
@@ -398,6 +398,88 @@ std::optional<std::string> WebAbFile(std::string relative) {
 }
 
 }  // namespace
+
+namespace {
+bool NotAPicture(const std::string& path) {
+    return EndsWith(path, ".txt") || EndsWith(path, ".json");
+}
+}  // namespace
+
+void ResManager::LoadWebTexture(const std::string& http, const std::string& path, const std::string& md5,
+                                const std::string& ver,
+                                WebCallback<std::shared_ptr<Engine::Texture2D>> sucCallback,
+                                bool onlyDownload, const std::string& mixName, bool showErr,
+                                bool openReadWrite, int32_t maxRetryNum) {
+    if (!textrueMgr || NotAPicture(path))
+        return;
+    textrueMgr->Load(http, md5, ver, path, openReadWrite, CallOnce(std::move(sucCallback)), onlyDownload,
+                     mixName, showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebSprite(const std::string& http, const std::string& path, const std::string& md5,
+                               const std::string& ver,
+                               WebCallback<std::shared_ptr<Engine::Sprite>> sucCallback, bool onlyDownload,
+                               const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    if (!textrueMgr || NotAPicture(path))
+        return;
+    textrueMgr->LoadSprite(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload, mixName,
+                           showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebTextAsset(const std::string& http, const std::string& path, const std::string& md5,
+                                  const std::string& ver,
+                                  WebCallback<std::shared_ptr<Engine::TextAsset>> sucCallback,
+                                  bool onlyDownload, const std::string& mixName, bool showErr,
+                                  int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadTextAsset(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload,
+                                  mixName, showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebText(const std::string& http, const std::string& path, const std::string& md5,
+                             const std::string& ver, WebCallback<std::optional<std::string>> sucCallback,
+                             bool onlyDownload, const std::string& mixName, bool showErr,
+                             int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadText(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload, mixName,
+                             showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebBytes(const std::string& http, const std::string& path, const std::string& md5,
+                              const std::string& ver, WebCallback<WebBytes> sucCallback, bool onlyDownload,
+                              const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadBytes(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload, mixName,
+                              showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebJson(const std::string& http, const std::string& path, const std::string& md5,
+                             const std::string& ver, WebCallback<WebJson> sucCallback, bool onlyDownload,
+                             const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadSpineJson(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload,
+                                  mixName, showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebAudioClip(const std::string& http, const std::string& path, const std::string& md5,
+                                  const std::string& ver,
+                                  WebCallback<std::shared_ptr<Engine::AudioClip>> sucCallback,
+                                  bool onlyDownload, const std::string& mixName, bool showErr,
+                                  int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadAudioClip(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload,
+                                  mixName, showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebZip(const std::string& http, const std::string& path, const std::string& md5,
+                            const std::string& ver,
+                            WebCallback<std::optional<std::vector<std::string>>> sucCallback,
+                            bool onlyDownload, const std::string& /*mixName*/, bool showErr,
+                            const std::string& resKey, int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadZipFiles(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload,
+                                 showErr, false, resKey, maxRetryNum);
+}
 
 bool ResManager::WebPaused() const {
     return textrueMgr ? textrueMgr->parseLoad : WebTextrueMgrFields::Paused();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/util/UtilTool.h"
@@ -122,6 +123,44 @@ class ResManager : public ResManagerFields {
     // Empties the downloaded archives of this platform ("WebAb/<platform>").
     static void ClearGameAsset(std::function<void()> callback = {});
 
+    // --- web loads: the web cache's requests, the callback called at most once ---
+    template <typename T>
+    using WebCallback = std::function<void(T)>;
+    // Ignored (no load, no callback) for a path ending ".txt" or ".json".
+    void LoadWebTexture(const std::string& http, const std::string& path, const std::string& md5,
+                        const std::string& ver, WebCallback<std::shared_ptr<Engine::Texture2D>> sucCallback,
+                        bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                        bool openReadWrite = false, int32_t maxRetryNum = 0);
+    // Ignored (no load, no callback) for a path ending ".txt" or ".json".
+    void LoadWebSprite(const std::string& http, const std::string& path, const std::string& md5,
+                       const std::string& ver, WebCallback<std::shared_ptr<Engine::Sprite>> sucCallback,
+                       bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                       int32_t maxRetryNum = 0);
+    void LoadWebTextAsset(const std::string& http, const std::string& path, const std::string& md5,
+                          const std::string& ver, WebCallback<std::shared_ptr<Engine::TextAsset>> sucCallback,
+                          bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                          int32_t maxRetryNum = 0);
+    void LoadWebText(const std::string& http, const std::string& path, const std::string& md5,
+                     const std::string& ver, WebCallback<std::optional<std::string>> sucCallback,
+                     bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                     int32_t maxRetryNum = 0);
+    void LoadWebBytes(const std::string& http, const std::string& path, const std::string& md5,
+                      const std::string& ver, WebCallback<WebBytes> sucCallback, bool onlyDownload = false,
+                      const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
+    void LoadWebJson(const std::string& http, const std::string& path, const std::string& md5,
+                     const std::string& ver, WebCallback<WebJson> sucCallback, bool onlyDownload = false,
+                     const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
+    void LoadWebAudioClip(const std::string& http, const std::string& path, const std::string& md5,
+                          const std::string& ver, WebCallback<std::shared_ptr<Engine::AudioClip>> sucCallback,
+                          bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                          int32_t maxRetryNum = 0);
+    // The zip pack's unpacked file list; `mixName` is not used, nothing is
+    // unpacked without the network or the package's copy (`resKey`).
+    void LoadWebZip(const std::string& http, const std::string& path, const std::string& md5,
+                    const std::string& ver, WebCallback<std::optional<std::vector<std::string>>> sucCallback,
+                    bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                    const std::string& resKey = "", int32_t maxRetryNum = 0);
+
     // --- archive downloads ---
     // Downloads the archive at content base + `url` (the resource server; in
     // test builds with the audit switch on, AppConfig::AUDIT_CDN_HOST) into `localPath` (empty,
@@ -200,6 +239,16 @@ class ResManager : public ResManagerFields {
                                                 const Engine::GameObjectTemplate& tmpl,
                                                 Engine::Transform* parent, Engine::GameObject*& object);
 };
+
+// A callback that runs at most once: the first call forgets it.
+template <typename T>
+std::function<void(T)> CallOnce(std::function<void(T)> callback) {
+    auto held = std::make_shared<std::function<void(T)>>(std::move(callback));
+    return [held](T value) {
+        if (auto call = std::exchange(*held, {}))
+            call(std::move(value));
+    };
+}
 
 template <typename A>
 void ResManager::Load(const std::string& resKey, LoadType loadType,

@@ -140,6 +140,76 @@ void ClearWebRes(ResManager* r, bool withClearGameAsset, Action cb) {
 void ClearBook(ResManager* r, const std::string& bookId, Action cb) {
     r->ClearBook(bookId, std::move(cb));
 }
+// Web loads. A text or list the cache reports as none reaches no script
+// callback (as an archive load that finds nothing).
+template <class T>
+using WebCb = std::function<void(const T&)>;
+template <class T>
+std::function<void(T)> Pass(WebCb<T> cb) {
+    if (!cb)
+        return {};
+    return [cb](T value) { cb(value); };
+}
+void LoadWebTexture(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                    const std::string& ver, WebCb<std::shared_ptr<Engine::Texture2D>> cb, bool onlyDownload,
+                    const std::string& mixName, bool showErr, bool openReadWrite, int32_t maxRetryNum) {
+    r->LoadWebTexture(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr,
+                      openReadWrite, maxRetryNum);
+}
+void LoadWebSprite(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                   const std::string& ver, WebCb<std::shared_ptr<Engine::Sprite>> cb, bool onlyDownload,
+                   const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    r->LoadWebSprite(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr, maxRetryNum);
+}
+void LoadWebTextAsset(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                      const std::string& ver, WebCb<std::shared_ptr<Engine::TextAsset>> cb, bool onlyDownload,
+                      const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    r->LoadWebTextAsset(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr,
+                        maxRetryNum);
+}
+void LoadWebText(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                 const std::string& ver, WebCb<std::string> cb, bool onlyDownload, const std::string& mixName,
+                 bool showErr, int32_t maxRetryNum) {
+    std::function<void(std::optional<std::string>)> inner;
+    if (cb)
+        inner = [cb](std::optional<std::string> text) {
+            if (text)
+                cb(*text);
+        };
+    r->LoadWebText(http, path, md5, ver, std::move(inner), onlyDownload, mixName, showErr, maxRetryNum);
+}
+void LoadWebBytes(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                  const std::string& ver, WebCb<std::vector<uint8_t>> cb, bool onlyDownload,
+                  const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    std::function<void(WebBytes)> inner;
+    if (cb)
+        inner = [cb](WebBytes bytes) { cb(bytes ? *bytes : std::vector<uint8_t>()); };
+    r->LoadWebBytes(http, path, md5, ver, std::move(inner), onlyDownload, mixName, showErr, maxRetryNum);
+}
+void LoadWebJson(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                 const std::string& ver, WebCb<WebJson> cb, bool onlyDownload, const std::string& mixName,
+                 bool showErr, int32_t maxRetryNum) {
+    r->LoadWebJson(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr, maxRetryNum);
+}
+void LoadWebAudioClip(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                      const std::string& ver, WebCb<std::shared_ptr<Engine::AudioClip>> cb, bool onlyDownload,
+                      const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    r->LoadWebAudioClip(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr,
+                        maxRetryNum);
+}
+void LoadWebZip(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                const std::string& ver, WebCb<std::vector<std::string>> cb, bool onlyDownload,
+                const std::string& mixName, bool showErr, std::optional<std::string> resKey,
+                int32_t maxRetryNum) {
+    std::function<void(std::optional<std::vector<std::string>>)> inner;
+    if (cb)
+        inner = [cb](std::optional<std::vector<std::string>> files) {
+            if (files)
+                cb(*files);
+        };
+    r->LoadWebZip(http, path, md5, ver, std::move(inner), onlyDownload, mixName, showErr, resKey.value_or(""),
+                  maxRetryNum);
+}
 void ClearGameArchive(ResManager*, const std::string& uuid) {
     ResManager::ClearGameArchive(uuid);
 }
@@ -326,6 +396,14 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Overloads("ClearGameAsset", Form<&ClearGameAsset>(Action()))
         .Overloads("ClearFolder", Form<&ClearFolderOne>(Action()), Form<&ClearFolderMany>(Action()))
         .Function<&ClearGameArchive>("ClearGameArchive")
+        .Overloads("LoadWebTexture", Form<&LoadWebTexture>(false, std::string(), true, false, int32_t{0}))
+        .Overloads("LoadWebSprite", Form<&LoadWebSprite>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebTextAsset", Form<&LoadWebTextAsset>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebText", Form<&LoadWebText>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebBytes", Form<&LoadWebBytes>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebJson", Form<&LoadWebJson>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebAudioClip", Form<&LoadWebAudioClip>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebZip", Form<&LoadWebZip>(false, std::string(), true, Tag(), int32_t{0}))
         .Overloads("DownloadAssetBundle", Form<&DownloadAssetBundle>(true, int32_t{0}))
         .Function<&AddABChildData>("AddABChildData")
         .Overloads("DownloadEffectBundle", Form<&DownloadEffectBundle>(true))
@@ -340,7 +418,8 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Var<&ResManager::lastClearTime>("lastClearTime")
         .Const("CLEAR_INTERVAL", ResManager::CLEAR_INTERVAL)
         .Var<&ResManager::bundleMgr>("bundleMgr")
-        .Var<&ResManager::httpLoaderMgr>("httpLoaderMgr");
+        .Var<&ResManager::httpLoaderMgr>("httpLoaderMgr")
+        .ReadOnly<&ResManager::textrueMgr>("textrueMgr");
 }
 
 void TesselFrameWork_AssetBundleMgrWrap::Register(lua_State* L) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/runtime/Json.h"
 #include "core/fsm/NodeState.h"
 #include "core/fsm/State.h"
 #include "core/pool/RegenerantMono.h"
@@ -21,6 +22,7 @@
 #include "platform/math/Vector3.h"
 #include "platform/ui/TextLayout.h"
 #include "resources/bundles/ResData.h"
+#include "resources/loading/SharedLoadingState.h"
 #include "webcache/TextureLoader.h"
 #include "widgets/audio/AudioMono.h"
 
@@ -91,6 +93,16 @@ namespace TesselFrameWork {
     X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                \
       void(const std::shared_ptr<IResData>&))                                                             \
     X(System_Action_Engine_AudioClip_float, "System", "Action_Engine_AudioClip_float",                    \
-      void(const std::shared_ptr<Engine::AudioClip>&, float))
+      void(const std::shared_ptr<Engine::AudioClip>&, float))                                             \
+    X(System_Action_Engine_Texture2D, "System", "Action_Engine_Texture2D",                                \
+      void(const std::shared_ptr<Engine::Texture2D>&))                                                    \
+    X(System_Action_Engine_Sprite, "System", "Action_Engine_Sprite",                                      \
+      void(const std::shared_ptr<Engine::Sprite>&))                                                       \
+    X(System_Action_Engine_TextAsset, "System", "Action_Engine_TextAsset",                                \
+      void(const std::shared_ptr<Engine::TextAsset>&))                                                    \
+    X(System_Action_bytes, "System", "Action_bytes", void(const std::vector<uint8_t>&))                   \
+    X(System_Action_object, "System", "Action_object", void(const WebJson&))                              \
+    X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                                \
+      void(const std::shared_ptr<Engine::AudioClip>&))
 
 }  // namespace TesselFrameWork

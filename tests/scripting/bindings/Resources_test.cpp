@@ -19,6 +19,7 @@
 #include "scripting/bindings/Wraps.h"
 #include "support/SoundFiles.h"
 #include "support/WaitFor.h"
+#include "webcache/WebTextrueMgr.h"
 
 namespace TesselTest {
 namespace {
@@ -211,11 +212,34 @@ TEST_F(ResourceBindingTest, ScriptsDownloadArchivesFromTheContentHost) {
     EXPECT_TRUE(fs::is_regular_file(dataDir().Path() / "WebAb" / "Android" / "Pack" / "Books"));
     Run("res:AddABChildData('Art/Pack/Books/tale-ver2.ab', 'page', int64.new(2))");
 
-    // Clears that find nothing to do call back at once.
+    // Web loads through the cache on the root object.
+    auto* cache = root->gameObject()->AddComponent<TesselFrameWork::WebTextrueMgr>();
+    resources->textrueMgr = cache;
+    std::ofstream(served / "note.json", std::ios::binary) << "{\"n\": 1}";
+    Run("url = '" + server.BaseUrl() + "/note.json'\nlocal_ = '" + cache->GetLocalPath("note.json") +
+        "'\nres:LoadWebTexture(url, '" + cache->GetLocalPath("pic.json") +
+        "', '', '1', function(t) note('texture') end)\n"
+        "res:LoadWebText(url, local_, '', '1', function(t) note(t) end, false, '', true, 0)");
+    PollUntil([&] { return Eval("#log") == "2"; },
+              [&] {
+                  Engine::Http::Client::Shared().Pump();
+                  Step();
+              },
+              "the scripted web text");
+    EXPECT_EQ(Eval("log[2]"), "{\"n\": 1}") << "the \".json\" picture started nothing";
+    EXPECT_NE(ErrorOf("res:LoadWebText(url, local_, '', '1')"), "") << "the callback is not optional";
+    Run("log = {'got'}");
+
+    // An empty book id calls back at once; the web clear (the cache made its
+    // folder) on the worker, after which the web cache runs again.
     Run("res:ClearBook('', System.Action(function() note('book') end))\n"
-        "res:ClearWebRes(false, System.Action(function() note('web') end))\n"
-        "res:ClearWebRes()");
-    EXPECT_EQ(Eval("log[2] .. log[3]"), "bookweb");
+        "res:ClearWebRes(false, System.Action(function() note('web') end))");
+    EXPECT_EQ(Eval("log[2]"), "book");
+    EXPECT_EQ(Eval("#log"), "2");
+    PollUntil([&] { return Eval("#log") == "3"; }, [&] { Step(); }, "the web clear");
+    EXPECT_EQ(Eval("log[3]"), "web");
+    EXPECT_FALSE(cache->parseLoad);
+    EXPECT_FALSE(fs::exists(dataDir().Path() / "WebRes"));
     Run("res:ClearBook('', function() note('plain') end)");
     EXPECT_EQ(Eval("log[4]"), "plain");
     resources->httpLoaderMgr->ClearDownload();
