@@ -1,11 +1,18 @@
 # Helpers that keep every folder's build file to a line or two.
 #
 # tessel_library(<name> [DEPS <targets>...])
-#   A static library of every .cpp below the calling folder. Headers are
+#   A static library of every .cpp below the calling folder (a subfolder with
+#   its own CMakeLists.txt builds a library of its own). Headers are
 #   included as "<folder>/<File>.h" from src/.
 function(tessel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # A subfolder with a build file of its own is a library of its own.
+  file(GLOB_RECURSE own_build_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(build_file IN LISTS own_build_files)
+    get_filename_component(own_folder ${build_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${own_folder}/")
+  endforeach()
   if(NOT sources)
     # A folder whose code has not landed yet: headers only.
     add_library(${name} INTERFACE)

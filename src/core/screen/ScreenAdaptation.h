@@ -17,18 +17,13 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "core/util/NullReferenceException.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/RectTransform.h"
 
 namespace TesselFrameWork {
-
-// The engine's error for a component used while missing.
-class NullReferenceException : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 class ScreenAdapter : public Engine::Component {
   public:

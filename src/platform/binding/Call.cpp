@@ -21,7 +21,10 @@ void CallFrame::Begin(lua_State* L, int idx, const ScriptRef* function) {
     base_ = lua_gettop(L_);
     const int abs = idx > 0 ? idx : base_ + idx + 1;
     failure_ = CatchPushFailure(L_, base_, [&] {
-        Reserve();
+        // The handler, the function and the first arguments, each with the
+        // room a push may need for its own work.
+        if (!lua_checkstack(L_, 2 + kArgSlots + 4))
+            throw ScriptException("stack overflow: too many arguments for a script call");
         rt->PushMessageHandler();
         if (function)
             function->Push(L_);

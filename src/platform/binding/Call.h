@@ -44,6 +44,14 @@ class CallFrame {
 
     template <class T>
     CallFrame& Arg(const T& value) {
+        if constexpr (std::is_arithmetic_v<T>) {
+            // A number or a boolean cannot raise: it goes straight into the room reserved.
+            if (L_ && !failure_ && nargs_ < kArgSlots) {
+                Push(L_, value);
+                ++nargs_;
+                return *this;
+            }
+        }
         return Pushing([&] { Push(L_, value); });
     }
     CallFrame& Arg(const char* value) {
@@ -75,6 +83,9 @@ class CallFrame {
     int Result(int i) const;
 
   private:
+    // Arguments that find their room reserved when the frame begins.
+    static constexpr int kArgSlots = 8;
+
     void Begin(lua_State* L, int idx, const ScriptRef* function);
     // Room for one more value (throws ScriptException when the stack cannot grow).
     void Reserve();
@@ -83,7 +94,8 @@ class CallFrame {
     CallFrame& Pushing(Body&& push) {
         if (L_ && !failure_) {
             failure_ = CatchPushFailure(L_, base_, [&] {
-                Reserve();
+                if (nargs_ >= kArgSlots)
+                    Reserve();
                 push();
             });
             if (!failure_)

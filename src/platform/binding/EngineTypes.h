@@ -15,6 +15,7 @@
 #if __has_include("platform/math/Quaternion.h")
 #include "platform/math/Color.h"
 #include "platform/math/Quaternion.h"
+#include "platform/math/Rect.h"
 #include "platform/math/Vector3.h"
 #define TESSEL_BINDING_HAS_ENGINE_MATH 1
 #endif
@@ -55,6 +56,14 @@ struct VectorTraits<Engine::Color> {
     static constexpr VectorKind kKind = VectorKind::Color;
     static void ToArray(const Engine::Color& v, float* c) { c[0] = v.r, c[1] = v.g, c[2] = v.b, c[3] = v.a; }
     static Engine::Color FromArray(const float* c) { return {c[0], c[1], c[2], c[3]}; }
+};
+template <>
+struct VectorTraits<Engine::Rect> {
+    static constexpr VectorKind kKind = VectorKind::Rect;
+    static void ToArray(const Engine::Rect& v, float* c) {
+        c[0] = v.x, c[1] = v.y, c[2] = v.width, c[3] = v.height;
+    }
+    static Engine::Rect FromArray(const float* c) { return {c[0], c[1], c[2], c[3]}; }
 };
 #endif
 

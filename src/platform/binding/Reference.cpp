@@ -176,7 +176,9 @@ ScriptRef ScriptRef::FromStack(lua_State* L, int idx) {
 void ScriptRef::Push(lua_State* L) const {
     // A reference indexes its own state's registry only: in another state the
     // same index holds something else.
-    if (!IsAlive() || lua_topointer(L, LUA_REGISTRYINDEX) != lua_topointer(core_->L, LUA_REGISTRYINDEX)) {
+    lua_State* own = State();
+    if (!own || ref_ == LUA_NOREF ||
+        (L != own && lua_topointer(L, LUA_REGISTRYINDEX) != lua_topointer(own, LUA_REGISTRYINDEX))) {
         lua_pushnil(L);
         return;
     }
@@ -202,14 +204,6 @@ void ScriptRef::ReleaseLater() {
         core_->Drop(ref_, false);
     core_.reset();
     ref_ = LUA_NOREF;
-}
-
-bool ScriptRef::IsAlive() const {
-    return core_ && ref_ != LUA_NOREF && core_->L.load(std::memory_order_acquire) != nullptr;
-}
-
-lua_State* ScriptRef::State() const {
-    return core_ ? core_->L.load(std::memory_order_acquire) : nullptr;
 }
 
 int ScriptRef::Count() const {

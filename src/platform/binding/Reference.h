@@ -91,9 +91,11 @@ class ScriptRef {
     bool Empty() const { return ref_ == LUA_NOREF; }
     explicit operator bool() const { return IsAlive(); }
     // Holds a reference into a state that is still open.
-    bool IsAlive() const;
+    bool IsAlive() const {
+        return core_ && ref_ != LUA_NOREF && core_->L.load(std::memory_order_acquire) != nullptr;
+    }
     // The state, or null once closed.
-    lua_State* State() const;
+    lua_State* State() const { return core_ ? core_->L.load(std::memory_order_acquire) : nullptr; }
     // The runtime of the state, or null once closed (no lookup in the state:
     // a call from C++ starts here). Main thread.
     Runtime* OwnerRuntime() const { return State() ? core_->runtime : nullptr; }

@@ -18,7 +18,7 @@ namespace RegistryKeys {
 const char kRuntime = 0;
 const char kHandles = 0;
 const char kInt64Meta = 0;
-const char kVectorMeta[5] = {};
+const char kVectorMeta[kVectorKinds] = {};
 }  // namespace RegistryKeys
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include "platform/binding/ClassInfo.h"
 #include "platform/binding/Errors.h"
+#include "platform/binding/Values.h"
 
 namespace Engine::Binding {
 
@@ -194,7 +195,7 @@ namespace RegistryKeys {
 extern const char kRuntime;
 extern const char kHandles;  // weak-valued: object identity -> handle
 extern const char kInt64Meta;
-extern const char kVectorMeta[5];
+extern const char kVectorMeta[kVectorKinds];
 }  // namespace RegistryKeys
 
 }  // namespace Engine::Binding

@@ -163,15 +163,15 @@ int New(lua_State* L) {
     return 1;
 }
 
-const char* const kVectorFields[5][4] = {
+const char* const kVectorFields[kVectorKinds][4] = {
     {"x", "y", nullptr, nullptr}, {"x", "y", "z", nullptr}, {"x", "y", "z", "w"},
-    {"x", "y", "z", "w"},         {"r", "g", "b", "a"},
+    {"x", "y", "z", "w"},         {"r", "g", "b", "a"},     {"x", "y", "width", "height"},
 };
 
 // The script side of the vector values: constructors, arithmetic and text.
 const char kVectorScript[] = R"lua(
 local M = ...
-local function kind(name, fields, defaults)
+local function kind(name, fields, defaults, plain)
   local mt = {}
   mt.__index = mt
   mt.__name = name
@@ -182,6 +182,7 @@ local function kind(name, fields, defaults)
     return setmetatable(v, mt)
   end
   mt.__call = function(_, ...) return mt.New(...) end
+  if not plain then
   mt.__add = function(a, b)
     local v = {}
     for _, f in ipairs(fields) do v[f] = a[f] + b[f] end
@@ -208,6 +209,7 @@ local function kind(name, fields, defaults)
     for _, f in ipairs(fields) do v[f] = -a[f] end
     return setmetatable(v, mt)
   end
+  end
   mt.__eq = function(a, b)
     for _, f in ipairs(fields) do if a[f] ~= b[f] then return false end end
     return true
@@ -228,7 +230,8 @@ return kind("Vector2", {"x","y"}, {0,0}),
        kind("Vector3", {"x","y","z"}, {0,0,0}),
        kind("Vector4", {"x","y","z","w"}, {0,0,0,0}),
        kind("Quaternion", {"x","y","z","w"}, {0,0,0,1}),
-       kind("Color", {"r","g","b","a"}, {0,0,0,1})
+       kind("Color", {"r","g","b","a"}, {0,0,0,1}),
+       kind("Rect", {"x","y","width","height"}, {0,0,0,0}, true)
 )lua";
 }  // namespace
 
@@ -262,7 +265,8 @@ int VectorSize(VectorKind kind) {
 }
 
 const char* VectorName(VectorKind kind) {
-    static const char* const names[] = {"Vector2", "Vector3", "Vector4", "Quaternion", "Color"};
+    static const char* const names[kVectorKinds] = {"Vector2",    "Vector3", "Vector4",
+                                                    "Quaternion", "Color",   "Rect"};
     return names[static_cast<int>(kind)];
 }
 
@@ -327,12 +331,12 @@ void OpenValues(lua_State* L, int engineModule) {
 
     // Vector values.
     if (luaL_loadbuffer(L, kVectorScript, sizeof kVectorScript - 1, "=vectors") != 0 ||
-        (lua_pushvalue(L, engineModule), lua_pcall(L, 1, 5, 0)) != 0) {
+        (lua_pushvalue(L, engineModule), lua_pcall(L, 1, kVectorKinds, 0)) != 0) {
         const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "vector values";
         lua_settop(L, top);
         throw ScriptException(message);
     }
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < kVectorKinds; ++k) {
         lua_pushlightuserdata(L, const_cast<char*>(&RegistryKeys::kVectorMeta[k]));
         lua_pushvalue(L, top + 1 + k);
         lua_rawset(L, LUA_REGISTRYINDEX);

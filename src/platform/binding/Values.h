@@ -4,7 +4,8 @@
 // metamethods (`int64.new(x)`, `int64.tostring(v)`, `v:tonumber()` in scripts).
 // Vector values are plain tables with number fields (x, y[, z[, w]] or r, g, b, a)
 // and the metatable of their kind, built by the runtime at start in the engine
-// module (Vector2, Vector3, Vector4, Quaternion, Color).
+// module (Vector2, Vector3, Vector4, Quaternion, Color, and Rect: x, y, width,
+// height, without arithmetic).
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,8 @@ bool IsInt64(lua_State* L, int idx);
 // The value of an int64 at idx (0 when it is not one).
 int64_t ToInt64(lua_State* L, int idx);
 
-enum class VectorKind : uint8_t { Vector2, Vector3, Vector4, Quaternion, Color };
+enum class VectorKind : uint8_t { Vector2, Vector3, Vector4, Quaternion, Color, Rect };
+inline constexpr int kVectorKinds = 6;
 int VectorSize(VectorKind kind);
 const char* VectorName(VectorKind kind);
 

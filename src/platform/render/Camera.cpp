@@ -32,7 +32,7 @@ Camera::Camera() {
 }
 
 Camera::Camera(const Camera& other)
-    : Component(other),
+    : Behaviour(other),
       orthographic_(other.orthographic_),
       orthographicSize_(other.orthographicSize_),
       fieldOfView_(other.fieldOfView_),

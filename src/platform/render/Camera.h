@@ -19,7 +19,7 @@
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Rect.h"
 #include "platform/math/Vector3.h"
-#include "platform/scene/Component.h"
+#include "platform/scene/Behaviour.h"
 
 namespace Engine {
 
@@ -42,7 +42,7 @@ struct Ray {
     Vector3 direction;  // unit length
 };
 
-class Camera : public Component {
+class Camera : public Behaviour {
   public:
     Camera();
     Camera(const Camera& other);
@@ -129,6 +129,12 @@ class Camera : public Component {
     enum class RenderEvent { PreCull, PreRender, PostRender };
     static int AddRenderCallback(RenderEvent event, std::function<void(Camera&)> callback);
     static void RemoveRenderCallback(int id);
+    // One replaceable delegate per event (the scripts' onPreCull, onPreRender,
+    // onPostRender), called after that event's callbacks; null: none. Cleared
+    // with the rendering state.
+    using CameraCallback = std::function<void(Camera*)>;
+    static const CameraCallback& RenderDelegate(RenderEvent event);
+    static void SetRenderDelegate(RenderEvent event, CameraCallback callback);
 
     // The target's size in pixels (the screen's without a target).
     int TargetWidth() const;

@@ -272,6 +272,11 @@ std::vector<CameraEvent>& CameraEvents() {
     return events;
 }
 
+Camera::CameraCallback& CameraDelegate(Camera::RenderEvent event) {
+    static Camera::CameraCallback delegates[3];
+    return delegates[static_cast<int>(event)];
+}
+
 void FireCameraEvent(Camera::RenderEvent event, Camera& camera) {
     const auto events = CameraEvents();  // a copy: callbacks may add or remove callbacks
     Ref<Camera> alive(&camera);
@@ -280,6 +285,14 @@ void FireCameraEvent(Camera::RenderEvent event, Camera& camera) {
             continue;
         try {
             e.callback(camera);
+        } catch (const std::exception& ex) {
+            Logger::Instance().Write(LogType::Exception, ex.what());
+        }
+    }
+    const Camera::CameraCallback delegate = CameraDelegate(event);  // a copy: it may replace itself
+    if (delegate && alive) {
+        try {
+            delegate(&camera);
         } catch (const std::exception& ex) {
             Logger::Instance().Write(LogType::Exception, ex.what());
         }
@@ -493,6 +506,14 @@ int Camera::AddRenderCallback(RenderEvent event, std::function<void(Camera&)> ca
     return next;
 }
 
+const Camera::CameraCallback& Camera::RenderDelegate(RenderEvent event) {
+    return CameraDelegate(event);
+}
+
+void Camera::SetRenderDelegate(RenderEvent event, CameraCallback callback) {
+    CameraDelegate(event) = std::move(callback);
+}
+
 void Camera::RemoveRenderCallback(int id) {
     auto& events = CameraEvents();
     events.erase(
@@ -515,6 +536,9 @@ void Graphics::Reset() {
     RenderTexture::SetActive(nullptr);
     RenderTexture::ClearTemporaryPool();
     CameraEvents().clear();
+    for (auto event :
+         {Camera::RenderEvent::PreCull, Camera::RenderEvent::PreRender, Camera::RenderEvent::PostRender})
+        CameraDelegate(event) = nullptr;
     SortingLayer::Define({});
 }
 

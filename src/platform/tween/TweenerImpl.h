@@ -50,8 +50,11 @@ T Scale(const T& a, float s) {
         return a;
 }
 
+// At t = 1 the end value itself: a + (b - a) rounds away from b for most values.
 template <class T>
 T Lerp(const T& a, const T& b, float t) {
+    if (t == 1)
+        return b;
     if constexpr (kArithmetic<T>)
         return Add(a, Scale(Sub(b, a), t));
     else

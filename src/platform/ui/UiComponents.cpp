@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace Engine::UI {
 
@@ -109,6 +110,8 @@ void RegisterUIComponents() {
     ComponentType<EventSystems::Physics2DRaycaster>("Physics2DRaycaster")
         .Field("eventMask", &EventSystems::Physics2DRaycaster::eventMask);
     ComponentType<EventSystems::EventTrigger>("EventTrigger");
+    RegisterWidgetComponents();
+    RegisterScrollRect();
 }
 
 }  // namespace Engine::UI

@@ -5,5 +5,8 @@
 namespace Engine::UI {
 
 void RegisterUIComponents();
+// The widgets (selectable, button, toggle, slider, scrollbar, drop-down, input
+// field); RegisterUIComponents calls it.
+void RegisterWidgetComponents();
 
 }  // namespace Engine::UI

@@ -18,14 +18,17 @@ const BindingModule& Tree() {
         },
         {
             BindingModule{"Engine",
-                          {&Engine_ObjectsWrap::Register},
+                          {&Engine_ObjectsWrap::Register, &EngineTransformWrap::Register,
+                           &EngineCameraWrap::Register, &EngineRectTransformWrap::Register},
                           {BindingModule{"Tweening",
                                          {
                                              &Engine_Tweening_RotateModeWrap::Register,
                                              &Engine_Tweening_EaseWrap::Register,
                                              &Engine_Tweening_LoopTypeWrap::Register,
                                          },
-                                         {}}}},
+                                         {}},
+                           // Callback constructors in the class tables.
+                           BindingModule{"Camera", {}, {}}, BindingModule{"RectTransform", {}, {}}}},
             BindingModule{
                 "TesselFrameWork",
                 {

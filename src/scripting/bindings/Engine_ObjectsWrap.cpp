@@ -1,7 +1,8 @@
 // The engine's scene and asset classes that framework members take or give
 // (module Engine): records with their base chain, so a handle of a derived
 // class passes where its base is asked for, and a few read-only facts. The
-// engine bindings proper extend these records.
+// engine bindings proper extend these records; the transform, the camera and
+// the rectangle transform have their own (EngineTransformWrap, ...).
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -13,7 +14,6 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Transform.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -23,7 +23,6 @@ void Engine_ObjectsWrap::Register(lua_State* L) {
     ClassBinder<Engine::Object>(L, "Object").ReadOnly<&Engine::Object::Name>("name");
     ClassBinder<Engine::GameObject, Engine::Object>(L, "GameObject");
     ClassBinder<Engine::Component, Engine::Object>(L, "Component");
-    ClassBinder<Engine::Transform, Engine::Component>(L, "Transform");
     ClassBinder<Engine::Texture, Engine::Object>(L, "Texture")
         .ReadOnly<&Engine::Texture::width>("width")
         .ReadOnly<&Engine::Texture::height>("height");

@@ -1,15 +1,19 @@
 // TesselFrameWork.TweenAnim: the tween object and its family of tween functions.
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/binding/ClassBinder.h"
+#include "platform/binding/Runtime.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/WorldText.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/tween/TweenAnim.h"
 
@@ -26,26 +30,62 @@ std::shared_ptr<TweenAnim> New(const std::string& id) {
     return std::make_shared<TweenAnim>(id);
 }
 
-// A script value as a tween value: a number, a colour, a 2- or 3-vector, a text or a list of 3-vectors.
+// The kind of a vector value: its metatable, else its fields (r: a colour,
+// width: a rectangle, z: a 3-vector, x: a 2-vector); -1 for anything else.
+int VectorKindOf(lua_State* L, int idx) {
+    using namespace Engine::Binding;
+    if (!lua_istable(L, idx))
+        return -1;
+    if (lua_getmetatable(L, idx)) {
+        for (int k = 0; k < kVectorKinds; ++k) {
+            lua_pushlightuserdata(L, const_cast<char*>(&RegistryKeys::kVectorMeta[k]));
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            const bool same = lua_rawequal(L, -1, -2);
+            lua_pop(L, 1);
+            if (same) {
+                lua_pop(L, 1);
+                return k;
+            }
+        }
+        lua_pop(L, 1);
+    }
+    const auto has = [L, idx](const char* field) {
+        lua_getfield(L, idx, field);
+        const bool present = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        return present;
+    };
+    if (has("r"))
+        return static_cast<int>(VectorKind::Color);
+    if (has("width"))
+        return static_cast<int>(VectorKind::Rect);
+    if (has("z"))
+        return static_cast<int>(VectorKind::Vector3);
+    if (has("x"))
+        return static_cast<int>(VectorKind::Vector2);
+    return -1;
+}
+
+// A script value as a tween value: a number, a text, a colour, a rectangle, a
+// 2- or 3-vector, or a list of 3-vectors (way points).
 TweenValue ReadValue(lua_State* L, int idx) {
     using namespace Engine::Binding;
     if (lua_type(L, idx) == LUA_TNUMBER)
         return static_cast<float>(lua_tonumber(L, idx));
     if (lua_type(L, idx) == LUA_TSTRING)
         return std::string(lua_tostring(L, idx));
-    if (Convert<Engine::Color>::Test(L, idx))
-        return Convert<Engine::Color>::Check(L, idx);
-    if (Convert<Vector3>::Test(L, idx) && lua_istable(L, idx)) {
-        lua_getfield(L, idx, "z");
-        const bool hasZ = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (!hasZ && Convert<Vector2>::Test(L, idx))
+    switch (VectorKindOf(L, idx)) {
+        case static_cast<int>(VectorKind::Color):
+            return Convert<Engine::Color>::Check(L, idx);
+        case static_cast<int>(VectorKind::Rect):
+            return Convert<Engine::Rect>::Check(L, idx);
+        case static_cast<int>(VectorKind::Vector3):
+            return Convert<Vector3>::Check(L, idx);
+        case static_cast<int>(VectorKind::Vector2):
             return Convert<Vector2>::Check(L, idx);
-        return Convert<Vector3>::Check(L, idx);
+        default:
+            return Convert<std::vector<Vector3>>::Check(L, idx);
     }
-    if (Convert<Vector2>::Test(L, idx))
-        return Convert<Vector2>::Check(L, idx);
-    return Convert<std::vector<Vector3>>::Check(L, idx);
 }
 
 int ChangeValues(lua_State* L) {
@@ -61,6 +101,17 @@ int ChangeValues(lua_State* L) {
             self->ChangeValues(start, end, duration);
         return 0;
     });
+}
+
+// Scripts pass the scramble mode as its number (0 none .. 5 custom).
+void DOText(TweenAnim* a, Engine::UI::Text* text, std::string fromValue, std::string endValue, float duration,
+            bool richTextEnabled, int32_t mode, std::string scrambleChars, TweenAction callback) {
+    if (mode < 0 || mode > static_cast<int32_t>(Engine::Tweening::ScrambleMode::Custom))
+        throw std::invalid_argument("DOText: the scramble mode is a number from 0 to 5, got " +
+                                    std::to_string(mode));
+    a->DOText(text, std::move(fromValue), std::move(endValue), duration, richTextEnabled,
+              static_cast<Engine::Tweening::ScrambleMode>(mode), std::move(scrambleChars),
+              std::move(callback));
 }
 
 void CompleteKeep(TweenAnim* a) {
@@ -126,6 +177,16 @@ void TesselFrameWork_TweenAnimWrap::Register(lua_State* L) {
         .Overloads("DOFadeRawImage", Form<&A::DOFadeRawImage>(none))
         .Overloads("DOFadeCanvasGroup", Form<&A::DOFadeCanvasGroup>(none))
         .Overloads("DOFillAmount", Form<&A::DOFillAmount>(none))
+        .Overloads("DOPixelRect", Form<&A::DOPixelRect>(none))
+        .Overloads("DORect", Form<&A::DORect>(none))
+        .Overloads("DoClorText", Form<&A::DoClorText>(none))
+        .Overloads("DoClorLettrane", Form<&A::DoClorLettrane>(none))
+        .Overloads("DoClorLettrix", Form<&A::DoClorLettrix>(none))
+        .Overloads("DOFadeText", Form<&A::DOFadeText>(none))
+        .Overloads("DOFadeLettrane", Form<&A::DOFadeLettrane>(none))
+        .Overloads("DOFadeLettrix", Form<&A::DOFadeLettrix>(none))
+        .Overloads("DOText", Form<&DOText>(true, int32_t{0}, std::string(), none))
+        .Overloads("DOTypewriteText", Form<&A::DOTypewriteText>(none, TweenFloatAction()))
         .Overloads("DOPunchAnchorPos", Form<&A::DOPunchAnchorPos>(int32_t{10}, 1.0f, false, none))
         .Overloads("DOShakeAnchorPos",
                    Form<&A::DOShakeAnchorPos>(100.0f, int32_t{10}, 90.0f, false, true, none))

@@ -20,6 +20,8 @@
 #include "platform/archive/RenderAssets.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/math/Vector3.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLayout.h"
 #include "resources/bundles/ResData.h"
 #include "resources/loading/SharedLoadingState.h"
@@ -36,6 +38,7 @@ namespace TesselFrameWork {
     X(System_Action_int_int, "System", "Action_int_int", void(int32_t, int32_t))                          \
     X(System_Comparison_int, "System", "Comparison_int", int32_t(int32_t, int32_t))                       \
     X(System_Func_int_int, "System", "Func_int_int", int32_t(int32_t))                                    \
+    X(Engine_Camera_CameraCallback, "Engine.Camera", "CameraCallback", void(Engine::Camera*))             \
     X(System_Func_int_string_Engine_FontAsset, "System", "Func_int_string_Engine_FontAsset",              \
       std::shared_ptr<Engine::FontAsset>(int32_t, const std::string&))                                    \
     X(System_Func_int_string_Engine_TextSpriteAsset, "System", "Func_int_string_Engine_TextSpriteAsset",  \
@@ -43,6 +46,8 @@ namespace TesselFrameWork {
     X(System_Action_Engine_TextInfo, "System", "Action_Engine_TextInfo", void(Engine::TextInfo*))         \
     X(System_Action_bool, "System", "Action_bool", void(bool))                                            \
     X(System_Func_bool, "System", "Func_bool", bool())                                                    \
+    X(Engine_RectTransform_ReapplyDrivenProperties, "Engine.RectTransform", "ReapplyDrivenProperties",    \
+      void(Engine::RectTransform*))                                                                       \
     X(System_Action_int_string, "System", "Action_int_string", void(int32_t, const std::string&))         \
     X(System_Action_TesselFrameWork_State, "System", "Action_TesselFrameWork_State",                      \
       void(const std::shared_ptr<State>&))                                                                \

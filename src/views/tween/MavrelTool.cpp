@@ -104,7 +104,8 @@ void MavrelTool::Reset() {
     currentTweener.reset();
     speed = 1;
     allActiveTweens.clear();
-    MavrelExtension::LinkTweener(nullptr);
+    MavrelExtension::LinkTweener(static_cast<Engine::Transform*>(nullptr));
+    MavrelExtension::LinkTweener(static_cast<Engine::UI::CanvasText*>(nullptr));
 }
 
 }  // namespace TesselFrameWork

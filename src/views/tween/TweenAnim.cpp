@@ -1,5 +1,8 @@
 #include "views/tween/TweenAnim.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/root/GameCenter.h"
 #include "core/scheduler/MessageHandle.h"
 #include "core/singleton/Singleton.h"
@@ -7,9 +10,12 @@
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/WorldText.h"
 #include "views/tween/MavrelTool.h"
+#include "widgets/effects/TextMask.h"
 
 namespace TesselFrameWork {
 
@@ -265,12 +271,15 @@ MessagePtr TweenAnim::AddCallBackEvent(float delay, TweenAction callback) {
 }
 
 void TweenAnim::Animate(Engine::Object* lookupTarget, bool byId, float duration, TweenAction callback,
-                        const std::function<bool(Tween&)>& reuse, const std::function<TweenPtr()>& create) {
+                        const std::function<bool(Tween&)>& reuse, const std::function<TweenPtr()>& create,
+                        TweenAction finish) {
     auto record = std::make_shared<CallRecord>();
     record->callback = std::move(callback);
     record->timer = ScheduleGuarantee(duration, record);  // kept weakly
-    const TweenCallback completion = [record] {
+    const TweenCallback completion = [record, finish = std::move(finish)] {
         record->CancelTimer();
+        if (finish)
+            finish();
         record->Deliver();
     };
     const TweenPtr found = byId ? GetTweenById() : GetTweenByTarget(lookupTarget);
@@ -776,6 +785,21 @@ void TweenAnim::DOFadeCanvasGroup(Engine::CanvasGroup* group, float fromValue, f
     TESSEL_TARGET_TWEEN(float, group, x.alpha(), x.SetAlpha(v));
 }
 
+void TweenAnim::DoClorText(Engine::UI::Text* text, Color fromValue, Color endValue, float duration,
+                           TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Color, text, x.color(), x.SetColor(v));
+}
+
+void TweenAnim::DoClorLettrane(Engine::UI::CanvasText* text, Color fromValue, Color endValue, float duration,
+                               TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Color, text, x.color(), x.SetColor(v));
+}
+
+void TweenAnim::DoClorLettrix(Engine::WorldText* text, Color fromValue, Color endValue, float duration,
+                              TweenAction callback) {
+    TESSEL_TARGET_TWEEN(Color, text, x.color(), x.SetColor(v));
+}
+
 void TweenAnim::DOFillAmount(Engine::UI::Image* image, float duration, float fromValue, float endValue,
                              TweenAction callback) {
     TESSEL_TARGET_TWEEN(float, image, x.fillAmount(), x.SetFillAmount(v));
@@ -833,6 +857,89 @@ void TweenAnim::DOFadeRawImage(Engine::UI::RawImage* image, float fromValue, flo
                   [&] { return AlphaTween(image, fromValue, endValue, duration); });
 }
 
+void TweenAnim::DOFadeText(Engine::UI::Text* text, float fromValue, float endValue, float duration,
+                           TweenAction callback) {
+    AnimateValues(text, false, fromValue, endValue, duration, std::move(callback),
+                  [&] { return AlphaTween(text, fromValue, endValue, duration); });
+}
+
+void TweenAnim::DOFadeLettrane(Engine::UI::CanvasText* text, float fromValue, float endValue, float duration,
+                               TweenAction callback) {
+    AnimateValues(text, false, fromValue, endValue, duration, std::move(callback),
+                  [&] { return AlphaTween(text, fromValue, endValue, duration); });
+}
+
+void TweenAnim::DOFadeLettrix(Engine::WorldText* text, float fromValue, float endValue, float duration,
+                              TweenAction callback) {
+    AnimateValues(text, false, fromValue, endValue, duration, std::move(callback),
+                  [&] { return AlphaTween(text, fromValue, endValue, duration); });
+}
+
+void TweenAnim::DOText(Engine::UI::Text* text, std::string fromValue, std::string endValue, float duration,
+                       bool richTextEnabled, ScrambleMode mode, std::string scrambleChars,
+                       TweenAction callback) {
+    AnimateValues(text, false, fromValue, endValue, duration, std::move(callback), [&]() -> TweenPtr {
+        Engine::Ref<Engine::UI::Text> ref(text);
+        auto t = Tweens::Text(
+            [ref]() -> std::string {
+                Engine::UI::Text* x = ref.Get();
+                return x ? x->text() : std::string();
+            },
+            [ref](const std::string& v) {
+                if (Engine::UI::Text* x = ref.Get())
+                    x->SetText(v);
+            },
+            endValue, duration, richTextEnabled, mode, scrambleChars);
+        t->SetTarget(text);
+        t->ChangeStartValue(fromValue);
+        return t;
+    });
+}
+
+void TweenAnim::DOTypewriteText(Engine::UI::CanvasText* text, float fromValue, float endValue, float duration,
+                                TweenAction callback, TweenFloatAction update) {
+    using Engine::UI::CanvasText;
+    // A mask on the text's parent runs instead of the visible-character count.
+    TextMask* mask = nullptr;
+    if (text)
+        if (Transform* parent = text->transform()->Parent())
+            mask = parent->gameObject()->GetComponent<TextMask>();
+    if (mask) {
+        mask->SetMaskEnable(true);
+        mask->SetMaskRate(0);
+    }
+    Engine::Ref<TextMask> maskRef(mask);
+    // The completion finishes the mask; the guarantee timer only calls back.
+    TweenAction finish;
+    if (mask)
+        finish = [maskRef] {
+            if (TextMask* m = maskRef.Get()) {
+                m->SetMaskRate(1);
+                m->SetMaskEnable(false);
+            }
+        };
+    Animate(
+        text, false, duration, std::move(callback),
+        [&](Tween& tween) {
+            if (isGlobal)
+                MavrelExtension::LinkTweener(text);
+            ChangeTweenValues(tween, fromValue, endValue, duration);
+            return false;
+        },
+        [&]() -> TweenPtr {
+            std::shared_ptr<Tweener<float>> t;
+            if (mask)
+                t = MavrelExtension::DoMask(text, mask, fromValue, endValue, duration, update);
+            else if (isGlobal)
+                t = MavrelExtension::DoGlobalTypewrite(text, fromValue, endValue, duration, update);
+            else
+                t = MavrelExtension::DOTypewrite(text, fromValue, endValue, duration, update);
+            t->ChangeStartValue(fromValue);
+            return t;
+        },
+        std::move(finish));
+}
+
 std::shared_ptr<Tweener<Vector2>> MavrelExtension::DoLensShift(Camera* camera, Vector2 to, float duration) {
     return TargetTween<Vector2>(
         camera, camera ? camera->lensShift() : Vector2{}, to, duration,
@@ -860,6 +967,83 @@ void MavrelExtension::LinkTweener(Transform* transform) {
 
 Transform* MavrelExtension::LinkedTransform() {
     return LinkedScaleTarget().Get();
+}
+
+namespace {
+
+Engine::Ref<Engine::UI::CanvasText>& LinkedTypewriteText() {
+    static Engine::Ref<Engine::UI::CanvasText> linked;
+    return linked;
+}
+
+// A float tween without target over a value of its own.
+std::shared_ptr<Tweener<float>> FloatTween(float from, float to, float duration,
+                                           std::function<void(float)> apply) {
+    auto value = std::make_shared<float>(from);
+    return Tweens::To<float>([value] { return *value; },
+                             [value, apply = std::move(apply)](const float& v) {
+                                 *value = v;
+                                 apply(v);
+                             },
+                             to, duration);
+}
+
+}  // namespace
+
+void MavrelExtension::LinkTweener(Engine::UI::CanvasText* text) {
+    LinkedTypewriteText().Reset(text);
+}
+
+Engine::UI::CanvasText* MavrelExtension::LinkedText() {
+    return LinkedTypewriteText().Get();
+}
+
+void MavrelExtension::OnTypewriteUpdate(Engine::UI::CanvasText* text, float value,
+                                        const TweenFloatAction& update) {
+    if (text) {
+        const float x = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+        const int count = text->textInfo().characterCount;
+        text->SetMaxVisibleCharacters(static_cast<int>(std::floor(static_cast<float>(count) * x)));
+    }
+    if (update)
+        update(value);
+}
+
+void MavrelExtension::OnMaskUpdate(TextMask* mask, float value, const TweenFloatAction& update) {
+    if (mask)
+        mask->SetMaskRate(value);
+    if (update)
+        update(value);
+}
+
+std::shared_ptr<Tweener<float>> MavrelExtension::DOTypewrite(Engine::UI::CanvasText* text, float from,
+                                                             float to, float duration,
+                                                             TweenFloatAction update) {
+    Engine::Ref<Engine::UI::CanvasText> ref(text);
+    auto t = FloatTween(from, to, duration, [ref, update = std::move(update)](float v) {
+        // A destroyed text is not written; the script's update still hears the value.
+        OnTypewriteUpdate(ref.Get(), v, update);
+    });
+    t->SetTarget(text);
+    return t;
+}
+
+std::shared_ptr<Tweener<float>> MavrelExtension::DoGlobalTypewrite(Engine::UI::CanvasText* text, float from,
+                                                                   float to, float duration,
+                                                                   TweenFloatAction update) {
+    LinkTweener(text);
+    return FloatTween(from, to, duration,
+                      [update = std::move(update)](float v) { OnTypewriteUpdate(LinkedText(), v, update); });
+}
+
+std::shared_ptr<Tweener<float>> MavrelExtension::DoMask(Engine::UI::CanvasText* text, TextMask* mask,
+                                                        float from, float to, float duration,
+                                                        TweenFloatAction update) {
+    if (text)
+        text->SetMaxVisibleCharacters(text->textInfo().characterCount);
+    Engine::Ref<TextMask> ref(mask);
+    return FloatTween(from, to, duration,
+                      [ref, update = std::move(update)](float v) { OnMaskUpdate(ref.Get(), v, update); });
 }
 
 std::shared_ptr<Tweener<Vector3>> MavrelExtension::DoGlobalScale(Transform* transform, Vector3 to,

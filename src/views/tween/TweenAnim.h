@@ -25,12 +25,17 @@ class CanvasGroup;
 class Material;
 class RectTransform;
 class SpriteRenderer;
+class WorldText;
 namespace UI {
+class CanvasText;
 class Graphic;
 class Image;
 class RawImage;
+class Text;
 }  // namespace UI
 }  // namespace Engine
+
+class TextMask;
 
 namespace TesselFrameWork {
 
@@ -149,6 +154,32 @@ class TweenAnim : public std::enable_shared_from_this<TweenAnim> {
     // The duration comes before the two fill values.
     void DOFillAmount(Engine::UI::Image* image, float duration, float fromValue, float endValue,
                       TweenAction callback = nullptr);
+    // Texts: the plain UI text, the rich canvas text and the world text.
+    void DoClorText(Engine::UI::Text* text, Engine::Color fromValue, Engine::Color endValue, float duration,
+                    TweenAction callback = nullptr);
+    void DoClorLettrane(Engine::UI::CanvasText* text, Engine::Color fromValue, Engine::Color endValue,
+                        float duration, TweenAction callback = nullptr);
+    void DoClorLettrix(Engine::WorldText* text, Engine::Color fromValue, Engine::Color endValue,
+                       float duration, TweenAction callback = nullptr);
+    void DOFadeText(Engine::UI::Text* text, float fromValue, float endValue, float duration,
+                    TweenAction callback = nullptr);
+    void DOFadeLettrane(Engine::UI::CanvasText* text, float fromValue, float endValue, float duration,
+                        TweenAction callback = nullptr);
+    void DOFadeLettrix(Engine::WorldText* text, float fromValue, float endValue, float duration,
+                       TweenAction callback = nullptr);
+    // Reveals the end text over the duration from the from text (rich-text
+    // tags kept whole when richTextEnabled; placeholders by the scramble mode).
+    void DOText(Engine::UI::Text* text, std::string fromValue, std::string endValue, float duration,
+                bool richTextEnabled = true,
+                Engine::Tweening::ScrambleMode mode = Engine::Tweening::ScrambleMode::None,
+                std::string scrambleChars = "", TweenAction callback = nullptr);
+    // Shows the fraction fromValue .. endValue of the text's characters; with a
+    // TextMask on the text's parent the mask's rate runs instead (all characters
+    // shown), and the completion leaves the rate at 1 and the mask disabled. The
+    // guarantee timer runs the callback alone: a timer that fires leaves the mask
+    // as it is.
+    void DOTypewriteText(Engine::UI::CanvasText* text, float fromValue, float endValue, float duration,
+                         TweenAction callback = nullptr, TweenFloatAction update = nullptr);
     // The punch is the end value's x and y.
     void DOPunchAnchorPos(Engine::RectTransform* rect, Engine::Vector3 fromValue, Engine::Vector3 endValue,
                           float duration, int vibrato = 10, float elasticity = 1, bool snapping = false,
@@ -187,9 +218,10 @@ class TweenAnim : public std::enable_shared_from_this<TweenAnim> {
 
     // The shared steps of every animating operation.
     // `reuse` changes a found tween and says whether it restarts instead of playing.
+    // `finish` runs at the completion, before the callback is delivered.
     void Animate(Engine::Object* lookupTarget, bool byId, float duration, TweenAction callback,
                  const std::function<bool(Engine::Tweening::Tween&)>& reuse,
-                 const std::function<Engine::Tweening::TweenPtr()>& create);
+                 const std::function<Engine::Tweening::TweenPtr()>& create, TweenAction finish = nullptr);
     void AnimateValues(Engine::Object* lookupTarget, bool byId, const Engine::Tweening::TweenValue& from,
                        const Engine::Tweening::TweenValue& end, float duration, TweenAction callback,
                        const std::function<Engine::Tweening::TweenPtr()>& create);
@@ -204,11 +236,36 @@ class TweenAnim : public std::enable_shared_from_this<TweenAnim> {
 };
 
 // The two process-wide slots the global tweens use: the transform the global
-// scale tween scales (read and written at each step).
+// scale tween scales and the text the global typewriter writes to (each read
+// at every step, so linking another object redirects every global tween of
+// that slot).
 class MavrelExtension {
   public:
     static void LinkTweener(Engine::Transform* transform);
+    static void LinkTweener(Engine::UI::CanvasText* text);
     static Engine::Transform* LinkedTransform();
+    static Engine::UI::CanvasText* LinkedText();
+    // Float tween from -> to with the text as target; each step applies the
+    // typewriter rule to that text.
+    static std::shared_ptr<Engine::Tweening::Tweener<float>> DOTypewrite(Engine::UI::CanvasText* text,
+                                                                         float from, float to, float duration,
+                                                                         TweenFloatAction update);
+    // Links the text, then a float tween without target applying the
+    // typewriter rule to the text linked at each step.
+    static std::shared_ptr<Engine::Tweening::Tweener<float>> DoGlobalTypewrite(Engine::UI::CanvasText* text,
+                                                                               float from, float to,
+                                                                               float duration,
+                                                                               TweenFloatAction update);
+    // Shows every character of the text, then a float tween without target
+    // applying the mask rule.
+    static std::shared_ptr<Engine::Tweening::Tweener<float>> DoMask(Engine::UI::CanvasText* text,
+                                                                    TextMask* mask, float from, float to,
+                                                                    float duration, TweenFloatAction update);
+    // The typewriter rule: the text shows floor(count x value) characters,
+    // value clamped to 0..1; then update(value).
+    static void OnTypewriteUpdate(Engine::UI::CanvasText* text, float value, const TweenFloatAction& update);
+    // The mask rule: the mask's rate becomes value; then update(value).
+    static void OnMaskUpdate(TextMask* mask, float value, const TweenFloatAction& update);
     // A 3-vector tween towards `to` without target, scaling the linked transform.
     static std::shared_ptr<Engine::Tweening::Tweener<Engine::Vector3>> DoGlobalScale(
         Engine::Transform* transform, Engine::Vector3 to, float duration);

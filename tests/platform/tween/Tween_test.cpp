@@ -48,6 +48,12 @@ TEST_F(TweenTest, ALinearTweenEndsExactlyAtItsEndWithOneCompletion) {
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(t->IsActive());  // auto-killed
     EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
+
+    // An end that start + (end - start) misses by a rounding step is still met.
+    value = 1;
+    FloatTween(0.2f, 0.5f);
+    Step(10);
+    EXPECT_EQ(value, 0.2f);
 }
 
 TEST_F(TweenTest, LoopsAndTimeScale) {
@@ -198,7 +204,12 @@ TEST_F(TweenTest, ASequenceRunsItsPartsInOrderAndKillsThemWithIt) {
     Step(14);
     EXPECT_EQ(a, 1.0f);
     EXPECT_EQ(c, 0.0f) << "C waits for the interval";
-    Step(20);
+    Step(10);
+    EXPECT_TRUE(seq->IsActive()) << "2.4 s: still running";
+    EXPECT_LT(c, 1.0f);
+    Step(2);
+    EXPECT_EQ(order.back(), "sequence") << "2.6 s: done";
+    Step(8);
     EXPECT_EQ(order, (std::vector<std::string>{"B", "A", "C", "call", "sequence"}));
     EXPECT_EQ(c, 1.0f);
 

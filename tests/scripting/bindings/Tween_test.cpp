@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "BindingFixture.h"
@@ -14,9 +16,13 @@
 #include "platform/scene/Transform.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/WorldText.h"
 #include "views/tween/MavrelTool.h"
+#include "widgets/effects/TextMask.h"
 
 namespace TesselTest {
 namespace {
@@ -86,13 +92,27 @@ TEST_F(TweenBindingTest, ScriptsAnimateTransformsWithTheDefaults) {
     EXPECT_EQ(target->transform()->Position().x, 4.0f);
 
     // A position shake with the object, the transform and the duration only: 100, 10, 90, fading out.
+    // The widest swing tells the strength apart: within 100 but beyond 1 for the
+    // position, within 1 for the scale.
+    const auto widest = [&](auto read, Engine::Vector3 rest) {
+        float most = 0;
+        for (int i = 0; i < 12; ++i) {
+            Step();
+            const Engine::Vector3 d = read() - rest;
+            most = std::max({most, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+        }
+        return most;
+    };
+    Engine::Tweening::Tweens::SetRandomSeed(7);
     Run("s = T.New()\ns:DOShakePosition(tf, 0.5)");
-    Step(2);
-    EXPECT_NE(target->transform()->LocalPosition().y, 0.0f);
-    Step(10);
+    const float moved = widest([&] { return target->transform()->LocalPosition(); }, {4, 0, 0});
+    EXPECT_GT(moved, 1.0f);
+    EXPECT_LE(moved, 100.0f);
     EXPECT_EQ(target->transform()->LocalPosition(), (Engine::Vector3{4, 0, 0}));
     Run("s:DOShakeScale(tf, 0.5)");
-    Step(10);
+    const float scaled = widest([&] { return target->transform()->LocalScale(); }, Engine::Vector3::One());
+    EXPECT_GT(scaled, 0.01f);
+    EXPECT_LE(scaled, 1.0f + 1e-4f);
     EXPECT_EQ(target->transform()->LocalScale(), Engine::Vector3::One());
 
     // The punch-scale function takes 5 to 8 arguments counting the object.
@@ -218,6 +238,143 @@ TEST_F(TweenBindingTest, AScriptFadesARealImageAndAMidFadeScreenshotHoldsTheBlen
     EXPECT_EQ(image->fillAmount(), 0.75f);
     EXPECT_EQ(Eval("n"), "1");
     Screen::SetResolution(1080, 1920);
+}
+
+TEST_F(TweenBindingTest, ScriptsAnimateTextsAndTheTypewriterWithItsMask) {
+    using namespace Engine;
+    lua_State* L = host.Lua()->L();
+    auto* plain = RectTransform::CreateObject("plain")->gameObject()->AddComponent<UI::Text>();
+    RectTransform* holder = RectTransform::CreateObject("holder");
+    holder->gameObject()->AddComponent<UI::Image>();
+    holder->gameObject()->AddComponent<UI::Mask>();
+    auto* reveal = holder->gameObject()->AddComponent<TextMask>();
+    auto* masked =
+        RectTransform::CreateObject("masked", holder)->gameObject()->AddComponent<UI::CanvasText>();
+    auto* rich = RectTransform::CreateObject("rich")->gameObject()->AddComponent<UI::CanvasText>();
+    auto* world = GameObject::Create("world")->AddComponent<WorldText>();
+    rich->SetText("abcdefghij");
+    masked->SetText("abcdefghij");
+    reveal->m_Target.Reset(masked);
+    reveal->SetMaskEnable(false);
+    const auto global = [L](const char* name, auto* object) {
+        Binding::Push(L, object);
+        lua_setglobal(L, name);
+    };
+    global("plain", plain);
+    global("rich", rich);
+    global("masked", masked);
+    global("world", world);
+    Run(R"(
+        red, blue = Engine.Color(1, 0, 0, 1), Engine.Color(0, 0, 1, 1)
+        n = 0
+        local function count() n = n + 1 end
+        T.New():DoClorText(plain, red, blue, 0.5, count)
+        T.New():DoClorLettrane(rich, red, blue, 0.5, count)
+        T.New():DoClorLettrix(world, red, blue, 0.5, count)
+    )");
+    Step(6);
+    EXPECT_EQ(Eval("n"), "3");
+    EXPECT_EQ(plain->color(), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(rich->color(), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(world->color(), (Color{0, 0, 1, 1}));
+    Run("T.New():DOFadeText(plain, 1, 0.5, 0.5)\nT.New():DOFadeLettrane(rich, 1, 0, 0.5)\n"
+        "T.New():DOFadeLettrix(world, 0, 0.25, 0.5)");
+    Step(6);
+    EXPECT_EQ(plain->color(), (Color{0, 0, 1, 0.5f}));
+    EXPECT_EQ(rich->color(), (Color{0, 0, 1, 0}));
+    EXPECT_EQ(world->color(), (Color{0, 0, 1, 0.25f}));
+
+    // DOText with its defaults (rich text, no scrambling), then a custom scramble by number.
+    Run("T.New():DOText(plain, '', 'Hello', 0.5)");
+    Step(6);
+    EXPECT_EQ(plain->text(), "Hello");
+    Run("T.New():DOText(plain, 'Hello', 'World', 0.5, false, 5, '#', function() typed = true end)");
+    Step(6);
+    EXPECT_EQ(plain->text(), "World");
+    EXPECT_EQ(Eval("typed"), "true");
+    EXPECT_NE(ErrorOf("T.New():DOText(plain, '', 'x', 1, true, 9)").find("scramble mode"), std::string::npos);
+
+    // The typewriter: the completion callback comes before the update callback.
+    Run(R"(
+        values = {}
+        w = T.New()
+        w:DOTypewriteText(rich, 0, 1, 0.5, function() done = true end, function(v) values[#values + 1] = v end)
+        w:SetTweenerEase(Tw.Ease.Linear)
+        m = T.New()
+        m:DOTypewriteText(masked, 0, 1, 0.5)
+    )");
+    EXPECT_TRUE(reveal->Enabled());
+    EXPECT_EQ(masked->maxVisibleCharacters(), 10);
+    Step(2);
+    EXPECT_GT(rich->maxVisibleCharacters(), 0);
+    EXPECT_LT(rich->maxVisibleCharacters(), 10);
+    EXPECT_GT(reveal->m_Rate, 0.0f);
+    Step(4);
+    EXPECT_EQ(Eval("done"), "true");
+    EXPECT_EQ(Eval("values[#values]"), "1");
+    EXPECT_EQ(rich->maxVisibleCharacters(), 10);
+    EXPECT_EQ(reveal->m_Rate, 1.0f);
+    EXPECT_FALSE(reveal->Enabled());
+}
+
+TEST_F(TweenBindingTest, ScriptsTweenCameraRectanglesAndChangeValuesOfEveryKind) {
+    using namespace Engine;
+    auto* camera = GameObject::Create("eye")->AddComponent<Camera>();
+    auto* pixels = GameObject::Create("pixels")->AddComponent<Camera>();
+    Binding::Push(host.Lua()->L(), camera);
+    lua_setglobal(host.Lua()->L(), "cam");
+    Binding::Push(host.Lua()->L(), pixels);
+    lua_setglobal(host.Lua()->L(), "pixels");
+    EXPECT_EQ(Eval("tostring(Engine.Rect(1, 2, 3, 4))"), "(1.00000, 2.00000, 3.00000, 4.00000)");
+    EXPECT_EQ(Eval("Engine.Rect.New(1, 2).height"), "0");
+    Run(R"(
+        p = T.New()
+        p:DOPixelRect(pixels, Engine.Rect(0, 0, 10, 10), Engine.Rect(10, 20, 100, 50), 0.5, function() rect = true end)
+        T.New():DORect(cam, Engine.Rect(0, 0, 1, 1), Engine.Rect(0.5, 0, 0.5, 1), 0.5)
+    )");
+    Step(6);
+    const Rect px = pixels->pixelRect();  // kept as a viewport fraction of the screen
+    EXPECT_NEAR(px.x, 10, 1e-3);
+    EXPECT_NEAR(px.y, 20, 1e-3);
+    EXPECT_NEAR(px.width, 100, 1e-3);
+    EXPECT_NEAR(px.height, 50, 1e-3);
+    EXPECT_EQ(camera->rect(), Rect(0.5f, 0, 0.5f, 1));
+    EXPECT_EQ(Eval("rect"), "true");
+
+    // ChangeValues reads each value by its kind: a 3-vector is not taken for a colour.
+    Run(R"(
+        mv = T.New()
+        mv:DOMove(tf, Engine.Vector3(0, 0, 0), Engine.Vector3(1, 1, 1), 1)
+        mv:ChangeValues(Engine.Vector3(0, 0, 0), Engine.Vector3(7, 8, 9), 0.5)
+        rc = T.New()
+        rc.autoKill = false
+        rc:DORect(cam, Engine.Rect(0, 0, 1, 1), Engine.Rect(0, 0, 1, 1), 0.1)
+        rc:ChangeValues(Engine.Rect(0, 0, 1, 1), {x = 0.25, y = 0, width = 0.75, height = 1}, 0.5)
+        tint = T.New()
+        tint:DoClorCamera(cam, Engine.Color(0, 0, 0, 1), Engine.Color(0, 0, 0, 1), 0.1)
+        tint:ChangeValues(Engine.Color(0, 0, 0, 1), {r = 1, g = 1, b = 1, a = 1}, 0.5)
+    )");
+    Step(8);
+    EXPECT_EQ(target->transform()->Position(), (Vector3{7, 8, 9}));
+    EXPECT_EQ(camera->rect(), Rect(0.25f, 0, 0.75f, 1));
+    EXPECT_EQ(camera->backgroundColor(), Color::White());
+}
+
+TEST_F(TweenBindingTest, RestartAloneIncludesTheDelayAndKeepsIt) {
+    Engine::Transform* tf = target->transform();
+    Run("r = T.New()\nr.autoKill = false\nr:DOMoveX(tf, 0, 1, 0.5)");
+    MavrelTool::currentTweener->SetDelay(0.3f);
+    Step(10);
+    ASSERT_EQ(tf->Position().x, 1.0f);
+    Run("r:Restart()");  // true, -1
+    Step(2);
+    EXPECT_EQ(tf->Position().x, 0.0f) << "the delay is waited again";
+    EXPECT_FLOAT_EQ(MavrelTool::currentTweener->Delay(), 0.3f) << "and left as it was";
+    Step(10);
+    EXPECT_EQ(tf->Position().x, 1.0f);
+    Run("r:Restart(false)");
+    Step(2);
+    EXPECT_GT(tf->Position().x, 0.0f) << "without the delay it moves at once";
 }
 
 }  // namespace

@@ -12,12 +12,16 @@
 #include "platform/scene/Transform.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/WorldText.h"
 #include "support/PlayerFixture.h"
 #include "views/root/ViewsRoot.h"
 #include "views/tween/MavrelTool.h"
 #include "views/tween/SequenceAnim.h"
+#include "widgets/effects/TextMask.h"
 
 namespace {
 
@@ -282,6 +286,21 @@ TEST_F(TweenAnimTest, SequencesLiveWithTheirComponent) {
     Step(20);
     EXPECT_FALSE(completed);
     EXPECT_FALSE(running->IsActive());
+
+    // So does destroying the scene object it sits on.
+    GameObject* doomed = GameObject::Create("doomed");
+    SequenceAnim* last = MavrelTool::CreateSequence(doomed);
+    last->Init();
+    auto fourth = MavrelTool::GetTweenAnim();
+    fourth->DOMoveX(target, 0, 1, 1);
+    last->AppendAnimation(fourth);
+    last->SetCallback([&] { completed = true; });
+    const auto stopped = last->mySequece;
+    Step(2);
+    Engine::Object::Destroy(doomed);
+    Step(20);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(stopped->IsActive());
 }
 
 TEST_F(TweenAnimTest, InASequenceThePlayingObjectsTimerDeliversFirstAndOnlyOnce) {
@@ -460,6 +479,185 @@ TEST_F(TweenAnimTest, TheStartUpSetsTheLibraryUp) {
     EXPECT_TRUE(Tweens::SafeMode());
     EXPECT_EQ(Tweens::TweensCapacity(), 100);
     EXPECT_EQ(Tweens::SequencesCapacity(), 100);
+}
+
+// ---- Texts ---------------------------------------------------------------------
+
+Engine::UI::CanvasText* MakeCanvasText(const char* name, const char* text,
+                                       Engine::RectTransform* parent = nullptr) {
+    Engine::RectTransform* rt = Engine::RectTransform::CreateObject(name, parent);
+    rt->SetSizeDelta({400, 100});
+    auto* t = rt->gameObject()->AddComponent<Engine::UI::CanvasText>();
+    t->SetText(text);
+    return t;
+}
+
+TEST_F(TweenAnimTest, TheTypewriterOverTenCharactersShowsZeroToTen) {
+    auto* text = MakeCanvasText("text", "abcdefghij");
+    ASSERT_EQ(text->textInfo().characterCount, 10);
+    auto anim = MavrelTool::GetTweenAnim();
+    std::vector<int> shown, calls;
+    std::vector<float> updates;
+    Start();
+    anim->DOTypewriteText(text, 0, 1, 2, Recorder(calls), [&](float v) {
+        updates.push_back(v);
+        shown.push_back(text->maxVisibleCharacters());
+    });
+    anim->SetTweenerEase(Engine::Tweening::Ease::Linear);
+    Step(25);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), 10);
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GE(shown[i], shown[i - 1]) << "at step " << i;
+        EXPECT_LE(shown[i], shown[i - 1] + 1) << "at step " << i << ": every count is shown";
+    }
+    EXPECT_EQ(updates.back(), 1.0f) << "the update hears the tweened value";
+    EXPECT_EQ(calls, (std::vector<int>{20}));
+    EXPECT_EQ(text->textInfo().meshInfo[0].quadCount, 10);
+
+    // Values outside 0..1 show none or all.
+    struct Case {
+        float value;
+        int visible;
+    };
+    for (const Case c :
+         {Case{-0.5f, 0}, Case{0, 0}, Case{0.35f, 3}, Case{0.99f, 9}, Case{1, 10}, Case{7, 10}}) {
+        MavrelExtension::OnTypewriteUpdate(text, c.value, nullptr);
+        EXPECT_EQ(text->maxVisibleCharacters(), c.visible) << c.value;
+    }
+    anim->DOTypewriteText(text, -1, 2, 0.5f);
+    Step(1);
+    EXPECT_EQ(text->maxVisibleCharacters(), 0);
+    Step(5);
+    EXPECT_EQ(text->maxVisibleCharacters(), 10);
+}
+
+class TextMaskScene {
+  public:
+    TextMaskScene() {
+        holder = Engine::RectTransform::CreateObject("holder");
+        holder->SetSizeDelta({400, 100});
+        image = holder->gameObject()->AddComponent<Engine::UI::Image>();
+        mask = holder->gameObject()->AddComponent<Engine::UI::Mask>();
+        reveal = holder->gameObject()->AddComponent<TextMask>();
+        text = MakeCanvasText("text", "abcdefghij", holder);
+        reveal->m_Target.Reset(text);
+        reveal->SetMaskEnable(false);
+    }
+    bool AllEnabled(bool e) const {
+        return image->Enabled() == e && mask->Enabled() == e && reveal->Enabled() == e;
+    }
+
+    Engine::RectTransform* holder;
+    Engine::UI::Image* image;
+    Engine::UI::Mask* mask;
+    TextMask* reveal;
+    Engine::UI::CanvasText* text;
+};
+
+TEST_F(TweenAnimTest, TheMaskedTypewriterRunsTheMaskRateAndFinishesUnmasked) {
+    TextMaskScene scene;
+    auto anim = MavrelTool::GetTweenAnim();
+    std::vector<int> calls;
+    std::vector<float> rates;
+    Start();
+    anim->DOTypewriteText(scene.text, 0.2f, 0.8f, 0.5f, Recorder(calls),
+                          [&](float) { rates.push_back(scene.reveal->m_Rate); });
+    EXPECT_TRUE(scene.AllEnabled(true)) << "the image, the stencil mask and the effect";
+    EXPECT_EQ(scene.reveal->m_Rate, 0.0f);
+    EXPECT_EQ(scene.text->maxVisibleCharacters(), 10) << "every character shows at once";
+    EXPECT_EQ(anim->tweener->HasTarget(), false) << "the masked typewriter has no target";
+    Step(2);
+    ASSERT_FALSE(rates.empty());
+    EXPECT_GT(rates.back(), 0.2f);
+    EXPECT_LT(rates.back(), 0.8f);
+    Step(6);
+    EXPECT_EQ(rates.back(), 0.8f);
+    EXPECT_EQ(scene.reveal->m_Rate, 1.0f) << "the completion leaves the rate at 1";
+    EXPECT_TRUE(scene.AllEnabled(false)) << "and the mask disabled";
+    EXPECT_EQ(calls, (std::vector<int>{5}));
+    Step(5);
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(TweenAnimTest, ATypewriterGuaranteeTimerThatFiresLeavesTheMaskAsItIs) {
+    TextMaskScene scene;
+    auto anim = MavrelTool::GetTweenAnim();
+    std::vector<int> calls;
+    Start();
+    anim->DOTypewriteText(scene.text, 0, 1, 1, Recorder(calls));
+    Step(3);
+    const float reached = scene.reveal->m_Rate;
+    EXPECT_GT(reached, 0.0f);
+    MavrelTool::DisposAllTween(false);  // the tween never completes
+    Step(20);
+    EXPECT_EQ(calls.size(), 1u) << "the timer calls back";
+    EXPECT_GE(calls[0], 12);
+    EXPECT_TRUE(scene.AllEnabled(true)) << "the mask stays enabled";
+    EXPECT_EQ(scene.reveal->m_Rate, reached) << "at its last rate";
+}
+
+TEST_F(TweenAnimTest, AGlobalTypewriterMovesFromTextToText) {
+    auto* first = MakeCanvasText("first", "abcdefghij");
+    auto* second = MakeCanvasText("second", "0123456789");
+    auto typist = MavrelTool::GetGlobalTweenAnim("typist");
+    typist->DOTypewriteText(first, 0, 1, 0.3f);
+    EXPECT_EQ(MavrelExtension::LinkedText(), first);
+    EXPECT_EQ(typist->tweener->HasTarget(), false);
+    Step(4);
+    typist->DOTypewriteText(first, 0, 1, 0.3f);  // registers the object
+    const auto tween = typist->tweener;
+    Step(4);
+    EXPECT_EQ(first->maxVisibleCharacters(), 10);
+    typist->DOTypewriteText(second, 0, 1, 1);
+    EXPECT_EQ(typist->tweener, tween);
+    EXPECT_EQ(MavrelExtension::LinkedText(), second);
+    Step(5);
+    EXPECT_GT(second->maxVisibleCharacters(), 0);
+    EXPECT_LT(second->maxVisibleCharacters(), 10);
+    EXPECT_EQ(first->maxVisibleCharacters(), 10) << "the first keeps what it showed";
+}
+
+TEST_F(TweenAnimTest, TextsRecolourFadeAndReveal) {
+    using Engine::Color;
+    auto* plain =
+        Engine::RectTransform::CreateObject("plain")->gameObject()->AddComponent<Engine::UI::Text>();
+    auto* rich = MakeCanvasText("rich", "rich");
+    auto* world = GameObject::Create("world")->AddComponent<Engine::WorldText>();
+    const Color tint{0.2f, 0.4f, 0.6f, 1};
+    std::vector<int> calls;
+    Start();
+    MavrelTool::GetTweenAnim()->DoClorText(plain, Color::White(), tint, 0.5f, Recorder(calls));
+    MavrelTool::GetTweenAnim()->DoClorLettrane(rich, Color::Black(), tint, 0.5f, Recorder(calls));
+    MavrelTool::GetTweenAnim()->DoClorLettrix(world, Color::Black(), tint, 0.5f, Recorder(calls));
+    Step(6);
+    EXPECT_EQ(plain->color(), tint);
+    EXPECT_EQ(rich->color(), tint);
+    EXPECT_EQ(world->color(), tint);
+    EXPECT_EQ(calls.size(), 3u);
+
+    MavrelTool::GetTweenAnim()->DOFadeText(plain, 1, 0.25f, 0.5f);
+    MavrelTool::GetTweenAnim()->DOFadeLettrane(rich, 0, 0.5f, 0.5f);
+    MavrelTool::GetTweenAnim()->DOFadeLettrix(world, 1, 0, 0.5f);
+    Step(2);
+    EXPECT_GT(rich->color().a, 0.0f);
+    EXPECT_LT(rich->color().a, 0.5f) << "the fade starts from its from value";
+    Step(4);
+    EXPECT_EQ(plain->color(), (Color{0.2f, 0.4f, 0.6f, 0.25f})) << "the colour channels stay";
+    EXPECT_EQ(rich->color(), (Color{0.2f, 0.4f, 0.6f, 0.5f}));
+    EXPECT_EQ(world->color(), (Color{0.2f, 0.4f, 0.6f, 0}));
+
+    // The reveal types the end text over the duration, tags kept whole.
+    plain->SetText("old");
+    auto typing = MavrelTool::GetTweenAnim();
+    typing->DOText(plain, "", "<b>Hello</b>", 1, true);
+    typing->SetTweenerEase(Engine::Tweening::Ease::Linear);
+    Step(5);
+    EXPECT_EQ(plain->text().rfind("<b>", 0), 0u) << plain->text();
+    EXPECT_LT(plain->text().size(), std::string("<b>Hello</b>").size());
+    Step(6);
+    EXPECT_EQ(plain->text(), "<b>Hello</b>");
 }
 
 }  // namespace

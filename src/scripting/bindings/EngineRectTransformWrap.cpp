@@ -1,0 +1,67 @@
+// Engine.RectTransform (base Engine.Transform): the rectangle's own members
+// that scripts use (anchors, pivot, sizes, positions, offsets, sizing from an
+// edge or along an axis, forced update), then the framework's extension
+// methods. Its axis and edge enumerations live in its class table.
+#include "core/extensions/EngineExtensions.h"
+#include "platform/binding/ClassBinder.h"
+#include "platform/ui/RectTransform.h"
+#include "scripting/bindings/Wraps.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+using Engine::RectTransform;
+
+// A new rectangle comes on a new scene object of its own.
+RectTransform* NewRectTransform() {
+    return RectTransform::CreateObject("New RectTransform");
+}
+
+}  // namespace
+
+void EngineRectTransformWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
+    using X = RectTransformExtension;
+    constexpr unsigned kOut2 = OutArg(1) | OutArg(2);
+    ClassBinder<RectTransform, Engine::Transform>(L, "RectTransform")
+        .Constructors(Form<&NewRectTransform>())
+        // The engine's own members.
+        .Function<&RectTransform::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
+        .Function<&RectTransform::SetInsetAndSizeFromParentEdge>("SetInsetAndSizeFromParentEdge")
+        .Function<&RectTransform::ForceUpdateRectTransforms>("ForceUpdateRectTransforms")
+        .Var<&RectTransform::anchorMin, &RectTransform::SetAnchorMin>("anchorMin")
+        .Var<&RectTransform::anchorMax, &RectTransform::SetAnchorMax>("anchorMax")
+        .Var<&RectTransform::pivot, &RectTransform::SetPivot>("pivot")
+        .Var<&RectTransform::sizeDelta, &RectTransform::SetSizeDelta>("sizeDelta")
+        .Var<&RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition>("anchoredPosition")
+        .Var<&RectTransform::anchoredPosition3D, &RectTransform::SetAnchoredPosition3D>("anchoredPosition3D")
+        .Var<&RectTransform::offsetMin, &RectTransform::SetOffsetMin>("offsetMin")
+        .Var<&RectTransform::offsetMax, &RectTransform::SetOffsetMax>("offsetMax")
+        // The framework's extensions, in their order.
+        .Function<&X::SetAnchorMin>("SetAnchorMin")
+        .Function<&X::SetAnchorMax>("SetAnchorMax")
+        .Function<&X::SetOffsetMin>("SetOffsetMin")
+        .Function<&X::SetOffsetMax>("SetOffsetMax")
+        .Function<&X::SetPivot>("SetPivot")
+        .Function<&X::SetSizeDelta>("SetSizeDelta")
+        .Function<&X::SetAnchoredPosition3D>("SetAnchoredPosition3D")
+        .Function<&X::SetAnchoredPosition>("SetAnchoredPosition")
+        .Function<&X::GetAnchoredPosition3D, OutArg(1) | OutArg(2) | OutArg(3)>("GetAnchoredPosition3D")
+        .Function<&X::GetRectSize, kOut2>("GetRectSize")
+        .Function<&X::GetPivot, kOut2>("GetPivot")
+        .Function<&X::GetSizeDelta, kOut2>("GetSizeDelta")
+        .Function<&X::GetAnchoredPosition, kOut2>("GetAnchoredPosition");
+    // RectTransform.Axis and RectTransform.Edge, inside the class table.
+    ModuleScope inside(L, "RectTransform");
+    EnumBinder<RectTransform::Axis>(L, "Axis")
+        .Value("Horizontal", RectTransform::Axis::Horizontal)
+        .Value("Vertical", RectTransform::Axis::Vertical);
+    EnumBinder<RectTransform::Edge>(L, "Edge")
+        .Value("Left", RectTransform::Edge::Left)
+        .Value("Right", RectTransform::Edge::Right)
+        .Value("Top", RectTransform::Edge::Top)
+        .Value("Bottom", RectTransform::Edge::Bottom);
+}
+
+}  // namespace TesselFrameWork
