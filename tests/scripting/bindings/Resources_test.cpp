@@ -8,6 +8,7 @@
 
 #include "DevServer.h"
 #include "core/config/AppConfig.h"
+#include "core/root/RootSteps.h"
 #include "core/script/LuaManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/http/HttpClient.h"
@@ -20,6 +21,7 @@
 #include "support/SoundFiles.h"
 #include "support/WaitFor.h"
 #include "webcache/WebTextrueMgr.h"
+#include "widgets/audio/AudioManager.h"
 
 namespace TesselTest {
 namespace {
@@ -119,6 +121,32 @@ TEST_F(ResourceBindingTest, AudioClipsLoadOnBothRoadsAndCountTheirSize) {
     StepUntil([&] { return Eval("#log") == "3"; });
     EXPECT_EQ(Eval("log[3]"), "1");
     EXPECT_NE(ErrorOf("res:LoadAudioClip('Art.Clips.beep', 2, nil)"), "") << "a number is not a load type";
+}
+
+TEST_F(ResourceBindingTest, TheSoundManagerTakesPackagedClipsFromTheResourceManager) {
+    using TesselFrameWork::AudioManager;
+    AudioManager::Sources() = {};
+    TesselFrameWork::InstallAudioIntoRoot();
+    ASSERT_TRUE(AudioManager::Sources().loadAudioClip);
+    std::shared_ptr<Engine::AudioClip> clip;
+    bool arrived = false;
+    AudioManager::Sources().loadAudioClip("Art.Clips.beep", [&](std::shared_ptr<Engine::AudioClip> c) {
+        clip = std::move(c);
+        arrived = true;
+    });
+    StepUntil([&] { return arrived; });
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->length(), 1.0f);
+    arrived = false;
+    AudioManager::Sources().loadAudioClip("Art.Clips.missing", [&](std::shared_ptr<Engine::AudioClip> c) {
+        clip = std::move(c);
+        arrived = true;
+    });
+    for (int i = 0; i < 5; ++i)
+        Step();
+    EXPECT_TRUE(!arrived || !clip) << "a missing clip never arrives as one";
+    TesselFrameWork::RootSteps::Remove("Audio.Manager");
+    AudioManager::Sources() = {};
 }
 
 TEST_F(ResourceBindingTest, FolderClearsTakeOneFolderOrAList) {
