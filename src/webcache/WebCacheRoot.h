@@ -1,5 +1,10 @@
-// The web content cache's part of the root: the resource manager's Init makes
-// the cache on the root object when none lives.
+// The web content cache's part of the root's start-up. The client's start
+// code calls it once, after InstallResourcesIntoRoot; every root that wakes
+// then runs its step (RootSteps.h):
+//   wake-up   "WebCache.Components": the download scheduler (DownLoaderMgr)
+//             and the web content cache (WebTextrueMgr) on the root's object,
+//             handed to the resource manager as httpLoaderMgr / textrueMgr,
+//             so that its tick and the scene switcher reach them
 #pragma once
 
 namespace TesselFrameWork {

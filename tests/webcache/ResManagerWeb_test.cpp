@@ -1,5 +1,5 @@
-// The resource manager's web loads over the web content cache it makes on
-// the root object, against the local content host.
+// The resource manager's web loads over the web content cache on the root
+// object, against the local content host.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,7 +12,6 @@
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/bundles/ResManager.h"
 #include "resources/download/DownloadFixture.h"
-#include "webcache/WebCacheRoot.h"
 #include "webcache/WebTextrueMgr.h"
 
 namespace {
@@ -23,17 +22,13 @@ class ResManagerWebTest : public TesselTest::DownloadFixture {
   protected:
     void SetUp() override {
         DownloadFixture::SetUp();
-        InstallWebCacheIntoRoot();
+        root->gameObject()->AddComponent<WebTextrueMgr>();
         resources = std::make_shared<ResManager>();
         resources->bundleMgr = root->gameObject()->AddComponent<AssetBundleMgr>();
         bool ready = false;
         resources->Init([&] { ready = true; });
         RunUntil([&] { return ready; }, "the manifest");
         cache = WebTextrueMgr::Current();
-    }
-    void TearDown() override {
-        WebTextrueMgrFields::make = nullptr;
-        DownloadFixture::TearDown();
     }
     // Turns with the resource manager's tick (the cache's update).
     void Web(const std::function<bool()>& done, const char* what) {
@@ -49,7 +44,7 @@ class ResManagerWebTest : public TesselTest::DownloadFixture {
     WebTextrueMgr* cache = nullptr;
 };
 
-TEST_F(ResManagerWebTest, InitMakesTheCacheOnTheRootAndLoadsGoThroughIt) {
+TEST_F(ResManagerWebTest, InitFindsTheCacheOnTheRootAndLoadsGoThroughIt) {
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->gameObject(), root->gameObject());
     EXPECT_EQ(resources->textrueMgr, cache);

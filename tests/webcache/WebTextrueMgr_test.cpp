@@ -18,6 +18,7 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "resources/bundles/ResManager.h"
+#include "resources/loading/MapManager.h"
 #include "resources/download/DownloadFixture.h"
 
 namespace TesselFrameWork {
@@ -129,8 +130,9 @@ TEST_F(WebCacheTest, ReleasedTexturesOnALowDeviceGoOnTheForcedPassAndTheEstimate
     Engine::Object::DestroyImmediate(cache->gameObject());
     Make(Device::LOW);
     EXPECT_EQ(cache->MAX_WEB_MEMORY_SIZE, 20);
-    ResManagerFields counter;
-    WebTextrueMgr::clearCounter = &counter;
+    // The root's resource manager holds the clear counter the over-budget pass brings forward.
+    root->mResManager = std::make_shared<ResManager>();
+    ResManagerFields& counter = *root->mResManager;
     const auto png = Png(1024, 1024, {200, 100, 50, 255});
     std::vector<std::string> keys;
     int loaded = 0;
@@ -146,9 +148,11 @@ TEST_F(WebCacheTest, ReleasedTexturesOnALowDeviceGoOnTheForcedPassAndTheEstimate
     // The users let go of eight of them; two stay referenced.
     for (int i = 0; i < 8; ++i)
         cache->SetNoUseByPath(keys[i]);
-    map.EnterScene("Story");  // a switch to a scene other than the entrance
-    cache->UnloadAssets(true);
-    cache->DisposSpineAssets();
+    cache->zipDatas["pack"] = {"a"};
+    // A switch to a scene other than the entrance runs the cache's passes.
+    auto* maps = Engine::GameObject::Create("Maps")->AddComponent<MapManager>();
+    maps->LoadMap("Art.Scenes.Story", false, {}, {});
+    EXPECT_TRUE(cache->zipDatas.empty());
 
     float live = 0;
     for (auto& [key, entry] : cache->webTexDatas) {
@@ -167,7 +171,7 @@ TEST_F(WebCacheTest, ReleasedTexturesOnALowDeviceGoOnTheForcedPassAndTheEstimate
     cache->UnloadAssets(true);
     EXPECT_EQ(counter.lastClearTime, ResManagerFields::CLEAR_INTERVAL);
     counter.lastClearTime = 0;
-    map.EnterScene(SceneNames::kChapter);
+    maps->EnterScene(SceneNames::kChapter);
     cache->UnloadAssets(true);
     EXPECT_EQ(counter.lastClearTime, 0);
 }

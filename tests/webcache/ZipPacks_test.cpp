@@ -212,6 +212,26 @@ TEST_F(ZipPacksTest, APackagedCopyIsUsedOnlyWithTheSameMd5) {
     DownLoaderMgr::packagedLookup = saved;
 }
 
+TEST_F(ZipPacksTest, APackagedCopyThatCannotBeReadIsGivenUpAfterTheBoundedAttempts) {
+    auto saved = DownLoaderMgr::packagedLookup;
+    const std::string md5 = "0123456789abcdef0123456789abcdef";
+    const std::string missing = (dataDir().Path() / "package" / "gone.zip").string();
+    DownLoaderMgr::packagedLookup = [&](const std::string&) {
+        return std::optional(DownLoaderMgr::PackagedFile{md5, missing});
+    };
+    const fs::path folder = dataDir().Path() / "WebRes" / "Android" / "packs";
+    ZipList answer = std::vector<std::string>{"unset"};
+    bool answered = false;
+    cache->LoadZipFiles(Url("packs/gone.zip"), md5, "", (folder / "gone").string(),
+                        [&](ZipList list) { answered = true, answer = std::move(list); });
+    Run([&] { return answered; }, "the answer for the unreadable packaged copy");
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(cache->unzipQueues.empty());
+    EXPECT_TRUE(cache->downLoadingZipDatas.empty());
+    EXPECT_EQ(server->CountRequests("/packs/gone.zip"), 0u) << "the package holds it: never downloaded";
+    DownLoaderMgr::packagedLookup = saved;
+}
+
 TEST_F(ZipPacksTest, WhatIsNotAPackAnswersNullOnTheNextZipTick) {
     const std::string inside = (dataDir().Path() / "WebRes" / "Android" / "x").string();
     const std::pair<std::string, std::string> cases[] = {

@@ -19,16 +19,15 @@
 namespace TesselFrameWork {
 
 void ResManager::Init(std::function<void()> finishCallback) {
-    // The web cache and the download scheduler are found, not made, until they are in.
-    // The cache and the scheduler live on the root object, beside the archive manager.
+    // The cache and the scheduler live on the root object, beside the archive
+    // manager. The cache is the web cache layer's to make (its wake-up step);
+    // the scheduler is made here when none lives.
     Engine::GameObject* root = nullptr;
     if (bundleMgr)
         root = bundleMgr->gameObject();
     else if (GameCenter* center = GameCenter::Existing())
         root = center->gameObject();
     textrueMgr = WebTextrueMgrFields::Current();
-    if (!textrueMgr && root && WebTextrueMgrFields::make)
-        textrueMgr = WebTextrueMgrFields::make(*root);
     httpLoaderMgr = DownLoaderMgr::Current();
     if (!httpLoaderMgr && root)
         httpLoaderMgr = root->AddComponent<DownLoaderMgr>();

@@ -38,7 +38,7 @@ class ResManager : public ResManagerFields {
 
     // The archive manager on the root object.
     Engine::Ref<AssetBundleMgr> bundleMgr;
-    // The web content cache; set by Init when one lives (null until the web cache is in).
+    // The web content cache; Init takes the live one (the web cache layer puts it on the root object).
     WebTextrueMgrFields* textrueMgr = nullptr;
     // The download scheduler; Init takes the live one or adds one to the root object.
     Engine::Ref<DownLoaderMgr> httpLoaderMgr;

@@ -142,10 +142,6 @@ struct WebTextrueMgrFields {
                               bool onlyDownload, bool showErr, bool compress, const std::string& resKey,
                               int32_t maxRetryNum);
 
-    // The web cache a resource manager makes on the root object when none
-    // lives; installed by the web cache's layer.
-    static inline std::function<WebTextrueMgrFields*(Engine::GameObject& root)> make;
-
     // Whether the file at `localPath` is completely downloaded (it may be
     // redirected to an equal packaged copy; `fileLength` gets the bytes of a
     // partial download). Without the cache's own rule: the scheduler's test.

@@ -36,6 +36,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_LoadTypeWrap::Register,
                     &TesselFrameWork_ResManagerWrap::Register,
                     &TesselFrameWork_AssetBundleMgrWrap::Register,
+                    &TesselFrameWork_WebTextrueMgrWrap::Register,
                     &TesselFrameWork_MapManagerWrap::Register,
                     &TesselFrameWork_LuaManagerWrap::Register,
                     &TesselFrameWork_MainThreadWrap::Register,

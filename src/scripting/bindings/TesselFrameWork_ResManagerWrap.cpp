@@ -14,7 +14,9 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/MapManager.h"
+#include "scripting/bindings/WebCallbacks.h"
 #include "scripting/bindings/Wraps.h"
+#include "webcache/WebTextrueMgr.h"
 
 namespace TesselFrameWork {
 
@@ -140,75 +142,40 @@ void ClearWebRes(ResManager* r, bool withClearGameAsset, Action cb) {
 void ClearBook(ResManager* r, const std::string& bookId, Action cb) {
     r->ClearBook(bookId, std::move(cb));
 }
-// Web loads. A text or list the cache reports as none reaches no script
-// callback (as an archive load that finds nothing).
-template <class T>
-using WebCb = std::function<void(const T&)>;
-template <class T>
-std::function<void(T)> Pass(WebCb<T> cb) {
-    if (!cb)
-        return {};
-    return [cb](T value) { cb(value); };
-}
+// Web loads: the web cache's callback adapters (scripting/bindings/WebCallbacks.h).
+using WebCallbacks::Adapt;
+using WebCallbacks::AdaptList;
+using WebCallbacks::AudioCb;
+using WebCallbacks::BytesCb;
+using WebCallbacks::ListCb;
+using WebCallbacks::SpriteCb;
+using WebCallbacks::TextAssetCb;
+using WebCallbacks::TextCb;
+using WebCallbacks::TextureCb;
 void LoadWebTexture(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
-                    const std::string& ver, WebCb<std::shared_ptr<Engine::Texture2D>> cb, bool onlyDownload,
-                    const std::string& mixName, bool showErr, bool openReadWrite, int32_t maxRetryNum) {
-    r->LoadWebTexture(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr,
+                    const std::string& ver, TextureCb cb, bool onlyDownload, const std::string& mixName,
+                    bool showErr, bool openReadWrite, int32_t maxRetryNum) {
+    r->LoadWebTexture(http, path, md5, ver, Adapt(std::move(cb)), onlyDownload, mixName, showErr,
                       openReadWrite, maxRetryNum);
 }
-void LoadWebSprite(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
-                   const std::string& ver, WebCb<std::shared_ptr<Engine::Sprite>> cb, bool onlyDownload,
-                   const std::string& mixName, bool showErr, int32_t maxRetryNum) {
-    r->LoadWebSprite(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr, maxRetryNum);
-}
-void LoadWebTextAsset(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
-                      const std::string& ver, WebCb<std::shared_ptr<Engine::TextAsset>> cb, bool onlyDownload,
-                      const std::string& mixName, bool showErr, int32_t maxRetryNum) {
-    r->LoadWebTextAsset(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr,
-                        maxRetryNum);
-}
-void LoadWebText(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
-                 const std::string& ver, WebCb<std::string> cb, bool onlyDownload, const std::string& mixName,
-                 bool showErr, int32_t maxRetryNum) {
-    std::function<void(std::optional<std::string>)> inner;
-    if (cb)
-        inner = [cb](std::optional<std::string> text) {
-            if (text)
-                cb(*text);
-        };
-    r->LoadWebText(http, path, md5, ver, std::move(inner), onlyDownload, mixName, showErr, maxRetryNum);
-}
-void LoadWebBytes(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
-                  const std::string& ver, WebCb<std::vector<uint8_t>> cb, bool onlyDownload,
-                  const std::string& mixName, bool showErr, int32_t maxRetryNum) {
-    std::function<void(WebBytes)> inner;
-    if (cb)
-        inner = [cb](WebBytes bytes) { cb(bytes ? *bytes : std::vector<uint8_t>()); };
-    r->LoadWebBytes(http, path, md5, ver, std::move(inner), onlyDownload, mixName, showErr, maxRetryNum);
-}
-void LoadWebJson(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
-                 const std::string& ver, WebCb<WebJson> cb, bool onlyDownload, const std::string& mixName,
-                 bool showErr, int32_t maxRetryNum) {
-    r->LoadWebJson(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr, maxRetryNum);
-}
-void LoadWebAudioClip(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
-                      const std::string& ver, WebCb<std::shared_ptr<Engine::AudioClip>> cb, bool onlyDownload,
-                      const std::string& mixName, bool showErr, int32_t maxRetryNum) {
-    r->LoadWebAudioClip(http, path, md5, ver, Pass(std::move(cb)), onlyDownload, mixName, showErr,
-                        maxRetryNum);
-}
+#define TESSEL_RES_WEB_LOADER(Name, Cb)                                                                   \
+    void Name(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,    \
+              const std::string& ver, Cb cb, bool onlyDownload, const std::string& mixName, bool showErr, \
+              int32_t maxRetryNum) {                                                                      \
+        r->Name(http, path, md5, ver, Adapt(std::move(cb)), onlyDownload, mixName, showErr, maxRetryNum); \
+    }
+TESSEL_RES_WEB_LOADER(LoadWebSprite, SpriteCb)
+TESSEL_RES_WEB_LOADER(LoadWebTextAsset, TextAssetCb)
+TESSEL_RES_WEB_LOADER(LoadWebText, TextCb)
+TESSEL_RES_WEB_LOADER(LoadWebBytes, BytesCb)
+TESSEL_RES_WEB_LOADER(LoadWebJson, WebCallbacks::ObjectCb)
+TESSEL_RES_WEB_LOADER(LoadWebAudioClip, AudioCb)
+#undef TESSEL_RES_WEB_LOADER
 void LoadWebZip(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
-                const std::string& ver, WebCb<std::vector<std::string>> cb, bool onlyDownload,
-                const std::string& mixName, bool showErr, std::optional<std::string> resKey,
-                int32_t maxRetryNum) {
-    std::function<void(std::optional<std::vector<std::string>>)> inner;
-    if (cb)
-        inner = [cb](std::optional<std::vector<std::string>> files) {
-            if (files)
-                cb(*files);
-        };
-    r->LoadWebZip(http, path, md5, ver, std::move(inner), onlyDownload, mixName, showErr, resKey.value_or(""),
-                  maxRetryNum);
+                const std::string& ver, ListCb cb, bool onlyDownload, const std::string& mixName,
+                bool showErr, std::optional<std::string> resKey, int32_t maxRetryNum) {
+    r->LoadWebZip(http, path, md5, ver, AdaptList(std::move(cb)), onlyDownload, mixName, showErr,
+                  resKey.value_or(""), maxRetryNum);
 }
 void ClearGameArchive(ResManager*, const std::string& uuid) {
     ResManager::ClearGameArchive(uuid);
@@ -229,6 +196,16 @@ void LoadEffectAsset(ResManager* r, const std::string& path, const std::string& 
 }
 void Init(ResManager* r, Action cb) {
     r->Init(std::move(cb));
+}
+// The web content cache the manager ticks (nil until Init found one).
+int TextrueMgrGetter(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        const Handle* h = nullptr;
+        auto* self = Detail::SelfOrNilIndex<ResManager>(L, 2, h);
+        PushObject(L, dynamic_cast<WebTextrueMgr*>(self->textrueMgr));
+        return 1;
+    });
 }
 
 bool IsLoadAB(AssetBundleMgr* m, const TesselAssetBundle::AbdGroupData& group,
@@ -419,7 +396,7 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Const("CLEAR_INTERVAL", ResManager::CLEAR_INTERVAL)
         .Var<&ResManager::bundleMgr>("bundleMgr")
         .Var<&ResManager::httpLoaderMgr>("httpLoaderMgr")
-        .ReadOnly<&ResManager::textrueMgr>("textrueMgr");
+        .VarGlue("textrueMgr", &TextrueMgrGetter, nullptr);
 }
 
 void TesselFrameWork_AssetBundleMgrWrap::Register(lua_State* L) {

@@ -73,6 +73,7 @@ TESSEL_WRAP(EngineRectTransformWrap)
 TESSEL_WRAP(TesselFrameWork_AudioManagerWrap)
 TESSEL_WRAP(TesselFrameWork_LoadTypeWrap)
 TESSEL_WRAP(TesselFrameWork_ResManagerWrap)
+TESSEL_WRAP(TesselFrameWork_WebTextrueMgrWrap)
 TESSEL_WRAP(TesselFrameWork_AssetBundleMgrWrap)
 TESSEL_WRAP(TesselFrameWork_MapManagerWrap)
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "net/socket/ClientSorketServer.h"
 #include "platform/archive/RenderAssets.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/binding/AnyValue.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
@@ -105,8 +107,8 @@ namespace TesselFrameWork {
       void(const std::shared_ptr<Engine::Sprite>&))                                                       \
     X(System_Action_Engine_TextAsset, "System", "Action_Engine_TextAsset",                                \
       void(const std::shared_ptr<Engine::TextAsset>&))                                                    \
-    X(System_Action_bytes, "System", "Action_bytes", void(const std::vector<uint8_t>&))                   \
-    X(System_Action_object, "System", "Action_object", void(const WebJson&))                              \
+    X(System_Action_bytes, "System", "Action_bytes", void(const std::optional<std::vector<uint8_t>>&))    \
+    X(System_Action_object, "System", "Action_object", void(const Engine::Binding::AnyValue&))            \
     X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                                \
       void(const std::shared_ptr<Engine::AudioClip>&))
 

@@ -16,6 +16,7 @@
 #include "platform/log/Logger.h"
 #include "platform/render/Camera.h"
 #include "resources/bundles/ResManager.h"
+#include "webcache/WebTextrueMgr.h"
 
 namespace TesselFrameWork {
 
@@ -56,6 +57,25 @@ void ReadClipFile(const std::string& path, const std::string& name, AudioManager
     if (!result.clip)
         Engine::Logger::Instance().Error("sound file " + path + " refused: " + result.error);
     done(result.clip);
+}
+
+// The web content cache's clip of a URL (downloaded once, shared, unloaded by
+// its passes). A relative local path is taken under the data root, as the
+// built-in download does; one that leaves it gives none.
+void LoadThroughWebCache(WebTextrueMgr& cache, const std::string& url, const std::string& md5,
+                         const std::string& localPath, const AudioManager::ClipCallback& done) {
+    std::string local = localPath;
+    if (!std::filesystem::path(localPath).is_absolute()) {
+        const RelativePath normal = SafePath::NormalizeRelative(localPath);
+        if (!normal || normal.text.empty()) {
+            Engine::Logger::Instance().Error("sound download refused: the local path " + localPath +
+                                             " is not under the data root");
+            done(nullptr);
+            return;
+        }
+        local = (std::filesystem::path(UtilTool::AppAssetPath()) / normal.text).string();
+    }
+    cache.LoadAudioClip(url, md5, "", local, done);
 }
 
 }  // namespace
@@ -258,10 +278,14 @@ void AudioManager::AddMixWebPool(const std::string& url, const std::string& md5,
             source->playOnAwake = false;
             if (Sources().cachWebInstance)
                 Sources().cachWebInstance(UtilTool::RemoveVersion(url), object);
+            else if (WebTextrueMgr* cache = WebTextrueMgr::Current())
+                cache->CachInstance(UtilTool::RemoveVersion(url), object->gameObject(), true);
             done(object, true);
         };
         if (Sources().loadWebAudioClip)
             Sources().loadWebAudioClip(url, md5, localPath, arrived);
+        else if (WebTextrueMgr* cache = WebTextrueMgr::Current())
+            LoadThroughWebCache(*cache, url, md5, localPath, arrived);
         else
             DownloadAudioClip(url, md5, localPath, arrived);
     });

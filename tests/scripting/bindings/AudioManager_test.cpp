@@ -6,14 +6,17 @@
 #include "DevServer.h"
 #include "core/root/GameCenter.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/file/ReadFile.h"
 #include "platform/http/HttpClient.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
+#include "webcache/WebTextrueMgr.h"
 #include "widgets/audio/AudioManager.h"
 
 namespace TesselTest {
@@ -243,6 +246,36 @@ TEST_F(AudioManagerTest, WebSoundFromTheLocalContentHost) {
 
     Run("am:PlayWebSound('" + url + "', '', '../../outside.mp3', false, function(m) outside = m end)");
     EXPECT_EQ(Eval("outside.Length"), "0") << "a local path outside the data root is refused";
+}
+
+TEST_F(AudioManagerTest, WebSoundsGoThroughTheWebCacheWhenOneLives) {
+    TempDir content;
+    const auto mp3 = SilentMp3(50);
+    std::filesystem::create_directories(content.Path() / "snd");
+    ASSERT_TRUE(Engine::AtomicFile::Write(content.Path() / "snd" / "b.mp3",
+                                          std::string(mp3.begin(), mp3.end()), true));
+    TesselDev::DevServer::Options options;
+    options.contentDir = content.Path();
+    options.keysFile = std::filesystem::path(std::getenv("TESSEL_SOURCE_DIR")) / "content/config/keys.json";
+    TesselDev::DevServer server(options);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    Engine::Network::SetReachability(Engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    auto* downloads = Engine::GameObject::Create("Downloads")->AddComponent<DownLoaderMgr>();
+    auto* cache = Engine::GameObject::Create("WebCache")->AddComponent<WebTextrueMgr>();
+    const std::string url = server.BaseUrl() + "/snd/b.mp3";
+    Run("am:PlayWebSound('" + url + "', '', 'WebRes/b.mp3', false, function(m) web = m end)");
+    PollUntil([&] { return Eval("tostring(web)") != "nil"; },
+              [&] {
+                  Engine::Http::Client::Shared().Pump();
+                  Step(1);
+                  cache->update();
+              },
+              "the web sound through the cache");
+    EXPECT_FLOAT_EQ(std::stof(Eval("web.Length")), 1.2f);
+    EXPECT_TRUE(std::filesystem::exists(dataDir().Path() / "WebRes" / "b.mp3"));
+    ASSERT_EQ(cache->webTexDatas.count(url), 1u) << "the clip is a cache entry";
+    EXPECT_FLOAT_EQ(cache->webMemoryUsed(), WebTextrueMgr::kAudioMB);
+    downloads->ClearDownload();
 }
 
 }  // namespace
