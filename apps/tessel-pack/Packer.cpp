@@ -79,7 +79,6 @@ void Classify(const std::string& file, std::string& name, std::string& kind, int
     } else if (EndsWith(file, ".png") || EndsWith(file, ".jpg") || EndsWith(file, ".jpeg")) {
         name = stem, kind = "texture", type = static_cast<int32_t>(EResType::textrue);
     } else if (EndsWith(file, ".mp3") || EndsWith(file, ".wav") || EndsWith(file, ".ogg")) {
-        // The manifest has no audio type; clips count as plain data there.
         name = stem, kind = "audio", type = static_cast<int32_t>(EResType::constData);
     } else if (EndsWith(file, ".mat")) {
         name = stem, kind = "material", type = static_cast<int32_t>(EResType::materal);

@@ -44,6 +44,7 @@
 #include "views/root/ViewsRoot.h"
 #include "webcache/WebCacheRoot.h"
 #include "widgets/audio/AudioManager.h"
+#include "widgets/effects/EffectComponents.h"
 
 namespace TesselClient {
 
@@ -119,6 +120,7 @@ void InstallSubsystems() {
     TesselFrameWork::InstallViewsIntoRoot();
     // After the native bridge's start: the sound manager under "AudioPool".
     TesselFrameWork::InstallAudioIntoRoot();
+    TesselFrameWork::RegisterEffectComponents();
     TesselFrameWork::InstallCharacterPicking();
 }
 

@@ -142,6 +142,7 @@ void ViewManager::Reset() {
     viewEventOn = true;
     hallCanvas = nullptr;
     viewCamera = nullptr;
+    viewCanvasUpper = nullptr;
     isTransView = false;
     loadingPanelMissing = false;
     storyLoading_.reset();

@@ -18,6 +18,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Canvas.h"
 
 namespace TesselFrameWork {
 
@@ -113,6 +114,9 @@ class ViewManager {
     // Written by the scene switcher.
     Engine::Ref<Engine::GameObject> hallCanvas;
     Engine::Ref<Engine::Camera> viewCamera;
+    // The upper view canvas: its world camera and rectangle give the canvas
+    // space that screen positions are converted into (UtilTool::GetCanvasPos).
+    Engine::Ref<Engine::Canvas> viewCanvasUpper;
     bool isTransView = false;
     // Adopts the start scene's panel as the loading view on first use (unless
     // `loadingPanelMissing`), then calls `callback`.

@@ -20,6 +20,7 @@
 
 namespace Engine {
 class Animator;
+class Canvas;
 class GameObject;
 class ParticleSystemRenderer;
 class Sprite;
@@ -27,6 +28,14 @@ class SpriteRenderer;
 class Texture;
 class Texture2D;
 class Transform;
+namespace UI {
+class CanvasText;
+class Dropdown;
+class Image;
+class InputField;
+class RawImage;
+class Toggle;
+}  // namespace UI
 }  // namespace Engine
 
 namespace TesselFrameWork {
@@ -163,6 +172,50 @@ class UtilTool {
 
     // An HTML colour text ("#RRGGBB[AA]", "#RGB[A]", names); transparent black otherwise.
     static Engine::Color ColorFromString(const std::string& data);
+
+    // UI widgets and texts. A missing object raises std::invalid_argument.
+    static void SetImageColor(Engine::UI::Image* _image, Engine::Color _color);
+    static void SetRawImageColor(Engine::UI::RawImage* _rawImage, Engine::Color _color);
+    // The reference resolution of the canvas's scaler (a canvas without one raises).
+    static Engine::Vector2 GetCanvasResolution(Engine::Canvas* canvas);
+    // The position of `tf` in the local space of the upper view canvas
+    // (ViewManager::viewCanvasUpper of the root's view manager), seen through
+    // that canvas's world camera; (0, 0) when there is no such canvas or the
+    // point cannot be mapped.
+    static Engine::Vector2 GetCanvasPos(Engine::Transform* tf);
+    // The lines of the text's current layout.
+    static int32_t GetTextLineCount(Engine::UI::CanvasText* text);
+    // 0 overflow, 1 ellipsis, 2 masking, 3 truncate, 4 scroll rect, 5 page,
+    // 6 linked; other numbers are refused with a warning.
+    static void SetTextOverflowModes(Engine::UI::CanvasText* text, int32_t i);
+    // Listeners added at run time (a null callback adds none); removing them
+    // keeps the template's own listeners.
+    static void ValueChangedAddListener(Engine::UI::Toggle* toggle,
+                                        const std::function<void(bool)>& callback);
+    static void ValueChangedRemoveAllListener(Engine::UI::Toggle* toggle);
+    static void EndEditAddListener(Engine::UI::InputField* inputField,
+                                   const std::function<void(const std::string&)>& callback);
+    static void EndEditRemoveAllListener(Engine::UI::InputField* inputField);
+    // Replaces the options by one text option per element, in order, and adds
+    // a value-change listener calling `action` with the chosen index (earlier
+    // listeners stay).
+    static void InitDropDown(Engine::UI::Dropdown* dropDown, const std::vector<std::string>& str_array,
+                             const std::function<void(int32_t)>& action);
+
+    // ---- Operations over the effects subsystem. They live with it
+    // (widgets/effects/UtilToolEffects.cpp, library tessel_widgets_effects), so
+    // programs that call them link that library. Main thread. ----
+    // StackBlur::Blur of the texture: a new opaque, blurred RGBA32 copy.
+    static std::shared_ptr<Engine::Texture2D> TextureAddBlur(Engine::Texture* texture2D, int32_t radius);
+    // When `dst` carries a ColliderGraphic: shapes its touch area after `src`'s collider.
+    static void CopyCollider(Engine::GameObject* dst, Engine::GameObject* src);
+    // Adds the text's word-effect component when missing, then starts on
+    // `count` characters from `index`: 1 jump, 2 shake, 3 wobble, 4 scale (each
+    // of strength `param1`), 5 flash; any other type starts nothing.
+    static void ShowWordEffect(Engine::UI::CanvasText* text_ui, int32_t type, int32_t index, int32_t count,
+                               float duration, int32_t loop, float param1);
+    // Clears the text's word effects when it has the component.
+    static void ClearWordEffect(Engine::UI::CanvasText* text_ui);
 
     // The character or prop under (x, y) on the layer "Collider": kinds are
     // installed by the characters subsystem (AddPickKind). `index` picks among

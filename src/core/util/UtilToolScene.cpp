@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/root/GameCenter.h"
+#include "core/script/ViewManager.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/animation/Animator.h"
@@ -26,6 +28,14 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/CanvasText.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 
 namespace TesselFrameWork {
 
@@ -359,6 +369,98 @@ Engine::Color UtilTool::ColorFromString(const std::string& data) {
     if (!Engine::ColorUtility::TryParseHtmlString(data, color))
         return Engine::Color::Clear();
     return color;
+}
+
+void UtilTool::SetImageColor(Engine::UI::Image* _image, Engine::Color _color) {
+    if (!_image || !_image->IsAlive())
+        throw std::invalid_argument("_image");
+    _image->SetColor(_color);
+}
+
+void UtilTool::SetRawImageColor(Engine::UI::RawImage* _rawImage, Engine::Color _color) {
+    if (!_rawImage || !_rawImage->IsAlive())
+        throw std::invalid_argument("_rawImage");
+    _rawImage->SetColor(_color);
+}
+
+Engine::Vector2 UtilTool::GetCanvasResolution(Engine::Canvas* canvas) {
+    if (!canvas || !canvas->IsAlive())
+        throw std::invalid_argument("canvas");
+    const auto* scaler = canvas->GetComponent<Engine::UI::CanvasScaler>();
+    if (!scaler)
+        throw std::runtime_error("the canvas has no scaler");
+    return scaler->referenceResolution;
+}
+
+Engine::Vector2 UtilTool::GetCanvasPos(Engine::Transform* tf) {
+    if (!tf || !tf->IsAlive())
+        throw std::invalid_argument("tf");
+    GameCenter* root = GameCenter::Existing();
+    ViewManager& views = root && root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+    Engine::Canvas* upper = views.viewCanvasUpper.Get();
+    const auto* rect = upper ? dynamic_cast<const Engine::RectTransform*>(upper->transform()) : nullptr;
+    if (!rect)
+        return {};
+    const Engine::Camera* camera = upper->worldCamera();
+    const Engine::Vector2 screen = Engine::RectTransformUtility::WorldToScreenPoint(camera, tf->Position());
+    Engine::Vector2 local;
+    if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screen, camera, local))
+        return {};
+    return local;
+}
+
+int32_t UtilTool::GetTextLineCount(Engine::UI::CanvasText* text) {
+    if (!text || !text->IsAlive())
+        throw std::invalid_argument("text");
+    return text->textInfo().lineCount;
+}
+
+void UtilTool::SetTextOverflowModes(Engine::UI::CanvasText* text, int32_t i) {
+    if (!text || !text->IsAlive())
+        throw std::invalid_argument("text");
+    if (i < 0 || i > 6) {
+        Engine::Logger::Instance().Warning("SetTextOverflowModes: no overflow mode " + std::to_string(i));
+        return;
+    }
+    text->SetOverflowMode(static_cast<Engine::TextOverflowMode>(i));
+}
+
+void UtilTool::ValueChangedAddListener(Engine::UI::Toggle* toggle,
+                                       const std::function<void(bool)>& callback) {
+    if (!toggle || !toggle->IsAlive())
+        throw std::invalid_argument("toggle");
+    if (callback)
+        toggle->onValueChanged.AddListener(callback);
+}
+
+void UtilTool::ValueChangedRemoveAllListener(Engine::UI::Toggle* toggle) {
+    if (!toggle || !toggle->IsAlive())
+        throw std::invalid_argument("toggle");
+    toggle->onValueChanged.RemoveAllListeners();
+}
+
+void UtilTool::EndEditAddListener(Engine::UI::InputField* inputField,
+                                  const std::function<void(const std::string&)>& callback) {
+    if (!inputField || !inputField->IsAlive())
+        throw std::invalid_argument("inputField");
+    if (callback)
+        inputField->onEndEdit.AddListener([callback](const std::string& text) { callback(text); });
+}
+
+void UtilTool::EndEditRemoveAllListener(Engine::UI::InputField* inputField) {
+    if (!inputField || !inputField->IsAlive())
+        throw std::invalid_argument("inputField");
+    inputField->onEndEdit.RemoveAllListeners();
+}
+
+void UtilTool::InitDropDown(Engine::UI::Dropdown* dropDown, const std::vector<std::string>& str_array,
+                            const std::function<void(int32_t)>& action) {
+    if (!dropDown || !dropDown->IsAlive())
+        throw std::invalid_argument("dropDown");
+    dropDown->ClearOptions();
+    dropDown->AddOptions(str_array);
+    if (action)
+        dropDown->onValueChanged.AddListener([action](int index) { action(index); });
 }
 
 void UtilTool::AddPickKind(PickKind kind) {

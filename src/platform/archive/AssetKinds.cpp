@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "platform/archive/AudioAssets.h"
 #include "platform/archive/RenderAssets.h"
-#include "platform/audio/AudioClipAsset.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
 // The kinds of asset an archive may hold, each with its loader: the stored
-// bytes of an entry to an asset. "text" and "bytes" (text assets) and
+// bytes of an entry to an asset. "text" and "bytes" (text assets),
 // "template" (scene-object templates), "texture", "sprite", "material" and
-// "audio" (audio clips) are built in; other layers register theirs without
+// "audio" (sound clips) are built in; later layers register theirs without
 // touching the archive reader. Main thread only.
 #pragma once
 

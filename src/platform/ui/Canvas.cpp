@@ -102,10 +102,12 @@ class CanvasDraw {
         bool drewMask = false;
         if (renderer) {
             renderer->depth_ = -1;
-            const bool draws =
-                !renderer->cull_ && renderer->mesh_->vertexCount() > 0 && (!graphic || graphic->IsActive());
-            if (draws) {
+            // A renderer without geometry takes its place in the order (an
+            // invisible touch area is still hit) but submits nothing.
+            const bool placed = !renderer->cull_ && (!graphic || graphic->IsActive());
+            if (placed)
                 renderer->depth_ = depth_++;
+            if (placed && renderer->mesh_->vertexCount() > 0) {
                 CanvasBatch batch = Make(*renderer, t, localToWorld, groupAlpha, order, sortingLayer);
                 if (masking) {
                     batch.stencil = StencilState{static_cast<uint8_t>(maskLevel), CompareFunction::Equal,

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "platform/input/Input.h"
+#include "platform/physics2d/Collider2D.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -17,7 +19,6 @@ namespace {
 struct EventState {
     std::vector<Ref<BaseRaycaster>> raycasters;
     std::vector<Ref<EventSystem>> systems;
-    Physics2DRaycaster::HitTest hitTest;
 };
 
 EventState& S() {
@@ -359,29 +360,50 @@ void GraphicRaycaster::Raycast(PointerEventData& data, std::vector<RaycastResult
     }
 }
 
-void Physics2DRaycaster::SetHitTest(HitTest test) {
-    S().hitTest = std::move(test);
-}
-
 Camera* Physics2DRaycaster::eventCamera() const {
     return GetComponent<Camera>();
 }
 
 void Physics2DRaycaster::Raycast(PointerEventData& data, std::vector<RaycastResult>& results) {
     Camera* camera = eventCamera();
-    if (!camera || !S().hitTest)
+    if (!camera)
         return;
-    for (const Hit& hit : S().hitTest(*camera, data.position, eventMask)) {
-        if (!hit.gameObject)
+    const Ray ray = camera->ScreenPointToRay({data.position.x, data.position.y, 0});
+    if (ray.direction.z == 0)
+        return;  // the ray runs along the colliders' planes
+    const float range = camera->farClipPlane() - camera->nearClipPlane();
+    const uint32_t mask = static_cast<uint32_t>(eventMask) & static_cast<uint32_t>(camera->cullingMask());
+    struct Hit {
+        Collider2D* collider;
+        float distance;
+        Vector3 world;
+    };
+    std::vector<Hit> hits;
+    for (Collider2D* collider : Collider2D::All()) {
+        GameObject* object = collider->gameObject();
+        if (!object || (mask & (1u << (object->Layer() & 31))) == 0)
             continue;
+        const float distance = (collider->transform()->Position().z - ray.origin.z) / ray.direction.z;
+        if (!(distance >= 0 && distance <= range))
+            continue;
+        const Vector3 world = ray.origin + ray.direction * distance;
+        if (collider->OverlapPoint({world.x, world.y}))
+            hits.push_back({collider, distance, world});
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const Hit& a, const Hit& b) { return a.distance < b.distance; });
+    for (const Hit& hit : hits) {
         RaycastResult r;
-        r.gameObject = hit.gameObject;
+        r.gameObject = Ref<GameObject>(hit.collider->gameObject());
         r.module = Ref<BaseRaycaster>(this);
         r.distance = hit.distance;
         r.index = static_cast<int>(results.size());
-        r.sortingLayer = hit.sortingLayer;
-        r.sortingOrder = hit.sortingOrder;
-        r.worldPosition = hit.worldPosition;
+        if (const Renderer* renderer = hit.collider->GetComponent<Renderer>()) {
+            r.sortingLayer = renderer->sortingLayerID();
+            r.sortingOrder = renderer->sortingOrder();
+        }
+        r.worldPosition = hit.world;
+        r.worldNormal = -ray.direction;
         r.screenPosition = data.position;
         results.push_back(r);
     }

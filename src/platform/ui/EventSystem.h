@@ -208,22 +208,14 @@ class GraphicRaycaster : public BaseRaycaster {
     Canvas* canvas() const;
 };
 
-// The 2D physics raycaster of a camera (on the camera's object). The 2D
-// physics is not part of the engine yet: the hit test is a hook that the
-// collider code installs; without it nothing is hit.
+// The 2D physics raycaster of a camera (on the camera's object): the 2D
+// colliders on the layers of eventMask and of the camera's culling mask
+// whose shape holds the point where the pointer's ray meets their object's
+// z plane, within the camera's clip range; nearest first. Each hit takes the
+// sorting layer and order of the renderer on the collider's object (0 and 0
+// without one).
 class Physics2DRaycaster : public BaseRaycaster {
   public:
-    struct Hit {
-        Ref<GameObject> gameObject;
-        float distance = 0;
-        int sortingLayer = 0;
-        int sortingOrder = 0;
-        Vector3 worldPosition;
-    };
-    using HitTest =
-        std::function<std::vector<Hit>(const Camera& camera, Vector2 screenPosition, int eventMask)>;
-    static void SetHitTest(HitTest test);
-
     int eventMask = -1;
     void Raycast(PointerEventData& data, std::vector<RaycastResult>& results) override;
     Camera* eventCamera() const override;

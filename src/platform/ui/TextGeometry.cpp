@@ -6,6 +6,9 @@
 
 namespace Engine {
 
+TextGeometry::TextGeometry(const TextGeometry& other)
+    : text_(other.text_), settings_(other.settings_), info_(other.info_), dirty_(true) {}
+
 void TextGeometry::SetText(std::string text) {
     if (text == text_)
         return;

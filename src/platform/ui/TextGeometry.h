@@ -22,6 +22,13 @@ class TextGeometry {
   public:
     using PreDrawHandler = std::function<void(TextInfo&)>;
 
+    TextGeometry() = default;
+    // A copy (an instantiated text) keeps the text and settings but has its
+    // own mesh and no pre-draw handlers: those belong to the components that
+    // added them, and the copied components add their own.
+    TextGeometry(const TextGeometry& other);
+    TextGeometry& operator=(const TextGeometry&) = delete;
+
     const std::string& text() const { return text_; }
     void SetText(std::string text);
     const TextSettings& settings() const { return settings_; }

@@ -188,6 +188,20 @@ void ResManager::LoadSprite(const std::string& resKey, LoadType loadType,
                               });
 }
 
+std::shared_ptr<Engine::AudioClip> ResManager::LoadAudioClip(const std::string& resKey) {
+    auto asset = LoadCounted<Engine::AudioClipAsset>(resKey, 0);
+    return asset ? asset->clip() : nullptr;
+}
+
+void ResManager::LoadAudioClip(const std::string& resKey, LoadType loadType,
+                               TypedCallback<Engine::AudioClip> callback) {
+    Load<Engine::AudioClipAsset>(resKey, loadType,
+                                 [callback](std::shared_ptr<Engine::AudioClipAsset> asset, float size) {
+                                     if (callback)
+                                         callback(asset ? asset->clip() : nullptr, size);
+                                 });
+}
+
 std::shared_ptr<Engine::Texture> ResManager::LoadTex(const std::string& resKey) {
     return LoadTex2D(resKey);
 }
@@ -229,20 +243,6 @@ void ResManager::LoadMat(const std::string& resKey, LoadType loadType,
                 callback(asset ? asset->material() : nullptr, size);
         },
         false);
-}
-
-std::shared_ptr<Engine::AudioClip> ResManager::LoadAudioClip(const std::string& resKey) {
-    auto asset = LoadCounted<Engine::AudioClipAsset>(resKey, 0);
-    return asset ? asset->clip() : nullptr;
-}
-
-void ResManager::LoadAudioClip(const std::string& resKey, LoadType loadType,
-                               TypedCallback<Engine::AudioClip> callback) {
-    Load<Engine::AudioClipAsset>(resKey, loadType,
-                                 [callback](std::shared_ptr<Engine::AudioClipAsset> asset, float size) {
-                                     if (callback)
-                                         callback(asset ? asset->clip() : nullptr, size);
-                                 });
 }
 
 std::shared_ptr<Engine::TextAsset> ResManager::LoadTextAsset(const std::string& resKey, float size,

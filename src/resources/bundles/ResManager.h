@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/util/UtilTool.h"
+#include "platform/archive/AudioAssets.h"
 #include "platform/archive/RenderAssets.h"
-#include "platform/audio/AudioClipAsset.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/Ref.h"
@@ -63,6 +63,10 @@ class ResManager : public ResManagerFields {
     virtual std::shared_ptr<Progress<BundlePtr>> LoadAB(const std::string& resKey, LoadType loadType,
                                                         AssetBundleMgr::BundleCallback callback);
     virtual void LoadAll(const std::string& resKey, LoadType loadType, std::function<void()> callback);
+    // A sound clip of kind "audio" (the version tag removed in the callback form).
+    virtual std::shared_ptr<Engine::AudioClip> LoadAudioClip(const std::string& resKey);
+    virtual void LoadAudioClip(const std::string& resKey, LoadType loadType,
+                               TypedCallback<Engine::AudioClip> callback);
     // Always synchronous: the archive with all its assets cached; the callback gets its record.
     virtual void LoadAtlas(const std::string& resKey, AssetBundleMgr::RecordCallback callback);
     // The sprite `name` of the atlas `resKey`; null when the atlas did not load during the call.
@@ -81,9 +85,6 @@ class ResManager : public ResManagerFields {
     virtual std::shared_ptr<Engine::Material> LoadMat(const std::string& resKey);
     virtual void LoadMat(const std::string& resKey, LoadType loadType,
                          TypedCallback<Engine::Material> callback);
-    virtual std::shared_ptr<Engine::AudioClip> LoadAudioClip(const std::string& resKey);
-    virtual void LoadAudioClip(const std::string& resKey, LoadType loadType,
-                               TypedCallback<Engine::AudioClip> callback);
     virtual std::shared_ptr<Engine::TextAsset> LoadTextAsset(const std::string& resKey, float size,
                                                              bool disposable);
     virtual void LoadTextAsset(const std::string& resKey, LoadType loadType,

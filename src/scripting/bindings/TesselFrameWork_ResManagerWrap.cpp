@@ -73,6 +73,12 @@ std::shared_ptr<Engine::Sprite> LoadAtlasSprite(ResManager* r, const std::string
                                                 const std::string& name) {
     return r->LoadAtlasSprite(key, name);
 }
+std::shared_ptr<Engine::AudioClip> LoadAudioClipNow(ResManager* r, const std::string& key) {
+    return r->LoadAudioClip(key);
+}
+void LoadAudioClipLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::AudioClip> cb) {
+    r->LoadAudioClip(key, type, Sized(std::move(cb)));
+}
 std::shared_ptr<Engine::Sprite> LoadSpriteNow(ResManager* r, const std::string& key) {
     return r->LoadSprite(key);
 }
@@ -96,12 +102,6 @@ std::shared_ptr<Engine::Material> LoadMatNow(ResManager* r, const std::string& k
 }
 void LoadMatLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::Material> cb) {
     r->LoadMat(key, type, Sized(std::move(cb)));
-}
-std::shared_ptr<Engine::AudioClip> LoadAudioClipNow(ResManager* r, const std::string& key) {
-    return r->LoadAudioClip(key);
-}
-void LoadAudioClipLater(ResManager* r, const std::string& key, LoadType type, SizedCb<Engine::AudioClip> cb) {
-    r->LoadAudioClip(key, type, Sized(std::move(cb)));
 }
 std::shared_ptr<Engine::TextAsset> LoadTextAssetNow(ResManager* r, const std::string& key, float size,
                                                     bool disposable) {
@@ -354,14 +354,14 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Overloads("LoadGameObjectNoParent", Form<&LoadGameObjectNoParent>(LoadType::Asyn, ObjectCb()))
         .Overloads("LoadAB", Form<&LoadAB>(LoadType::Asyn, BundleCb()))
         .Overloads("LoadAll", Form<&LoadAll>(LoadType::Asyn, Action()))
+        .Overloads("LoadAudioClip", Form<&LoadAudioClipNow>(),
+                   Form<&LoadAudioClipLater>(SizedCb<Engine::AudioClip>()))
         .Function<&LoadAtlas>("LoadAtlas")
         .Function<&LoadAtlasSprite>("LoadAtlasSprite")
         .Overloads("LoadSprite", Form<&LoadSpriteNow>(), Form<&LoadSpriteLater>(SizedCb<Engine::Sprite>()))
         .Overloads("LoadTex", Form<&LoadTexNow>(), Form<&LoadTexLater>(SizedCb<Engine::Texture>()))
         .Overloads("LoadTex2D", Form<&LoadTex2DNow>(), Form<&LoadTex2DLater>(SizedCb<Engine::Texture2D>()))
         .Overloads("LoadMat", Form<&LoadMatNow>(), Form<&LoadMatLater>(SizedCb<Engine::Material>()))
-        .Overloads("LoadAudioClip", Form<&LoadAudioClipNow>(),
-                   Form<&LoadAudioClipLater>(SizedCb<Engine::AudioClip>()))
         .Overloads("LoadTextAsset", Form<&LoadTextAssetLater>(LoadType::Asyn, SizedCb<Engine::TextAsset>()),
                    Form<&LoadTextAssetNow>(true))
         .Function<&ReadLua>("ReadLua")

@@ -1,7 +1,8 @@
 // TesselFrameWork.UtilTool: the utility class as scripts see it. Every member
 // is static; "New" makes an object with no use. This file holds the members
-// that work on scene objects (particles, animations, sprites, textures and blur
-// masks, character pictures, colours, picking, pinch-face names); the other
+// that work on scene objects (particles, animations, sprites, textures, blur
+// masks and the stack blur, character pictures, colours, UI widgets and texts,
+// word effects, collider copies, picking, pinch-face names); the other
 // utility members join it with their own bindings.
 #include <memory>
 #include <string>
@@ -16,6 +17,12 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasText.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -89,7 +96,22 @@ void TesselFrameWork_UtilToolWrap::Register(lua_State* L) {
         .Overloads("CreateBlurMask", Form<&CreateBlurMask>(int32_t{8}, int32_t{8}, int32_t{3}))
         .Overloads("CreateBlurSprite", Form<&CreateBlurSprite>(int32_t{8}, int32_t{8}, int32_t{3}))
         .Function<&UtilTool::SetParticleSystemShapeScale>("SetParticleSystemShapeScale")
-        .Function<&UtilTool::GetParticleSystemShapeScale>("GetParticleSystemShapeScale");
+        .Function<&UtilTool::GetParticleSystemShapeScale>("GetParticleSystemShapeScale")
+        .Function<&UtilTool::GetTextLineCount>("GetTextLineCount")
+        .Function<&UtilTool::SetImageColor>("SetImageColor")
+        .Function<&UtilTool::SetRawImageColor>("SetRawImageColor")
+        .Function<&UtilTool::GetCanvasResolution>("GetCanvasResolution")
+        .Function<&UtilTool::GetCanvasPos>("GetCanvasPos")
+        .Function<&UtilTool::TextureAddBlur>("TextureAddBlur")
+        .Function<&UtilTool::CopyCollider>("CopyCollider")
+        .Function<&UtilTool::ShowWordEffect>("ShowWordEffect")
+        .Function<&UtilTool::ClearWordEffect>("ClearWordEffect")
+        .Function<&UtilTool::SetTextOverflowModes>("SetTextOverflowModes")
+        .Function<&UtilTool::ValueChangedAddListener>("ValueChangedAddListener")
+        .Function<&UtilTool::ValueChangedRemoveAllListener>("ValueChangedRemoveAllListener")
+        .Function<&UtilTool::EndEditAddListener>("EndEditAddListener")
+        .Function<&UtilTool::EndEditRemoveAllListener>("EndEditRemoveAllListener")
+        .Function<&UtilTool::InitDropDown>("InitDropDown");
 }
 
 }  // namespace TesselFrameWork

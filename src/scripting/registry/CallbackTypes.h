@@ -85,6 +85,8 @@ namespace TesselFrameWork {
       "Action_Engine_GameObject_TesselFrameWork_IAsset",                                                  \
       void(Engine::GameObject*, const std::shared_ptr<IInstanceAsset>&))                                  \
     X(System_Action_Engine_GameObject, "System", "Action_Engine_GameObject", void(Engine::GameObject*))   \
+    X(System_Action_Engine_AudioClip_float, "System", "Action_Engine_AudioClip_float",                    \
+      void(const std::shared_ptr<Engine::AudioClip>&, float))                                             \
     X(System_Action_Engine_Sprite_float, "System", "Action_Engine_Sprite_float",                          \
       void(const std::shared_ptr<Engine::Sprite>&, float))                                                \
     X(System_Action_Engine_Texture_float, "System", "Action_Engine_Texture_float",                        \
@@ -99,8 +101,6 @@ namespace TesselFrameWork {
       void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                              \
     X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                \
       void(const std::shared_ptr<IResData>&))                                                             \
-    X(System_Action_Engine_AudioClip_float, "System", "Action_Engine_AudioClip_float",                    \
-      void(const std::shared_ptr<Engine::AudioClip>&, float))                                             \
     X(System_Action_Engine_Texture2D, "System", "Action_Engine_Texture2D",                                \
       void(const std::shared_ptr<Engine::Texture2D>&))                                                    \
     X(System_Action_Engine_Sprite, "System", "Action_Engine_Sprite",                                      \

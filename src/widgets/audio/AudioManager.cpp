@@ -7,6 +7,7 @@
 #include "core/paths/SafePath.h"
 #include "core/root/GameCenter.h"
 #include "core/script/PooledManagers.h"
+#include "core/script/ViewManager.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
@@ -21,6 +22,13 @@
 namespace TesselFrameWork {
 
 namespace {
+
+// The root's resource manager: the default source of packaged clips and the
+// archive cache their objects register with.
+ResManager* RootResources() {
+    GameCenter* root = GameCenter::Existing();
+    return root ? root->mResManager.get() : nullptr;
+}
 
 // A whole text (spaces around allowed) as a float, in the invariant form.
 bool ParseFloat(std::string text, float& out) {
@@ -238,11 +246,22 @@ void AudioManager::AddMixPool(const std::string& resKey, bool /*isEditorAB*/) {
             }
             if (Sources().cachInstance)
                 Sources().cachInstance(resKey, object);
+            else if (ResManager* resources = RootResources(); resources && resources->bundleMgr) {
+                // Filed under its object's id now: the pool's InitMono sets
+                // the same id only after this request completes.
+                object->instanceId(object->gameObject()->GetInstanceID());
+                resources->bundleMgr->CachInstance(
+                    resKey, std::shared_ptr<IInstanceAsset>(object->shared_from_this(), object));
+            }
             source->SetClip(std::move(clip));
             done(object, false);
         };
         if (Sources().loadAudioClip)
             Sources().loadAudioClip(resKey, arrived);
+        else if (ResManager* resources = RootResources())
+            resources->LoadAudioClip(
+                resKey, LoadType::Asyn,
+                [arrived](std::shared_ptr<Engine::AudioClip> clip, float) { arrived(clip); });
         else
             arrived(nullptr);
     });
@@ -473,7 +492,10 @@ PlayButtonClip::PlayButtonClip() : height(Engine::Screen::Height()) {}
 
 void PlayButtonClip::PlayButtonClipLoop() {
     AudioManager* manager = RootAudioManager();
-    Engine::Camera* camera = Engine::Camera::main();
+    // The view manager's UI camera; the main camera until one is set.
+    GameCenter* root = GameCenter::Existing();
+    ViewManager& views = root && root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+    Engine::Camera* camera = views.viewCamera ? views.viewCamera.Get() : Engine::Camera::main();
     if (!manager || !camera || !transform())
         return;
     const Engine::Vector3 screen = camera->WorldToScreenPoint(transform()->Position());
@@ -523,26 +545,6 @@ void InstallAudioIntoRoot() {
         root.mAudioManager = std::make_shared<AudioManager>(pool->transform());
         root.mAudioManager->audioSource = root.audioSource;
     });
-    // Packaged clips come from the root's resource manager, asynchronously,
-    // and the sound objects made for them are its archives' instances.
-    AudioManager::ClipSources& sources = AudioManager::Sources();
-    if (!sources.loadAudioClip)
-        sources.loadAudioClip = [](const std::string& resKey, AudioManager::ClipCallback done) {
-            GameCenter* root = GameCenter::Existing();
-            if (!root || !root->mResManager) {
-                done(nullptr);
-                return;
-            }
-            root->mResManager->LoadAudioClip(
-                resKey, LoadType::Asyn,
-                [done](std::shared_ptr<Engine::AudioClip> clip, float) { done(std::move(clip)); });
-        };
-    if (!sources.cachInstance)
-        sources.cachInstance = [](const std::string& resKey, AudioMono* object) {
-            GameCenter* root = GameCenter::Existing();
-            if (root && root->mResManager && root->mResManager->bundleMgr && object)
-                root->mResManager->bundleMgr->CachInstance(resKey, object->gameObject(), true);
-        };
     // The scene switcher's pool check reaches the root's sound manager.
     AudioManagerCheck().poolCheck = [] {
         if (AudioManager* manager = RootAudioManager())

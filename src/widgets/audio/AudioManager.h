@@ -5,11 +5,11 @@
 // volume file "<data root>/GameAsset/volum.txt", and ends plays through the
 // objects' completion timers. Main thread only.
 //
-// Where the clips come from is installed by the subsystems that own them
-// (ClipSources): the resource manager for packaged sounds, the web content
-// cache for downloaded ones. Without an installed packaged source, packaged
-// clips arrive as none; without a web source the built-in one downloads the
-// file to its local path (which must lie under the data root) and reads it.
+// Where the clips come from can be installed (ClipSources, tests). Without a
+// packaged source, packaged clips come from the root's resource manager
+// (LoadAudioClip, asynchronous) and their objects register with its archive
+// manager; without a web source the built-in one downloads the file to its
+// local path (which must lie under the data root) and reads it.
 #pragma once
 
 #include <functional>
@@ -32,9 +32,10 @@ class AudioManager {
     using ClipCallback = std::function<void(std::shared_ptr<Engine::AudioClip>)>;
 
     struct ClipSources {
-        // ResManager.LoadAudioClip (asynchronous): the clip of a resource key, or none.
+        // Instead of the root's ResManager::LoadAudioClip (asynchronous): the clip of a resource key, or
+        // none.
         std::function<void(const std::string& resKey, ClipCallback done)> loadAudioClip;
-        // AssetBundleMgr.CachInstance: an object made for a resource key.
+        // Instead of the root's AssetBundleMgr::CachInstance: an object made for a resource key.
         std::function<void(const std::string& resKey, AudioMono* object)> cachInstance;
         // WebTextrueMgr.LoadAudioClip: the clip of a downloaded file, or none.
         std::function<void(const std::string& url, const std::string& md5, const std::string& localPath,

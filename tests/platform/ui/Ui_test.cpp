@@ -11,9 +11,11 @@
 #include "platform/archive/Asset.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/input/Input.h"
+#include "platform/physics2d/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/PictureCodec.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/UiFixture.h"
 
@@ -562,3 +564,71 @@ TEST_F(UiTest, TemplatesHoldUiTreesWithTheirFields) {
 }
 
 }  // namespace
+
+// The camera's 2D raycaster hits colliders where the pointer's ray meets
+// their plane: nearest first, within the clip range and the masks, sorted
+// against each other by their renderers; a click reaches the collider's object.
+TEST_F(UiTest, Physics2DRaycasterHitsColliders) {
+    EventSystem* es = MakeEventSystem();
+    GameObject* cameraObject = GameObject::Create("WorldCamera");
+    cameraObject->transform()->SetPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(5);  // 1080 x 1920 screen: 10 units high, the centre at (540, 960)
+    camera->SetNearClipPlane(0.3f);
+    camera->SetFarClipPlane(20);
+    auto* raycaster = cameraObject->AddComponent<Physics2DRaycaster>();
+
+    auto box = [](const char* name, Vector3 at, int layer) {
+        GameObject* object = GameObject::Create(name);
+        object->transform()->SetPosition(at);
+        object->SetLayer(layer);
+        object->AddComponent<BoxCollider2D>()->size = {2, 2};
+        return object;
+    };
+    const int colliderLayer = LayerMask::NameToLayer("Collider");
+    GameObject* far = box("Far", {0, 0, 5}, colliderLayer);
+    GameObject* near = box("Near", {0.5f, 0, 0}, colliderLayer);
+    box("Beyond", {0, 0, 30}, colliderLayer);  // past the far plane
+    box("Other", {3, 0, 0}, 0);
+    std::string log;
+    far->AddComponent<Recorder>()->log = &log;
+    near->AddComponent<Recorder>()->log = &log;
+    Step();
+
+    const Vector2 centre{540, 960};
+    const float unit = 1920.0f / 10;  // pixels per world unit
+    auto hits = [&](Vector2 at) {
+        PointerEventData data(es);
+        data.position = at;
+        std::vector<RaycastResult> results;
+        es->RaycastAll(data, results);
+        std::string names;
+        for (const RaycastResult& r : results)
+            names += r.gameObject->Name() + " ";
+        return names;
+    };
+    EXPECT_EQ(hits(centre), "Near Far ");
+    EXPECT_EQ(hits({centre.x - 0.8f * unit, centre.y}), "Far ");  // left of Near only
+    EXPECT_EQ(hits({centre.x + 3 * unit, centre.y}), "Other ");
+    EXPECT_EQ(hits({centre.x, centre.y + 4 * unit}), "");
+    raycaster->eventMask = 1 << colliderLayer;
+    EXPECT_EQ(hits({centre.x + 3 * unit, centre.y}), "");
+    camera->SetCullingMask(~(1 << colliderLayer));
+    EXPECT_EQ(hits(centre), "") << "the camera's culling mask applies too";
+    camera->SetCullingMask(-1);
+
+    // A renderer's sorting order puts the far collider first.
+    far->AddComponent<SpriteRenderer>()->SetSortingOrder(3);
+    EXPECT_EQ(hits(centre), "Far Near ");
+    near->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    far->SetActive(false);
+    EXPECT_EQ(hits(centre), "");
+    far->SetActive(true);
+    near->GetComponent<BoxCollider2D>()->SetEnabled(true);
+
+    es->PointerDown(0, centre);
+    es->PointerUp(0, centre);
+    Step();
+    EXPECT_EQ(log, "Far.enter Far.down Far.up Far.click ");
+}

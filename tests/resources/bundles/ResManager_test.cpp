@@ -11,6 +11,7 @@
 #include "platform/render/PictureCodec.h"
 #include "platform/scene/Transform.h"
 #include "resources/download/DownLoaderMgr.h"
+#include "support/SoundFiles.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ class ResManagerTest : public TesselTest::BundleFixture {
         AddFile("Art", "Mats", "bad.mat", R"({"shader":"No/Such"})");
         AddFile("Art", "Views", "Panel.prefab", R"({"name":"Panel","children":[{"name":"Child"}]})");
         AddFile("Data", "Texts", "hello.txt", "hello");
+        const auto mp3 = TesselTest::SilentMp3(125);  // 125 frames of 24 ms
+        AddFile("Art", "Click_Clip", "click.mp3", std::string(mp3.begin(), mp3.end()));
+        AddFile("Art", "Click_Clip", "noise.mp3", "not a sound");
         Pack(package.Path());
         InitAndWait();
         holder = Engine::GameObject::Create("Holder");
@@ -245,4 +249,24 @@ TEST_F(ResManagerTest, DownloadNamesComeFromTheLastSegment) {
         EXPECT_EQ(ResManager::DownloadBaseName(url), c.name) << c.url;
         EXPECT_EQ(url, c.rest) << c.url;
     }
+}
+
+TEST_F(ResManagerTest, AudioClipsFromArchivesHaveTheLengthTheirFramesGive) {
+    auto clip = resources->LoadAudioClip("Art.Click_Clip.click");
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->length(), 3.0f, 1e-3);
+    EXPECT_EQ(clip->Name(), "click");
+    EXPECT_FALSE(resources->LoadAudioClip("Art.Click_Clip.noise")) << "a file that is not a sound gives none";
+
+    std::shared_ptr<Engine::AudioClip> later;
+    float size = -1;
+    resources->LoadAudioClip("Art.Click_Clip-ver3.click", LoadType::Asyn,
+                             [&](std::shared_ptr<Engine::AudioClip> c, float s) {
+                                 later = std::move(c);
+                                 size = s;
+                             });
+    StepUntil([&] { return size >= 0; });
+    ASSERT_TRUE(later) << "the version tag is removed";
+    EXPECT_NEAR(later->length(), 3.0f, 1e-3);
+    EXPECT_FLOAT_EQ(size, mgr->GetSize("Art.Click_Clip.click"));
 }

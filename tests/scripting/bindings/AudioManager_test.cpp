@@ -5,6 +5,9 @@
 #include "BindingFixture.h"
 #include "DevServer.h"
 #include "core/root/GameCenter.h"
+#include "core/root/RootSteps.h"
+#include "core/script/PooledManagers.h"
+#include "core/script/ViewManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/file/AtomicFile.h"
@@ -50,6 +53,8 @@ class AudioManagerTest : public BindingFixture {
             "Effect = TesselFrameWork.PlayAudioEffect");
     }
     void TearDown() override {
+        RootSteps::Remove("Audio.Manager");
+        AudioManagerCheck().poolCheck = nullptr;
         AudioManager::Sources() = {};
         BindingFixture::TearDown();
     }
@@ -128,13 +133,13 @@ TEST_F(AudioManagerTest, VolumesGroupsAndFades) {
     EXPECT_NE(ErrorOf("am.getAudioVol = 1"), "");
 
     Run(R"(
-        am:SetGroupVol("g", 0.25)
+        am:SetGroupVol("g", 0.3)
         am:PlaySound("Art.Three", true, function(m) s = m end)
         am:PlayAudioSound(s, true, nil, false, Effect.None, 0, "g")
     )");
-    EXPECT_EQ(Eval("s.audioSource.volume"), "0.25");
+    EXPECT_EQ(Eval("math.abs(s.audioSource.volume - 0.3) < 1e-6"), "true") << "a group at 0.3 plays at 0.3";
     Run("am:SetGroupVol('other', 0.75)");
-    EXPECT_EQ(Eval("s.audioSource.volume"), "0.25");
+    EXPECT_EQ(Eval("math.abs(s.audioSource.volume - 0.3) < 1e-6"), "true");
     Run("am:SetGroupVol('g', 0.5)");
     EXPECT_EQ(Eval("s.audioSource.volume .. ',' .. am:GetGroupVol('g') .. ',' .. am:GetGroupVol('none') .. "
                    "',' .. am:GetGroupVol('')"),
@@ -143,8 +148,8 @@ TEST_F(AudioManagerTest, VolumesGroupsAndFades) {
     Run("s.onComplete = function() faded = true end s:Stop(false, Effect.FadeOut)");
     StepSeconds(0.5);
     // Half way (the tween's default ease): below the volume the play started with
-    // (0.25: fades work from it, not from the group's later 0.5), above 0.
-    EXPECT_EQ(Eval("s.audioSource.volume > 0 and s.audioSource.volume < 0.25"), "true");
+    // (0.3: fades work from it, not from the group's later 0.5), above 0.
+    EXPECT_EQ(Eval("s.audioSource.volume > 0 and s.audioSource.volume < 0.29"), "true");
     EXPECT_EQ(Eval("s:IsUsed()"), "true");
     StepSeconds(0.75);
     EXPECT_EQ(Eval("tostring(faded) .. tostring(s:IsUsed())"), "nilfalse")
@@ -217,6 +222,29 @@ TEST_F(AudioManagerTest, CheckDisposAndTemplatesWithoutSource) {
         am:PlaySound("Art.Two", false, function(m) afterPlay = tostring(m) end)
     )");
     EXPECT_EQ(Eval("afterPop .. afterWeb .. afterPlay"), "nilnilnil");
+}
+
+// The scene switcher's pool check (the one the layers below the widgets call)
+// reaches the root's sound manager once the widgets are installed.
+TEST_F(AudioManagerTest, SceneSwitchCheckReachesTheRootsManager) {
+    Run(R"(
+        am:PlaySound("Art.Three", false, function(m) idle = m end)
+        am:StopSound(idle, false)
+        am:PlaySound("Art.Two", true, function(m) music = m end, nil, true)
+    )");
+    Engine::Ref<AudioMono> idle(Global("idle"));
+    ASSERT_TRUE(idle);
+    lua_State* L = host.Lua()->L();
+    lua_getglobal(L, "am");
+    root->mAudioManager = Engine::Binding::ConvertOf<std::shared_ptr<AudioManager>>::Check(L, -1);
+    lua_pop(L, 1);
+    InstallAudioIntoRoot();
+    AudioManagerCheck().Check();
+    Step(1);
+    EXPECT_FALSE(idle) << "idle sounds are gone";
+    EXPECT_EQ(Eval("music.audioSource.isPlaying"), "true") << "music plays on";
+    root->mAudioManager.reset();
+    AudioManagerCheck().Check();  // without a sound manager: nothing
 }
 
 TEST_F(AudioManagerTest, WebSoundFromTheLocalContentHost) {
@@ -292,7 +320,12 @@ TEST_F(AudioManagerTest, HallButtonPlaysWhileOnScreen) {
     cameraObject->transform()->SetPosition({0, 0, -10});
     auto* camera = cameraObject->AddComponent<Engine::Camera>();
     camera->SetOrthographic(true);
-    camera->SetMain(true);
+    ViewManager::Shared().viewCamera = Engine::Ref<Engine::Camera>(camera);  // the view manager's UI camera
+    auto* decoy = Engine::GameObject::Create("WorldCamera");
+    decoy->transform()->SetPosition({0, -5000, -10});  // sees the button far above its top
+    auto* mainCamera = decoy->AddComponent<Engine::Camera>();
+    mainCamera->SetOrthographic(true);
+    mainCamera->SetMain(true);
     auto* buttonObject = Engine::GameObject::Create("HallButton");
     auto* button = buttonObject->AddComponent<PlayButtonClip>();
 
@@ -318,6 +351,7 @@ TEST_F(AudioManagerTest, HallButtonPlaysWhileOnScreen) {
     EXPECT_FLOAT_EQ(sound->audioSource.Get()->volume, 1.0f) << "at full volume, outside the manager's rules";
     EXPECT_EQ(loads.size(), 1u);
     root->mAudioManager.reset();
+    ViewManager::Shared().Reset();
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "DevServer.h"
 #include "core/config/AppConfig.h"
-#include "core/root/RootSteps.h"
 #include "core/script/LuaManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/http/HttpClient.h"
@@ -21,7 +20,6 @@
 #include "support/SoundFiles.h"
 #include "support/WaitFor.h"
 #include "webcache/WebTextrueMgr.h"
-#include "widgets/audio/AudioManager.h"
 
 namespace TesselTest {
 namespace {
@@ -35,6 +33,8 @@ class ResourceBindingTest : public BundleFixture {
         AddFile("Art", "Scenes", "Hall.txt", "hall");
         const std::vector<uint8_t> wav = SilentWav(8000);
         AddFile("Art", "Clips", "beep.wav", std::string(wav.begin(), wav.end()));
+        const auto mp3 = SilentMp3(125);
+        AddFile("Art", "Click_Clip", "click.mp3", std::string(mp3.begin(), mp3.end()));
         Pack(package.Path());
         InitAndWait();
         Engine::SceneManager::Register("Hall", [] {});
@@ -88,6 +88,12 @@ TEST_F(ResourceBindingTest, ScriptsLoadByKeyOnBothRoads) {
     EXPECT_EQ(Eval("log[1]"), "true");
     EXPECT_NE(ErrorOf("res:LoadTex('Art.Views.Panel', 1, nil)"), "") << "a number is not a load type";
     EXPECT_EQ(Eval("res:ReadLua('Data.Texts.missing')"), "nil");
+
+    EXPECT_EQ(Eval("string.format('%.2f', res:LoadAudioClip('Art.Click_Clip.click').length)"), "3.00");
+    Run("res:LoadAudioClip('Art.Click_Clip.click', TesselFrameWork.LoadType.Asyn,"
+        " function(clip, size) note(string.format('%.2f', clip.length)) end)");
+    StepUntil([&] { return Eval("#log") == "2"; });
+    EXPECT_EQ(Eval("log[2]"), "3.00");
 }
 
 TEST_F(ResourceBindingTest, ScriptsSwitchScenesAndFinishTheTaskPhase) {
@@ -121,32 +127,6 @@ TEST_F(ResourceBindingTest, AudioClipsLoadOnBothRoadsAndCountTheirSize) {
     StepUntil([&] { return Eval("#log") == "3"; });
     EXPECT_EQ(Eval("log[3]"), "1");
     EXPECT_NE(ErrorOf("res:LoadAudioClip('Art.Clips.beep', 2, nil)"), "") << "a number is not a load type";
-}
-
-TEST_F(ResourceBindingTest, TheSoundManagerTakesPackagedClipsFromTheResourceManager) {
-    using TesselFrameWork::AudioManager;
-    AudioManager::Sources() = {};
-    TesselFrameWork::InstallAudioIntoRoot();
-    ASSERT_TRUE(AudioManager::Sources().loadAudioClip);
-    std::shared_ptr<Engine::AudioClip> clip;
-    bool arrived = false;
-    AudioManager::Sources().loadAudioClip("Art.Clips.beep", [&](std::shared_ptr<Engine::AudioClip> c) {
-        clip = std::move(c);
-        arrived = true;
-    });
-    StepUntil([&] { return arrived; });
-    ASSERT_NE(clip, nullptr);
-    EXPECT_FLOAT_EQ(clip->length(), 1.0f);
-    arrived = false;
-    AudioManager::Sources().loadAudioClip("Art.Clips.missing", [&](std::shared_ptr<Engine::AudioClip> c) {
-        clip = std::move(c);
-        arrived = true;
-    });
-    for (int i = 0; i < 5; ++i)
-        Step();
-    EXPECT_TRUE(!arrived || !clip) << "a missing clip never arrives as one";
-    TesselFrameWork::RootSteps::Remove("Audio.Manager");
-    AudioManager::Sources() = {};
 }
 
 TEST_F(ResourceBindingTest, FolderClearsTakeOneFolderOrAList) {

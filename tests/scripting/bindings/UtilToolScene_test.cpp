@@ -4,17 +4,30 @@
 
 #include "BindingFixture.h"
 #include "characters/SpineMono.h"
+#include "core/script/ViewManager.h"
 #include "core/util/UtilTool.h"
 #include "platform/binding/Convert.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/file/ReadFile.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics2d/Collider2D.h"
+#include "platform/render/Camera.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/CanvasText.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
+#include "widgets/effects/ColliderGraphic.h"
+#include "widgets/effects/StackBlur.h"
+#include "widgets/effects/TextWordEffect.h"
 
 namespace TesselTest {
 namespace {
@@ -195,6 +208,195 @@ TEST_F(UtilToolSceneTest, TakeRolePictureWritesAPngAndPutsTheCharacterBack) {
     Run("TesselFrameWork.UtilTool.SaveSceneImage('" + folder + "', 'scene', {'" + folder + "/me.png', '" +
         folder + "/missing.png'})");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "scene" / "me.png"));
+}
+
+}  // namespace
+}  // namespace TesselTest
+
+namespace TesselTest {
+namespace {
+
+// The UI rows: colours of images, the canvas scaler's resolution, line
+// counts and overflow modes of texts, word effects and collider copies, the
+// stack blur; missing objects raise where the operation uses them.
+TEST_F(UtilToolSceneTest, WidgetAndTextRowsThroughScripts) {
+    Engine::Screen::SetResolution(1080, 1920);
+    Engine::RectTransform* canvasRt = Engine::RectTransform::CreateObject("Canvas");
+    auto* canvas = canvasRt->gameObject()->AddComponent<Engine::Canvas>();
+    canvasRt->gameObject()->AddComponent<Engine::UI::CanvasScaler>()->referenceResolution = {750, 1334};
+    auto* image = Engine::RectTransform::CreateObject("Image", canvasRt)
+                      ->gameObject()
+                      ->AddComponent<Engine::UI::Image>();
+    auto* raw = Engine::RectTransform::CreateObject("Raw", canvasRt)
+                    ->gameObject()
+                    ->AddComponent<Engine::UI::RawImage>();
+    Engine::RectTransform* textRt = Engine::RectTransform::CreateObject("Text", canvasRt);
+    textRt->SetSizeDelta({200, 400});
+    auto* text = textRt->gameObject()->AddComponent<Engine::UI::CanvasText>();
+    text->SetFontSize(30);
+    text->SetText("one two three four five six seven");
+    SetGlobal("canvas", canvas);
+    SetGlobal("image", image);
+    SetGlobal("raw", raw);
+    SetGlobal("text", text);
+
+    Run("U = TesselFrameWork.UtilTool "
+        "U.SetImageColor(image, Engine.Color(1, 0, 0, 0.5)) "
+        "U.SetRawImageColor(raw, U.ColorFromString('#00FF00'))");
+    EXPECT_EQ(image->color(), (Engine::Color{1, 0, 0, 0.5f}));
+    EXPECT_EQ(raw->color(), (Engine::Color{0, 1, 0, 1}));
+    EXPECT_EQ(Eval("U.GetCanvasResolution(canvas).x .. ',' .. U.GetCanvasResolution(canvas).y"), "750,1334");
+    const int lines = text->textInfo().lineCount;
+    EXPECT_GT(lines, 1);
+    EXPECT_EQ(Eval("U.GetTextLineCount(text)"), std::to_string(lines));
+    for (int mode = 0; mode <= 6; ++mode) {
+        Run("U.SetTextOverflowModes(text, " + std::to_string(mode) + ")");
+        EXPECT_EQ(static_cast<int>(text->overflowMode()), mode);
+    }
+    Run("U.SetTextOverflowModes(text, 9)");
+    EXPECT_EQ(static_cast<int>(text->overflowMode()), 6) << "an unknown number changes nothing";
+    for (const char* missing : {"U.SetImageColor(nil, Engine.Color(1, 1, 1, 1))", "U.GetTextLineCount(nil)",
+                                "U.SetTextOverflowModes(nil, 1)", "U.GetCanvasResolution(nil)",
+                                "U.ShowWordEffect(nil, 1, 0, 1, 1, 1, 1)", "U.TextureAddBlur(nil, 3)"})
+        EXPECT_NE(ErrorOf(missing), "") << missing;
+
+    // Word effects: any type adds the component, types 1..5 start one.
+    Run("U.ShowWordEffect(text, 9, 0, 3, 1, 1, 0.5)");
+    auto* effect = text->gameObject()->GetComponent<TextWordEffect>();
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->EffectCount(), 0u);
+    Run("for t = 1, 5 do U.ShowWordEffect(text, t, 0, 3, 1, 2, 0.5) end");
+    EXPECT_EQ(effect->EffectCount(), 5u);
+    Run("U.ClearWordEffect(text) U.ClearWordEffect(nil)");
+    EXPECT_EQ(effect->EffectCount(), 0u);
+
+    // Collider copies reach the touch area of dst; nothing without one.
+    auto* area =
+        Engine::RectTransform::CreateObject("Area", canvasRt)->gameObject()->AddComponent<ColliderGraphic>();
+    auto* src = Engine::GameObject::Create("src");
+    src->AddComponent<Engine::CircleCollider2D>()->radius = 3;
+    SetGlobal("area", area->gameObject());
+    SetGlobal("src", src);
+    SetGlobal("plain", Engine::GameObject::Create("plain"));
+    Run("U.CopyCollider(area, src) U.CopyCollider(nil, src) U.CopyCollider(plain, src)");
+    EXPECT_TRUE(area->circle()->Enabled());
+    EXPECT_FLOAT_EQ(area->circle()->radius, 3);
+    Run("U.CopyCollider(area, nil)");
+    EXPECT_TRUE(area->box()->Enabled());
+
+    // The stack blur: an opaque blurred copy.
+    auto tex = Engine::Texture2D::Create(3, 3, Engine::TextureFormat::RGBA32, false);
+    std::vector<Engine::Color32> px(9, Engine::Color32{0, 0, 0, 255});
+    px[4] = {255, 255, 255, 255};
+    px[0] = {0, 0, 0, 0};  // transparent: blurs as white
+    tex->SetPixels32(px);
+    tex->Apply();
+    SetGlobal("tex", tex);
+    Run("blurred = U.TextureAddBlur(tex, 1)");
+    auto blurred = Global<Engine::Texture2D>("blurred");
+    ASSERT_TRUE(blurred);
+    std::vector<uint8_t> expected;
+    for (Engine::Color32 c : px)
+        expected.insert(expected.end(), {c.a == 0 ? uint8_t{255} : c.r, c.a == 0 ? uint8_t{255} : c.g,
+                                         c.a == 0 ? uint8_t{255} : c.b, uint8_t{255}});
+    StackBlur::stackBlurRGBA(expected, 3, 3, 1);
+    EXPECT_EQ(blurred->GetRawTextureData(), expected);
+    EXPECT_NE(ErrorOf("U.TextureAddBlur(tex, 255)").find("radius"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace TesselTest
+
+namespace TesselTest {
+namespace {
+
+// Listeners of toggles, input fields and drop-downs added by scripts; removing
+// them keeps the template's own.
+TEST_F(UtilToolSceneTest, WidgetListenersThroughScripts) {
+    Engine::RectTransform* canvasRt = Engine::RectTransform::CreateObject("Canvas");
+    canvasRt->gameObject()->AddComponent<Engine::Canvas>();
+    auto* toggle = Engine::RectTransform::CreateObject("Toggle", canvasRt)
+                       ->gameObject()
+                       ->AddComponent<Engine::UI::Toggle>();
+    auto* input = Engine::RectTransform::CreateObject("Input", canvasRt)
+                      ->gameObject()
+                      ->AddComponent<Engine::UI::InputField>();
+    auto* drop = Engine::RectTransform::CreateObject("Drop", canvasRt)
+                     ->gameObject()
+                     ->AddComponent<Engine::UI::Dropdown>();
+    int persistent = 0;
+    toggle->onValueChanged.AddPersistentListener([&](bool) { ++persistent; });
+    drop->AddOptions(std::vector<std::string>{"old"});
+    int earlier = -1;
+    drop->onValueChanged.AddListener([&](int v) { earlier = v; });
+    SetGlobal("toggle", toggle);
+    SetGlobal("input", input);
+    SetGlobal("drop", drop);
+    Run(R"(
+        U = TesselFrameWork.UtilTool
+        seen = {}
+        U.ValueChangedAddListener(toggle, function(on) seen[#seen + 1] = 'toggle ' .. tostring(on) end)
+        U.EndEditAddListener(input, function(text) seen[#seen + 1] = 'edit ' .. text end)
+        U.InitDropDown(drop, {'red', 'green', 'blue'}, function(i) seen[#seen + 1] = 'drop ' .. i end)
+    )");
+    ASSERT_EQ(drop->options().size(), 3u);
+    EXPECT_EQ(drop->options()[2].text, "blue");
+    toggle->SetIsOn(!toggle->isOn());
+    input->onEndEdit.Invoke("done");
+    drop->SetValue(2);
+    EXPECT_EQ(Eval("table.concat(seen, ', ')"),
+              std::string("toggle ") + (toggle->isOn() ? "true" : "false") + ", edit done, drop 2");
+    EXPECT_EQ(earlier, 2) << "earlier listeners stay";
+    EXPECT_EQ(persistent, 1);
+
+    Run("U.ValueChangedRemoveAllListener(toggle) U.EndEditRemoveAllListener(input) seen = {}");
+    toggle->SetIsOn(!toggle->isOn());
+    input->onEndEdit.Invoke("again");
+    EXPECT_EQ(Eval("#seen"), "0");
+    EXPECT_EQ(persistent, 2) << "the template's listener stays";
+    for (const char* missing :
+         {"U.ValueChangedAddListener(nil, function() end)", "U.EndEditRemoveAllListener(nil)",
+          "U.InitDropDown(nil, {'a'}, function() end)"})
+        EXPECT_NE(ErrorOf(missing), "") << missing;
+}
+
+}  // namespace
+}  // namespace TesselTest
+
+namespace TesselTest {
+namespace {
+
+// Positions in the upper view canvas: through its camera (100 px a unit,
+// the canvas's centre at the screen's), as the overlay's screen pixels, and
+// (0, 0) without an upper canvas.
+TEST_F(UtilToolSceneTest, CanvasPositionsThroughTheUpperViewCanvas) {
+    Engine::Screen::SetResolution(1080, 1920);
+    auto* cameraObject = Engine::GameObject::Create("ViewCamera");
+    cameraObject->transform()->SetPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<Engine::Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(9.6f);
+    Engine::RectTransform* canvasRt = Engine::RectTransform::CreateObject("UpperCanvas");
+    auto* canvas = canvasRt->gameObject()->AddComponent<Engine::Canvas>();
+    canvas->SetRenderMode(Engine::RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(camera);
+    canvas->SetPlaneDistance(5);
+    auto* thing = Engine::GameObject::Create("thing");
+    thing->transform()->SetPosition({1, 2, 0});
+    SetGlobal("thing", thing->transform());
+    Step();
+    const std::string pos =
+        "(function(p) return string.format('%.2f,%.2f', p.x, p.y) end)"
+        "(TesselFrameWork.UtilTool.GetCanvasPos(thing))";
+    EXPECT_EQ(Eval(pos), "0.00,0.00") << "no upper canvas yet";
+    ViewManager::Shared().viewCanvasUpper = Engine::Ref<Engine::Canvas>(canvas);
+    EXPECT_EQ(Eval(pos), "100.00,200.00");
+    canvas->SetRenderMode(Engine::RenderMode::ScreenSpaceOverlay);
+    Step();
+    thing->transform()->SetPosition({640, 1000, 0});
+    EXPECT_EQ(Eval(pos), "100.00,40.00");
+    EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.GetCanvasPos(nil)"), "");
+    ViewManager::Shared().Reset();
 }
 
 }  // namespace

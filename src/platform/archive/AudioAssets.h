@@ -1,6 +1,7 @@
-// An audio clip held in an asset archive (kind "audio"): the stored bytes of
-// an MPEG, WAVE or Ogg Vorbis sound file, read into a clip when the asset is
-// loaded. Unloading the asset releases the clip. Main thread only.
+// The archive asset of the audio layer: a sound clip (kind "audio": the
+// stored bytes of an MPEG, WAVE or Ogg Vorbis file, read for its length by
+// ReadAudioClip). A file that is not a sound gives no asset, with the reader's
+// reason. Unloading the asset releases the clip it holds. Main thread only.
 #pragma once
 
 #include <memory>
@@ -26,8 +27,7 @@ class AudioClipAsset final : public Asset {
 
 struct AssetEntry;
 class AssetBundle;
-// The loader of the kind "audio" (built into AssetKinds): a file that is not
-// a sound gives no asset, with the reader's reason in `error`.
+// The loader of the kind "audio" (built into AssetKinds).
 std::shared_ptr<Asset> LoadAudioClipAsset(const AssetEntry& entry, std::string bytes, AssetBundle& bundle,
                                           std::string& error);
 

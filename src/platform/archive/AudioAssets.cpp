@@ -1,6 +1,5 @@
-#include "platform/audio/AudioClipAsset.h"
+#include "platform/archive/AudioAssets.h"
 
-#include <cstdint>
 #include <span>
 
 #include "platform/archive/AssetKinds.h"
@@ -9,10 +8,10 @@ namespace Engine {
 
 std::shared_ptr<Asset> LoadAudioClipAsset(const AssetEntry& entry, std::string bytes, AssetBundle&,
                                           std::string& error) {
-    const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    AudioClipReadResult read = ReadAudioClip(view, entry.name);
+    AudioClipReadResult read = ReadAudioClip(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), entry.name);
     if (!read.clip) {
-        error = read.error.empty() ? "not a sound file" : read.error;
+        error = read.error;
         return nullptr;
     }
     return std::make_shared<AudioClipAsset>(entry.name, std::move(read.clip));
