@@ -6,18 +6,22 @@
 #include <rapidjson/writer.h>
 #include <zlib.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/config/KeyStore.h"
 #include "core/util/Base64.h"
 #include "net/ParamOrder.h"
 #include "net/RequestParams.h"
+#include "resources/crypto/MD5Tool.h"
 #include "resources/crypto/SHA256Tool.h"
+#include "resources/zip/ZipTool.h"
 
 namespace TesselDev {
 
@@ -174,8 +178,11 @@ bool DevServer::Start(int port) {
         }
         keys_[name] = key.value;
     }
+    if (!options_.updateDir.empty() && std::filesystem::is_directory(options_.updateDir))
+        server_->set_mount_point("/cdn", options_.updateDir.string());
     if (!options_.contentDir.empty() && std::filesystem::is_directory(options_.contentDir))
         server_->set_mount_point("/", options_.contentDir.string());
+    PackLanguages();
     if (port == 0) {
         port_ = server_->bind_to_any_port("127.0.0.1");
     } else {
@@ -198,7 +205,31 @@ bool DevServer::Start(int port) {
     // Ready once the listening thread runs (the socket already accepts connections).
     while (!server_->is_running() && !listenEnded_)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!options_.updateDir.empty()) {
+        const std::string data = UpdateAnnouncement(options_.updateDir);
+        if (!data.empty())
+            SetReplyData("/api/v1/batch/init/", data);
+    }
     return true;
+}
+
+std::string DevServer::UpdateAnnouncement(const std::filesystem::path& updateDir, int64_t forceAt) const {
+    std::ifstream in(updateDir / "updates.json", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("version") || !doc["version"].IsString() ||
+        !doc.HasMember("output_md5") || !doc["output_md5"].IsString())
+        return {};
+    // The same system values as the built-in reply: this server as the content
+    // host and, when the content has one, its language pack.
+    return WithContentValues(
+        std::string("{\"version_info\":{\"version\":") + JsonText(doc["version"].GetString()) +
+        ",\"branch\":\"main\",\"support_version\":\"1.181.0\",\"package_link\":\"\","
+        "\"resource_link\":\"cdn/\",\"force_at\":" +
+        std::to_string(forceAt) + ",\"output_md5\":" + JsonText(doc["output_md5"].GetString()) +
+        "},\"sys_conf\":[{\"name\":\"CDN_HOSTS\",\"value\":[]}]}");
 }
 
 void DevServer::Stop() {
@@ -216,6 +247,52 @@ void DevServer::Stop() {
 
 bool DevServer::Running() const {
     return server_ && server_->is_running();
+}
+
+void DevServer::PackLanguages() {
+    languagePack_.clear();
+    languagePackMd5_.clear();
+    const std::filesystem::path folder = options_.contentDir / "server" / "Language";
+    std::error_code ec;
+    if (options_.contentDir.empty() || !std::filesystem::is_directory(folder, ec))
+        return;
+    const std::filesystem::path zip = std::filesystem::temp_directory_path(ec) /
+                                      ("tessel-devserver-languages-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(reinterpret_cast<uintptr_t>(this)) + ".zip");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    if (files.empty() || !TesselFrameWork::ZipTool::Zip(files, zip.string())) {
+        std::filesystem::remove(zip, ec);
+        return;
+    }
+    std::ifstream in(zip, std::ios::binary);
+    languagePack_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(zip, ec);
+    languagePackMd5_ = TesselFrameWork::MD5Tool::md5(languagePack_);
+}
+
+std::string DevServer::LanguagePackMd5() const {
+    return languagePackMd5_;
+}
+
+std::string DevServer::WithContentValues(const std::string& builtIn) const {
+    std::string values = "{\"name\":\"CDN_HOSTS\",\"value\":[{\"host\":" + JsonText(BaseUrl() + "/") + "}]}";
+    if (!languagePackMd5_.empty()) {
+        values += ",{\"name\":\"LANGUAGE_CONF\",\"value\":{\"path\":" + JsonText(kLanguagePackPath) +
+                  ",\"md5\":" + JsonText(languagePackMd5_) +
+                  "}},{\"name\":\"LANGUAGE_LIST\",\"value\":[{\"key\":\"en-US\",\"name\":\"English\","
+                  "\"enable\":1},{\"key\":\"pt-PT\",\"name\":\"Portugu\u00eas\",\"enable\":1},"
+                  "{\"key\":\"fr-FR\",\"name\":\"Fran\u00e7ais\",\"enable\":0}]}";
+    }
+    const std::string empty = "{\"name\":\"CDN_HOSTS\",\"value\":[]}";
+    std::string text = builtIn;
+    if (auto at = text.find(empty); at != std::string::npos)
+        text.replace(at, empty.size(), values);
+    return text;
 }
 
 std::string DevServer::BaseUrl() const {
@@ -549,8 +626,25 @@ void DevServer::Routes() {
         "{\"version_info\":{\"version\":\"1.181.1\",\"branch\":\"main\",\"support_version\":\"1.181.0\","
         "\"package_link\":\"\",\"resource_link\":\"\",\"force_at\":0,\"output_md5\":\"\"},"
         "\"sys_conf\":[{\"name\":\"CDN_HOSTS\",\"value\":[]}]}";
-    server_->Get("/api/v1/batch/init/", api(systemConf));
-    server_->Post("/api/v1/batch/init/", api(systemConf));
+    // The built-in configuration names this server as the content host and,
+    // when the content has one, its language pack.
+    auto initReply = [this, signedOk, replyFor, systemConf](const httplib::Request& req,
+                                                            httplib::Response& res) {
+        if (!signedOk(req, res, false))
+            return;
+        auto [code, message, data] = replyFor(req.path, WithContentValues(systemConf));
+        res.set_content(Envelope(code, message, data), "application/json");
+    };
+    server_->Get("/api/v1/batch/init/", initReply);
+    server_->Post("/api/v1/batch/init/", initReply);
+    server_->Get("/" + std::string(kLanguagePackPath),
+                 [this](const httplib::Request&, httplib::Response& res) {
+                     if (languagePack_.empty()) {
+                         res.status = 404;
+                         return;
+                     }
+                     res.set_content(languagePack_, "application/zip");
+                 });
     const std::string version =
         "{\"version\":\"1.181.0\",\"support_version\":\"1.181.0\",\"package_link\":\"\",\"resource_link\":"
         "\"\"}";

@@ -99,6 +99,11 @@ class DevServer {
         std::filesystem::path keysFile;
         // One line per request (method, path, status) when set.
         std::function<void(const std::string&)> log;
+        // A content host tree made by "tessel-pack --update" (its
+        // "updates.json" names the version): served under "/cdn/", and the
+        // built-in "/batch/init/" reply announces that resource version with
+        // this server as the content delivery host. Empty: none.
+        std::filesystem::path updateDir;
     };
 
     explicit DevServer(Options options);
@@ -117,6 +122,13 @@ class DevServer {
     std::string BaseUrl() const;
     const std::string& Error() const { return error_; }
 
+    // The language pack: the content folder's "server/Language" files zipped at
+    // Start, served at kLanguagePackPath and named in the built-in
+    // configuration ("LANGUAGE_CONF", "LANGUAGE_LIST"); no pack without that folder.
+    static constexpr const char* kLanguagePackPath = "Language/Languages.zip";
+    // The pack's MD5, "" without a pack.
+    std::string LanguagePackMd5() const;
+
     // Failure modes by path (exact path, without the query). `times` < 0: for
     // good; otherwise for that many requests, then normal again.
     void SetFailure(const std::string& path, Failure failure, int times = -1);
@@ -129,6 +141,10 @@ class DevServer {
     // The envelope's "data" member (JSON text) for a path of the game API,
     // instead of the built-in one; `code` is the envelope's code.
     void SetReplyData(const std::string& path, std::string dataJson, int code = 0, std::string message = "");
+    // The "/batch/init/" data announcing the resource update of `updateDir`
+    // (version, "cdn/" link, manifest MD5, this server as "CDN_HOSTS"); "" when
+    // the folder has no readable "updates.json". `forceAt` as the reply's force_at.
+    std::string UpdateAnnouncement(const std::filesystem::path& updateDir, int64_t forceAt = 0) const;
     // The server's time in the envelopes (Unix seconds); 0: the clock's.
     void SetServerTime(int64_t unixSeconds);
 
@@ -165,6 +181,9 @@ class DevServer {
     };
 
     void Routes();
+    void PackLanguages();
+    // The built-in configuration with this server as content host (and its language pack).
+    std::string WithContentValues(const std::string& builtIn) const;
     // The file a static path names under the content folder, or "" (not found / outside).
     std::string ContentFile(const std::string& path) const;
     // A content-host failure mode or a counted file; false when the path names no file.
@@ -198,6 +217,8 @@ class DevServer {
     bool holdFiles_ = false;
     int activeFiles_ = 0;
     int peakFiles_ = 0;
+    std::string languagePack_;
+    std::string languagePackMd5_;
 };
 
 // The signing rule as this server reads it: the pairs (key, text) sorted by

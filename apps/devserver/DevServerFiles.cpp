@@ -46,12 +46,17 @@ int DevServer::PeakFiles() const {
 }
 
 std::string DevServer::ContentFile(const std::string& path) const {
-    if (options_.contentDir.empty())
-        return "";
-    const std::string relative = path.substr(
+    std::string relative = path.substr(
         path.find_first_not_of('/') == std::string::npos ? path.size() : path.find_first_not_of('/'));
-    TesselFrameWork::ResolvedPath resolved =
-        TesselFrameWork::SafePath::ResolveUnder(options_.contentDir, relative);
+    std::filesystem::path root = options_.contentDir;
+    // The update's content host tree lies under "/cdn/".
+    if (!options_.updateDir.empty() && relative.rfind("cdn/", 0) == 0) {
+        root = options_.updateDir;
+        relative = relative.substr(4);
+    }
+    if (root.empty())
+        return "";
+    TesselFrameWork::ResolvedPath resolved = TesselFrameWork::SafePath::ResolveUnder(root, relative);
     std::error_code ec;
     if (!resolved || !std::filesystem::is_regular_file(resolved.path, ec))
         return "";

@@ -31,7 +31,11 @@ namespace {
 
 constexpr const char* kSettingsFile = "__archive.json";
 constexpr const char* kConfigFolder = "config";
+// What the local game server serves from the content (the language pack's files).
+constexpr const char* kServerFolder = "server";
 constexpr const char* kWebResFolder = "WebRes";
+// Newer resource versions of the content, one overlay per version (PackUpdate).
+constexpr const char* kUpdatesFolder = "Updates";
 
 struct PlannedArchive {
     std::string group;
@@ -296,6 +300,10 @@ Result Pack(const Options& options) {
                 hasConfig = true;
                 continue;
             }
+            if (group == kUpdatesFolder)
+                continue;
+            if (group == kServerFolder)
+                continue;  // served by the local game server, never packaged
             if (group == kWebResFolder) {
                 for (const auto& file : SortedEntries(groupDir)) {
                     if (!fs::is_regular_file(file)) {
@@ -425,20 +433,125 @@ Result Pack(const Options& options) {
     return result;
 }
 
+UpdateResult PackUpdate(const UpdateOptions& options) {
+    UpdateResult result;
+    std::error_code ec;
+    if (!ValidVersion(options.version)) {
+        result.error = "the version \"" + options.version + "\" is not three numbers joined by dots";
+        return result;
+    }
+    const auto base = JsonUtilityTool::ToJson<AbdMapData>([&] {
+        bool ok = false;
+        return ReadFile(options.package / "Android" / ConfigSetting::OUTPUT_TXT, ok);
+    }());
+    if (!base) {
+        result.error = "the packaged directory " + options.package.string() + " has no readable manifest";
+        return result;
+    }
+    const fs::path overlay = options.content / kUpdatesFolder / options.version;
+    if (!fs::is_directory(overlay, ec)) {
+        result.error = "the content has no update folder " + overlay.string();
+        return result;
+    }
+    // The content with the overlay on top, packed at the new version.
+    const fs::path work = options.out / (".work-" + options.version);
+    fs::remove_all(work, ec);
+    const fs::path merged = work / "content";
+    fs::create_directories(merged, ec);
+    for (const auto& entry : SortedEntries(options.content)) {
+        const std::string name = entry.filename().string();
+        if (name == kUpdatesFolder)
+            continue;
+        fs::copy(entry, merged / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 ec);
+        if (ec) {
+            result.error = "cannot copy " + entry.string() + ": " + ec.message();
+            return result;
+        }
+    }
+    fs::copy(overlay, merged, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        result.error = "cannot copy " + overlay.string() + ": " + ec.message();
+        return result;
+    }
+    Options packing{merged, work / "package", options.version};
+    if (const Result packed = Pack(packing); !packed.ok()) {
+        result.error = packed.error;
+        return result;
+    }
+    bool read = false;
+    auto manifest = JsonUtilityTool::ToJson<AbdMapData>(
+        ReadFile(work / "package" / "Android" / ConfigSetting::OUTPUT_TXT, read));
+    if (!manifest) {
+        result.error = "the packed update has no readable manifest";
+        return result;
+    }
+    const std::string folder = "Android-" + options.version;
+    const fs::path host = options.out / folder;
+    fs::remove_all(host, ec);
+    fs::create_directories(host, ec);
+    for (auto& group : manifest->lisGroupDatas) {
+        for (auto& entry : group.lisAbDatas) {
+            const AbdData* old = nullptr;
+            for (const auto& g : base->lisGroupDatas)
+                for (const auto& e : g.lisAbDatas)
+                    if (g.m_strGroupName == group.m_strGroupName && e.m_strABName == entry.m_strABName)
+                        old = &e;
+            if (old && old->m_damageMD5 == entry.m_damageMD5) {
+                entry.m_resVersion = old->m_resVersion;
+                continue;
+            }
+            entry.m_resVersion = options.version;
+            const fs::path target = host / group.m_strGroupName / (entry.m_strABName + "-" + options.version);
+            fs::create_directories(target.parent_path(), ec);
+            fs::copy_file(work / "package" / "Android" / group.m_strGroupName / entry.m_strABName, target,
+                          fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                result.error = "cannot write " + target.string() + ": " + ec.message();
+                return result;
+            }
+            result.changed.push_back(group.m_strGroupName + "/" + entry.m_strABName);
+        }
+    }
+    const fs::path manifestFile = host / ("output-" + options.version + ".txt");
+    if (auto error = WriteText(manifestFile, JsonUtilityTool::ToStr(*manifest)); !error.empty()) {
+        result.error = error;
+        return result;
+    }
+    const HashResult digest = MD5Tool::md5file(manifestFile);
+    if (!digest.ok()) {
+        result.error = digest.error;
+        return result;
+    }
+    result.manifestMd5 = digest.value;
+    if (auto error =
+            WriteText(options.out / "updates.json", "{\"version\": \"" + options.version +
+                                                        "\", \"output_md5\": \"" + digest.value + "\"}\n");
+        !error.empty()) {
+        result.error = error;
+        return result;
+    }
+    fs::remove_all(work, ec);
+    return result;
+}
+
 int Main(int argc, char** argv) {
     Options options;
+    std::filesystem::path update;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::puts("usage: tessel-pack --content DIR --out DIR [--version X.Y.Z]");
+            std::puts("usage: tessel-pack --content DIR --out DIR [--version X.Y.Z] [--update PACKAGE]");
             return 0;
         }
-        if ((arg != "--content" && arg != "--out" && arg != "--version") || i + 1 >= argc) {
-            std::fprintf(stderr,
-                         "tessel-pack: %s (usage: tessel-pack --content DIR --out DIR [--version X.Y.Z])\n",
-                         i + 1 >= argc && (arg == "--content" || arg == "--out" || arg == "--version")
-                             ? "missing value"
-                             : "unknown option");
+        if ((arg != "--content" && arg != "--out" && arg != "--version" && arg != "--update") ||
+            i + 1 >= argc) {
+            std::fprintf(
+                stderr, "tessel-pack: %s (usage: tessel-pack --content DIR --out DIR [--version X.Y.Z])\n",
+                i + 1 >= argc &&
+                        (arg == "--content" || arg == "--out" || arg == "--version" || arg == "--update")
+                    ? "missing value"
+                    : "unknown option");
             return 2;
         }
         const char* value = argv[++i];
@@ -446,12 +559,24 @@ int Main(int argc, char** argv) {
             options.content = value;
         else if (arg == "--out")
             options.out = value;
+        else if (arg == "--update")
+            update = value;
         else
             options.version = value;
     }
     if (options.content.empty() || options.out.empty()) {
         std::fprintf(stderr, "tessel-pack: --content and --out are required\n");
         return 2;
+    }
+    if (!update.empty()) {
+        const UpdateResult made = PackUpdate({options.content, update, options.out, options.version});
+        if (!made.ok()) {
+            std::fprintf(stderr, "tessel-pack: %s\n", made.error.c_str());
+            return 1;
+        }
+        std::printf("tessel-pack: resources %s, %zu changed archives written to %s\n",
+                    options.version.c_str(), made.changed.size(), options.out.string().c_str());
+        return 0;
     }
     const Result result = Pack(options);
     if (!result.ok()) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace TesselPack {
 
@@ -27,7 +28,32 @@ struct Result {
 
 Result Pack(const Options& options);
 
-// The command line: tessel-pack --content DIR --out DIR [--version X.Y.Z].
+// A newer resource version for the content host, as the hot update fetches
+// it: the content with its overlay "Updates/<version>/" (same layout, files
+// that replace or join the content's) is packed at `version`; every archive
+// whose file differs from the packaged one of `package` is written as
+// "<out>/Android-<version>/<Group>/<Archive>-<version>" with its manifest
+// entry at that version, the others keep the packaged entry's version; the
+// manifest is "<out>/Android-<version>/output-<version>.txt" and
+// "<out>/updates.json" names the version and the manifest's MD5.
+struct UpdateOptions {
+    std::filesystem::path content;
+    std::filesystem::path package;  // the packaged directory of the same content
+    std::filesystem::path out;
+    std::string version;
+};
+
+struct UpdateResult {
+    std::string error;
+    std::string manifestMd5;
+    std::vector<std::string> changed;  // "Group/Archive"
+    bool ok() const { return error.empty(); }
+};
+
+UpdateResult PackUpdate(const UpdateOptions& options);
+
+// The command line: tessel-pack --content DIR --out DIR [--version X.Y.Z]
+// [--update PACKAGE] (with --update: PackUpdate against that packaged directory).
 // 0 on success, 1 when packing fails, 2 for a usage error.
 int Main(int argc, char** argv);
 

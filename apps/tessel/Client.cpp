@@ -257,7 +257,8 @@ int Run(const Options& options) {
     // switches the engine's own console output off).
     const int progress = Engine::Logger::Instance().Subscribe(
         [](const std::string& message, const std::string&, Engine::LogType type) {
-            if (message.rfind("start-up:", 0) == 0 || message.rfind("hot update:", 0) == 0) {
+            if (message.rfind("start-up:", 0) == 0 || message.rfind("hot update:", 0) == 0 ||
+                message.rfind("language pack:", 0) == 0) {
                 std::printf("%s%s\n", type == Engine::LogType::Log ? "" : "warning: ", message.c_str());
                 std::fflush(stdout);
             }

@@ -1,6 +1,7 @@
 // The client: parses its options and runs the start-up (Client.h). With
 // "--server local" it first starts the local game server on 127.0.0.1,
-// serving the source tree's content, and stops it when the run ends.
+// serving the source tree's content and the demo's resource update (the
+// first run hot-updates to it), and stops it when the run ends.
 #include <cstdio>
 #include <memory>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     if (options.server == "local") {
         TesselDev::DevServer::Options serverOptions;
         serverOptions.contentDir = TESSEL_CONTENT_DIR;
+        serverOptions.updateDir = TESSEL_CDN_DIR;
         serverOptions.log = [](const std::string& line) { std::printf("  server: %s\n", line.c_str()); };
         local = std::make_unique<TesselDev::DevServer>(serverOptions);
         if (!local->Start(0)) {

@@ -13,9 +13,7 @@ namespace {
 
 void MakeWebCache(GameCenter& root) {
     Engine::GameObject* object = root.gameObject();
-    DownLoaderMgr* downloads = object->GetComponent<DownLoaderMgr>();
-    if (!downloads)
-        downloads = object->AddComponent<DownLoaderMgr>();
+    DownLoaderMgr* downloads = DownLoaderMgr::Find(object);
     WebTextrueMgr* cache = object->GetComponent<WebTextrueMgr>();
     if (!cache)
         cache = object->AddComponent<WebTextrueMgr>();

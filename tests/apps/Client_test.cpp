@@ -17,6 +17,8 @@
 #include "platform/render/PictureCodec.h"
 #include "platform/time/Time.h"
 #include "resources/crypto/CEncrypt.h"
+#include "resources/crypto/MD5Tool.h"
+#include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
@@ -28,10 +30,12 @@ struct Outcome {
     std::string output;
 };
 
-// Runs the built client with `args`, standard error folded into the output.
-Outcome RunClient(const std::string& args) {
+// Runs the built client with `args` (or `args` as the whole command line),
+// standard error folded into the output.
+Outcome RunClient(const std::string& args, bool withBinary = true) {
     Outcome outcome;
-    const std::string command = std::string(TESSEL_CLIENT_BINARY) + " " + args + " 2>&1";
+    const std::string command =
+        (withBinary ? std::string(TESSEL_CLIENT_BINARY) + " " : std::string()) + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return outcome;
@@ -128,17 +132,95 @@ TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
 }
 
 TEST_F(ClientTest, TheStartUpRoadAgainstTheLocalServerReachesTheDemoEntrance) {
-    // The client starts the local game server on 127.0.0.1 itself and stops it at the end.
-    const Outcome outcome =
-        RunClient("--data " + (data.Path() / "d").string() + " --server local --seconds 60");
+    // The client starts the local game server on 127.0.0.1 itself and stops it
+    // at the end. The first run hot-updates to the demo's newer resources.
+    const std::string args = "--data " + (data.Path() / "d").string() + " --server local --seconds 60";
+    const Outcome outcome = RunClient(args);
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     std::size_t at = 0;
     for (const char* line :
          {"local game server: http://127.0.0.1:", "start-up: game server http://127.0.0.1:",
           "GET /api/v1/batch/init/?branch=1.181", "start-up: system configuration received",
-          "start-up: starting the scripts", "AppMain.Entrance:", "\"quitting\":true"}) {
+          "GET /cdn/Android-1.181.2/output-1.181.2.txt 200", "hot update: [########################] ",
+          "hot update: resources 1.181.2 installed", "start-up: starting the scripts",
+          "AppMain.Entrance:", "\"quitting\":true"}) {
         at = outcome.output.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << " in order in " << outcome.output;
+    }
+    EXPECT_NE(outcome.output.find("\"resources\":\"1.181.2\""), std::string::npos) << outcome.output;
+    // The second run is warm: nothing is downloaded.
+    const Outcome warm = RunClient(args);
+    EXPECT_EQ(warm.code, 0) << warm.output;
+    EXPECT_EQ(warm.output.find("/cdn/"), std::string::npos) << warm.output;
+    EXPECT_EQ(warm.output.find("hot update:"), std::string::npos) << warm.output;
+    EXPECT_NE(warm.output.find("\"resources\":\"1.181.2\""), std::string::npos) << warm.output;
+}
+
+// Every archive the installed manifest lists is the file it names, no copy
+// waits beside an installed file, and no journal is left.
+::testing::AssertionResult ConsistentInstall(const std::filesystem::path& dataDir, std::string& version) {
+    namespace fs = std::filesystem;
+    using TesselFrameWork::HotUpdateApply;
+    if (fs::exists(dataDir / HotUpdateApply::kJournalName))
+        return ::testing::AssertionFailure() << "the journal stayed";
+    auto manifest = HotUpdateApply::ReadManifestFile(dataDir / "GameAsset/Android/output.txt");
+    version = manifest ? manifest->m_strVersion : "packaged";
+    if (fs::exists(dataDir / "GameAsset"))
+        for (const auto& file : fs::recursive_directory_iterator(dataDir / "GameAsset"))
+            if (file.path().string().find(HotUpdateApply::kPendingSuffix) != std::string::npos)
+                return ::testing::AssertionFailure() << "a pending copy stayed: " << file.path();
+    if (!manifest) {
+        if (fs::exists(dataDir / "GameAsset"))
+            for (const auto& file : fs::recursive_directory_iterator(dataDir / "GameAsset"))
+                if (file.is_regular_file())
+                    return ::testing::AssertionFailure()
+                           << "installed without an installed manifest: " << file;
+        return ::testing::AssertionSuccess();
+    }
+    for (const auto& group : manifest->lisGroupDatas)
+        for (const auto& entry : group.lisAbDatas) {
+            const fs::path file = dataDir / "GameAsset/Android" / group.m_strGroupName / entry.m_strABName;
+            if (!fs::exists(file))
+                continue;  // served from the package
+            const auto digest = TesselFrameWork::MD5Tool::md5file(file);
+            if (!digest.ok() || digest.value != entry.m_damageMD5)
+                return ::testing::AssertionFailure()
+                       << "manifest " << version << " but " << file << " does not match it";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(ClientTest, KilledWhileApplyingTheHotUpdateEveryLaterStartIsConsistent) {
+    namespace fs = std::filesystem;
+    using Step = TesselFrameWork::HotUpdateApply::Step;
+    for (Step step :
+         {Step::CopyStarted, Step::Journal, Step::SwitchStarted, Step::Manifest, Step::JournalGone}) {
+        const int n = static_cast<int>(step);
+        SCOPED_TRACE("killed at apply step " + std::to_string(n));
+        const fs::path dir = data.Path() / ("kill-" + std::to_string(n));
+        const std::string args = "--data " + dir.string() + " --server local --seconds 60";
+        const Outcome killed = RunClient("TESSEL_HOTUPDATE_STOP_AT=" + std::to_string(n) + " " +
+                                             std::string(TESSEL_CLIENT_BINARY) + " " + args,
+                                         false);
+        ASSERT_EQ(killed.code, TesselFrameWork::HotUpdateApply::kStopExitCode) << killed.output;
+
+        // What the next start finds once it has finished or dropped what was cut
+        // short (checked on a copy, so the real start below does its own).
+        const fs::path seen = data.Path() / ("seen-" + std::to_string(n));
+        fs::copy(dir, seen, fs::copy_options::recursive);
+        EXPECT_TRUE(TesselFrameWork::HotUpdateApply::RecoverInterruptedApply(seen).ok);
+        std::string version;
+        EXPECT_TRUE(ConsistentInstall(seen, version));
+        EXPECT_EQ(version, step >= Step::Journal ? "1.181.2" : "packaged");
+
+        // The next start reaches the new resources either way, without a download.
+        const Outcome next = RunClient(args);
+        ASSERT_EQ(next.code, 0) << next.output;
+        EXPECT_NE(next.output.find("\"resources\":\"1.181.2\""), std::string::npos) << next.output;
+        EXPECT_EQ(next.output.find("GET /cdn/"), std::string::npos) << "nothing is downloaded again";
+        EXPECT_TRUE(ConsistentInstall(dir, version));
+        EXPECT_EQ(version, "1.181.2");
+        EXPECT_FALSE(fs::exists(dir / "Bundle_Temp"));
     }
 }
 

@@ -7,7 +7,9 @@
 #include "core/debug/DebugManager.h"
 #include "core/debug/Debugger.h"
 #include "core/device/DeviceBridge.h"
+#include "core/language/Language.h"
 #include "core/pool/ViewHideRoot.h"
+#include "core/root/AppEntrance.h"
 #include "core/script/LuaManager.h"
 #include "core/script/ViewManager.h"
 #include "core/startup/FSMManager.h"
@@ -108,6 +110,11 @@ void GameCenter::InitAbResMgr() {
         started();
 }
 
+std::function<void(GameCenter&, const std::string&)>& GameCenter::ArchivePreloader() {
+    static std::function<void(GameCenter&, const std::string&)> preloader;
+    return preloader;
+}
+
 std::function<void(GameCenter&, std::function<void()>)>& GameCenter::ResourceStarter() {
     static std::function<void(GameCenter&, std::function<void()>)> starter;
     return starter;
@@ -118,9 +125,8 @@ void GameCenter::EnterGame() {
     const int free = DeviceBridge::Current().GetFreeStorageSpace();
     if (free < 50) {
         Engine::Logger::Instance().Info("start-up: storage full (" + std::to_string(free) + ")");
-        views.PopSmallPromptBoxView(
-            "", "Your storage space is full. Please clear some space before trying again.", "Okay",
-            [this] { QuitGame(); });
+        views.PopSmallPromptBoxView("", Language::English::lad_storage_space, Language::English::lag_ok,
+                                    [this] { QuitGame(); });
         return;
     }
     ExchangeLoading([this](LoadingView* view) { startLoading_ = view; });
@@ -148,6 +154,9 @@ void GameCenter::EnterGame() {
         if (!self || !self->mFSMManager)
             return;
         addSlider(0.05f);
+        if (ArchivePreloader())
+            for (const char* key : kCommonAtlases)
+                ArchivePreloader()(*self, key);
         self->mFSMManager->RequestServerConfig(
             [self, addSlider] {
                 if (!self)
@@ -189,8 +198,17 @@ void GameCenter::ExchangeLoading(std::function<void(LoadingView*)> callback) {
         continuation();
 }
 
-bool GameCenter::IsEndStartEffect(const std::function<void()>&) {
-    return true;
+bool GameCenter::IsEndStartEffect(const std::function<void()>& callback) {
+    AppEntrance* entrance = gameObject()->GetComponent<AppEntrance>();
+    if (!entrance || entrance->isFinishPlaying)
+        return true;
+    entrance->SetCallback(callback);
+    return false;
+}
+
+void GameCenter::DestroyAppEntrance() {
+    if (AppEntrance* entrance = gameObject()->GetComponent<AppEntrance>())
+        Engine::Object::Destroy(entrance);
 }
 
 void GameCenter::RestartGame() {

@@ -116,7 +116,7 @@ class GameCenter : public SingletonMono<GameCenter> {
     void ExchangeLoading(std::function<void(LoadingView*)> callback);
     // True when no start effect plays; the start scene carries none yet.
     bool IsEndStartEffect(const std::function<void()>& callback);
-    void DestroyAppEntrance() {}
+    void DestroyAppEntrance();
     // Loads the start scene again unless the hall is shown.
     void RestartGame();
     // The native layer's exit, or the engine's quit.
@@ -129,6 +129,13 @@ class GameCenter : public SingletonMono<GameCenter> {
     // Where the start-up's API errors go (the statistics client installs it).
     static std::function<void(const std::string& api, int32_t code, const std::string& message)>&
     ApiErrorReporter();
+    // The four common atlas archives preloaded once a game server answered.
+    static constexpr const char* kCommonAtlases[] = {"Art.Common_01_Atlas.Common_01",
+                                                     "Art.Common_02_Atlas.Common_02", "Art.Main_Atlas.Main",
+                                                     "Art.Profile_Quest_Atlas.Main"};
+    // Starts an asynchronous archive load of a key that nothing waits for
+    // (the resources install it: the archive manager's AsynLoadAssetBundle).
+    static std::function<void(GameCenter&, const std::string& key)>& ArchivePreloader();
     // The steps of the two tracks counted so far (the scripts start at 2).
     uint8_t stepNum() const { return stepNum_; }
 

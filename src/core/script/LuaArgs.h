@@ -46,6 +46,13 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void Push(lua_Stat
     lua_pushnumber(L, static_cast<lua_Number>(value));
 }
 
+// Script references (tables, functions) as the values they hold.
+template <typename T>
+requires std::is_base_of_v<Engine::Binding::ScriptRef, T>
+void Push(lua_State* L, const T& ref) {
+    Engine::Binding::Convert<T>::Push(L, ref);
+}
+
 // A result of the wrong kind: "<expected> expected, got <type>".
 [[noreturn]] inline void Refuse(lua_State* L, int index, const char* expected) {
     throw Engine::Binding::ScriptError(std::string(expected) + " expected, got " + luaL_typename(L, index));

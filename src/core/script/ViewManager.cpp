@@ -96,6 +96,14 @@ void ViewManager::PopSmallPromptBoxView(const std::string& title, const std::str
     Keep({ShownView::Kind::SmallPrompt, title, content, {{label, handler}}, 0});
 }
 
+void ViewManager::PopWindow(const std::string& key, const std::string& viewName,
+                            const std::function<void()>& callback, bool, bool, bool) {
+    Keep({ShownView::Kind::Window, viewName, key, {}, 0});
+    viewStateName = viewName;
+    if (callback)
+        callback();
+}
+
 void ViewManager::PopGeneralNetWorkErrorView(const std::string&, const std::string& firstLabel,
                                              const std::function<void()>& first,
                                              const std::string& secondLabel,

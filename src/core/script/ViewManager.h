@@ -78,7 +78,8 @@ struct ShownView {
         NetworkError,
         CircleOpen,
         CircleClose,
-        SmallPrompt
+        SmallPrompt,
+        Window  // PopWindow: title is the view name, content the resource key
     };
     Kind kind = Kind::Tip;
     std::string title;
@@ -158,6 +159,10 @@ class ViewManager {
     // The small prompt: one button, no close action.
     void PopSmallPromptBoxView(const std::string& title, const std::string& content, const std::string& label,
                                const std::function<void()>& handler, bool textKind = false);
+    // Opens the window of the resource key as the named view (recorded; the
+    // view becomes viewStateName); the callback runs once it is open.
+    void PopWindow(const std::string& key, const std::string& viewName, const std::function<void()>& callback,
+                   bool once = false, bool asyn = true, bool isAndBack = false);
 
     // The start loading screen while it is up (ExchangeLoading sets it), and
     // the one panel the start scene carries.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/config/AppConfig.h"
+#include "core/language/LanguageManager.h"
 #include "core/root/GameCenter.h"
 #include "core/script/ViewManager.h"
 #include "core/time/TimeTool.h"
@@ -18,6 +19,8 @@ namespace {
 struct Hooks {
     FSMManager::Network network;
     std::function<void(FSMManager::HotUpdateOrder)> hotUpdate;
+    std::function<bool(int32_t)> needForce;
+    std::function<void()> markForced;
     std::function<void(const std::string&)> openUrl;
     std::function<void(const std::string&, const std::string&)> languagePack;
 };
@@ -54,8 +57,9 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
+// A built-in text of the language manager.
 std::string Lag(const std::string& key, const std::string& fallback) {
-    return UtilTool::GetLanguageOr(key, fallback);
+    return LanguageManager::Instance()->GetLag(key).value_or(fallback);
 }
 
 ViewManager& Views() {
@@ -117,6 +121,12 @@ void FSMManager::SetNetwork(Network network) {
 
 void FSMManager::SetHotUpdateStarter(std::function<void(HotUpdateOrder)> starter) {
     H().hotUpdate = std::move(starter);
+}
+
+void FSMManager::SetHotUpdateForceRule(std::function<bool(int32_t)> needForce,
+                                       std::function<void()> markForced) {
+    H().needForce = std::move(needForce);
+    H().markForced = std::move(markForced);
 }
 
 void FSMManager::SetUrlOpener(std::function<void(const std::string&)> opener) {
@@ -259,6 +269,14 @@ void FSMManager::OnConfigReply(const std::string& text, std::function<void()> ca
     languageList.clear();
     if (values.languageListJson)
         languageList = ReadLanguageList(*values.languageListJson);
+    // The languages the server opens, then the built-in texts of the chosen one.
+    LanguageManager& languages = *LanguageManager::Instance();
+    languages.openLanguages.clear();
+    languages.isRequired = false;
+    for (const LanguageSetData& entry : languageList)
+        if (entry.enable == 1)
+            languages.OpenLanguage(entry.key);
+    languages.InitLags();
     Engine::Logger::Instance().Info("start-up: system configuration received (" +
                                     std::to_string(AppConfig::system_configs()->size()) + " values)");
 
@@ -323,81 +341,16 @@ void FSMManager::CheckHotUpdate(const std::optional<VersionInfo>& version, std::
         return;
     }
     const VersionInfo& v = *version;
-    if (!v.support_version.empty() && AppConfig::CompareApkVersion(v.support_version)) {
-        std::string text = appUpdateContent;
-        if (text.empty()) {
-            text =
-                awardCount <= 0
-                    ? Lag("lag_new_version_content",
-                          "This version is out of date. Please go to your app store to download the newest "
-                          "version.")
-                    : "This version is out of date. Please go to your app store to download the newest "
-                      "version. \n\n Update Award <sprite=1> X " +
-                          std::to_string(awardCount);
-        }
-        Engine::Logger::Instance().Info("start-up: the app is out of date (store version " +
-                                        v.support_version + ")");
-        if (v.package_link.empty()) {
-            call(callback);
-            return;
-        }
-        GameCenter* root = GameCenter::Existing();
-        if (!root)
-            return;
-        const std::string link = v.package_link;
-        root->AddDelayMainFrameEvent("HotPackageWindow", 1, false, [text, link] {
-            Views().popHotPackage = true;
-            Views().PopPromptBoxViewAndCloseAction(
-                Lag("lag_new_version", "New Version"), text, Lag("lag_OK", "OK"),
-                [link] {
-                    if (H().openUrl)
-                        H().openUrl(link);
-                    else
-                        Engine::Logger::Instance().Info("open " + link);
-                    if (GameCenter* live = GameCenter::Existing())
-                        live->RemoveMainEvent("HotPackageWindow");
-                },
-                {}, true);
-            Views().windowFlag = true;
-        });
+    if (StoreUpdate(v, callback, awardCount, appUpdateContent))
         return;
-    }
     const std::string installed = AppConfig::version().value_or("");
     if (AppConfig::CompareResVersion(v.version, installed, false)) {
         if (!v.resource_link.empty() && showTip) {
-            if (isPopHotWindow)
-                return;
-            isPopHotWindow = true;
-            std::string text = hotUpdateContent.empty()
-                                   ? UtilTool::GetLanguageOr("lag_update_content", "New resources are ready.")
-                                   : hotUpdateContent;
-            Views().PopPromptBoxViewAndCloseAction(
-                UtilTool::GetLanguageOr("lag_new_version", "New Version"), text,
-                UtilTool::GetLanguageOr("lag_update", "Update"),
-                [this, alive = std::weak_ptr<bool>(alive_)] {
-                    if (alive.expired() || !*alive.lock())
-                        return;
-                    isPopHotWindow = false;
-                    if (GameCenter* root = GameCenter::Existing())
-                        root->RestartGame();
-                },
-                {}, true);
+            ShowHotUpdatePrompt(hotUpdateContent, false);
             return;
         }
         if (!v.resource_link.empty()) {
-            std::string base = AppConfig::GetResourceServerUrl() + Unescape(v.resource_link);
-            if (base.empty() || base.back() != '/')
-                base += '/';
-            Engine::Logger::Instance().Info("start-up: resources " + installed + " -> " + v.version +
-                                            " from " + base);
-            HotUpdateOrder order{callback, base, v.version, v.force_at, v.output_md5, false};
-            if (H().hotUpdate) {
-                H().hotUpdate(std::move(order));
-            } else {
-                Engine::Logger::Instance().Error(
-                    "start-up: no hot update installed; going on with resources " + installed);
-                call(callback);
-            }
+            StartHotUpdate(v, installed, callback, false);
             return;
         }
         if (showTip)
@@ -407,6 +360,247 @@ void FSMManager::CheckHotUpdate(const std::optional<VersionInfo>& version, std::
         return;
     }
     call(callback);
+}
+
+bool FSMManager::StoreUpdate(const VersionInfo& v, const std::function<void()>& callback, int32_t awardCount,
+                             const std::string& appUpdateContent) {
+    if (v.support_version.empty() || !AppConfig::CompareApkVersion(v.support_version))
+        return false;
+    std::string text = appUpdateContent;
+    if (text.empty()) {
+        text = awardCount <= 0
+                   ? Lag("lag_new_version_content",
+                         "This version is out of date. Please go to your app store to download the newest "
+                         "version.")
+                   : "This version is out of date. Please go to your app store to download the newest "
+                     "version. \n\n Update Award <sprite=1> X " +
+                         std::to_string(awardCount);
+    }
+    Engine::Logger::Instance().Info("start-up: the app is out of date (store version " + v.support_version +
+                                    ")");
+    if (v.package_link.empty()) {
+        if (callback)
+            callback();
+        return true;
+    }
+    GameCenter* root = GameCenter::Existing();
+    if (!root)
+        return true;
+    const std::string link = v.package_link;
+    root->AddDelayMainFrameEvent("HotPackageWindow", 1, false, [text, link] {
+        Views().popHotPackage = true;
+        Views().PopPromptBoxViewAndCloseAction(
+            Lag("lag_new_version", "New Version"), text, Lag("lag_OK", "OK"),
+            [link] {
+                if (H().openUrl)
+                    H().openUrl(link);
+                else
+                    Engine::Logger::Instance().Info("open " + link);
+                if (GameCenter* live = GameCenter::Existing())
+                    live->RemoveMainEvent("HotPackageWindow");
+            },
+            {}, true);
+        Views().windowFlag = true;
+    });
+    return true;
+}
+
+void FSMManager::ShowHotUpdatePrompt(const std::string& hotUpdateContent, bool markForced) {
+    if (isPopHotWindow)
+        return;
+    isPopHotWindow = true;
+    std::string text = hotUpdateContent.empty()
+                           ? UtilTool::GetLanguageOr("lag_update_content", "New resources are ready.")
+                           : hotUpdateContent;
+    Views().PopPromptBoxViewAndCloseAction(
+        UtilTool::GetLanguageOr("lag_new_version", "New Version"), text,
+        UtilTool::GetLanguageOr("lag_update", "Update"),
+        [this, markForced, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired() || !*alive.lock())
+                return;
+            if (markForced && H().markForced)
+                H().markForced();
+            isPopHotWindow = false;
+            if (GameCenter* root = GameCenter::Existing())
+                root->RestartGame();
+        },
+        {}, true);
+}
+
+void FSMManager::StartHotUpdate(const VersionInfo& v, const std::string& installed,
+                                std::function<void()> callback, bool background) {
+    std::string base = AppConfig::GetResourceServerUrl() + Unescape(v.resource_link);
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    Engine::Logger::Instance().Info("start-up: resources " + installed + " -> " + v.version + " from " +
+                                    base);
+    HotUpdateOrder order{callback, base, v.version, v.force_at, v.output_md5, background};
+    if (H().hotUpdate) {
+        H().hotUpdate(std::move(order));
+        return;
+    }
+    Engine::Logger::Instance().Error("start-up: no hot update installed; going on with resources " +
+                                     installed);
+    if (callback)
+        callback();
+}
+
+std::optional<VersionInfo> FSMManager::ReadCheckVersionReply(std::string_view text) {
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return std::nullopt;
+    auto it = doc.FindMember("data");
+    if (it == doc.MemberEnd() || !it->value.IsObject())
+        return std::nullopt;
+    JsonRead<VersionInfo> read = StartupRecords::ReadVersionInfo(it->value);
+    if (!read.ok())
+        return std::nullopt;
+    return std::move(read.record);
+}
+
+void FSMManager::CheckHotUpdate(std::function<void()> callback, bool showTip, int32_t awardCount,
+                                const std::string& appUpdateContent, const std::string& hotUpdateContent,
+                                bool forceNewest) {
+    RequestCheckVersion(CheckArgs{std::move(callback), showTip, awardCount, appUpdateContent,
+                                  hotUpdateContent, forceNewest, 0});
+}
+
+void FSMManager::RequestCheckVersion(CheckArgs args) {
+    const Network& network = H().network;
+    const auto& get = network.checkGet ? network.checkGet : network.get;
+    if (!get) {
+        Engine::Logger::Instance().Error("start-up: no network for the version check");
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    get(
+        kCheckVersionApi, AppConfig::realApkVer().value_or(""),
+        [this, alive, args](const std::string& text) {
+            if (alive.expired() || !*alive.lock())
+                return;
+            OnCheckVersionReply(text, args);
+        },
+        [](int32_t, const std::string&) {});
+}
+
+void FSMManager::OnCheckVersionReply(const std::string& text, CheckArgs args) {
+    std::weak_ptr<bool> alive = alive_;
+    // The same check again, with `showTip` as given.
+    auto again = [this, alive, args](bool showTip) {
+        if (alive.expired() || !*alive.lock())
+            return;
+        CheckArgs next = args;
+        next.showTip = showTip;
+        next.repeats = 0;
+        RequestCheckVersion(std::move(next));
+    };
+    const std::optional<VersionInfo> version = ReadCheckVersionReply(text);
+    if (!version) {
+        Views().PopPromptBoxView(
+            "Request Warning", "Request Server Version Failed!", "Retry",
+            [again, args] { again(args.showTip); }, "Close",
+            [again, args] {
+                if (!args.showTip)
+                    again(false);
+                else if (args.callback)
+                    args.callback();
+            });
+        return;
+    }
+    const VersionInfo& v = *version;
+    if (StoreUpdate(v, args.callback, args.awardCount, args.appUpdateContent))
+        return;
+    const std::string installed = AppConfig::version().value_or("");
+    if (!AppConfig::CompareResVersion(v.version, installed, false)) {
+        if (args.callback)
+            args.callback();
+        return;
+    }
+    if (v.resource_link.empty()) {
+        if (args.showTip) {
+            if (args.callback)
+                args.callback();
+            return;
+        }
+        // Asked again a bounded number of times, then the user decides.
+        if (args.repeats >= kMaxConfigRepeats) {
+            Views().PopPromptBoxViewAndCloseAction("Connection failed",
+                                                   "Cannot connect to the server, please try again later.",
+                                                   "Retry", [again] { again(false); });
+            return;
+        }
+        CheckArgs next = args;
+        next.showTip = false;
+        ++next.repeats;
+        RequestCheckVersion(std::move(next));
+        return;
+    }
+    const bool forced = H().needForce ? H().needForce(v.force_at) : true;
+    if (forced && args.showTip) {
+        ShowHotUpdatePrompt(args.hotUpdateContent, true);
+        return;
+    }
+    StartHotUpdate(v, installed, args.callback, true);
+}
+
+void FSMManager::Update() {
+    if (!fSM || !fSM->o_node)
+        return;
+    const std::shared_ptr<NodeState> node = fSM->o_node;
+    node->OnUpdate(node->f_speed);
+    if (const std::shared_ptr<State> state = node->state)
+        state->OnUpdate(state->f_speed);
+}
+
+void FSMManager::ReStartFSM() {
+    if (fSM)
+        fSM->Restart();
+}
+
+std::shared_ptr<NodeState> FSMManager::ConnectNode(const std::string& from, const std::string& to,
+                                                   const TransCondition& condition) {
+    if (!fSM)
+        return nullptr;
+    std::shared_ptr<NodeState> source = fSM->GetNodeState(from);
+    if (!source)
+        return nullptr;
+    std::shared_ptr<NodeState> target = fSM->GetNodeState(to);
+    if (!target)
+        target = fSM->AddNodeState(to);
+    if (!target)
+        return nullptr;
+    Transition<NodeState> transition = source->AddTransition(source, target, 0);
+    source->AddTransCondition(transition, condition);
+    return target;
+}
+
+std::shared_ptr<NodeState> FSMManager::ConnectNode(const std::string& from, const std::string& to) {
+    TransCondition condition;
+    condition.s_keyName = "nodeTag";
+    condition.o_value = to;
+    condition.e_operation = EumOperation::Equals;
+    return ConnectNode(from, to, condition);
+}
+
+std::shared_ptr<State> FSMManager::ConnectState(const std::string& from, const std::string& to,
+                                                const std::string& node, const TransCondition& condition) {
+    if (!fSM)
+        return nullptr;
+    std::shared_ptr<NodeState> owner = fSM->GetNodeState(node);
+    if (!owner)
+        return nullptr;
+    std::shared_ptr<State> source = owner->GetState(from);
+    if (!source)
+        return nullptr;
+    std::shared_ptr<State> target = owner->GetState(to);
+    if (!target)
+        target = owner->AddState(to);
+    if (!target)
+        return nullptr;
+    Transition<State> transition = source->AddTransition(source, target, 0);
+    source->AddTransCondition(transition, condition);
+    return target;
 }
 
 }  // namespace TesselFrameWork

@@ -46,6 +46,12 @@ class FSMManager {
         std::function<void(const std::string& api, const std::string& branch,
                            std::function<void(const std::string& text)> reply, FailCallback failed)>
             get;
+        // The explicit version check's GET ("/check_version/"): the HTTP
+        // client shows its own errors and the request may be removed. None:
+        // `get` is used.
+        std::function<void(const std::string& api, const std::string& branch,
+                           std::function<void(const std::string& text)> reply, FailCallback failed)>
+            checkGet;
     };
     static void SetNetwork(Network network);
 
@@ -60,6 +66,11 @@ class FSMManager {
         bool background_download = false;
     };
     static void SetHotUpdateStarter(std::function<void(HotUpdateOrder)> starter);
+    // The hot update's forced rule (whether an update with that force time is
+    // forced now) and its switch that makes the next update forced; installed
+    // with the starter. Without them every update counts as forced.
+    static void SetHotUpdateForceRule(std::function<bool(int32_t forceAt)> needForce,
+                                      std::function<void()> markForced);
 
     // Opens a link with the system's URL opener (the native bridge installs it).
     static void SetUrlOpener(std::function<void(const std::string&)> opener);
@@ -72,6 +83,7 @@ class FSMManager {
     static constexpr int kMaxConfigRepeats = 3;
     static constexpr const char* kPingPath = "/ping.json";
     static constexpr const char* kConfigApi = "/batch/init/";
+    static constexpr const char* kCheckVersionApi = "/check_version/";
 
     // A "/batch/init/" reply as the start-up reads it: no configuration when
     // the text is not an envelope whose "data" object carries "sys_conf".
@@ -98,6 +110,21 @@ class FSMManager {
     void Off();
     void Dispos();
     void TransNode(const std::string& value);
+    // The current node's and then its current state's per-frame update, each
+    // with its speed (nothing calls it every frame; scripts may).
+    void Update();
+    // Leaves the current node, resets every state and runs the machine again.
+    void ReStartFSM();
+    // A node transition from -> to (made when missing) carrying `condition`;
+    // the target node, or null when the source node is missing.
+    std::shared_ptr<NodeState> ConnectNode(const std::string& from, const std::string& to,
+                                           const TransCondition& condition);
+    // The same with the condition "nodeTag" Equals the target's name (TransNode takes it).
+    std::shared_ptr<NodeState> ConnectNode(const std::string& from, const std::string& to);
+    // A state transition from -> to (made in the node when missing) carrying
+    // `condition`; the target state, or null when the node or the source state is missing.
+    std::shared_ptr<State> ConnectState(const std::string& from, const std::string& to,
+                                        const std::string& node, const TransCondition& condition);
 
     void RequestServerAddress(std::function<void()> callback);
     void RequestServerConfig(std::function<void()> callback, ErrorCallback errorCallback);
@@ -105,8 +132,33 @@ class FSMManager {
                         FailCallback fail, bool showTip, int32_t awardCount,
                         const std::string& appUpdateContent, const std::string& hotUpdateContent,
                         bool forceNewest);
+    // The explicit version check: requests "/check_version/" and decides on its
+    // reply (a missing record asks again; a resource update that is not forced,
+    // or is forced without a prompt, runs as a background hot update).
+    void CheckHotUpdate(std::function<void()> callback, bool showTip = false, int32_t awardCount = 0,
+                        const std::string& appUpdateContent = "", const std::string& hotUpdateContent = "",
+                        bool forceNewest = false);
+    // A "/check_version/" reply: the envelope's "data" as a version record, or none.
+    static std::optional<VersionInfo> ReadCheckVersionReply(std::string_view text);
 
   private:
+    struct CheckArgs {
+        std::function<void()> callback;
+        bool showTip = false;
+        int32_t awardCount = 0;
+        std::string appUpdateContent;
+        std::string hotUpdateContent;
+        bool forceNewest = false;
+        int repeats = 0;  // automatic repeats of a reply without a resource link
+    };
+    void RequestCheckVersion(CheckArgs args);
+    void OnCheckVersionReply(const std::string& text, CheckArgs args);
+    // The store prompt of an app that is out of date; false when the app is current.
+    bool StoreUpdate(const VersionInfo& v, const std::function<void()>& callback, int32_t awardCount,
+                     const std::string& appUpdateContent);
+    void ShowHotUpdatePrompt(const std::string& hotUpdateContent, bool markForced);
+    void StartHotUpdate(const VersionInfo& v, const std::string& installed, std::function<void()> callback,
+                        bool background);
     void OnConfigReply(const std::string& text, std::function<void()> callback, ErrorCallback errorCallback);
     void ShowConfigFailure(std::function<void()> callback, ErrorCallback errorCallback);
 

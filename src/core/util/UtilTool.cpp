@@ -11,6 +11,10 @@
 #include "core/device/DeviceBridge.h"
 #include "core/device/RuntimePlatform.h"
 #include "core/device/SystemTool.h"
+#include "core/language/LanguageManager.h"
+#include "core/root/GameCenter.h"
+#include "core/script/LuaManager.h"
+#include "core/singleton/SingletonMono.h"
 #include "core/strings/StringExtension.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
@@ -416,7 +420,7 @@ std::function<void(const std::string&)>& OpenURLHandler() {
 
 std::string UtilTool::GetLanguageKey() {
     auto& source = LanguageKeySource();
-    return source ? source() : "en-US";
+    return source ? source() : LanguageManager::Instance()->language_Key;
 }
 
 void UtilTool::SetLanguageKeySource(std::function<std::string()> source) {
@@ -430,9 +434,23 @@ std::function<std::string(const std::string&)>& LanguageTextSource() {
 }
 }  // namespace
 
+// "LanguageSetting.Get" of the pack's scripts; the key itself while there is
+// no state or no such function.
 std::string UtilTool::GetLanguage(const std::string& key_name) {
     auto& source = LanguageTextSource();
-    return source ? source(key_name) : key_name;
+    if (source)
+        return source(key_name);
+    LuaManager* host = nullptr;
+    if (GameCenter* root = GameCenter::Existing())
+        host = root->mLuaManager();
+    if (!host)
+        host = SingletonMono<LuaManager>::Existing();
+    if (!host || !host->Lua())
+        return key_name;
+    Engine::Binding::ScriptTable table = host->GetTable("LanguageSetting");
+    if (!table)
+        return key_name;
+    return host->InvokeFunction<std::string>("LanguageSetting.Get", table, key_name);
 }
 
 std::string UtilTool::GetLanguageOr(const std::string& key_name, const std::string& fallback) {

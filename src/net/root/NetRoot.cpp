@@ -33,6 +33,14 @@ void InstallStartupNetwork() {
             false, false, ParamValue::Map({{"branch", ParamValue::Text(branch)}}), std::nullopt, 5, false, {},
             false);
     };
+    network.checkGet = [](const std::string& api, const std::string& branch,
+                          std::function<void(const std::string&)> reply, FSMManager::FailCallback failed) {
+        HttpTool::NewGet(
+            api, [reply](const std::string& text) { reply(text); },
+            [failed](int32_t code, const std::string& message, const std::string&) { failed(code, message); },
+            false, true, ParamValue::Map({{"branch", ParamValue::Text(branch)}}), std::nullopt, 5, true, {},
+            false);
+    };
     FSMManager::SetNetwork(std::move(network));
     GameCenter::ApiErrorReporter() = [](const std::string& api, int32_t code, const std::string& message) {
         StaticServer::APIErrorReport(api, code, message);

@@ -1,6 +1,7 @@
 #include "platform/app/Application.h"
 
 #include <atomic>
+#include <iterator>
 #include <vector>
 
 namespace Engine {
@@ -13,6 +14,7 @@ struct AppState {
     std::filesystem::path dataPath = "tessel-data";
     std::filesystem::path packagePath = "package";
     RuntimePlatform platform = RuntimePlatform::Linux;
+    SystemLanguage language = SystemLanguage::English;
     std::string version = "1.181.1";
     int targetFrameRate = -1;
     std::atomic<bool> quitting{false};
@@ -109,6 +111,63 @@ void Application::SetPlaying(bool playing) {
     State().playing = playing;
 }
 
+SystemLanguage Application::systemLanguage() {
+    return State().language;
+}
+void Application::SetSystemLanguage(SystemLanguage language) {
+    State().language = language;
+}
+
+const char* SystemLanguageName(SystemLanguage language) {
+    static constexpr const char* kNames[] = {"Afrikaans",
+                                             "Arabic",
+                                             "Basque",
+                                             "Belarusian",
+                                             "Bulgarian",
+                                             "Catalan",
+                                             "Chinese",
+                                             "Czech",
+                                             "Danish",
+                                             "Dutch",
+                                             "English",
+                                             "Estonian",
+                                             "Faroese",
+                                             "Finnish",
+                                             "French",
+                                             "German",
+                                             "Greek",
+                                             "Hebrew",
+                                             "Hungarian",
+                                             "Icelandic",
+                                             "Indonesian",
+                                             "Italian",
+                                             "Japanese",
+                                             "Korean",
+                                             "Latvian",
+                                             "Lithuanian",
+                                             "Norwegian",
+                                             "Polish",
+                                             "Portuguese",
+                                             "Romanian",
+                                             "Russian",
+                                             "SerboCroatian",
+                                             "Slovak",
+                                             "Slovenian",
+                                             "Spanish",
+                                             "Swedish",
+                                             "Thai",
+                                             "Turkish",
+                                             "Ukrainian",
+                                             "Vietnamese",
+                                             "ChineseSimplified",
+                                             "ChineseTraditional",
+                                             "Unknown"};
+    const auto index = static_cast<int32_t>(language);
+    if (index < 0 || index >= static_cast<int32_t>(std::size(kNames)))
+        return "Unknown";
+    return kNames[index];
+}
+
 bool Application::IsPaused() {
     return State().paused;
 }
@@ -127,6 +186,7 @@ void Application::Reset() {
     s.dataPath = "tessel-data";
     s.packagePath = "package";
     s.platform = RuntimePlatform::Linux;
+    s.language = SystemLanguage::English;
     s.version = "1.181.1";
     s.targetFrameRate = -1;
     s.quitting = false;

@@ -3,12 +3,63 @@
 // target frame rate, and quitting. Main thread, except IsQuitting.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace Engine {
 
 enum class RuntimePlatform { Linux = 0, Android = 1, IPhone = 2, Windows = 3, OSX = 4 };
+
+// The device's language in the platform's numbering (English 10, French 14,
+// German 15, Portuguese 28, Spanish 34, Unknown 42).
+enum class SystemLanguage : int32_t {
+    Afrikaans = 0,
+    Arabic = 1,
+    Basque = 2,
+    Belarusian = 3,
+    Bulgarian = 4,
+    Catalan = 5,
+    Chinese = 6,
+    Czech = 7,
+    Danish = 8,
+    Dutch = 9,
+    English = 10,
+    Estonian = 11,
+    Faroese = 12,
+    Finnish = 13,
+    French = 14,
+    German = 15,
+    Greek = 16,
+    Hebrew = 17,
+    Hungarian = 18,
+    Icelandic = 19,
+    Indonesian = 20,
+    Italian = 21,
+    Japanese = 22,
+    Korean = 23,
+    Latvian = 24,
+    Lithuanian = 25,
+    Norwegian = 26,
+    Polish = 27,
+    Portuguese = 28,
+    Romanian = 29,
+    Russian = 30,
+    SerboCroatian = 31,
+    Slovak = 32,
+    Slovenian = 33,
+    Spanish = 34,
+    Swedish = 35,
+    Thai = 36,
+    Turkish = 37,
+    Ukrainian = 38,
+    Vietnamese = 39,
+    ChineseSimplified = 40,
+    ChineseTraditional = 41,
+    Unknown = 42,
+};
+// The name of a language value ("English"); "Unknown" for numbers outside the list.
+const char* SystemLanguageName(SystemLanguage language);
 
 class Application {
   public:
@@ -29,6 +80,10 @@ class Application {
     // "Linux", "Android", "IPhone", "Windows" or "OSX".
     static const char* PlatformName();
     static bool IsMobilePlatform();
+
+    // The device's language (English unless set: tests, the client's options).
+    static SystemLanguage systemLanguage();
+    static void SetSystemLanguage(SystemLanguage language);
 
     // The app's version text, three numbers joined by dots.
     static const std::string& Version();

@@ -11,6 +11,7 @@
 #include "core/script/ViewManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/time/TimeTool.h"
+#include "core/util/DiskTool.h"
 #include "core/util/UtilTool.h"
 #include "platform/app/Application.h"
 #include "platform/http/HttpClient.h"
@@ -67,6 +68,21 @@ DownLoaderMgr::~DownLoaderMgr() {
 
 DownLoaderMgr* DownLoaderMgr::Current() {
     return gCurrent;
+}
+
+DownLoaderMgr* DownLoaderMgr::Find(Engine::GameObject* owner) {
+    if (gCurrent)
+        return gCurrent;
+    if (!owner)
+        return nullptr;
+    if (DownLoaderMgr* own = owner->GetComponent<DownLoaderMgr>())
+        return own;
+    return owner->AddComponent<DownLoaderMgr>();
+}
+
+DownLoaderMgr* DownLoaderMgr::OfRoot() {
+    GameCenter* root = GameCenter::Existing();
+    return Find(root ? root->gameObject() : nullptr);
 }
 
 Pool<DownLoader>& DownLoaderMgr::DownloaderPool() {
@@ -469,6 +485,7 @@ void DownLoaderMgr::UpdateDownloadSpeed() {
 
 void DownLoaderMgr::LowDiskSpaceWarning() {
     Engine::Logger::Instance().Warning("storage full: a download could not create its folder");
+    DiskTool::LowDiskSpaceWarning();
 }
 
 }  // namespace TesselFrameWork

@@ -54,6 +54,11 @@ class DownLoaderMgr final : public Engine::Component, public DownLoaderMgrFields
 
     // The live scheduler, or null.
     static DownLoaderMgr* Current();
+    // The live scheduler, else the one on `owner`, added there on first use
+    // (null without an owner).
+    static DownLoaderMgr* Find(Engine::GameObject* owner);
+    // Find over the root object (null without a root).
+    static DownLoaderMgr* OfRoot();
     // The root's pool of jobs (a process-wide one while there is no root).
     static Pool<DownLoader>& DownloaderPool();
 
@@ -86,7 +91,7 @@ class DownLoaderMgr final : public Engine::Component, public DownLoaderMgrFields
     static bool IsHasDownload();
     static bool IsHasShowErrorDownload();
     static void UpdateDownloadSpeed();
-    // The storage-full prompt (logged until the dialog exists).
+    // The storage-full prompt (DiskTool).
     static void LowDiskSpaceWarning();
 
     // For tests and the watchdog.

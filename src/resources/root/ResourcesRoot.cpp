@@ -2,10 +2,13 @@
 
 #include <memory>
 
+#include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/settings/TesselTool.h"
+#include "core/startup/FSMManager.h"
 #include "core/threads/LoomPrompts.h"
+#include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
@@ -13,8 +16,12 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/crypto/CEncrypt.h"
 #include "resources/crypto/ValueCrypto.h"
+#include "resources/download/DownLoaderMgr.h"
+#include "resources/hotupdate/HotUpdate.h"
+#include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/loading/MapManager.h"
 #include "resources/loading/SharedLoadingState.h"
+#include "resources/root/LanguagePacks.h"
 
 namespace TesselFrameWork {
 
@@ -43,6 +50,23 @@ void MakeCipher(GameCenter& root) {
     TesselTool::SetCrypto(MakeValueCrypto(*cipher));
 }
 
+// The start-up's hot update: the component on the root's object, found or added.
+void StartHotUpdate(FSMManager::HotUpdateOrder order) {
+    GameCenter* root = GameCenter::Existing();
+    Engine::GameObject* object = root ? root->gameObject() : nullptr;
+    if (!object) {
+        if (order.continuation)
+            order.continuation();
+        return;
+    }
+    Engine::Ref<HotUpdate> found(object->GetComponent<HotUpdate>());
+    HotUpdate* hot = found.Get() ? found.Get() : object->AddComponent<HotUpdate>();
+    if (order.background_download)
+        hot->background_download = true;
+    hot->Initialize(std::move(order.continuation), order.baseUrl, order.version, order.force_at,
+                    order.output_md5);
+}
+
 }  // namespace
 
 void InstallResourcesIntoRoot() {
@@ -50,11 +74,23 @@ void InstallResourcesIntoRoot() {
     // The root's resource start: the manifest is read (and the resource
     // version set) before the start-up flow runs.
     GameCenter::ResourceStarter() = [](GameCenter& root, std::function<void()> done) {
+        // An update whose switch was cut short is finished before the
+        // manifest is read, so the archives and the manifest always agree.
+        HotUpdateApply::RecoverInterruptedApply(UtilTool::AppAssetPath());
+        DownLoaderMgr::OfRoot();
         if (root.mResManager)
             root.mResManager->Init(std::move(done));
         else
             done();
     };
+    FSMManager::SetHotUpdateStarter(StartHotUpdate);
+    FSMManager::SetHotUpdateForceRule(HotUpdate::NeedForceHotUpdate, [] { HotUpdate::force = true; });
+    GameCenter::ArchivePreloader() = [](GameCenter& root, const std::string& key) {
+        if (root.mResManager && root.mResManager->bundleMgr)
+            root.mResManager->bundleMgr->AsynLoadAssetBundle(key, nullptr, {});
+    };
+    InstallLanguagePacks();
+    InstallContentHosts();
     RootSteps::Install(RootStage::WakeUp, "Resources.HttpOpen", OpenHttp);
     RootSteps::Install(RootStage::WakeUp, "Resources.Archives", MakeResources);
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Resources.Cipher", MakeCipher);

@@ -17,18 +17,19 @@ const BindingModule& Tree() {
             &SDKSingletonForiOSWrap::Register,
         },
         {
-            BindingModule{"Engine",
-                          {&Engine_ObjectsWrap::Register, &EngineTransformWrap::Register,
-                           &EngineCameraWrap::Register, &EngineRectTransformWrap::Register},
-                          {BindingModule{"Tweening",
-                                         {
-                                             &Engine_Tweening_RotateModeWrap::Register,
-                                             &Engine_Tweening_EaseWrap::Register,
-                                             &Engine_Tweening_LoopTypeWrap::Register,
-                                         },
-                                         {}},
-                           // Callback constructors in the class tables.
-                           BindingModule{"Camera", {}, {}}, BindingModule{"RectTransform", {}, {}}}},
+            BindingModule{
+                "Engine",
+                {&Engine_ObjectsWrap::Register, &EngineTransformWrap::Register, &EngineCameraWrap::Register,
+                 &EngineRectTransformWrap::Register, &Engine_SystemLanguageWrap::Register},
+                {BindingModule{"Tweening",
+                               {
+                                   &Engine_Tweening_RotateModeWrap::Register,
+                                   &Engine_Tweening_EaseWrap::Register,
+                                   &Engine_Tweening_LoopTypeWrap::Register,
+                               },
+                               {}},
+                 // Callback constructors in the class tables.
+                 BindingModule{"Camera", {}, {}}, BindingModule{"RectTransform", {}, {}}}},
             BindingModule{
                 "TesselFrameWork",
                 {
@@ -45,6 +46,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_PoolManagerWrap::Register,
                     &TesselFrameWork_LoomSingletonWrap::Register,
                     &TesselFrameWork_FSMWrap::Register,
+                    &TesselFrameWork_FSMManagerWrap::Register,
                     &TesselFrameWork_NodeStateWrap::Register,
                     &TesselFrameWork_StateWrap::Register,
                     &TesselFrameWork_TransConditionWrap::Register,
@@ -79,6 +81,14 @@ const BindingModule& Tree() {
                     &TesselFrameWork_SHA1ToolWrap::Register,
                     &TesselFrameWork_UtilToolWrap::Register,
                     &TesselFrameWork_AudioManagerWrap::Register,
+                    &TesselFrameWork_DeceviceInfoManagerWrap::Register,
+                    &TesselFrameWork_TimeToolWrap::Register,
+                    &TesselFrameWork_SystemToolWrap::Register,
+                    &TesselFrameWork_JsonUtilityToolWrap::Register,
+                    &TesselFrameWork_DebuggerWrap::Register,
+                    &TesselFrameWork_MonoObjectPathWrap::Register,
+                    &TesselFrameWork_LanguageManagerWrap::Register,
+                    &TesselFrameWork_Singleton_TesselFrameWork_LanguageManagerWrap::Register,
                 },
                 {}},
             BindingModule{"System", {}, {}},

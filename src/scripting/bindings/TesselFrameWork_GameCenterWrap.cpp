@@ -1,12 +1,16 @@
 // TesselFrameWork.GameCenter: the root, its delayed-call API and the managers
 // it holds so far.
+#include <functional>
+
 #include "core/root/GameCenter.h"
 #include "core/script/LuaManager.h"
+#include "core/startup/FSMManager.h"
 #include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/scene/GameObject.h"
 #include "resources/bundles/ResManager.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/MapManager.h"
 #include "scripting/bindings/Wraps.h"
 #include "widgets/audio/AudioManager.h"
@@ -39,6 +43,16 @@ int GetMapManager(lua_State* L) {
     });
 }
 
+bool IsHasDownload(GameCenter*) {
+    return DownLoaderMgr::IsHasDownload();
+}
+bool IsHasShowErrorDownload(GameCenter*) {
+    return DownLoaderMgr::IsHasShowErrorDownload();
+}
+bool IsEndStartEffect(GameCenter* root, std::function<void()> callback) {
+    return root->IsEndStartEffect(callback);
+}
+
 std::shared_ptr<ResManager> GetABResManager(GameCenter* root) {
     return root->mResManager;
 }
@@ -59,9 +73,13 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&SaveErrorLog>("SaveErrorLog")
         .Function<&GameCenter::OnApplicationFocus>("OnApplicationFocus")
         .Function<&GameCenter::OnApplicationPause>("OnApplicationPause")
+        .Function<&IsHasDownload>("isHasDownload")
+        .Function<&IsHasShowErrorDownload>("IsHasShowErrorDownload")
         .Function<&GetABResManager>("GetABResManager")
+        .Function<&IsEndStartEffect>("IsEndStartEffect")
         .Var<&GameCenter::mPoolManager>("mPoolManager")
         .Var<&GameCenter::mResManager>("mResManager")
+        .Var<&GameCenter::mFSMManager>("mFSMManager")
         .VarGlue("mMapManager", &GetMapManager, nullptr)
         .Var<&GameCenter::audioSource>("audioSource")
         .Var<&GameCenter::mAudioManager>("mAudioManager")

@@ -1,17 +1,23 @@
 // TesselFrameWork.UtilTool: the utility class as scripts see it. Every member
-// is static; "New" makes an object with no use. This file holds the members
-// that work on scene objects (particles, animations, sprites, textures, blur
-// masks and the stack blur, character pictures, colours, UI widgets and texts,
-// word effects, collider copies, picking, pinch-face names); the other
-// utility members join it with their own bindings.
+// is static; "New" makes an object with no use: paths, file names, network
+// state, scaled image addresses, localised texts, the stored user id, the
+// feedback page, background saving, and the members that work on scene
+// objects (particles, animations, sprites, textures, blur masks and the stack
+// blur, character pictures, colours, UI widgets and texts, word effects,
+// collider copies, picking, pinch-face names).
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/util/UtilTool.h"
+#include "net/StaticServer.h"
 #include "platform/animation/Animator.h"
+#include "platform/binding/AnyValue.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/binding/Errors.h"
+#include "platform/binding/Handle.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
@@ -23,6 +29,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
+#include "resources/download/DownLoaderMgr.h"
+#include "resources/files/UtilToolResources.h"
+#include "resources/root/LanguagePacks.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -64,12 +73,131 @@ void SaveSceneImage(const std::string& folder, const std::string& name,
     UtilTool::SaveSceneImage(folder, name, images);
 }
 
+// True only for nil: an empty text is a value.
+bool IsNullOrEmpty(lua_State* L, const Engine::Binding::AnyValue&) {
+    return lua_isnil(L, 1);
+}
+
+// The type's full name as the framework receives the value.
+std::string GetTypeName(lua_State* L, const Engine::Binding::AnyValue&) {
+    switch (lua_type(L, 1)) {
+        case LUA_TNIL:
+            return "null";
+        case LUA_TBOOLEAN:
+            return "System.Boolean";
+        case LUA_TNUMBER:
+            return "System.Double";
+        case LUA_TSTRING:
+            return "System.String";
+        case LUA_TTABLE:
+            return "LuaInterface.LuaTable";
+        case LUA_TFUNCTION:
+            return "LuaInterface.LuaFunction";
+        default:
+            break;
+    }
+    if (const Engine::Binding::Handle* h = Engine::Binding::ToHandle(L, 1); h && h->cls)
+        return h->cls->fullName;
+    return "System.Object";
+}
+
+// The same as SyncSaveData, with the text enciphered under `key` first (the
+// plain text when that fails).
+void EncryptSyncSaveData(const std::string& dir, const std::string& path, const std::string& str,
+                         const std::string& key) {
+    UtilToolResources::SyncSaveData(dir, path, StaticServer::Encrypt(str, key));
+}
+std::vector<uint8_t> GenerateVideoKey(int32_t story_id, int32_t chapter_id) {
+    auto key = UtilToolResources::GenerateVideoKey(story_id, chapter_id);
+    if (!key)
+        throw Engine::Binding::ScriptError("GenerateVideoKey: the key could not be derived");
+    return std::vector<uint8_t>(key->begin(), key->end());
+}
+// The failure callback of the root's download manager.
+void SetDownloadFailedCallback(std::function<void()> callback) {
+    if (DownLoaderMgr* downloads = DownLoaderMgr::OfRoot())
+        downloads->downloadFailCallback = std::move(callback);
+}
+
+std::string GetUrlImgStr() {
+    return UtilTool::UrlImgStr();
+}
+void SetUrlImgStr(const std::string& value) {
+    UtilTool::UrlImgStr() = value;
+}
+std::string GetFileName(const std::string& path) {
+    return UtilTool::GetFileName(path);
+}
+std::string GetExtension(const std::string& path) {
+    return UtilTool::GetExtension(path);
+}
+std::string GetFileNameWithoutExtension(const std::string& path) {
+    return UtilTool::GetFileNameWithoutExtension(path);
+}
+std::string GetDirectoryName(const std::string& path) {
+    return UtilTool::GetDirectoryName(path);
+}
+bool StringContains(const std::string& self, const std::string& target) {
+    return UtilTool::StringContains(self, target);
+}
+bool StringStartsWith(const std::string& self, const std::string& target) {
+    return UtilTool::StringStartsWith(self, target);
+}
+
 }  // namespace
 
 void TesselFrameWork_UtilToolWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     ClassBinder<UtilTool>(L, "UtilTool")
         .Constructors(Form<&New>())
+        .Function<&UtilTool::getRecordPath>("getRecordPath")
+        .Function<&UtilTool::CheckSuffix>("CheckSuffix")
+        .Overloads("GetLocalPath", Form<&UtilTool::GetLocalPath>(false, false))
+        .Overloads("GetTempLocalPath", Form<&UtilTool::GetTempLocalPath>(false, false))
+        .Overloads("GetWebABPath", Form<&UtilTool::GetWebABPath>(false))
+        .Overloads("GetLocalABPath", Form<&UtilTool::GetLocalABPath>(std::string()))
+        .Overloads("GetTempLocalABPath", Form<&UtilTool::GetTempLocalABPath>(std::string()))
+        .Function<&UtilTool::RemoveVersion>("RemoveVersion")
+        .Function<&GetFileName>("GetFileName")
+        .Function<&GetExtension>("GetExtension")
+        .Function<&GetFileNameWithoutExtension>("GetFileNameWithoutExtension")
+        .Function<&UtilTool::GetUnescapeStr>("GetUnescapeStr")
+        .Function<&IsNullOrEmpty>("IsNullOrEmpty")
+        .Function<&UtilTool::IsRunLevel>("IsRunLevel")
+        .Function<&UtilTool::GetNetworkState>("GetNetworkState")
+        .Function<&UtilTool::IsIpad>("IsIpad")
+        .Function<&GetTypeName>("GetTypeName")
+        .Function<&StringContains>("StringContains")
+        .Function<&StringStartsWith>("StringStartsWith")
+        .Function<&UtilTool::GetScaleUrl>("GetScaleUrl")
+        .Function<static_cast<int32_t (*)()>(&UtilTool::GetImageScale)>("GetImageScale")
+        .Function<&UtilTool::GetScaleUrlWidth>("GetScaleUrlWidth")
+        .Function<&UtilTool::GetScaleUrlHeight>("GetScaleUrlHeight")
+        .Function<&UtilTool::GetScaleUrlWidthHeight>("GetScaleUrlWidthHeight")
+        .Function<&GetDirectoryName>("GetDirectoryName")
+        .Function<&UtilTool::GetLanguage>("GetLanguage")
+        .Function<&UtilTool::GetLanguageKey>("GetLanguageKey")
+        .Function<&UtilTool::GetSaveErrorLogFilePath>("GetSaveErrorLogFilePath")
+        .Function<&SetDownloadFailedCallback>("SetDownloadFailedCallback")
+        .Function<&UtilToolResources::SyncSaveData>("SyncSaveData")
+        .Function<&EncryptSyncSaveData>("EncryptSyncSaveData")
+        .Function<&UtilToolResources::RemoveBookMapDirSize>("RemoveBookMapDirSize")
+        .Function<&GenerateVideoKey>("GenerateVideoKey")
+        .Overloads("OpenFeedbackURL", Form<&UtilTool::OpenFeedbackURL>(std::string()))
+        .Function<&UtilTool::SaveUUIDToLocal>("SaveUUIDToLocal")
+        .Function<&UtilTool::GetUUIDToLocal>("GetUUIDToLocal")
+        .Var<&GetUrlImgStr, &SetUrlImgStr>("UrlImgStr")
+        .ReadOnly<&UtilTool::AppAssetPath>("AppAssetPath")
+        .ReadOnly<&UtilTool::DefaultAssetPath>("DefaultAssetPath")
+        .ReadOnly<&UtilTool::AppExePath>("AppExePath")
+        .ReadOnly<&UtilTool::ConfigFilePath>("ConfigFilePath")
+        .ReadOnly<&UtilTool::AppStreamingAssetsPath>("AppStreamingAssetsPath")
+        .ReadOnly<&UtilTool::AppWWWPath>("AppWWWPath")
+        .ReadOnly<&UtilTool::AppPlatform>("AppPlatform")
+        .ReadOnly<&UtilTool::ServerPlatform>("ServerPlatform")
+        .ReadOnly<&UtilTool::isIos>("isIos")
+        .ReadOnly<&UtilTool::isWifi>("isWifi")
+        .ReadOnly<&UtilTool::netWorkReachable>("netWorkReachable")
         .Function<&UtilTool::GetParticleSystemRenderer, OutArg(1) | OutArg(2)>("GetParticleSystemRenderer")
         .Overloads("SetParticleSystemRenderer", Form<&UtilTool::SetParticleSystemRenderer>(std::string()))
         .Function<&UtilTool::PlayParticleSystem>("PlayParticleSystem")

@@ -110,6 +110,8 @@ namespace TesselFrameWork {
     X(System_Action_bytes, "System", "Action_bytes", void(const std::optional<std::vector<uint8_t>>&))    \
     X(System_Action_object, "System", "Action_object", void(const Engine::Binding::AnyValue&))            \
     X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                                \
-      void(const std::shared_ptr<Engine::AudioClip>&))
+      void(const std::shared_ptr<Engine::AudioClip>&))                                                    \
+    X(System_Action_string_int_string, "System", "Action_string_int_string",                              \
+      void(const std::string&, int32_t, const std::string&))
 
 }  // namespace TesselFrameWork

@@ -1,0 +1,47 @@
+#include "core/util/DiskTool.h"
+
+#include "core/config/AppConfig.h"
+#include "core/device/DeviceBridge.h"
+#include "core/language/Language.h"
+#include "core/root/GameCenter.h"
+#include "core/script/ViewManager.h"
+#include "platform/log/Logger.h"
+#include "platform/scene/SceneManager.h"
+
+using namespace TesselFrameWork;
+
+namespace {
+
+ViewManager& Views() {
+    GameCenter* root = GameCenter::Existing();
+    return root && root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+}
+
+}  // namespace
+
+void DiskTool::LowDiskSpaceWarning() {
+    if (isShow)
+        return;
+    isShow = true;
+    Views().PopSmallPromptBoxView("", Language::English::lad_storage_space, Language::English::lag_ok, [] {
+        if (AppConfig::IsEnterChapter()) {
+            Engine::SceneManager::LoadScene("Art.Scenes.Entrance");
+        } else if (AppConfig::IsEnterHall()) {
+            PopClearView();
+        } else if (GameCenter* root = GameCenter::Existing()) {
+            root->QuitGame();
+        } else {
+            DeviceBridge::Current().AppExit();
+        }
+        isShow = false;
+    });
+}
+
+void DiskTool::PopClearView() {
+    ViewManager& views = Views();
+    if (views.viewStateName && *views.viewStateName == "ClearCacheCtrl") {
+        Engine::Logger::Instance().Info("ClearCacheCtrl already loaded !");
+        return;
+    }
+    views.PopWindow("Art.Profile_Prefab.UI_ClearCacheView", "ClearCacheCtrl", {}, false, true, false);
+}

@@ -1,0 +1,15 @@
+// The storage-full warning while downloads are written, with the way out
+// that fits where the reader is: back to the start scene from a chapter, the
+// clear-cache window in the hall, else out of the app. Main thread.
+#pragma once
+
+class DiskTool {
+  public:
+    // True while the storage-full prompt is on screen.
+    static inline bool isShow = false;
+
+    // Shows the prompt, one at a time.
+    static void LowDiskSpaceWarning();
+    // Opens the clear-cache window unless it is the current view.
+    static void PopClearView();
+};

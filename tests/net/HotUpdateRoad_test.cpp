@@ -1,0 +1,302 @@
+// The hot update on the start-up road against the local server: the server
+// announces resources 1.181.2 (packed from a content overlay); a forced update
+// fetches only the archives that changed, installs them and starts the new
+// scripts; a background one lets the old scripts start, stages the update and
+// leaves it to the next start, which applies it without a download.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <lua.hpp>
+#include <set>
+
+#include "NetFixture.h"
+#include "Packer.h"
+#include "core/config/AppConfig.h"
+#include "core/root/RootSteps.h"
+#include "core/script/LuaManager.h"
+#include "core/script/ViewManager.h"
+#include "core/startup/FSMManager.h"
+#include "platform/app/Application.h"
+#include "platform/lua/LuaState.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/SceneManager.h"
+#include "resources/bundles/ArchiveLuaSource.h"
+#include "resources/hotupdate/HotUpdate.h"
+#include "resources/hotupdate/HotUpdateApply.h"
+#include "resources/root/ResourcesRoot.h"
+#include "support/TempDir.h"
+
+namespace TesselFrameWork {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kConfigPath = "/api/v1/batch/init/";
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Script(const std::string& resources) {
+    return "AppMain = {}\nfunction AppMain.Entrance()\n  entered = (entered or 0) + 1\n  resources = \"" +
+           resources + "\"\nend\n";
+}
+
+class HotUpdateRoadTest : public TesselTest::NetFixture {
+  protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        const fs::path content = work.Path() / "content";
+        Write(content / "Lua/Start/AppMain.lua", Script("packaged"));
+        Write(content / "Data/Table/rows.txt", "rows that do not change");
+        Write(content / "Updates/1.181.2/Lua/Start/AppMain.lua", Script("1.181.2"));
+        ASSERT_TRUE(TesselPack::Pack({content, package(), ""}).ok());
+        const TesselPack::UpdateResult update =
+            TesselPack::PackUpdate({content, package(), cdn(), "1.181.2"});
+        ASSERT_TRUE(update.ok()) << update.error;
+        ASSERT_EQ(update.changed, std::vector<std::string>{"Lua/Start"});
+        Engine::Application::SetPackagePath(package());
+
+        // The local server announces the update and hosts it under "/cdn/".
+        server->Stop();
+        TesselDev::DevServer::Options options;
+        const char* source = std::getenv("TESSEL_SOURCE_DIR");
+        options.contentDir = fs::path(source ? source : ".") / "content";
+        options.updateDir = cdn();
+        server = std::make_unique<TesselDev::DevServer>(options);
+        ASSERT_TRUE(server->Start()) << server->Error();
+        AppConfig::Endpoints endpoints = AppConfig::endpoints();
+        endpoints.defaultGameServer = endpoints.publicServer = server->BaseUrl();
+        endpoints.raceServers = {server->BaseUrl()};
+        AppConfig::SetEndpoints(endpoints);
+        AppConfig::SetScriptsFromArchives(true);
+
+        // Roots as the client makes them: resources installed, scripts read from the archives.
+        InstallResourcesIntoRoot();
+        RootSteps::Install(RootStage::WakeUp, "Test.ScriptHost", [this](GameCenter& center) {
+            LuaManager* host = SingletonMono<LuaManager>::Instance();
+            host->SetChunkSource(std::make_shared<ArchiveLuaSource>(center.mResManager));
+            host->SetAppAssetPath(dataDir().Path());
+            host->SetStreamingAssetsPath(package());
+        });
+        Engine::SceneManager::Register("Art.Scenes.Entrance", [] {
+            auto* made = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+            made->mViewManager = &ViewManager::Shared();
+        });
+        root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+        root->mViewManager = &ViewManager::Shared();
+    }
+    void TearDown() override {
+        for (const char* step :
+             {"Test.ScriptHost", "Resources.HttpOpen", "Resources.Archives", "Resources.Cipher"})
+            RootSteps::Remove(step);
+        GameCenter::ResourceStarter() = nullptr;
+        FSMManager::SetHotUpdateStarter(nullptr);
+        FSMManager::SetHotUpdateForceRule(nullptr, nullptr);
+        HotUpdate::force = false;
+        NetFixture::TearDown();
+    }
+
+    fs::path package() const { return work.Path() / "package"; }
+    fs::path cdn() const { return work.Path() / "cdn"; }
+    fs::path Data(const std::string& rel) const { return dataDir().Path() / rel; }
+
+    static std::string Global(const char* name) {
+        LuaManager* host = SingletonMono<LuaManager>::Existing();
+        if (!host || !host->Lua())
+            return "";
+        lua_State* L = host->Lua()->L();
+        lua_getglobal(L, name);
+        std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return value;
+    }
+    static int Entered() {
+        const std::string count = Global("entered");
+        return count.empty() ? 0 : std::stoi(count);
+    }
+    std::string InstalledVersion() const {
+        auto manifest = HotUpdateApply::ReadManifestFile(Data("GameAsset/Android/output.txt"));
+        return manifest ? manifest->m_strVersion : "none";
+    }
+    std::set<std::string> ContentRequests() const {
+        std::set<std::string> paths;
+        for (const auto& request : server->Requests())
+            if (request.path.rfind("/cdn/", 0) == 0)
+                paths.insert(request.path);
+        return paths;
+    }
+
+    TesselTest::TempDir work;
+};
+
+TEST_F(HotUpdateRoadTest, AForcedUpdateFetchesOnlyChangedArchivesAndStartsTheNewScripts) {
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    EXPECT_EQ(Global("resources"), "1.181.2") << "the installed script runs";
+    EXPECT_EQ(ContentRequests(), (std::set<std::string>{"/cdn/Android-1.181.2/output-1.181.2.txt",
+                                                        "/cdn/Android-1.181.2/Lua/Start-1.181.2"}));
+    EXPECT_EQ(InstalledVersion(), "1.181.2");
+    EXPECT_EQ(AppConfig::version().value_or(""), "1.181.2");
+    EXPECT_FALSE(fs::exists(Data("Bundle_Temp")));
+    EXPECT_FALSE(fs::exists(Data(HotUpdateApply::kJournalName)));
+    EXPECT_FALSE(fs::exists(Data("GameAsset/Android/Data"))) << "unchanged archives stay in the package";
+    Step(3);
+    EXPECT_EQ(root->gameObject()->GetComponent<HotUpdate>(), nullptr) << "a finished update goes";
+    EXPECT_EQ(Entered(), 1);
+
+    // The second start is warm: nothing is fetched from the content host.
+    server->ClearRequests();
+    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
+    root->RestartGame();
+    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
+    root = GameCenter::Existing();
+    EXPECT_EQ(Global("resources"), "1.181.2");
+    EXPECT_TRUE(ContentRequests().empty());
+}
+
+TEST_F(HotUpdateRoadTest, AStalledArchiveIsRetriedAndTheForcedUpdateStillEnds) {
+    // The first transfer of the changed archive stops after a few bytes; the
+    // update ticks the download watchdog itself (there is no web cache here).
+    server->SetStallBytes(100);
+    server->SetFailure("/cdn/Android-1.181.2/Lua/Start-1.181.2", TesselDev::Failure::StallAfter, 1);
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    EXPECT_EQ(Global("resources"), "1.181.2");
+    EXPECT_EQ(server->CountRequests("/cdn/Android-1.181.2/Lua/Start-1.181.2"), 2u);
+    EXPECT_EQ(InstalledVersion(), "1.181.2");
+    server->ReleaseStalls();
+}
+
+TEST_F(HotUpdateRoadTest, ABackgroundUpdateStartsTheOldScriptsAndIsAppliedOnTheNextStartWithoutDownloads) {
+    server->SetReplyData(kConfigPath,
+                         server->UpdateAnnouncement(cdn(), static_cast<int64_t>(std::time(nullptr)) + 86400));
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    EXPECT_EQ(Global("resources"), "packaged") << "the scripts start before the download";
+    ASSERT_TRUE(
+        StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); }, "the staged update"));
+    EXPECT_EQ(InstalledVersion(), "none");
+    EXPECT_EQ(ContentRequests().size(), 2u);
+
+    server->ClearRequests();
+    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
+    root->RestartGame();
+    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
+    root = GameCenter::Existing();
+    EXPECT_EQ(Global("resources"), "1.181.2");
+    EXPECT_TRUE(ContentRequests().empty()) << "the staged update applies without a download";
+    EXPECT_EQ(InstalledVersion(), "1.181.2");
+    EXPECT_FALSE(fs::exists(Data("Bundle_Temp")));
+}
+
+TEST_F(HotUpdateRoadTest, AFailedApplyKeepsTheOldVersionContinuesOnceAndTheNextStartAppliesAgain) {
+    // A file where the installed "Lua" folder belongs: the copy fails.
+    Write(Data("GameAsset/Android/Lua"), "in the way");
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    Step(5);
+    EXPECT_EQ(Entered(), 1) << "the continuation runs once";
+    EXPECT_EQ(Global("resources"), "packaged");
+    EXPECT_EQ(AppConfig::version().value_or(""), "1.181.1");
+    EXPECT_EQ(InstalledVersion(), "none");
+    EXPECT_TRUE(fs::exists(Data("Bundle_Temp/Android/output.txt")));
+
+    fs::remove(Data("GameAsset/Android/Lua"));
+    server->ClearRequests();
+    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
+    root->RestartGame();
+    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
+    root = GameCenter::Existing();
+    EXPECT_EQ(Global("resources"), "1.181.2");
+    EXPECT_TRUE(ContentRequests().empty());
+    EXPECT_EQ(InstalledVersion(), "1.181.2");
+}
+
+// The explicit version check ("/check_version/") after a start without an update.
+class ExplicitCheckTest : public HotUpdateRoadTest {
+  protected:
+    void SetUp() override {
+        HotUpdateRoadTest::SetUp();
+        server->SetReplyData(kConfigPath,
+                             "{\"version_info\":{\"version\":\"1.181.1\",\"support_version\":"
+                             "\"1.181.0\"},\"sys_conf\":[{\"name\":\"CDN_HOSTS\",\"value\":"
+                             "[{\"host\":\"" +
+                                 server->BaseUrl() + "/\"}]}]}");
+        ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+        ASSERT_TRUE(root->mFSMManager);
+    }
+    void Announce(int64_t forceAt) {
+        // The announcement's version record is the reply's data.
+        const std::string data = server->UpdateAnnouncement(cdn(), forceAt);
+        const auto start = data.find("{", 1);
+        server->SetReplyData(kCheckPath, data.substr(start, data.find('}', start) - start + 1));
+    }
+    const ShownView* Prompt(const std::string& title) const {
+        for (const ShownView& view : ViewManager::Shared().ShownViews())
+            if (view.title == title)
+                return &view;
+        return nullptr;
+    }
+    static constexpr const char* kCheckPath = "/api/v1/check_version/";
+    int calls = 0;
+};
+
+TEST_F(ExplicitCheckTest, AnUpdateThatIsNotForcedRunsInTheBackgroundWithoutAPrompt) {
+    Announce(static_cast<int64_t>(std::time(nullptr)) + 86400);
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true);
+    ASSERT_TRUE(
+        StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); }, "the staged update"));
+    EXPECT_EQ(calls, 1) << "the callback comes before the download";
+    EXPECT_TRUE(ViewManager::Shared().ShownViews().empty());
+    EXPECT_EQ(InstalledVersion(), "none") << "applied on a later start";
+    const auto requests = server->RequestsTo(kCheckPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].params.find("branch")->second, "1.181");
+
+    // The same version as installed: the callback at once, nothing else.
+    server->SetReplyData(kCheckPath, "{\"version\":\"1.181.1\",\"support_version\":\"1.181.0\"}");
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; });
+    ASSERT_TRUE(StepUntil([&] { return calls == 2; }));
+}
+
+TEST_F(ExplicitCheckTest, AForcedUpdateAsksFirstAndItsButtonForcesTheNextStart) {
+    Announce(0);
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true, 0, "", "Fresh stories");
+    ASSERT_TRUE(StepUntil([&] { return Prompt("New Version") != nullptr; }, "the update prompt"));
+    EXPECT_EQ(Prompt("New Version")->content, "Fresh stories");
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(ContentRequests().empty());
+    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
+    Prompt("New Version")->buttons[0].Press();
+    EXPECT_TRUE(HotUpdate::force);
+    // The restarted start asks "/batch/init/", which announces the update now: applied before the scripts.
+    server->SetReplyData(kConfigPath,
+                         server->UpdateAnnouncement(cdn(), static_cast<int64_t>(std::time(nullptr)) + 86400));
+    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
+    root = GameCenter::Existing();
+    EXPECT_EQ(Global("resources"), "1.181.2") << "forced although its time has not come";
+    EXPECT_FALSE(HotUpdate::force) << "cleared when the update finishes";
+}
+
+TEST_F(ExplicitCheckTest, RepliesWithoutALinkRepeatBoundedThenPromptAndAMissingRecordWarns) {
+    server->SetReplyData(kCheckPath, "{\"version\":\"1.181.5\",\"support_version\":\"1.181.0\"}");
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; });
+    ASSERT_TRUE(StepUntil([&] { return Prompt("Connection failed") != nullptr; }, "the prompt"));
+    EXPECT_EQ(server->CountRequests(kCheckPath), 1u + FSMManager::kMaxConfigRepeats);
+    Step(10);
+    EXPECT_EQ(server->CountRequests(kCheckPath), 1u + FSMManager::kMaxConfigRepeats);
+    EXPECT_EQ(calls, 0);
+
+    ViewManager::Shared().Reset();
+    server->SetReplyData(kCheckPath, "");
+    root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true);
+    ASSERT_TRUE(StepUntil([&] { return Prompt("Request Warning") != nullptr; }, "the warning"));
+    const ShownView* warning = Prompt("Request Warning");
+    EXPECT_EQ(warning->content, "Request Server Version Failed!");
+    ASSERT_EQ(warning->buttons.size(), 2u);
+    warning->buttons[1].Press();  // "Close" with showTip: the callback
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace TesselFrameWork
