@@ -525,11 +525,23 @@ void DevServer::Routes() {
                 res.set_content("<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
                 break;
         }
+        // This reply goes out before the request's body is read: a body left on a
+        // kept-alive connection would be read as the next request, so the client
+        // is told to close it.
+        if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding"))
+            res.set_header("Connection", "close");
         return httplib::Server::HandlerResponse::Handled;
     });
 
     // Every request is recorded once its reply is decided (before a stalled body).
     server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.version.rfind("HTTP/", 0) != 0) {
+            // Not a request: the unread body of a request answered early (see above),
+            // read by the server before the client's close. Logged, not recorded.
+            if (options_.log)
+                options_.log("unreadable request line " + std::to_string(res.status));
+            return;
+        }
         ReceivedRequest record;
         record.method = req.method;
         record.path = req.path;

@@ -24,6 +24,7 @@
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneManager.h"
 #include "resources/bundles/ArchiveLuaSource.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/hotupdate/HotUpdate.h"
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/root/ResourcesRoot.h"
@@ -162,6 +163,11 @@ TEST_F(HotUpdateRoadTest, AStalledArchiveIsRetriedAndTheForcedUpdateStillEnds) {
     // update ticks the download watchdog itself (there is no web cache here).
     server->SetStallBytes(100);
     server->SetFailure("/cdn/Android-1.181.2/Lua/Start-1.181.2", TesselDev::Failure::StallAfter, 1);
+    ASSERT_TRUE(
+        StepUntil([&] { return server->CountRequests("/cdn/Android-1.181.2/Lua/Start-1.181.2") == 1; },
+                  "the first transfer"));
+    // Waits do not move the clock: let the watchdog see the stall.
+    StepSeconds(DownLoaderMgr::TIME_OUT + 2 * DownLoaderMgr::CHECK_INTERVAL);
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
     EXPECT_EQ(Global("resources"), "1.181.2");
     EXPECT_EQ(server->CountRequests("/cdn/Android-1.181.2/Lua/Start-1.181.2"), 2u);

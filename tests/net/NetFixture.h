@@ -1,7 +1,9 @@
 // A root object with the HTTP stack installed, the local game server on
 // 127.0.0.1 as the game and feedback server, and the shared state of the
 // HTTP stack back at its start values. Frames are stepped; network results
-// arrive on real threads, so waits poll frames with a bound.
+// arrive on real threads, so waits poll frames with a bound. The frames of a
+// wait last no time: game time passes only by Step and StepSeconds, whatever
+// the load on the machine.
 #pragma once
 
 #include <memory>
@@ -19,11 +21,11 @@ class NetFixture : public PlayerFixture {
     void SetUp() override;
     void TearDown() override;
 
-    // Steps frames until `done` holds (bounded).
+    // Runs frames of no duration until `done` holds (bounded).
     template <typename Done>
     bool StepUntil(Done done, const char* what = "the HTTP results") {
         return PollUntil(
-            done, [this] { Step(1); }, what);
+            done, [this] { StepStill(1); }, what);
     }
     // Steps whole seconds of the stepped clock.
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kStep + 0.5)); }

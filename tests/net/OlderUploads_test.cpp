@@ -88,9 +88,11 @@ TEST_F(OlderUploadsTest, LoopingUploadsRepeatAfterTheirDelayAndAt404AtOnce) {
     ASSERT_TRUE(StepUntil([&] { return successes.size() == 1; }));
     StepSeconds(4.5);
     EXPECT_EQ(server->CountRequests(kPath), 1u);
+    StepSeconds(1);
     ASSERT_TRUE(StepUntil([&] { return successes.size() == 2; }));
 
     server->SetFailure(kPath, Failure::NotFound);
+    StepSeconds(5.5);  // the next round, its delay after the second success; a 404 repeats at once
     ASSERT_TRUE(StepUntil([&] { return failures.size() >= 3; }));
     EXPECT_EQ(failures[0].second, 404);
     HttpTool::set_open(false);  // ends the loop

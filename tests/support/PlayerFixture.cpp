@@ -38,7 +38,7 @@ void ResetEngine() {
 void PlayerFixture::SetUp() {
     ResetEngine();
     Engine::Application::SetDataPath(dataDir_.Path());
-    auto clock = std::make_unique<Engine::SteppedClock>(kStep);
+    auto clock = std::make_unique<FixtureClock>(kStep);
     clock_ = clock.get();
     player_ = std::make_unique<Engine::Player>(std::move(clock));
 }
@@ -51,6 +51,12 @@ void PlayerFixture::TearDown() {
 void PlayerFixture::Step(int frames) {
     for (int i = 0; i < frames; ++i)
         player_->RunFrame();
+}
+
+void PlayerFixture::StepStill(int frames) {
+    clock_->still = true;
+    Step(frames);
+    clock_->still = false;
 }
 
 }  // namespace TesselTest

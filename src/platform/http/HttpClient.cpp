@@ -327,6 +327,10 @@ struct Client::Worker {
                             std::lock_guard lock(client.mutex_);
                             curl_multi_cleanup(multi);
                             multi = curl_multi_init();
+                            // A command queued since the swap above woke the old handle; wake
+                            // the new one so the poll below does not sleep on it.
+                            if (!client.commands_.empty())
+                                curl_multi_wakeup(multi);
                         }
                         ApplyLimit();
                         break;

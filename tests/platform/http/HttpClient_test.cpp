@@ -114,6 +114,30 @@ TEST_F(HttpClientTest, RawAndMultipartBodiesArrive) {
     EXPECT_EQ(parts["files[]"].content, std::string("\x89PNG\0\1", 6));
 }
 
+// A failure the server answers before reading the body must not leave that
+// body on the connection, where it would be read as the next request.
+TEST_F(HttpClientTest, ARequestAfterAFailedPostGetsItsOwnReply) {
+    client.SetMaxConnectionsPerHost(1);
+    const std::vector<void (*)(Request&)> bodies = {
+        [](Request& r) { r.rawBody = std::string(2000, 'x'); },
+        [](Request& r) {
+            r.formFiles = {{"files[]", "one.png", std::string(2000, 'y')}};
+        },
+    };
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(i);
+        server->ClearRequests();
+        server->SetFailure("/v3/QlvAdb.php", TesselDev::Failure::NotFound, 1);
+        auto failed = Run("/v3/QlvAdb.php", Method::Post, bodies[i]);
+        ASSERT_TRUE(failed.response);
+        EXPECT_EQ(failed.response->status, 404);
+        auto next = Run("/v3/QlvAdb.php", Method::Post, bodies[i]);
+        ASSERT_TRUE(next.response);
+        EXPECT_EQ(next.response->status, 200);
+        EXPECT_EQ(server->Requests().size(), 2u) << "only the two requests were received";
+    }
+}
+
 TEST_F(HttpClientTest, FailuresWithoutAReplyGiveNoResponse) {
     server->SetFailure("/api/v1/ping.json", TesselDev::Failure::Refuse);
     auto refused = Run("/api/v1/ping.json");
