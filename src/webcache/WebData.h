@@ -20,6 +20,7 @@
 
 #include "characters/runtime/Json.h"
 #include "core/pool/IAsset.h"
+#include "resources/loading/SharedLoadingState.h"
 
 namespace Engine {
 class AudioClip;
@@ -39,8 +40,7 @@ class NotImplementedError : public std::logic_error {
     explicit NotImplementedError(const std::string& what) : std::logic_error(what) {}
 };
 
-using WebBytes = std::shared_ptr<const std::vector<uint8_t>>;
-using WebJson = std::shared_ptr<const Spine::JsonValue>;
+// WebBytes and WebJson: resources/loading/SharedLoadingState.h.
 
 class IWebData {
   public:

@@ -108,29 +108,35 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
     ProgressPtr LoadSprite(const std::string& http, const std::string& serverMd5,
                            const std::string& serverVer, const std::string& localPath,
                            SpriteCallback sucCallback, bool onlyDownload = false,
-                           const std::string& mixName = "", bool showError = true, int32_t maxRetryNum = 0);
+                           const std::string& mixName = "", bool showError = true,
+                           int32_t maxRetryNum = 0) override;
     ProgressPtr Load(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
                      const std::string& localPath, bool openReadWrite, TextureCallback sucCallback,
                      bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
-                     int32_t maxRetryNum = 0);
+                     int32_t maxRetryNum = 0) override;
     ProgressPtr LoadText(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
                          const std::string& localPath, TextCallback sucCallback, bool onlyDownload = false,
-                         const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
+                         const std::string& mixName = "", bool showErr = true,
+                         int32_t maxRetryNum = 0) override;
     ProgressPtr LoadTextAsset(const std::string& http, const std::string& serverMd5,
                               const std::string& serverVer, const std::string& localPath,
                               TextAssetCallback sucCallback, bool onlyDownload = false,
-                              const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
+                              const std::string& mixName = "", bool showErr = true,
+                              int32_t maxRetryNum = 0) override;
     ProgressPtr LoadBytes(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
                           const std::string& localPath, BytesCallback sucCallback, bool onlyDownload = false,
-                          const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
+                          const std::string& mixName = "", bool showErr = true,
+                          int32_t maxRetryNum = 0) override;
     ProgressPtr LoadSpineJson(const std::string& http, const std::string& serverMd5,
                               const std::string& serverVer, const std::string& localPath,
                               JsonCallback sucCallback, bool onlyDownload = false,
-                              const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
+                              const std::string& mixName = "", bool showErr = true,
+                              int32_t maxRetryNum = 0) override;
     ProgressPtr LoadAudioClip(const std::string& http, const std::string& serverMd5,
                               const std::string& serverVer, const std::string& localPath,
                               AudioCallback sucCallback, bool onlyDownload = false,
-                              const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
+                              const std::string& mixName = "", bool showErr = true,
+                              int32_t maxRetryNum = 0) override;
 
     ProgressPtr RealLoadText(const std::string& http, const std::string& serverMd5,
                              const std::string& serverVer, const std::string& localPath,
@@ -187,7 +193,7 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
     // ---- Queries and counts ----
     bool IsDownloading(const std::string& localPath) const;
     bool IsDownLoad(std::string& localPath, const std::string& md5, int64_t& fileLength,
-                    bool realPath = true);
+                    bool realPath = true) override;
     // The cache folder joined with `name` (version tag removed); a name that
     // would leave the cache folder (".." or an absolute part) gives "".
     std::string GetLocalPath(const std::string& name) const;
@@ -212,7 +218,7 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
     void DisposSpineAssets() override;
     void UnloadAllSpine();
     void ClearCache();
-    void Dispos();
+    void Dispos() override;
     void DisposLow() override;
     float UnloadAudio(int32_t maxNum);
     void DisposJsons();
@@ -240,7 +246,7 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
     void LoadZipFiles(const std::string& http, const std::string& serverMd5, const std::string& serverVer,
                       const std::string& localPath, ZipListCallback sucCallback, bool onlyDownload = false,
                       bool showErr = true, bool compress = false, const std::string& resKey = "",
-                      int32_t maxRetryNum = 0);
+                      int32_t maxRetryNum = 0) override;
     // The pack downloaded when its marker is missing, unpacked and listed
     // (kept under the URL without version tag); `sucCallback` once it is, at
     // once when it is not a pack, or after the last failed attempt.

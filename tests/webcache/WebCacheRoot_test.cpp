@@ -37,7 +37,7 @@ TEST_F(WebCacheRootTest, TheRootCarriesTheCacheAndTheResourceManagerTicksIt) {
     ASSERT_NE(downloads, nullptr);
     EXPECT_EQ(WebTextrueMgr::Current(), cache);
     EXPECT_EQ(resources->textrueMgr, cache);
-    EXPECT_EQ(resources->httpLoaderMgr, downloads);
+    EXPECT_EQ(resources->httpLoaderMgr.Get(), downloads);
     EXPECT_FALSE(cache->GetLocalDir().empty()) << "woken: the cache folder is set";
 
     // A queued zip action runs on the resource manager's tick.

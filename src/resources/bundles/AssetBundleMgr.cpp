@@ -951,4 +951,11 @@ void AssetBundleMgr::DisposWebAb(std::function<void()> callback) {
     ResetMapData(std::move(callback));
 }
 
+void AssetBundleMgr::ReplaceShader(const std::shared_ptr<Engine::Material>& mat) {
+    if (!mat || !mat->shader())
+        return;
+    if (Engine::Shader* shader = Engine::Shader::Find(mat->shader()->name()))
+        mat->SetShader(shader);
+}
+
 }  // namespace TesselFrameWork

@@ -32,6 +32,7 @@
 
 #include "platform/archive/Asset.h"
 #include "platform/archive/AssetBundle.h"
+#include "platform/render/Material.h"
 #include "platform/routine/Routine.h"
 #include "platform/scene/Component.h"
 #include "resources/bundles/AbdMapManifest.h"
@@ -77,6 +78,8 @@ class AssetBundleMgr : public Engine::Component {
     bool IsLoadAB(const TesselAssetBundle::AbdGroupData& group, const TesselAssetBundle::AbdData& ab) const;
     bool IsByReference(const TesselAssetBundle::AbdManifest& manifest) const;
     void ReplaceShader(Engine::GameObject*) {}
+    // Binds the material again to the registered shader of its shader's name.
+    static void ReplaceShader(const std::shared_ptr<Engine::Material>& mat);
     const TesselAssetBundle::AbdMapManifest* Manifest() const { return mAbdMapData.get(); }
 
     // --- loads ---

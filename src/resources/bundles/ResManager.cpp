@@ -3,21 +3,34 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/config/AppConfig.h"
 #include "core/config/ConfigSetting.h"
+#include "core/paths/SafePath.h"
+#include "core/root/GameCenter.h"
 #include "core/script/ViewManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/clearing/FolderClearing.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/files/FileTool.h"
 
 namespace TesselFrameWork {
 
 void ResManager::Init(std::function<void()> finishCallback) {
-    // The web cache and the download scheduler are found, not made, until they are in.
+    // The cache and the scheduler live on the root object, beside the archive
+    // manager. The cache is the web cache layer's to make (its wake-up step);
+    // the scheduler is made here when none lives.
+    Engine::GameObject* root = nullptr;
+    if (bundleMgr)
+        root = bundleMgr->gameObject();
+    else if (GameCenter* center = GameCenter::Existing())
+        root = center->gameObject();
     textrueMgr = WebTextrueMgrFields::Current();
-    httpLoaderMgr = DownLoaderMgrFields::Current();
+    httpLoaderMgr = DownLoaderMgr::Current();
+    if (!httpLoaderMgr && root)
+        httpLoaderMgr = root->AddComponent<DownLoaderMgr>();
     if (bundleMgr)
         bundleMgr->Init(std::move(finishCallback));
 }
@@ -351,6 +364,264 @@ std::string ResManager::DownloadBaseName(std::string& url) {
     if (bracket != std::string::npos && bracket > 0)
         name = name.substr(bracket + 1);
     return name;
+}
+
+namespace {
+
+void Slashes(std::string& path) {
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The download folder of this platform's archives, "<data root>/WebAb/<platform>/"
+// + `relative` (backslashes turned into "/"), when `relative` names a file
+// strictly below it: no empty, "." or ".." segment, no absolute part, and the
+// result (links followed) still under "WebAb". Otherwise none, logged.
+std::optional<std::string> WebAbFile(std::string relative) {
+    Slashes(relative);
+    const RelativePath normal = SafePath::NormalizeRelative(relative);
+    const std::string root = UtilTool::AppAssetPath() + "/WebAb/";
+    if (!relative.empty() && normal.ok() && normal.text == relative &&
+        SafePath::ResolveUnder(root, UtilTool::AppPlatform() + "/" + relative)) {
+        std::string path = UtilTool::GetWebABPath(relative, "", false);
+        Slashes(path);
+        return path;
+    }
+    Engine::Logger::Instance().Error("ResManager: download path refused (outside WebAb): " + relative);
+    return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+bool NotAPicture(const std::string& path) {
+    return EndsWith(path, ".txt") || EndsWith(path, ".json");
+}
+}  // namespace
+
+void ResManager::LoadWebTexture(const std::string& http, const std::string& path, const std::string& md5,
+                                const std::string& ver,
+                                WebCallback<std::shared_ptr<Engine::Texture2D>> sucCallback,
+                                bool onlyDownload, const std::string& mixName, bool showErr,
+                                bool openReadWrite, int32_t maxRetryNum) {
+    if (!textrueMgr || NotAPicture(path))
+        return;
+    textrueMgr->Load(http, md5, ver, path, openReadWrite, CallOnce(std::move(sucCallback)), onlyDownload,
+                     mixName, showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebSprite(const std::string& http, const std::string& path, const std::string& md5,
+                               const std::string& ver,
+                               WebCallback<std::shared_ptr<Engine::Sprite>> sucCallback, bool onlyDownload,
+                               const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    if (!textrueMgr || NotAPicture(path))
+        return;
+    textrueMgr->LoadSprite(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload, mixName,
+                           showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebTextAsset(const std::string& http, const std::string& path, const std::string& md5,
+                                  const std::string& ver,
+                                  WebCallback<std::shared_ptr<Engine::TextAsset>> sucCallback,
+                                  bool onlyDownload, const std::string& mixName, bool showErr,
+                                  int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadTextAsset(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload,
+                                  mixName, showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebText(const std::string& http, const std::string& path, const std::string& md5,
+                             const std::string& ver, WebCallback<std::optional<std::string>> sucCallback,
+                             bool onlyDownload, const std::string& mixName, bool showErr,
+                             int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadText(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload, mixName,
+                             showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebBytes(const std::string& http, const std::string& path, const std::string& md5,
+                              const std::string& ver, WebCallback<WebBytes> sucCallback, bool onlyDownload,
+                              const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadBytes(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload, mixName,
+                              showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebJson(const std::string& http, const std::string& path, const std::string& md5,
+                             const std::string& ver, WebCallback<WebJson> sucCallback, bool onlyDownload,
+                             const std::string& mixName, bool showErr, int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadSpineJson(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload,
+                                  mixName, showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebAudioClip(const std::string& http, const std::string& path, const std::string& md5,
+                                  const std::string& ver,
+                                  WebCallback<std::shared_ptr<Engine::AudioClip>> sucCallback,
+                                  bool onlyDownload, const std::string& mixName, bool showErr,
+                                  int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadAudioClip(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload,
+                                  mixName, showErr, maxRetryNum);
+}
+
+void ResManager::LoadWebZip(const std::string& http, const std::string& path, const std::string& md5,
+                            const std::string& ver,
+                            WebCallback<std::optional<std::vector<std::string>>> sucCallback,
+                            bool onlyDownload, const std::string& /*mixName*/, bool showErr,
+                            const std::string& resKey, int32_t maxRetryNum) {
+    if (textrueMgr)
+        textrueMgr->LoadZipFiles(http, md5, ver, path, CallOnce(std::move(sucCallback)), onlyDownload,
+                                 showErr, false, resKey, maxRetryNum);
+}
+
+bool ResManager::WebPaused() const {
+    return textrueMgr ? textrueMgr->parseLoad : WebTextrueMgrFields::Paused();
+}
+
+bool ResManager::IsDownLoaded(std::string& localPath, const std::string& md5, int64_t& fileLength) {
+    if (textrueMgr)
+        return textrueMgr->IsDownLoad(localPath, md5, fileLength, true);
+    return DownLoaderMgr::IsDownLoad(localPath, md5, fileLength, true);
+}
+
+void ResManager::RegisterDownload(const std::string& name, const std::string& localPath,
+                                  const std::string& md5) {
+    if (bundleMgr)
+        bundleMgr->InsertMapData(name, name, name, localPath, md5, 10240);
+}
+
+void ResManager::DownloadAssetBundle(std::string url, const std::string& md5, int64_t /*size*/,
+                                     std::string localPath, std::function<void()> sucCallback, bool showErr,
+                                     int32_t maxRetryNum) {
+    if (WebPaused())
+        return;
+    const std::string base = AppConfig::IsTestPackage() && AppConfig::OFFICAL_TO_AUDIT
+                                 ? std::string(AppConfig::AUDIT_CDN_HOST)
+                                 : AppConfig::GetResourceServerUrl();
+    const std::string address = base + url;
+    const std::string name = DownloadBaseName(url);
+    if (localPath.empty() || !EndsWith(localPath, name)) {
+        const std::string archive = GetSubName(url);
+        const std::string group = GetSubName(url);
+        auto built = WebAbFile(group + "/" + archive);
+        if (!built)
+            return;
+        localPath = *built;
+    }
+    // Called at most once, whichever road completes.
+    auto once = std::make_shared<std::function<void()>>(std::move(sucCallback));
+    auto finish = [once] {
+        if (auto callback = std::exchange(*once, {}))
+            callback();
+    };
+    if (bundleMgr && bundleMgr->IsExsitABData(name, name) && FileTool::IsExsitFile(localPath)) {
+        finish();
+        return;
+    }
+    int64_t length = 0;
+    if (IsDownLoaded(localPath, md5, length)) {
+        RegisterDownload(name, localPath, md5);
+        finish();
+        return;
+    }
+    DownLoaderMgr* scheduler = httpLoaderMgr ? httpLoaderMgr.Get() : DownLoaderMgr::Current();
+    if (!scheduler) {
+        Engine::Logger::Instance().Error("ResManager: no download scheduler for " + address);
+        return;
+    }
+    Engine::Ref<AssetBundleMgr> bundles = bundleMgr;
+    auto job = DownLoaderMgr::DownloaderPool().PutOut();
+    job->SetData(
+        address, localPath, md5, length, std::make_shared<Progress<BundlePtr>>(),
+        [bundles, name, localPath, md5, finish](bool downloaded) {
+            if (!downloaded)
+                return;
+            DownLoaderMgr::WriteMd5(localPath, md5, 1);
+            if (bundles)
+                bundles->InsertMapData(name, name, name, localPath, md5, 10240);
+            finish();
+        },
+        showErr, [localPath, md5](int64_t written) { DownLoaderMgr::WriteMd5(localPath, md5, written); },
+        maxRetryNum);
+    scheduler->AddDownLoadQueue(job);
+}
+
+void ResManager::AddABChildData(std::string url, const std::string& name, int64_t size) {
+    const std::string base = DownloadBaseName(url);
+    if (bundleMgr)
+        bundleMgr->InsertMbrData(base, base, name, 30 * size);
+}
+
+void ResManager::DownloadEffectBundle(const std::string& url, const std::string& md5, int64_t /*size*/,
+                                      std::function<void()> sucCallback, bool showErr) {
+    const std::string address = AppConfig::GetResourceServerUrl() + url;
+    const size_t slash = url.rfind('/');
+    auto built = WebAbFile(slash == std::string::npos ? url : url.substr(slash + 1));
+    if (!built)
+        return;
+    std::string localPath = *built;
+    int64_t length = 0;
+    if (IsDownLoaded(localPath, md5, length)) {
+        if (sucCallback)
+            sucCallback();
+        return;
+    }
+    DownLoaderMgr* scheduler = httpLoaderMgr ? httpLoaderMgr.Get() : DownLoaderMgr::Current();
+    if (!scheduler) {
+        Engine::Logger::Instance().Error("ResManager: no download scheduler for " + address);
+        return;
+    }
+    auto job = DownLoaderMgr::DownloaderPool().PutOut();
+    job->SetData(
+        address, localPath, md5, length, std::make_shared<Progress<BundlePtr>>(),
+        [localPath, md5, sucCallback](bool downloaded) {
+            if (downloaded)
+                DownLoaderMgr::WriteMd5(localPath, md5, 1);
+            if (sucCallback)
+                sucCallback();
+        },
+        showErr, [localPath, md5](int64_t written) { DownLoaderMgr::WriteMd5(localPath, md5, written); }, 0);
+    scheduler->AddDownLoadQueue(job);
+}
+
+void ResManager::DisposWebContent(const Engine::Ref<AssetBundleMgr>& bundles) {
+    if (bundles)
+        bundles->DisposWebAb({});
+    if (WebTextrueMgrFields* cache = WebTextrueMgrFields::Current())
+        cache->Dispos();
+}
+
+void ResManager::ClearWebRes(bool withClearGameAsset, std::function<void()> callback) {
+    // The finishing step runs frames later: it holds the archive manager by handle.
+    FolderClearing::ClearWebRes(
+        withClearGameAsset, [bundles = bundleMgr] { DisposWebContent(bundles); }, std::move(callback));
+}
+
+void ResManager::ClearBook(const std::string& bookId, std::function<void()> callback) {
+    if (bookId.empty()) {
+        if (callback)
+            callback();
+        return;
+    }
+    const std::string platform = UtilTool::AppPlatform();
+    std::string web = UtilTool::AppAssetPath() + "/WebRes/" + platform + "/map/" + bookId;
+    std::string archives = UtilTool::AppAssetPath() + "/WebAb/" + platform + "/map/" + bookId;
+    Slashes(web);
+    Slashes(archives);
+    ClearFolder(std::vector<std::string>{web, archives}, false,
+                [bundles = bundleMgr, web, archives, callback] {
+                    FileTool::dirSizeInfos().erase(web);
+                    FileTool::dirSizeInfos().erase(archives);
+                    DisposWebContent(bundles);
+                    if (callback)
+                        callback();
+                });
 }
 
 }  // namespace TesselFrameWork

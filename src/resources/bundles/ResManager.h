@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/util/UtilTool.h"
@@ -19,6 +20,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/Ref.h"
 #include "resources/bundles/AssetBundleMgr.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/SharedLoadingState.h"
 
 namespace TesselFrameWork {
@@ -36,13 +38,15 @@ class ResManager : public ResManagerFields {
 
     // The archive manager on the root object.
     Engine::Ref<AssetBundleMgr> bundleMgr;
-    // The web content cache; set by Init when one lives (null until the web cache is in).
+    // The web content cache; Init takes the live one (the web cache layer puts it on the root object).
     WebTextrueMgrFields* textrueMgr = nullptr;
-    // The download scheduler; set by Init when one lives.
-    DownLoaderMgrFields* httpLoaderMgr = nullptr;
+    // The download scheduler; Init takes the live one or adds one to the root object.
+    Engine::Ref<DownLoaderMgr> httpLoaderMgr;
 
-    // Takes the live web content cache, then initialises the archive manager,
-    // which reads the manifest and then calls `finishCallback`.
+    // Takes the live web content cache and download scheduler (adding the
+    // scheduler to the archive manager's object when none lives), then
+    // initialises the archive manager, which reads the manifest and then
+    // calls `finishCallback`.
     virtual void Init(std::function<void()> finishCallback);
     // The per-frame tick: the web cache's tick, then every 301st call its
     // non-forced unload (the counter goes back to 0).
@@ -120,6 +124,76 @@ class ResManager : public ResManagerFields {
     // Empties the downloaded archives of this platform ("WebAb/<platform>").
     static void ClearGameAsset(std::function<void()> callback = {});
 
+    // --- web loads: the web cache's requests, the callback called at most once ---
+    template <typename T>
+    using WebCallback = std::function<void(T)>;
+    // Ignored (no load, no callback) for a path ending ".txt" or ".json".
+    void LoadWebTexture(const std::string& http, const std::string& path, const std::string& md5,
+                        const std::string& ver, WebCallback<std::shared_ptr<Engine::Texture2D>> sucCallback,
+                        bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                        bool openReadWrite = false, int32_t maxRetryNum = 0);
+    // Ignored (no load, no callback) for a path ending ".txt" or ".json".
+    void LoadWebSprite(const std::string& http, const std::string& path, const std::string& md5,
+                       const std::string& ver, WebCallback<std::shared_ptr<Engine::Sprite>> sucCallback,
+                       bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                       int32_t maxRetryNum = 0);
+    void LoadWebTextAsset(const std::string& http, const std::string& path, const std::string& md5,
+                          const std::string& ver, WebCallback<std::shared_ptr<Engine::TextAsset>> sucCallback,
+                          bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                          int32_t maxRetryNum = 0);
+    void LoadWebText(const std::string& http, const std::string& path, const std::string& md5,
+                     const std::string& ver, WebCallback<std::optional<std::string>> sucCallback,
+                     bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                     int32_t maxRetryNum = 0);
+    void LoadWebBytes(const std::string& http, const std::string& path, const std::string& md5,
+                      const std::string& ver, WebCallback<WebBytes> sucCallback, bool onlyDownload = false,
+                      const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
+    void LoadWebJson(const std::string& http, const std::string& path, const std::string& md5,
+                     const std::string& ver, WebCallback<WebJson> sucCallback, bool onlyDownload = false,
+                     const std::string& mixName = "", bool showErr = true, int32_t maxRetryNum = 0);
+    void LoadWebAudioClip(const std::string& http, const std::string& path, const std::string& md5,
+                          const std::string& ver, WebCallback<std::shared_ptr<Engine::AudioClip>> sucCallback,
+                          bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                          int32_t maxRetryNum = 0);
+    // The zip pack's unpacked file list; `mixName` is not used, nothing is
+    // unpacked without the network or the package's copy (`resKey`).
+    void LoadWebZip(const std::string& http, const std::string& path, const std::string& md5,
+                    const std::string& ver, WebCallback<std::optional<std::vector<std::string>>> sucCallback,
+                    bool onlyDownload = false, const std::string& mixName = "", bool showErr = true,
+                    const std::string& resKey = "", int32_t maxRetryNum = 0);
+
+    // --- archive downloads ---
+    // Downloads the archive at content base + `url` (the resource server; in
+    // test builds with the audit switch on, AppConfig::AUDIT_CDN_HOST) into `localPath` (empty,
+    // or not ending in the archive's name: "WebAb/<platform>/<group>/<archive>"
+    // from the URL's segments, refused unless it lies there), registers it
+    // under its base name and calls `sucCallback` once. An archive registered
+    // and present, or already downloaded, calls back at once; nothing happens
+    // while the web cache is paused; a failed download never calls back.
+    virtual void DownloadAssetBundle(std::string url, const std::string& md5, int64_t size,
+                                     std::string localPath, std::function<void()> sucCallback,
+                                     bool showErr = true, int32_t maxRetryNum = 0);
+    // Registers member `name` of the downloaded archive named by `url`'s last
+    // segment, with 30 × `size` as its size.
+    virtual void AddABChildData(std::string url, const std::string& name, int64_t size);
+    // Downloads an effect archive into "WebAb/<platform>/<last segment>"
+    // (refused unless it lies there) unless it is complete, then calls
+    // `sucCallback`. The archive is not registered.
+    virtual void DownloadEffectBundle(const std::string& url, const std::string& md5, int64_t size,
+                                      std::function<void()> sucCallback, bool showErr = true);
+
+    // --- web clearing ---
+    // Deletes the web content folder and, with `withClearGameAsset`, the
+    // downloaded archives' sub-folders, on the worker (busy window up, cache
+    // paused, downloads cancelled); then disposes the loaded downloaded
+    // archives and empties the web cache. `callback` on the main thread
+    // afterwards, or at once without a web content folder.
+    void ClearWebRes(bool withClearGameAsset = true, std::function<void()> callback = {});
+    // Empties one book's folders under "WebRes" and "WebAb", then disposes
+    // the loaded downloaded archives and empties the web cache; an empty id
+    // calls back at once.
+    void ClearBook(const std::string& bookId, std::function<void()> callback = {});
+
     // Cancels every queued and running download / those that may show an error prompt.
     void ClearDownloaders() {
         if (httpLoaderMgr)
@@ -154,12 +228,28 @@ class ResManager : public ResManagerFields {
     std::shared_ptr<A> LoadCounted(const std::string& resKey, float size);
 
   private:
+    bool WebPaused() const;
+    bool IsDownLoaded(std::string& localPath, const std::string& md5, int64_t& fileLength);
+    // The archive manager's record of a downloaded archive under its base name.
+    void RegisterDownload(const std::string& name, const std::string& localPath, const std::string& md5);
+    // Disposes the loaded downloaded archives and empties the web cache.
+    static void DisposWebContent(const Engine::Ref<AssetBundleMgr>& bundles);
     void LoadObjectCore(const std::string& resKey, Engine::Transform* parent, bool withParent,
                         LoadType loadType, ObjectCallback callback);
     std::shared_ptr<IInstanceAsset> Instantiate(const std::string& resKey,
                                                 const Engine::GameObjectTemplate& tmpl,
                                                 Engine::Transform* parent, Engine::GameObject*& object);
 };
+
+// A callback that runs at most once: the first call forgets it.
+template <typename T>
+std::function<void(T)> CallOnce(std::function<void(T)> callback) {
+    auto held = std::make_shared<std::function<void(T)>>(std::move(callback));
+    return [held](T value) {
+        if (auto call = std::exchange(*held, {}))
+            call(std::move(value));
+    };
+}
 
 template <typename A>
 void ResManager::Load(const std::string& resKey, LoadType loadType,

@@ -115,6 +115,58 @@ void FolderClearing::ClearGameAsset(Callback callback) {
     ClearFolder(Pieces({"WebAb", UtilTool::AppPlatform()}), false, std::move(callback));
 }
 
+void FolderClearing::ClearWebRes(bool withClearGameAsset, Callback dispose, Callback callback) {
+    const std::string webRes = UtilTool::AppAssetPath() + "/WebRes/";
+    std::error_code ec;
+    if (!fs::is_directory(webRes, ec)) {
+        if (callback)
+            callback();
+        return;
+    }
+    Begin();
+    if (DownLoaderMgr* downloads = DownLoaderMgr::Current())
+        downloads->ClearDownload();
+    const std::string webAb = Pieces({"WebAb", UtilTool::AppPlatform()});
+    LoomSingleton::RunAsync([webRes, webAb, withClearGameAsset, dispose = std::move(dispose),
+                             callback = std::move(callback)] {
+        std::string error;
+        std::error_code ec;
+        fs::remove_all(webRes, ec);
+        if (ec)
+            error = webRes + ": " + ec.message();
+        if (error.empty() && withClearGameAsset && fs::is_directory(webAb, ec)) {
+            // Removing each sub-folder takes every folder below it as well.
+            std::vector<fs::path> folders;
+            for (auto it = fs::directory_iterator(webAb, ec); !ec && it != fs::directory_iterator();
+                 it.increment(ec))
+                if (it->is_directory(ec) && !it->is_symlink(ec))
+                    folders.push_back(it->path());
+            for (const auto& folder : folders) {
+                if (!error.empty())
+                    break;
+                fs::remove_all(folder, ec);
+                if (ec)
+                    error = folder.string() + ": " + ec.message();
+            }
+            if (error.empty() && ec)
+                error = webAb + ": " + ec.message();
+        }
+        if (!error.empty())
+            Engine::Logger::Instance().Error("clearing the web content: " + error);
+        LoomSingleton::_QueueOnMainThread([dispose, callback] {
+            try {
+                if (dispose)
+                    dispose();
+            } catch (const std::exception& failure) {
+                Engine::Logger::Instance().Error(std::string("clearing the web content: ") + failure.what());
+            }
+            End();
+            if (callback)
+                callback();
+        });
+    });
+}
+
 void FolderClearing::ClearHotUpdate(Callback callback) {
     std::error_code ec;
     fs::remove(Pieces({"GameAsset", UtilTool::AppPlatform(), "output.txt"}), ec);

@@ -29,6 +29,14 @@ class FolderClearing {
     // "Lua" folders; `callback` once both are done.
     static void ClearHotUpdate(Callback callback);
 
+    // Deletes the web content folder ("WebRes") and, with
+    // `withClearGameAsset`, every sub-folder of "WebAb/<platform>" (files lying
+    // directly in it stay), on the worker. Then on the main thread `dispose`
+    // (the caller's freeing of what it holds from those folders; an exception
+    // it throws is logged), the cache resumes, the busy window closes and
+    // `callback` runs. Without a "WebRes" folder, only `callback`, at once.
+    static void ClearWebRes(bool withClearGameAsset, Callback dispose, Callback callback);
+
     // Clears in progress.
     static int Running();
 };

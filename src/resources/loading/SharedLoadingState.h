@@ -8,9 +8,30 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace Engine {
+class AudioClip;
+class GameObject;
+class Sprite;
+class TextAsset;
+class Texture2D;
+}  // namespace Engine
+
+namespace Spine {
+class JsonValue;
+}
 
 namespace TesselFrameWork {
+
+class IProgressData;
+
+// What the web cache hands over for byte files and skeleton JSON.
+using WebBytes = std::shared_ptr<const std::vector<uint8_t>>;
+using WebJson = std::shared_ptr<const Spine::JsonValue>;
 
 // Scene names with behaviour of their own.
 namespace SceneNames {
@@ -76,6 +97,56 @@ struct WebTextrueMgrFields {
     virtual void DisposSpineAssets() {}
     // Frees the low-priority entries.
     virtual void DisposLow() {}
+    // Empties the cache of everything it holds in memory.
+    virtual void Dispos() {}
+    // The requests by URL (base `http`, expected MD5, version, local file in
+    // the cache); the callback gets the payload once it is there. Without
+    // the cache nothing is loaded and nothing calls back.
+    using WebProgress = std::shared_ptr<IProgressData>;
+    virtual WebProgress Load(const std::string& http, const std::string& serverMd5,
+                             const std::string& serverVer, const std::string& localPath, bool openReadWrite,
+                             std::function<void(std::shared_ptr<Engine::Texture2D>)> sucCallback,
+                             bool onlyDownload, const std::string& mixName, bool showErr,
+                             int32_t maxRetryNum);
+    virtual WebProgress LoadSprite(const std::string& http, const std::string& serverMd5,
+                                   const std::string& serverVer, const std::string& localPath,
+                                   std::function<void(std::shared_ptr<Engine::Sprite>)> sucCallback,
+                                   bool onlyDownload, const std::string& mixName, bool showError,
+                                   int32_t maxRetryNum);
+    virtual WebProgress LoadText(const std::string& http, const std::string& serverMd5,
+                                 const std::string& serverVer, const std::string& localPath,
+                                 std::function<void(std::optional<std::string>)> sucCallback,
+                                 bool onlyDownload, const std::string& mixName, bool showErr,
+                                 int32_t maxRetryNum);
+    virtual WebProgress LoadTextAsset(const std::string& http, const std::string& serverMd5,
+                                      const std::string& serverVer, const std::string& localPath,
+                                      std::function<void(std::shared_ptr<Engine::TextAsset>)> sucCallback,
+                                      bool onlyDownload, const std::string& mixName, bool showErr,
+                                      int32_t maxRetryNum);
+    virtual WebProgress LoadBytes(const std::string& http, const std::string& serverMd5,
+                                  const std::string& serverVer, const std::string& localPath,
+                                  std::function<void(WebBytes)> sucCallback, bool onlyDownload,
+                                  const std::string& mixName, bool showErr, int32_t maxRetryNum);
+    virtual WebProgress LoadSpineJson(const std::string& http, const std::string& serverMd5,
+                                      const std::string& serverVer, const std::string& localPath,
+                                      std::function<void(WebJson)> sucCallback, bool onlyDownload,
+                                      const std::string& mixName, bool showErr, int32_t maxRetryNum);
+    virtual WebProgress LoadAudioClip(const std::string& http, const std::string& serverMd5,
+                                      const std::string& serverVer, const std::string& localPath,
+                                      std::function<void(std::shared_ptr<Engine::AudioClip>)> sucCallback,
+                                      bool onlyDownload, const std::string& mixName, bool showErr,
+                                      int32_t maxRetryNum);
+    virtual void LoadZipFiles(const std::string& http, const std::string& serverMd5,
+                              const std::string& serverVer, const std::string& localPath,
+                              std::function<void(std::optional<std::vector<std::string>>)> sucCallback,
+                              bool onlyDownload, bool showErr, bool compress, const std::string& resKey,
+                              int32_t maxRetryNum);
+
+    // Whether the file at `localPath` is completely downloaded (it may be
+    // redirected to an equal packaged copy; `fileLength` gets the bytes of a
+    // partial download). Without the cache's own rule: the scheduler's test.
+    virtual bool IsDownLoad(std::string& localPath, const std::string& md5, int64_t& fileLength,
+                            bool realPath = true);
 };
 
 // `DownLoaderMgr`: the download scheduler's cancelling, which its class

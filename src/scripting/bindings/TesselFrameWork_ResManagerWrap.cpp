@@ -5,12 +5,16 @@
 // callbacks are adapted here.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/binding/ClassBinder.h"
+#include "platform/routine/Routine.h"
 #include "platform/scene/Transform.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/bundles/ResManager.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/MapManager.h"
+#include "scripting/bindings/WebCallbacks.h"
 #include "scripting/bindings/Wraps.h"
 #include "webcache/WebTextrueMgr.h"
 
@@ -112,8 +116,66 @@ std::optional<std::string> ReadLua(ResManager* r, const std::string& key) {
 void ClearHotUpdate(ResManager*, Action cb) {
     ResManager::ClearHotUpdate(std::move(cb));
 }
-void ClearFolder(ResManager*, const std::string& path, bool withHotupdate, Action cb) {
-    ResManager::ClearFolder({path}, withHotupdate, std::move(cb));
+void ClearFolderOne(ResManager*, const std::string& path, bool withHotupdate, Action cb) {
+    ResManager::ClearFolder(path, withHotupdate, std::move(cb));
+}
+void ClearFolderMany(ResManager*, std::vector<std::string> paths, bool withHotupdate, Action cb) {
+    ResManager::ClearFolder(std::move(paths), withHotupdate, std::move(cb));
+}
+void ClearGameAsset(ResManager*, Action cb) {
+    ResManager::ClearGameAsset(std::move(cb));
+}
+void DownloadAssetBundle(ResManager* r, const std::string& url, const std::string& md5, int64_t size,
+                         const std::string& localPath, Action cb, bool showErr, int32_t maxRetryNum) {
+    r->DownloadAssetBundle(url, md5, size, localPath, std::move(cb), showErr, maxRetryNum);
+}
+void AddABChildData(ResManager* r, const std::string& url, const std::string& name, int64_t size) {
+    r->AddABChildData(url, name, size);
+}
+void DownloadEffectBundle(ResManager* r, const std::string& url, const std::string& md5, int64_t size,
+                          Action cb, bool showErr) {
+    r->DownloadEffectBundle(url, md5, size, std::move(cb), showErr);
+}
+void ClearWebRes(ResManager* r, bool withClearGameAsset, Action cb) {
+    r->ClearWebRes(withClearGameAsset, std::move(cb));
+}
+void ClearBook(ResManager* r, const std::string& bookId, Action cb) {
+    r->ClearBook(bookId, std::move(cb));
+}
+// Web loads: the web cache's callback adapters (scripting/bindings/WebCallbacks.h).
+using WebCallbacks::Adapt;
+using WebCallbacks::AdaptList;
+using WebCallbacks::AudioCb;
+using WebCallbacks::BytesCb;
+using WebCallbacks::ListCb;
+using WebCallbacks::SpriteCb;
+using WebCallbacks::TextAssetCb;
+using WebCallbacks::TextCb;
+using WebCallbacks::TextureCb;
+void LoadWebTexture(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                    const std::string& ver, TextureCb cb, bool onlyDownload, const std::string& mixName,
+                    bool showErr, bool openReadWrite, int32_t maxRetryNum) {
+    r->LoadWebTexture(http, path, md5, ver, Adapt(std::move(cb)), onlyDownload, mixName, showErr,
+                      openReadWrite, maxRetryNum);
+}
+#define TESSEL_RES_WEB_LOADER(Name, Cb)                                                                   \
+    void Name(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,    \
+              const std::string& ver, Cb cb, bool onlyDownload, const std::string& mixName, bool showErr, \
+              int32_t maxRetryNum) {                                                                      \
+        r->Name(http, path, md5, ver, Adapt(std::move(cb)), onlyDownload, mixName, showErr, maxRetryNum); \
+    }
+TESSEL_RES_WEB_LOADER(LoadWebSprite, SpriteCb)
+TESSEL_RES_WEB_LOADER(LoadWebTextAsset, TextAssetCb)
+TESSEL_RES_WEB_LOADER(LoadWebText, TextCb)
+TESSEL_RES_WEB_LOADER(LoadWebBytes, BytesCb)
+TESSEL_RES_WEB_LOADER(LoadWebJson, WebCallbacks::ObjectCb)
+TESSEL_RES_WEB_LOADER(LoadWebAudioClip, AudioCb)
+#undef TESSEL_RES_WEB_LOADER
+void LoadWebZip(ResManager* r, const std::string& http, const std::string& path, const std::string& md5,
+                const std::string& ver, ListCb cb, bool onlyDownload, const std::string& mixName,
+                bool showErr, std::optional<std::string> resKey, int32_t maxRetryNum) {
+    r->LoadWebZip(http, path, md5, ver, AdaptList(std::move(cb)), onlyDownload, mixName, showErr,
+                  resKey.value_or(""), maxRetryNum);
 }
 void ClearGameArchive(ResManager*, const std::string& uuid) {
     ResManager::ClearGameArchive(uuid);
@@ -146,6 +208,85 @@ int TextrueMgrGetter(lua_State* L) {
     });
 }
 
+bool IsLoadAB(AssetBundleMgr* m, const TesselAssetBundle::AbdGroupData& group,
+              const TesselAssetBundle::AbdData& ab) {
+    return m->IsLoadAB(group, ab);
+}
+void InitBundles(AssetBundleMgr* m, Action cb) {
+    m->Init(std::move(cb));
+}
+void ResetMapData(AssetBundleMgr* m, Action cb) {
+    m->ResetMapData(std::move(cb));
+}
+void InsertMapData(AssetBundleMgr* m, const std::string& group, const std::string& archive,
+                   const std::string& name, const std::string& path, const std::string& md5, int64_t size) {
+    m->InsertMapData(group, archive, name, path, md5, size);
+}
+void InsertMbrData(AssetBundleMgr* m, const std::string& group, const std::string& archive,
+                   const std::string& name, int64_t size) {
+    m->InsertMbrData(group, archive, name, size);
+}
+std::optional<std::vector<std::string>> SplitNames(AssetBundleMgr*, const std::string& key) {
+    const std::vector<std::string>* parts = AssetBundleMgr::SplitNames(key);
+    if (!parts)
+        return std::nullopt;
+    return *parts;
+}
+void ReplaceShaderObject(AssetBundleMgr* m, Engine::GameObject* object) {
+    m->ReplaceShader(object);
+}
+void ReplaceShaderMaterial(AssetBundleMgr*, std::shared_ptr<Engine::Material> mat) {
+    AssetBundleMgr::ReplaceShader(mat);
+}
+bool IsByReference(AssetBundleMgr* m, const TesselAssetBundle::AbdManifest& manifest) {
+    return m->IsByReference(manifest);
+}
+void SyncLoadAllAssets(AssetBundleMgr* m, const std::string& key, RecordCb cb) {
+    m->SyncLoadAllAssets(key, [cb](ResDataPtr record) {
+        if (cb)
+            cb(record);
+    });
+}
+// Scripts cannot make progress records: nil (or any record) gives empty ones.
+void AsynLoadAllAssts(AssetBundleMgr* m, const std::string& key, Action cb, Progress<BundlePtr>*,
+                      Progress<std::vector<AssetPtr>>*) {
+    m->AsynLoadAllAssts(key, std::move(cb));
+}
+BundlePtr SyncLoadAssetBundle(AssetBundleMgr* m, const std::string& key, BundleCb cb) {
+    return m->SyncLoadAssetBundle(key, [cb](BundlePtr bundle, const std::string& name) {
+        if (cb)
+            cb(bundle, name);
+    });
+}
+std::shared_ptr<Progress<BundlePtr>> AsynLoadAssetBundle(AssetBundleMgr* m, const std::string& key,
+                                                         BundleCb cb, Progress<BundlePtr>*) {
+    return m->AsynLoadAssetBundle(key, [cb](BundlePtr bundle, const std::string& name) {
+        if (cb)
+            cb(bundle, name);
+    });
+}
+std::shared_ptr<IInstanceAsset> GetInstance(AssetBundleMgr* m, const std::string& key) {
+    return m->GetInstance(key);
+}
+std::shared_ptr<IInstanceAsset> CachInstanceObject(AssetBundleMgr* m, const std::string& key,
+                                                   Engine::GameObject* object, bool isUsed) {
+    if (!object)
+        return nullptr;
+    return m->CachInstance(key, object, isUsed);
+}
+void CachInstanceRecord(AssetBundleMgr* m, const std::string& key, std::shared_ptr<IInstanceAsset> asset) {
+    m->CachInstance(key, std::move(asset));
+}
+float DisposView(AssetBundleMgr* m, const std::string& key, const std::string& unloadModel, bool& dispos) {
+    return m->DisposView(key, unloadModel, dispos);
+}
+float UnloadBundles(AssetBundleMgr* m, float tarSize) {
+    return m->UnloadAssets(tarSize);
+}
+void LoadEfFromExtraAB(AssetBundleMgr* m, const std::string& path, const std::string& name,
+                       Engine::Transform* parent, std::function<void(Engine::GameObject*)> cb) {
+    m->LoadEfFromExtraAB(path, name, parent, std::move(cb));
+}
 float DisposAsset(AssetBundleMgr* m, const std::string& key, bool all) {
     return m->DisposAsset(key, all);
 }
@@ -185,6 +326,13 @@ void AddTask(MapManager* m, Action task) {
 void EndStoryLoading(MapManager* m, Action cb) {
     m->EndStoryLoading(std::move(cb));
 }
+// The switch's routines, handed to the script unstarted; the manager runs its own copies.
+std::shared_ptr<Engine::Routine> StartLoading(MapManager* m) {
+    return std::make_shared<Engine::Routine>(m->StartLoading());
+}
+std::shared_ptr<Engine::Routine> IEDoTask(MapManager* m) {
+    return std::make_shared<Engine::Routine>(m->IEDoTask());
+}
 
 }  // namespace
 
@@ -222,8 +370,22 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Function<&ResManager::CollectGC>("CollectGC")
         .Function<&DeleteAllRes>("DeleteAllRes")
         .Overloads("ClearHotUpdate", Form<&ClearHotUpdate>(Action()))
-        .Overloads("ClearFolder", Form<&ClearFolder>(Action()))
+        .Overloads("ClearGameAsset", Form<&ClearGameAsset>(Action()))
+        .Overloads("ClearFolder", Form<&ClearFolderOne>(Action()), Form<&ClearFolderMany>(Action()))
         .Function<&ClearGameArchive>("ClearGameArchive")
+        .Overloads("LoadWebTexture", Form<&LoadWebTexture>(false, std::string(), true, false, int32_t{0}))
+        .Overloads("LoadWebSprite", Form<&LoadWebSprite>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebTextAsset", Form<&LoadWebTextAsset>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebText", Form<&LoadWebText>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebBytes", Form<&LoadWebBytes>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebJson", Form<&LoadWebJson>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebAudioClip", Form<&LoadWebAudioClip>(false, std::string(), true, int32_t{0}))
+        .Overloads("LoadWebZip", Form<&LoadWebZip>(false, std::string(), true, Tag(), int32_t{0}))
+        .Overloads("DownloadAssetBundle", Form<&DownloadAssetBundle>(true, int32_t{0}))
+        .Function<&AddABChildData>("AddABChildData")
+        .Overloads("DownloadEffectBundle", Form<&DownloadEffectBundle>(true))
+        .Overloads("ClearWebRes", Form<&ClearWebRes>(true, Action()))
+        .Overloads("ClearBook", Form<&ClearBook>(Action()))
         .Function<&LoadEffectAsset>("LoadEffectAsset")
         .Function<&TextureToSprite>("TextureToSprite")
         .Function<&CreateRenderTexture>("CreateRenderTexture")
@@ -233,13 +395,31 @@ void TesselFrameWork_ResManagerWrap::Register(lua_State* L) {
         .Var<&ResManager::lastClearTime>("lastClearTime")
         .Const("CLEAR_INTERVAL", ResManager::CLEAR_INTERVAL)
         .Var<&ResManager::bundleMgr>("bundleMgr")
+        .Var<&ResManager::httpLoaderMgr>("httpLoaderMgr")
         .VarGlue("textrueMgr", &TextrueMgrGetter, nullptr);
 }
 
 void TesselFrameWork_AssetBundleMgrWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     ClassBinder<AssetBundleMgr>(L, "AssetBundleMgr")
+        .Function<&IsLoadAB>("IsLoadAB")
+        .Function<&InitBundles>("Init")
+        .Function<&ResetMapData>("ResetMapData")
+        .Function<&InsertMapData>("InsertMapData")
+        .Function<&InsertMbrData>("InsertMbrData")
         .Function<&IsExsitABData>("IsExsitABData")
+        .Function<&SplitNames>("SplitNames")
+        .Overloads("ReplaceShader", Form<&ReplaceShaderObject>(), Form<&ReplaceShaderMaterial>())
+        .Function<&IsByReference>("IsByReference")
+        .Function<&SyncLoadAllAssets>("SyncLoadAllAssets")
+        .Function<&AsynLoadAllAssts>("AsynLoadAllAssts")
+        .Function<&SyncLoadAssetBundle>("SyncLoadAssetBundle")
+        .Function<&AsynLoadAssetBundle>("AsynLoadAssetBundle")
+        .Function<&GetInstance>("GetInstance")
+        .Overloads("CachInstance", Form<&CachInstanceObject>(true), Form<&CachInstanceRecord>())
+        .Function<&DisposView>("DisposView")
+        .Function<&UnloadBundles>("UnloadAssets")
+        .Function<&LoadEfFromExtraAB>("LoadEfFromExtraAB")
         .Function<&GetSize>("GetSize")
         .Overloads("DisposAsset", Form<&DisposAsset>(true))
         .Function<&AssetBundleMgr::DisposAll>("DisposAll")
@@ -258,6 +438,8 @@ void TesselFrameWork_MapManagerWrap::Register(lua_State* L) {
     ClassBinder<MapManager>(L, "MapManager")
         .Overloads("LoadMap", Form<&LoadMap>(Tag()))
         .Overloads("LoadStoryView", Form<&LoadStoryView>(Tag()))
+        .Function<&StartLoading>("StartLoading")
+        .Function<&IEDoTask>("IEDoTask")
         .Function<&AddTask>("AddTask")
         .Function<&MapManager::EndLoading>("EndLoading")
         .Function<&EndStoryLoading>("EndStoryLoading")

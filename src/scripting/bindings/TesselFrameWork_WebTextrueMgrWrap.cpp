@@ -21,6 +21,7 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "scripting/bindings/MemberHandle.h"
+#include "scripting/bindings/WebCallbacks.h"
 #include "scripting/bindings/Wraps.h"
 #include "webcache/WebTextrueMgr.h"
 
@@ -31,65 +32,8 @@ namespace {
 using W = WebTextrueMgr;
 using Progress = std::shared_ptr<IProgressData>;
 using Action = std::function<void()>;
-using SpriteCb = std::function<void(const std::shared_ptr<Engine::Sprite>&)>;
-using TextureCb = std::function<void(const std::shared_ptr<Engine::Texture2D>&)>;
-using TextCb = std::function<void(const std::string&)>;
-using TextAssetCb = std::function<void(const std::shared_ptr<Engine::TextAsset>&)>;
-using BytesCb = std::function<void(const std::optional<std::vector<uint8_t>>&)>;
-using ObjectCb = std::function<void(const Engine::Binding::AnyValue&)>;
-using AudioCb = std::function<void(const std::shared_ptr<Engine::AudioClip>&)>;
-using ListCb = std::function<void(const std::vector<std::string>&)>;
 using FloatCb = std::function<void(float)>;
-
-W::SpriteCallback Adapt(SpriteCb cb) {
-    return [cb](std::shared_ptr<Engine::Sprite> s) {
-        if (cb)
-            cb(s);
-    };
-}
-W::TextureCallback Adapt(TextureCb cb) {
-    return [cb](std::shared_ptr<Engine::Texture2D> t) {
-        if (cb)
-            cb(t);
-    };
-}
-W::TextCallback Adapt(TextCb cb) {
-    return [cb](std::optional<std::string> t) {
-        if (cb)
-            cb(t.value_or(std::string()));
-    };
-}
-W::TextAssetCallback Adapt(TextAssetCb cb) {
-    return [cb](std::shared_ptr<Engine::TextAsset> t) {
-        if (cb)
-            cb(t);
-    };
-}
-W::BytesCallback Adapt(BytesCb cb) {
-    return [cb](WebBytes b) {
-        if (!cb)
-            return;
-        if (b)
-            cb(*b);
-        else
-            cb(std::nullopt);
-    };
-}
-W::JsonCallback Adapt(ObjectCb cb) {
-    return [cb](WebJson json) {
-        if (!cb)
-            return;
-        // The parsed data is an object handle the scripts keep and hand back.
-        auto* data = const_cast<Spine::JsonValue*>(json.get());
-        cb(Engine::Binding::AnyValue::Object(data, std::shared_ptr<void>(json, data)));
-    };
-}
-W::AudioCallback Adapt(AudioCb cb) {
-    return [cb](std::shared_ptr<Engine::AudioClip> c) {
-        if (cb)
-            cb(c);
-    };
-}
+using namespace WebCallbacks;
 
 // The loader family: Name(http, md5, ver, local, callback, onlyDownload, mixName, showErr, maxRetryNum)
 // and RealName(..., showErr, onlyLoad, maxRetryNum).
@@ -133,13 +77,8 @@ void DownloadAsset(W* w, const std::string& http, const std::string& md5, const 
 void LoadZipFiles(W* w, const std::string& http, const std::string& md5, const std::string& ver,
                   const std::string& local, ListCb cb, bool onlyDownload, bool showErr, bool compress,
                   std::optional<std::string> resKey, int32_t maxRetryNum) {
-    w->LoadZipFiles(
-        http, md5, ver, local,
-        [cb](std::optional<std::vector<std::string>> list) {
-            if (cb)
-                cb(list.value_or(std::vector<std::string>{}));
-        },
-        onlyDownload, showErr, compress, resKey.value_or(std::string()), maxRetryNum);
+    w->LoadZipFiles(http, md5, ver, local, AdaptList(std::move(cb)), onlyDownload, showErr, compress,
+                    resKey.value_or(std::string()), maxRetryNum);
 }
 void DownloadZip(W* w, const std::string& http, const std::string& md5, const std::string& local,
                  bool showErr, int32_t maxRetryNum, Action cb) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/runtime/Json.h"
 #include "core/fsm/NodeState.h"
 #include "core/fsm/State.h"
 #include "core/pool/RegenerantMono.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLayout.h"
 #include "resources/bundles/ResData.h"
+#include "resources/loading/SharedLoadingState.h"
 #include "webcache/TextureLoader.h"
 #include "widgets/audio/AudioMono.h"
 

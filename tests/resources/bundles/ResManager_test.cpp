@@ -10,6 +10,7 @@
 #include "BundleFixture.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/scene/Transform.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "support/SoundFiles.h"
 
 namespace {
@@ -201,6 +202,12 @@ TEST_F(ResManagerTest, TheTickUnloadsTheWebCacheOnEvery301stCall) {
     EXPECT_EQ(resources->lastClearTime, 0);
     EXPECT_EQ(cache.ticks, 301);
     resources->textrueMgr = nullptr;
+    // Without a live scheduler, Init puts one on the root object, once.
+    auto* scheduler = root->gameObject()->GetComponent<DownLoaderMgr>();
+    ASSERT_NE(scheduler, nullptr);
+    EXPECT_EQ(resources->httpLoaderMgr.Get(), scheduler);
+    resources->Init({});
+    EXPECT_EQ(root->gameObject()->GetComponents<DownLoaderMgr>().size(), 1u);
 
     resources->memoryUsed = -1;
     resources->UnloadAssets();
