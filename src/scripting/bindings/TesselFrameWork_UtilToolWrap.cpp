@@ -90,9 +90,9 @@ std::string GetTypeName(lua_State* L, const Engine::Binding::AnyValue&) {
         case LUA_TSTRING:
             return "System.String";
         case LUA_TTABLE:
-            return "LuaInterface.LuaTable";
+            return "Engine.Binding.ScriptTable";
         case LUA_TFUNCTION:
-            return "LuaInterface.LuaFunction";
+            return "Engine.Binding.ScriptFunction";
         default:
             break;
     }

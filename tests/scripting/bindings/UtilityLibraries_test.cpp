@@ -37,7 +37,7 @@ TEST_F(UtilityLibrariesTest, ArgumentCountsDefaultsAndReadOnlyVariables) {
     EXPECT_EQ(Eval("U.IsNullOrEmpty(nil)"), "true");
     EXPECT_EQ(Eval("U.IsNullOrEmpty('')"), "false");
     EXPECT_EQ(Eval("U.GetTypeName('x') .. ' ' .. U.GetTypeName(1) .. ' ' .. U.GetTypeName({})"),
-              "System.String System.Double LuaInterface.LuaTable");
+              "System.String System.Double Engine.Binding.ScriptTable");
     EXPECT_EQ(Eval("U.RemoveVersion('Main-ver12.ab')"), "Main.ab");
     EXPECT_EQ(Eval("U.GetFileName('a/b/c.png?x=1')"), "c.png");
     EXPECT_EQ(Eval("U.CheckSuffix('a.ab', '.ab') .. ' ' .. U.CheckSuffix('a', '.ab')"), "a.ab a.ab");
