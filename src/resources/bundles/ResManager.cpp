@@ -28,9 +28,7 @@ void ResManager::Init(std::function<void()> finishCallback) {
     else if (GameCenter* center = GameCenter::Existing())
         root = center->gameObject();
     textrueMgr = WebTextrueMgrFields::Current();
-    httpLoaderMgr = DownLoaderMgr::Current();
-    if (!httpLoaderMgr && root)
-        httpLoaderMgr = root->AddComponent<DownLoaderMgr>();
+    httpLoaderMgr = DownLoaderMgr::Find(root);
     if (bundleMgr)
         bundleMgr->Init(std::move(finishCallback));
 }

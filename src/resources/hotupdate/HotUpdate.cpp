@@ -70,10 +70,6 @@ const HotUpdate::AbdData* FindEntry(const std::optional<HotUpdate::AbdMapData>& 
     return nullptr;
 }
 
-DownLoaderMgr* Downloads(Engine::GameObject* object) {
-    return DownLoaderMgr::Find(object);
-}
-
 }  // namespace
 
 HotUpdate::HotUpdate() = default;
@@ -233,7 +229,7 @@ void HotUpdate::ManifestStep() {
         OnTargetManifest();
         return;
     }
-    DownLoaderMgr* downloads = Downloads(gameObject());
+    DownLoaderMgr* downloads = DownLoaderMgr::Find(gameObject());
     if (!downloads) {
         Engine::Logger::Instance().Error("hot update: no download manager");
         FinishHotUpdate(true);
@@ -327,7 +323,7 @@ bool HotUpdate::IsNeedDownLoad(AbdGroupData& groupData, const std::string& abNam
     }
     if (!need)
         return false;
-    DownLoaderMgr* downloads = Downloads(gameObject());
+    DownLoaderMgr* downloads = DownLoaderMgr::Find(gameObject());
     if (!downloads || downloaderList.count(local))
         return need;
     auto job = DownLoaderMgr::DownloaderPool().PutOut();
