@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "characters/SpineMono.h"
+#include "characters/components/SpineMono.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"

@@ -202,21 +202,6 @@ class UtilTool {
     static void InitDropDown(Engine::UI::Dropdown* dropDown, const std::vector<std::string>& str_array,
                              const std::function<void(int32_t)>& action);
 
-    // ---- Operations over the effects subsystem. They live with it
-    // (widgets/effects/UtilToolEffects.cpp, library tessel_widgets_effects), so
-    // programs that call them link that library. Main thread. ----
-    // StackBlur::Blur of the texture: a new opaque, blurred RGBA32 copy.
-    static std::shared_ptr<Engine::Texture2D> TextureAddBlur(Engine::Texture* texture2D, int32_t radius);
-    // When `dst` carries a ColliderGraphic: shapes its touch area after `src`'s collider.
-    static void CopyCollider(Engine::GameObject* dst, Engine::GameObject* src);
-    // Adds the text's word-effect component when missing, then starts on
-    // `count` characters from `index`: 1 jump, 2 shake, 3 wobble, 4 scale (each
-    // of strength `param1`), 5 flash; any other type starts nothing.
-    static void ShowWordEffect(Engine::UI::CanvasText* text_ui, int32_t type, int32_t index, int32_t count,
-                               float duration, int32_t loop, float param1);
-    // Clears the text's word effects when it has the component.
-    static void ClearWordEffect(Engine::UI::CanvasText* text_ui);
-
     // The character or prop under (x, y) on the layer "Collider": kinds are
     // installed by the characters subsystem (AddPickKind). `index` picks among
     // them, highest drawing order first, modulo their count. type 0 and id 0
