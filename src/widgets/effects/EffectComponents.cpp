@@ -8,6 +8,7 @@
 #include "widgets/effects/MultipleImage.h"
 #include "widgets/effects/NinePatchMask.h"
 #include "widgets/effects/Slant.h"
+#include "widgets/effects/TextMark.h"
 #include "widgets/effects/TextWordEffect.h"
 
 namespace TesselFrameWork {
@@ -41,6 +42,7 @@ void RegisterEffectComponents() {
         .Property("m_Center", &NinePatchMask::SetCenter)
         .Property("m_Size", &NinePatchMask::SetSize);
     ComponentType<MultipleImage>("MultipleImage");
+    ComponentType<TextMark>("TextMark");
 }
 
 }  // namespace TesselFrameWork
