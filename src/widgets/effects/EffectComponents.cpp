@@ -3,6 +3,9 @@
 #include "platform/archive/ComponentRegistry.h"
 #include "widgets/effects/ColliderGraphic.h"
 #include "widgets/effects/ColorImage.h"
+#include "widgets/effects/CurvedTMPText.h"
+#include "widgets/effects/CustomPlaceholder.h"
+#include "widgets/effects/DebugEmptyImg.h"
 #include "widgets/effects/Gradient.h"
 #include "widgets/effects/MaskProgress.h"
 #include "widgets/effects/MultipleImage.h"
@@ -43,6 +46,9 @@ void RegisterEffectComponents() {
         .Property("m_Size", &NinePatchMask::SetSize);
     ComponentType<MultipleImage>("MultipleImage");
     ComponentType<TextMark>("TextMark");
+    ComponentType<CurvedTMPText>("CurvedTMPText").Field("radius", &CurvedTMPText::radius);
+    ComponentType<CustomPlaceholder>("CustomPlaceholder");
+    ComponentType<DebugEmptyImg>("DebugEmptyImg");
 }
 
 }  // namespace TesselFrameWork
