@@ -12,6 +12,7 @@
 #include "widgets/effects/NinePatchMask.h"
 #include "widgets/effects/Slant.h"
 #include "widgets/effects/TextMark.h"
+#include "widgets/effects/TextMask.h"
 #include "widgets/effects/TextWordEffect.h"
 
 namespace TesselFrameWork {
@@ -47,7 +48,10 @@ void RegisterEffectComponents() {
     ComponentType<MultipleImage>("MultipleImage");
     ComponentType<TextMark>("TextMark");
     ComponentType<CurvedTMPText>("CurvedTMPText").Field("radius", &CurvedTMPText::radius);
-    ComponentType<CustomPlaceholder>("CustomPlaceholder");
+    ComponentType<TextMask>("TextMask").Link("m_Target", &TextMask::m_Target).Field("m_Rate", &TextMask::m_Rate);
+    ComponentType<CustomPlaceholder>("CustomPlaceholder")
+        .Link("m_inputField", &CustomPlaceholder::m_inputField)
+        .Link("m_placeholder", &CustomPlaceholder::m_placeholder);
     ComponentType<DebugEmptyImg>("DebugEmptyImg");
 }
 
