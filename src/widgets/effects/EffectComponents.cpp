@@ -1,6 +1,8 @@
 #include "widgets/effects/EffectComponents.h"
 
 #include "platform/archive/ComponentRegistry.h"
+#include "platform/ui/CanvasText.h"
+#include "platform/ui/InputField.h"
 #include "widgets/effects/ColliderGraphic.h"
 #include "widgets/effects/ColorImage.h"
 #include "widgets/effects/CurvedTMPText.h"
