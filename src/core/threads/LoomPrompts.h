@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 
 namespace TesselFrameWork {
 
