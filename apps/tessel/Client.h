@@ -43,8 +43,10 @@ void PrintHelp();
 // the root wakes. Needs a player.
 void LoadStartScene();
 // Installs every subsystem above the core into the root (LoadStartScene does
-// it too; installing again keeps the order).
-void InstallSubsystems();
+// it too; installing again keeps the order). `leaveOut` names one install to
+// skip ("Resources", "WebCache", "Native", "Net", "Views", "Audio", ...): a
+// seam for the test that the start names what is then missing.
+void InstallSubsystems(const std::string& leaveOut = "");
 // Whether the start scene's root runs the start-up road (it places a view
 // manager); set by Run from --server.
 void SetStartupRoad(bool on);

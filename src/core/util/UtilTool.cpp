@@ -17,6 +17,7 @@
 #include "core/singleton/SingletonMono.h"
 #include "core/strings/StringExtension.h"
 #include "platform/app/Application.h"
+#include "platform/app/SystemServices.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/SceneManager.h"
@@ -411,11 +412,6 @@ std::function<std::string()>& LanguageKeySource() {
     return source;
 }
 
-std::function<void(const std::string&)>& OpenURLHandler() {
-    static std::function<void(const std::string&)> handler;
-    return handler;
-}
-
 }  // namespace
 
 std::string UtilTool::GetLanguageKey() {
@@ -497,12 +493,7 @@ void UtilTool::OpenFeedbackURL(const std::string& url, const std::string& uuid, 
                                const std::string& case_scene_type, const std::string& contextTitle) {
     const std::string page = FeedbackURL(url, uuid, from, case_scene_type, contextTitle);
     Engine::Logger::Instance().Info(page);
-    if (auto& handler = OpenURLHandler())
-        handler(page);
-}
-
-void UtilTool::SetOpenURLHandler(std::function<void(const std::string&)> handler) {
-    OpenURLHandler() = std::move(handler);
+    Engine::SystemServices::OpenURL(page);
 }
 
 void UtilTool::SaveUUIDToLocal(const std::string& uuid) {

@@ -100,13 +100,13 @@ class UtilTool {
     static void SaveUUIDToLocal(const std::string& uuid);
     static std::string GetUUIDToLocal();
 
-    // The current language key ("en-US"): the language manager's, installed
-    // by it through SetLanguageKeySource; "en-US" until then.
+    // The current language key ("en-US"): the language manager's when it
+    // has one; SetLanguageKeySource replaces it (a seam for tests).
     static std::string GetLanguageKey();
     static void SetLanguageKeySource(std::function<std::string()> source);
     // The text of a language key in the current language: the language
-    // manager's, installed by it through SetLanguageTextSource; the key itself
-    // until then.
+    // manager's, else the key itself; SetLanguageTextSource replaces it (a
+    // seam for tests).
     static std::string GetLanguage(const std::string& key_name);
     // The language text of the key, or `fallback` when the pack has none
     // (an empty text, or one that still holds the key).
@@ -118,11 +118,9 @@ class UtilTool {
     // package-name, contextTitle, caseType, values inserted as they are.
     static std::string FeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
                                    const std::string& case_scene_type, const std::string& contextTitle);
-    // Logs the page's URL and hands it to the system's browser (the hook set
-    // by SetOpenURLHandler; without one it is only logged).
+    // Logs the page's URL and opens it with the system's URL opener.
     static void OpenFeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
                                 const std::string& case_scene_type, const std::string& contextTitle);
-    static void SetOpenURLHandler(std::function<void(const std::string& url)> handler);
 
     // ---- Operations on scene objects (UtilToolScene.cpp). Main thread. ----
     // Plays every particle system on active objects under `parent` at `speed`

@@ -10,6 +10,16 @@ function AppMain.Entrance()
     local gc = TesselFrameWork.SingletonMono_TesselFrameWork_GameCenter.Instance
     print("AppMain.Entrance: " .. cjson.encode({ started = true, resources = "1.181.2" }))
 
+    -- A pooled instance of a packaged template: the pool loads the key through
+    -- the resource manager and hands the instance over on a later frame.
+    local pm = gc.mPoolManager
+    pm:AddMixPool("Art.Fx.Spark")
+    pm:Pop("Art.Fx.Spark", gc.trans, function(mono)
+        local bundles = gc.mResManager and gc.mResManager.bundleMgr
+        local filed = bundles ~= nil and bundles:GetInstance("Art.Fx.Spark") ~= nil
+        print("AppMain: pooled " .. cjson.encode({ key = mono:GetRegId(), filed = filed }))
+    end)
+
     local beats = 0
     -- A repeating call every 30 frames.
     gc:AddDelayMainFrameEvent("demo.beat", 30, true, function()
