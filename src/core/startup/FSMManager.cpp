@@ -9,6 +9,7 @@
 #include "core/root/GameCenter.h"
 #include "core/script/ViewManagerFace.h"
 #include "core/time/TimeTool.h"
+#include "core/util/JsonScan.h"
 #include "core/util/UtilTool.h"
 #include "platform/app/SystemServices.h"
 #include "platform/log/Logger.h"
@@ -44,8 +45,7 @@ ViewManagerFace& Views() {
 std::vector<FSMManager::LanguageSetData> FSMManager::ReadLanguageList(std::string_view json) {
     std::vector<LanguageSetData> list;
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError() || !doc.IsArray())
+    if (!JsonParse(doc, json) || !doc.IsArray())
         return list;
     for (const auto& entry : doc.GetArray()) {
         if (!entry.IsObject())
@@ -65,8 +65,7 @@ std::vector<FSMManager::LanguageSetData> FSMManager::ReadLanguageList(std::strin
 FSMManager::ConfigReply FSMManager::ReadConfigReply(std::string_view text) {
     ConfigReply reply;
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!JsonParse(doc, text) || !doc.IsObject())
         return reply;
     if (auto it = doc.FindMember("timestamp"); it != doc.MemberEnd() && it->value.IsNumber()) {
         if (it->value.IsInt64())
@@ -425,8 +424,7 @@ void FSMManager::StartHotUpdate(const VersionInfo& v, const std::string& install
 
 std::optional<VersionInfo> FSMManager::ReadCheckVersionReply(std::string_view text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!JsonParse(doc, text) || !doc.IsObject())
         return std::nullopt;
     auto it = doc.FindMember("data");
     if (it == doc.MemberEnd() || !it->value.IsObject())
