@@ -171,7 +171,8 @@ void PrintHelp() {
         "                  system configuration, version check) before the start script;\n"
         "                  \"local\" starts the local game server on 127.0.0.1 for the run\n"
         "  --screenshot FILE  write the screen as a PNG after frame N (see --at-frame)\n"
-        "  --at-frame N    the frame --screenshot takes (default: the last of --frames, else 1)\n"
+        "  --at-frame N    the frame --screenshot takes (default: the last of --frames, or the one\n"
+        "                  the app quits on before it; without --frames, 1)\n"
         "  --help          show this text\n"
         "Without --frames or --seconds the client runs until the scripts quit.");
 }
@@ -345,7 +346,8 @@ int Run(const Options& options) {
         // fast the server answers.
         player.SetFrameGate([] {
             const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kStepWaitSeconds);
-            while (Engine::Http::Client::Shared().AwaitingOutcome() > 0 && std::chrono::steady_clock::now() < limit)
+            while (Engine::Http::Client::Shared().AwaitingOutcome() > 0 &&
+                   std::chrono::steady_clock::now() < limit)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     }
@@ -427,25 +429,34 @@ int Run(const Options& options) {
     }
     bool shot = false;
     std::string shotError;
+    const auto writeShot = [&](const Engine::RenderTexture& screen, long frame) {
+        const auto png = Engine::EncodePng(screen.Pixels(), screen.width(), screen.height());
+        shot = TesselFrameWork::AtomicFile::Write(
+            options.screenshot, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), true,
+            &shotError);
+        if (shot)
+            Engine::Logger::Instance().Info("screenshot of frame " + std::to_string(frame) + ": " +
+                                            options.screenshot.string());
+    };
     if (!options.screenshot.empty()) {
         const long frame = options.screenshotFrame >= 0 ? options.screenshotFrame
                                                         : (options.frames > 0 ? options.frames : 1);
-        Engine::Graphics::CaptureScreenAtFrame(
-            static_cast<int>(frame), [&, frame](const Engine::RenderTexture& screen) {
-                const auto png = Engine::EncodePng(screen.Pixels(), screen.width(), screen.height());
-                shot = TesselFrameWork::AtomicFile::Write(
-                    options.screenshot,
-                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), true,
-                    &shotError);
-                if (shot)
-                    Engine::Logger::Instance().Info("screenshot of frame " + std::to_string(frame) + ": " +
-                                                    options.screenshot.string());
-            });
+        // Without --at-frame the picture is of the run's last frame: when the
+        // app quits sooner, the screen it showed last (so it is drawn each frame).
+        if (options.screenshotFrame < 0)
+            Engine::Graphics::SetScreenAlwaysDrawn(true);
+        Engine::Graphics::CaptureScreenAtFrame(static_cast<int>(frame),
+                                               [&, frame](const Engine::RenderTexture& screen) {
+                                                   if (!shot)
+                                                       writeShot(screen, frame);
+                                               });
     }
 
     long ran = 0;
     if (startFailure.empty())
         ran = player.Run(options.frames, options.seconds);
+    if (!options.screenshot.empty() && !shot && shotError.empty() && options.screenshotFrame < 0 && ran > 0)
+        writeShot(Engine::Graphics::ScreenBuffer(), ran);
     TesselFrameWork::RootSteps::Remove("Client.ScriptHost");
     if (TesselFrameWork::LuaManager* running =
             TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Existing()) {

@@ -26,7 +26,8 @@ struct Options {
     std::string platform;
     std::filesystem::path nativeFile;  // the simulated native layer's answer table; empty: none
     std::filesystem::path screenshot;  // empty: none; else the screen after frame `screenshotFrame` as a PNG
-    long screenshotFrame = -1;         // negative: the last frame of --frames, else frame 1
+    long screenshotFrame =
+        -1;  // negative: the last frame of --frames (or the one the app quits on), else frame 1
     // The game server the start-up road races ("http://127.0.0.1:PORT");
     // empty: no start-up road, the start script runs at once.
     std::string server;
@@ -52,9 +53,11 @@ void InstallSubsystems(const std::string& leaveOut = "");
 void SetStartupRoad(bool on);
 
 // Runs the client to its end and returns the process exit code: 0 when the
-// frames ran, 1 when start-up failed (missing or failing start script, a log
-// file that cannot be opened, a missing key file, a screenshot that was not
-// taken or not written). Messages go to standard error.
+// frames ran, 1 when start-up failed (a service not installed, a missing or
+// failing start script, a log file that cannot be opened, a missing key file,
+// a screenshot that was not taken or not written) or when the run ended on the
+// start-up road before the scripts (unless it ran its --frames). Messages go to
+// standard error.
 int Run(const Options& options);
 
 // The stack of the thread the program runs the client on (the thread that runs
