@@ -34,12 +34,12 @@ class RootPoolServices final : public PoolServices {
         GameCenter* root = GameCenter::Existing();
         if (!root || !root->mResManager)
             return;
-        root->mResManager->LoadGameObject(resKey, parent, LoadType::Asyn,
-                                          [loaded = std::move(loaded)](Engine::GameObject* object,
-                                                                       const std::shared_ptr<IInstanceAsset>&) {
-                                              if (object && loaded)
-                                                  loaded(object);
-                                          });
+        root->mResManager->LoadGameObject(
+            resKey, parent, LoadType::Asyn,
+            [loaded = std::move(loaded)](Engine::GameObject* object, const std::shared_ptr<IInstanceAsset>&) {
+                if (object && loaded)
+                    loaded(object);
+            });
     }
     void FileInstance(const std::string& id, Engine::GameObject* instance, bool web) override {
         if (!instance)

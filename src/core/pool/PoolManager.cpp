@@ -13,13 +13,14 @@ void PoolManager::AddMixPool(const std::string& resKey) {
         PoolServices* services = PoolServices::Installed();
         if (!done || !services)
             return;
-        services->LoadGameObject(resKey, pool->mPoolMonoParent.Get(), [resKey, done](Engine::GameObject* loaded) {
-            if (!loaded)
-                return;
-            RegenerantMono* mono = loaded->AddComponent<RegenerantMono>();
-            mono->InitMono(resKey);
-            done(mono, false);
-        });
+        services->LoadGameObject(resKey, pool->mPoolMonoParent.Get(),
+                                 [resKey, done](Engine::GameObject* loaded) {
+                                     if (!loaded)
+                                         return;
+                                     RegenerantMono* mono = loaded->AddComponent<RegenerantMono>();
+                                     mono->InitMono(resKey);
+                                     done(mono, false);
+                                 });
     });
 }
 

@@ -287,7 +287,8 @@ void FSMManager::OnConfigReply(const std::string& text, std::function<void()> ca
         Engine::Logger::Instance().Error("服务器没有下发语言包配置");
         return;
     }
-    const std::string url = AppConfig::GetResourceServerUrl() + UtilTool::GetUnescapeStr(values.languageConf->path);
+    const std::string url =
+        AppConfig::GetResourceServerUrl() + UtilTool::GetUnescapeStr(values.languageConf->path);
     if (H().languagePack)
         H().languagePack(url, values.languageConf->md5);
     else

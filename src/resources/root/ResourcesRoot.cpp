@@ -73,7 +73,8 @@ void StartHotUpdate(FSMManager::HotUpdateOrder order) {
 void InstallResourcesIntoRoot() {
     Engine::ComponentRegistry::RegisterEngineComponents();
     // The slots this layer declares for the HTTP stack above it.
-    RequiredServices::Require("DownLoaderMgr.httpWatch", [] { return static_cast<bool>(DownLoaderMgr::httpWatch); });
+    RequiredServices::Require("DownLoaderMgr.httpWatch",
+                              [] { return static_cast<bool>(DownLoaderMgr::httpWatch); });
     RequiredServices::Require("HttpToolFields.disposeAllReq",
                               [] { return static_cast<bool>(HttpToolFields::disposeAllReq); });
     // The root's resource start: the manifest is read (and the resource

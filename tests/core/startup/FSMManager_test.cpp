@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/config/AppConfig.h"
-#include "core/util/UtilTool.h"
 #include "core/root/GameCenter.h"
 #include "core/script/RecordingViews.h"
+#include "core/util/UtilTool.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
 
@@ -134,7 +134,8 @@ TEST_F(FSMManagerTest, TheResourceLinkIsUnescapedAsTheFrameworkUnescapes) {
         v.resource_link = link;
         orders.clear();
         FSMManager manager("Game_FSM");
-        manager.CheckHotUpdate(v, [] {}, {}, false, 0, "", "", false);
+        manager.CheckHotUpdate(
+            v, [] {}, {}, false, 0, "", "", false);
         ASSERT_EQ(orders.size(), 1u);
         EXPECT_EQ(orders[0].baseUrl, AppConfig::GetResourceServerUrl() + want + "/");
         EXPECT_EQ(UtilTool::GetUnescapeStr(link), want);

@@ -7,8 +7,8 @@
 
 #include "core/config/AppConfig.h"
 #include "core/device/DeceviceInfoManager.h"
-#include "platform/app/SystemServices.h"
 #include "platform/app/Application.h"
+#include "platform/app/SystemServices.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
