@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/math/Color.h"
+#include "platform/text/Utf8.h"
 
 namespace Engine {
 
