@@ -1,4 +1,5 @@
 #include "Client.h"
+#include "characters/runtime/scene/SkeletonComponents.h"
 
 #include <pthread.h>
 
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "characters/SpineMono.h"
+#include "characters/runtime/scene/SkeletonComponents.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
@@ -122,6 +124,7 @@ void InstallSubsystems() {
     TesselFrameWork::InstallAudioIntoRoot();
     TesselFrameWork::RegisterEffectComponents();
     TesselFrameWork::InstallCharacterPicking();
+    Spine::Scene::RegisterSkeletonComponents();
 }
 
 void LoadStartScene() {

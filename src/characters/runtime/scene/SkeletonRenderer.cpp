@@ -1,5 +1,6 @@
 #include "characters/runtime/scene/SkeletonRenderer.h"
 
+#include "characters/runtime/scene/SkeletonUtility.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -251,6 +252,20 @@ void SkeletonAnimation::ReplayCurAnimation() {
     if (entry)
         entry->trackTime = 0;
     Update(0);
+}
+
+Engine::GameObject* SkeletonAnimation::SpawnBone(const std::string& boneName) {
+    if (!m_Utility || !m_Utility->IsAlive()) {
+        m_Utility = gameObject()->AddComponent<SkeletonUtility>();
+        m_Utility->skeletonRenderer = this;
+        m_Utility->isUpdatePosition = m_Utility->isUpdateRotation = m_Utility->isUpdateScale = false;
+    }
+    Engine::GameObject* follower = m_Utility->SpawnPathWorld(boneName);
+    if (!follower) {
+        Engine::Logger::Instance().Warning("Can not find bone. name:" + boneName +
+                                           " object:" + gameObject()->Name());
+    }
+    return follower;
 }
 
 SkeletonAnimation* SkeletonAnimation::NewSkeletonAnimationGameObject(std::shared_ptr<SkeletonDataAsset> asset,

@@ -38,6 +38,7 @@ enum class UpdateMode {
 };
 
 class SkeletonRenderer;
+class SkeletonUtility;
 using SkeletonRendererDelegate = Delegate<SkeletonRenderer*>;
 using InstructionDelegate = Delegate<const SkeletonRendererInstruction&>;
 
@@ -132,6 +133,12 @@ class SkeletonAnimation : public SkeletonRenderer {
     // Advances the state and poses the skeleton by `deltaTime` seconds.
     void Update(float deltaTime);
     void ReplayCurAnimation();
+    // The follower object of a bone (skeleton space), made on first request;
+    // none, with the warning "Can not find bone. name:{0} object:{1}", for a
+    // bone the skeleton lacks.
+    Engine::GameObject* SpawnBone(const std::string& boneName);
+    void BuildBoneObject(SkeletonUtility*, const std::string&) {}
+    SkeletonUtility* m_Utility = nullptr;
 
     // A scene object named after the asset, carrying the component, initialised.
     static SkeletonAnimation* NewSkeletonAnimationGameObject(std::shared_ptr<SkeletonDataAsset> asset,
