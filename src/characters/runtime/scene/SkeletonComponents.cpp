@@ -10,27 +10,36 @@ namespace Scene {
 
 namespace {
 
-template <typename T>
-void RendererFields(Engine::ComponentType<T>& type) {
-    type.Field("initialSkinName", &T::initialSkinName)
-        .Field("initialFlipX", &T::initialFlipX)
-        .Field("initialFlipY", &T::initialFlipY)
-        .Field("zSpacing", &T::zSpacing)
-        .Field("useClipping", &T::useClipping)
-        .Field("immutableTriangles", &T::immutableTriangles)
-        .Field("pmaVertexColors", &T::pmaVertexColors)
-        .Field("singleSubmesh", &T::singleSubmesh)
-        .Field("boneSubmesh", &T::boneSubmesh)
-        .Field("updateMode", &T::updateMode);
+// A field of the renderer, for a type registered under `type`.
+template <typename M>
+void RendererField(const std::string& type, const std::string& field, M SkeletonRenderer::*member) {
+    Engine::ComponentRegistry::AddField(
+        type, field, [member](Engine::Component& component, const Engine::FieldValue& value) {
+            auto* typed = dynamic_cast<SkeletonRenderer*>(&component);
+            return typed && Engine::ComponentFields::Assign(typed->*member, value);
+        });
+}
+
+void RendererFields(const std::string& type) {
+    RendererField(type, "initialSkinName", &SkeletonRenderer::initialSkinName);
+    RendererField(type, "initialFlipX", &SkeletonRenderer::initialFlipX);
+    RendererField(type, "initialFlipY", &SkeletonRenderer::initialFlipY);
+    RendererField(type, "zSpacing", &SkeletonRenderer::zSpacing);
+    RendererField(type, "useClipping", &SkeletonRenderer::useClipping);
+    RendererField(type, "immutableTriangles", &SkeletonRenderer::immutableTriangles);
+    RendererField(type, "pmaVertexColors", &SkeletonRenderer::pmaVertexColors);
+    RendererField(type, "singleSubmesh", &SkeletonRenderer::singleSubmesh);
+    RendererField(type, "boneSubmesh", &SkeletonRenderer::boneSubmesh);
+    RendererField(type, "updateMode", &SkeletonRenderer::updateMode);
 }
 
 }  // namespace
 
 void RegisterSkeletonComponents() {
     Engine::ComponentType<SkeletonRenderer> renderer("SkeletonRenderer");
-    RendererFields(renderer);
+    RendererFields("SkeletonRenderer");
     Engine::ComponentType<SkeletonAnimation> animation("SkeletonAnimation");
-    RendererFields(animation);
+    RendererFields("SkeletonAnimation");
     animation.Field("loop", &SkeletonAnimation::loop)
         .Field("timeScale", &SkeletonAnimation::timeScale)
         .Field("unscaledTime", &SkeletonAnimation::unscaledTime)

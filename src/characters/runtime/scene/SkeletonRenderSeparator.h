@@ -14,7 +14,8 @@
 
 namespace Engine {
 class Mesh;
-}
+class MeshRenderer;
+}  // namespace Engine
 
 namespace Spine {
 namespace Scene {
