@@ -42,6 +42,7 @@ bool SkeletonPartsRenderer::RenderParts(const std::vector<SubmeshInstruction>& i
 }
 
 void SkeletonPartsRenderer::ClearMesh() {
+    meshGenerator.Begin();
     if (mesh_)
         mesh_->Clear();
     if (auto* filter = GetComponent<Engine::MeshFilter>())

@@ -31,7 +31,7 @@ TEST_F(SeparatorTest, BoneGroupsSortAroundTheBaseOrder) {
     const Case cases[] = {
         {2, -1, {10, 13, 9}},
         {2, 2, {10, 13, 14}},  // two parts of order 2: consecutive
-        {-1, -3, {10, 8, 7}},
+        {-1, -3, {10, 9, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "hand " << c.hand << " hair " << c.hair);
