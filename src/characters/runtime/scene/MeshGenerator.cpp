@@ -267,7 +267,7 @@ void MeshGenerator::Begin() {
 void MeshGenerator::AddVertices(const float* world, int count, const float* uvs, Engine::Vector2 clip,
                                 Engine::Color color, float z) {
     for (int v = 0; v < count; ++v) {
-        const float x = world[2 * v], y = world[2 * v + 1];
+        const float x = world[2 * v] * settings.scale, y = world[2 * v + 1] * settings.scale;
         if (vertexBuffer.empty()) {
             minX_ = maxX_ = x;
             minY_ = maxY_ = y;

@@ -86,6 +86,8 @@ struct MeshGeneratorSettings {
     float zSpacing = 0;
     bool pmaVertexColors = true;
     bool immutableTriangles = false;
+    // Positions are multiplied by it (UI characters: the canvas's pixels per unit).
+    float scale = 1;
 };
 
 class MeshGenerator {
