@@ -42,9 +42,15 @@ void Skin::CopySkin(const Skin& other, bool deep) {
             continue;
         std::shared_ptr<Attachment> copy;
         auto* mesh = dynamic_cast<const MeshAttachment*>(attachment.get());
-        if (!deep && mesh)
-            copy = mesh->NewLinkedMesh();
-        else
+        if (!deep && mesh) {
+            auto linked = mesh->NewLinkedMesh();
+            if (!mesh->ParentMesh()) {
+                // Linked to this mesh itself (it has no parent of its own).
+                linked->ParentMesh(std::static_pointer_cast<MeshAttachment>(attachment));
+                linked->UpdateUVs();
+            }
+            copy = std::move(linked);
+        } else
             copy = attachment->Copy();
         SetAttachment(entry.slotIndex, entry.name, std::move(copy));
     }

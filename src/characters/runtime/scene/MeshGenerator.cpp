@@ -204,6 +204,7 @@ void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruct
     current.skeleton = &skeleton;
     bool clipping = false;
     int clipEnd = -1;
+    int clipSource = -1;
     int vertexTotal = 0;
     auto close = [&](int end, bool forceSeparate) {
         current.endSlot = end;
@@ -215,6 +216,7 @@ void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruct
         current.skeleton = &skeleton;
         current.startSlot = end;
         current.hasClipping = clipping;
+        current.preActiveClippingSlotSource = clipping ? clipSource : -1;
     };
     for (int i = 0; i < slotCount; ++i) {
         Slot* slot = order[static_cast<size_t>(i)];
@@ -229,6 +231,7 @@ void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruct
         const SlotDraw draw = Inspect(*slot);
         if (draw.clip && !clipping) {
             clipping = true;
+            clipSource = i;
             clipEnd = draw.clip->endSlotIndex;
             current.hasClipping = true;
         }
@@ -288,6 +291,13 @@ void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updat
     Skeleton& skeleton = *instruction.skeleton;
     const auto& order = skeleton.DrawOrder();
     const int end = std::min(instruction.endSlot, static_cast<int>(order.Count()));
+    if (settings.useClipping && instruction.preActiveClippingSlotSource >= 0 &&
+        instruction.preActiveClippingSlotSource < static_cast<int>(order.Count())) {
+        const Slot& source = *order[static_cast<size_t>(instruction.preActiveClippingSlotSource)];
+        const SlotDraw draw = Inspect(source);
+        if (draw.clip)
+            clipper_.ClipStart(source, *draw.clip);
+    }
     for (int i = std::max(instruction.startSlot, 0); i < end; ++i) {
         const Slot& slot = *order[static_cast<size_t>(i)];
         const SlotDraw draw = Inspect(slot);

@@ -59,6 +59,9 @@ struct SubmeshInstruction {
     int rawVertexCount = 0;
     int rawFirstVertexIndex = 0;
     bool hasClipping = false;
+    // The draw-order position of a clipping slot still clipping where this
+    // submesh starts (-1: none), so a clip reaches across submesh ends.
+    int preActiveClippingSlotSource = -1;
     int SlotCount() const { return endSlot - startSlot; }
 };
 
