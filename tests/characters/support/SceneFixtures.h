@@ -14,8 +14,11 @@
 #include "characters/runtime/scene/CharacterShader.h"
 #include "characters/runtime/scene/SkeletonDataAsset.h"
 #include "platform/archive/Asset.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/Texture.h"
+#include "platform/scene/GameObject.h"
 
 namespace SpineTest {
 
@@ -111,6 +114,21 @@ inline Hero MakeHero(float scale = 0.01f, Engine::Shader* shader = Spine::Scene:
     hero.data = Spine::Scene::SkeletonDataAsset::CreateRuntimeInstance(map, {hero.atlas}, false, scale);
     hero.data->SetName("hero_SkeletonData");
     return hero;
+}
+
+// An orthographic camera over the hero's 1.6 units of height (one skeleton
+// pixel per screen pixel at 160 pixels), onto `target` (null: the screen).
+inline Engine::Camera* HeroCamera(std::shared_ptr<Engine::RenderTexture> target, Engine::Color background) {
+    Engine::GameObject* object = Engine::GameObject::Create("Camera");
+    object->transform()->SetPosition({0, 0.6f, -10});
+    auto* camera = object->AddComponent<Engine::Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(0.8f);
+    camera->SetClearFlags(Engine::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(background);
+    if (target)
+        camera->SetTargetTexture(std::move(target));
+    return camera;
 }
 
 }  // namespace SpineTest

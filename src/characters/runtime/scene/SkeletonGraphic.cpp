@@ -47,22 +47,9 @@ void SkeletonGraphic::Initialize(bool overwrite) {
     auto data = skeletonDataAsset->GetSkeletonData(false);
     if (!data)
         return;
-    skeleton_ = std::make_unique<Spine::Skeleton>(data);
-    skeleton_->ScaleX = initialFlipX ? -1.0f : 1.0f;
-    skeleton_->ScaleY = initialFlipY ? -1.0f : 1.0f;
+    skeleton_ = NewComponentSkeleton(data, initialSkinName, initialFlipX, initialFlipY);
     state_ = std::make_unique<Spine::AnimationState>(skeletonDataAsset->GetAnimationStateData());
-    if (!initialSkinName.empty() && initialSkinName != "default") {
-        try {
-            skeleton_->SetSkin(initialSkinName);
-        } catch (const std::exception& e) {
-            Engine::Logger::Instance().Warning(e.what());
-        }
-    }
-    skeleton_->SetSlotsToSetupPose();
-    for (const std::string& name : separatorSlotNames) {
-        if (Spine::Slot* slot = skeleton_->FindSlot(name))
-            separatorSlots.push_back(slot);
-    }
+    separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
     if (!startingAnimation.empty()) {
         if (auto animation = data->FindAnimation(startingAnimation))
             state_->SetAnimation(0, animation, startingLoop);
@@ -93,22 +80,8 @@ void SkeletonGraphic::Update(float deltaTime) {
     lastAnimation = entry;
     lastScaleX = skeleton_->ScaleX;
     lastScaleY = skeleton_->ScaleY;
-    if (updateMode == UpdateMode::Nothing)
-        return;
-    const float delta = deltaTime * timeScale;
-    skeleton_->Update(delta);
-    state_->Update(delta);
-    if (updateMode == UpdateMode::OnlyAnimationStatus)
-        return;
-    if (updateMode == UpdateMode::OnlyEventTimelines) {
-        state_->ApplyEventTimelinesOnly(*skeleton_);
-        return;
-    }
-    state_->Apply(*skeleton_);
-    UpdateLocal(this);
-    skeleton_->UpdateWorldTransform();
-    UpdateWorld(this);
-    UpdateComplete(this);
+    AdvancePose<SkeletonGraphic>(*skeleton_, *state_, updateMode, deltaTime * timeScale, this, UpdateLocal,
+                                 UpdateWorld, UpdateComplete);
 }
 
 void SkeletonGraphic::LateUpdate() {

@@ -11,6 +11,31 @@
 namespace Spine {
 namespace Scene {
 
+std::unique_ptr<Skeleton> NewComponentSkeleton(std::shared_ptr<SkeletonData> data,
+                                               const std::string& initialSkinName, bool flipX, bool flipY) {
+    auto skeleton = std::make_unique<Skeleton>(std::move(data));
+    skeleton->ScaleX = flipX ? -1.0f : 1.0f;
+    skeleton->ScaleY = flipY ? -1.0f : 1.0f;
+    if (!initialSkinName.empty() && initialSkinName != "default") {
+        try {
+            skeleton->SetSkin(initialSkinName);
+        } catch (const std::exception& e) {
+            Engine::Logger::Instance().Warning(e.what());
+        }
+    }
+    skeleton->SetSlotsToSetupPose();
+    return skeleton;
+}
+
+std::vector<Slot*> FindSlots(const Skeleton& skeleton, const std::vector<std::string>& names) {
+    std::vector<Slot*> slots;
+    for (const std::string& name : names) {
+        if (Slot* slot = skeleton.FindSlot(name))
+            slots.push_back(slot);
+    }
+    return slots;
+}
+
 void SkeletonRenderer::Awake() {
     Initialize(false);
 }
@@ -36,22 +61,9 @@ void SkeletonRenderer::Initialize(bool overwrite) {
     if (!data)
         return;
     InitializeMesh();
-    skeleton_ = std::make_unique<Skeleton>(data);
-    skeleton_->ScaleX = initialFlipX ? -1.0f : 1.0f;
-    skeleton_->ScaleY = initialFlipY ? -1.0f : 1.0f;
-    if (!initialSkinName.empty() && initialSkinName != "default") {
-        try {
-            skeleton_->SetSkin(initialSkinName);
-        } catch (const std::exception& e) {
-            Engine::Logger::Instance().Warning(e.what());
-        }
-    }
-    skeleton_->SetSlotsToSetupPose();
+    skeleton_ = NewComponentSkeleton(data, initialSkinName, initialFlipX, initialFlipY);
     skeleton_->UpdateWorldTransform();
-    for (const std::string& name : separatorSlotNames) {
-        if (Slot* slot = skeleton_->FindSlot(name))
-            separatorSlots.push_back(slot);
-    }
+    separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
     OnRebuild(this);
 }
 
@@ -214,22 +226,10 @@ void SkeletonAnimation::Update() {
 }
 
 void SkeletonAnimation::Update(float deltaTime) {
-    if (!valid_ || !state_ || !skeleton_ || updateMode == UpdateMode::Nothing)
+    if (!valid_ || !state_ || !skeleton_)
         return;
-    const float delta = deltaTime * timeScale;
-    skeleton_->Update(delta);
-    state_->Update(delta);
-    if (updateMode == UpdateMode::OnlyAnimationStatus)
-        return;
-    if (updateMode == UpdateMode::OnlyEventTimelines) {
-        state_->ApplyEventTimelinesOnly(*skeleton_);
-        return;
-    }
-    state_->Apply(*skeleton_);
-    UpdateLocal(this);
-    skeleton_->UpdateWorldTransform();
-    UpdateWorld(this);
-    UpdateComplete(this);
+    AdvancePose<SkeletonRenderer>(*skeleton_, *state_, updateMode, deltaTime * timeScale, this, UpdateLocal,
+                                  UpdateWorld, UpdateComplete);
 }
 
 void SkeletonAnimation::OnEnable() {

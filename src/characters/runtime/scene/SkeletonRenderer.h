@@ -39,6 +39,38 @@ enum class UpdateMode {
 
 class SkeletonRenderer;
 class SkeletonUtility;
+
+// One frame of an animated skeleton, shared by the world and UI characters:
+// the state advances by `delta` (in every mode but Nothing), then, unless the
+// mode only tracks the animation status or only fires events, the pose is
+// applied and the world transform computed between the local and world
+// callbacks.
+template <typename Self>
+void AdvancePose(Skeleton& skeleton, AnimationState& state, UpdateMode mode, float delta, Self* self,
+                 Delegate<Self*>& local, Delegate<Self*>& world, Delegate<Self*>& complete) {
+    if (mode == UpdateMode::Nothing)
+        return;
+    skeleton.Update(delta);
+    state.Update(delta);
+    if (mode == UpdateMode::OnlyAnimationStatus)
+        return;
+    if (mode == UpdateMode::OnlyEventTimelines) {
+        state.ApplyEventTimelinesOnly(skeleton);
+        return;
+    }
+    state.Apply(skeleton);
+    local(self);
+    skeleton.UpdateWorldTransform();
+    world(self);
+    complete(self);
+}
+
+// A skeleton for a component: flipped as asked, with the initial skin (an
+// unknown one is logged and left out) and the setup slots.
+std::unique_ptr<Skeleton> NewComponentSkeleton(std::shared_ptr<SkeletonData> data,
+                                               const std::string& initialSkinName, bool flipX, bool flipY);
+// The skeleton's slots of those names, in order (unknown names left out).
+std::vector<Slot*> FindSlots(const Skeleton& skeleton, const std::vector<std::string>& names);
 using SkeletonRendererDelegate = Delegate<SkeletonRenderer*>;
 using InstructionDelegate = Delegate<const SkeletonRendererInstruction&>;
 

@@ -119,13 +119,7 @@ TEST_F(SkeletonGraphicTest, PartsGetTheirOwnMaterialsAndColourRefreshes) {
 // its head tinted through its part material) after 30 frames.
 TEST_F(SkeletonGraphicTest, WorldAndUICharactersMatchGolden) {
     Engine::Screen::SetResolution(200, 160);
-    Engine::GameObject* cameraObject = Engine::GameObject::Create("Camera");
-    cameraObject->transform()->SetPosition({0, 0.6f, -10});
-    auto* camera = cameraObject->AddComponent<Engine::Camera>();
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(0.8f);
-    camera->SetClearFlags(Engine::CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor({0.85f, 0.9f, 0.95f, 1});
+    SpineTest::HeroCamera(nullptr, Engine::Color{0.85f, 0.9f, 0.95f, 1});
 
     auto hero = SpineTest::MakeHero();
     auto* world = SkeletonAnimation::NewSkeletonAnimationGameObject(hero.data);

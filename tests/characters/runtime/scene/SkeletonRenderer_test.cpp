@@ -225,14 +225,7 @@ TEST(SkeletonClippingProperty, RandomPolygonsEndWithoutNaN) {
 // frames, against the golden picture.
 TEST_F(SkeletonRendererTest, WalkingCharactersMatchGolden) {
     auto target = Engine::RenderTexture::Create(200, 160, 0);
-    Engine::GameObject* cameraObject = Engine::GameObject::Create("Camera");
-    cameraObject->transform()->SetPosition({0, 0.6f, -10});
-    auto* camera = cameraObject->AddComponent<Engine::Camera>();
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(0.8f);
-    camera->SetClearFlags(Engine::CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor({0.92f, 0.9f, 0.84f, 1});
-    camera->SetTargetTexture(target);
+    SpineTest::HeroCamera(target, Engine::Color{0.92f, 0.9f, 0.84f, 1});
 
     auto hero = SpineTest::MakeHero();
     auto* left = NewHero(hero);
