@@ -1,4 +1,5 @@
 #include "Client.h"
+#include "characters/runtime/scene/SkeletonComponents.h"
 
 #include <pthread.h>
 
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "characters/components/SpineMono.h"
+#include "characters/runtime/scene/SkeletonComponents.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
@@ -136,6 +138,7 @@ void InstallSubsystems(const std::string& leaveOut) {
         {"Audio", TesselFrameWork::InstallAudioIntoRoot},
         {"Effects", TesselFrameWork::RegisterEffectComponents},
         {"Characters", TesselFrameWork::InstallCharacterPicking},
+        {"SkeletonComponents", Spine::Scene::RegisterSkeletonComponents},
     };
     for (const auto& [name, install] : installs)
         if (leaveOut != name)
