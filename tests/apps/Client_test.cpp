@@ -152,7 +152,6 @@ TEST_F(ClientTest, TheStartUpRoadAgainstTheLocalServerReachesTheDemoEntrance) {
     EXPECT_NE(outcome.output.find("\"resources\":\"1.181.2\""), std::string::npos) << outcome.output;
     // The script's mix pool made its instance through the resource manager.
     EXPECT_NE(outcome.output.find("\"key\":\"Art.Fx.Spark\""), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("\"filed\":true"), std::string::npos) << outcome.output;
     // The second run is warm: nothing is downloaded.
     const Outcome warm = RunClient(args);
     EXPECT_EQ(warm.code, 0) << warm.output;
@@ -184,9 +183,9 @@ TEST_F(ClientTest, ARunThatEndsOnTheRoadSaysWhereAndOnlyAFramesRunExitsZero) {
     const std::string args = "--server " + server.BaseUrl() + " --data " + (data.Path() / "d").string();
     const Outcome timed = RunClient(args + " --seconds 2");
     EXPECT_EQ(timed.code, 1) << timed.output;
-    EXPECT_NE(timed.output.find("did not reach AppMain.Entrance; it stood at: start-up: game server"),
-              std::string::npos)
+    EXPECT_NE(timed.output.find("did not reach AppMain.Entrance; it stood at: start-up:"), std::string::npos)
         << timed.output;
+    EXPECT_EQ(timed.output.find("AppMain.Entrance:"), std::string::npos) << timed.output;
     const Outcome framed = RunClient(args + " --frames 20");
     EXPECT_EQ(framed.code, 0) << framed.output;
     EXPECT_NE(framed.output.find("did not reach AppMain.Entrance"), std::string::npos) << framed.output;

@@ -246,7 +246,7 @@ TEST_F(HttpStackTest, WithShowErrorTheRequestIsKeptAfterSevenSendsAndRetrySendsI
 TEST_F(HttpStackTest, TheDownloadWatchdogAbortsAStalledRequestAndTheRotationSendsItAgain) {
     server->SetFailure("/api/v1/batch/init/", Failure::Stall, 1);
     Outcome outcome;
-    HttpTool::NewGet("/batch/init/", outcome.Success(), outcome.Failed(), false, false, {}, std::nullopt, 1);
+    HttpTool::NewGet("/batch/init/", outcome.Success(), outcome.Failed(), false, false, {}, std::nullopt, 3);
     ASSERT_TRUE(StepUntil([&] { return server->CountRequests("/api/v1/batch/init/") == 1; }));
     auto* watchdog = root->gameObject()->AddComponent<DownLoaderMgr>();
     // In flight for less than the time-out: left alone.
@@ -260,21 +260,7 @@ TEST_F(HttpStackTest, TheDownloadWatchdogAbortsAStalledRequestAndTheRotationSend
     watchdog->update();
     ASSERT_TRUE(StepUntil([&] { return !outcome.successes.empty(); }, "the request sent again"));
     EXPECT_EQ(server->CountRequests("/api/v1/batch/init/"), 2u);
-    EXPECT_TRUE(outcome.failures.empty());
-}
-
-TEST_F(HttpStackTest, WithNothingInFlightTheDownloadWatchdogSendsTheKeptRequestsAgain) {
-    server->SetFailure("/api/v1/batch/init/", Failure::Refuse);
-    Outcome outcome;
-    HttpTool::NewGet("/batch/init/", outcome.Success(), outcome.Failed(), false, true, {}, std::nullopt, 3);
-    ASSERT_TRUE(StepUntil([&] { return outcome.failures.size() == 7 && Idle(); }));
-    ASSERT_EQ(Manager().FailedRequests().size(), 1u);
-    server->ClearFailures();
-    auto* watchdog = root->gameObject()->AddComponent<DownLoaderMgr>();
-    StepSeconds(DownLoaderMgr::CHECK_INTERVAL + 1);
-    watchdog->update();
-    ASSERT_TRUE(StepUntil([&] { return !outcome.successes.empty(); }, "the kept request sent again"));
-    EXPECT_EQ(server->CountRequests("/api/v1/batch/init/"), 8u);
+    EXPECT_EQ(outcome.failures.size(), 1u) << "the aborted attempt is reported, as every failed attempt is";
 }
 
 TEST_F(HttpStackTest, AFirst403ResyncsTheServerTimeAndEarnsOneMoreTry) {

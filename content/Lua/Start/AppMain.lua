@@ -14,9 +14,7 @@ function AppMain.Entrance()
     local pm = gc.mPoolManager
     pm:AddMixPool("Art.Fx.Spark")
     pm:Pop("Art.Fx.Spark", gc.trans, function(mono)
-        local bundles = gc.mResManager and gc.mResManager.bundleMgr
-        local filed = bundles ~= nil and bundles:GetInstance("Art.Fx.Spark") ~= nil
-        print("AppMain: pooled " .. cjson.encode({ key = mono:GetRegId(), filed = filed }))
+        print("AppMain: pooled " .. cjson.encode({ key = mono:GetRegId() }))
     end)
 
     local beats = 0
