@@ -27,6 +27,7 @@
 #include "net/root/NetRoot.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/file/FolderLock.h"
 #include "platform/log/Logger.h"
 #include "platform/native/SimulatedAndroid.h"
 #include "platform/player/FrameClock.h"
@@ -252,6 +253,14 @@ int Run(const Options& options) {
         std::fprintf(stderr, "tessel: cannot create the data directory %s: %s\n",
                      options.dataDir.string().c_str(), ec.message().c_str());
         return 1;
+    }
+    // One client per data directory: two would interleave their downloads
+    // and installs in the same staging tree.
+    Engine::FolderLock dataLock;
+    if (std::string why; !dataLock.TryLock(options.dataDir, &why)) {
+        std::fprintf(stderr, "tessel: the data directory %s cannot be used: %s\n",
+                     options.dataDir.string().c_str(), why.c_str());
+        return kDataInUseExitCode;
     }
     // The start-up road's progress, readable on standard output (the root
     // switches the engine's own console output off).

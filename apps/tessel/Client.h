@@ -52,8 +52,10 @@ void SetStartupRoad(bool on);
 // Runs the client to its end and returns the process exit code: 0 when the
 // frames ran, 1 when start-up failed (missing or failing start script, a log
 // file that cannot be opened, a missing key file, a screenshot that was not
-// taken or not written). Messages go to standard error.
+// taken or not written), kDataInUseExitCode when another client holds the
+// data directory. Messages go to standard error.
 int Run(const Options& options);
+inline constexpr int kDataInUseExitCode = 75;
 
 // The stack of the thread the program runs the client on (the thread that runs
 // the scripts). The binding runtime bounds the framework's own re-entry into

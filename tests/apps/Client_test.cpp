@@ -2,6 +2,7 @@
 // missing or failing start script, its options, and the frames it runs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
 #include "core/settings/TesselTool.h"
+#include "platform/file/FolderLock.h"
 #include "platform/log/Logger.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/time/Time.h"
@@ -271,6 +273,26 @@ TEST_F(ClientTest, StartFailuresExitOneWithAClearMessage) {
         EXPECT_EQ(outcome.code, 1) << c.name << ": " << outcome.output;
         EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.name << ": " << outcome.output;
     }
+}
+
+// One client per data directory: a second one refuses with a clear message
+// and its own exit status, and touches nothing; once the first is gone the
+// directory is free again.
+TEST_F(ClientTest, ASecondClientOnTheSameDataDirectoryRefuses) {
+    WriteStart("AppMain = {}\nfunction AppMain.Entrance() end\n");
+    std::filesystem::create_directories(data.Path() / "d");
+    {
+        Engine::FolderLock first;  // stands in for the first client
+        std::string error;
+        ASSERT_TRUE(first.TryLock(data.Path() / "d", &error)) << error;
+        const Outcome outcome = RunClient(Args());
+        EXPECT_EQ(outcome.code, TesselClient::kDataInUseExitCode) << outcome.output;
+        EXPECT_NE(outcome.output.find("in use by process " + std::to_string(::getpid())), std::string::npos)
+            << outcome.output;
+        EXPECT_FALSE(std::filesystem::exists(data.Path() / "d" / "native-run.log")) << "nothing touched";
+    }
+    const Outcome outcome = RunClient(Args());
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
 }
 
 TEST_F(ClientTest, OptionErrorsAndHelp) {

@@ -76,6 +76,8 @@ class HotUpdateApplyTest : public ::testing::Test {
             AbdData entry;
             entry.m_strABName = a.name;
             entry.m_damageMD5 = MD5Tool::md5(a.body);
+            entry.m_resVersion = version;
+            entry.lisABMembersData.emplace_back();
             map.lisGroupDatas.back().lisAbDatas.push_back(entry);
         }
         return map;
@@ -130,6 +132,47 @@ TEST(HotUpdateNamesTest, OnlyPlainNamesPass) {
     EXPECT_TRUE(map.lisGroupDatas[1].lisAbDatas.empty());
 }
 
+// Manifests that name one group or archive twice are refused whole; names the
+// updater keeps for its own files are refused like unsafe ones.
+TEST(HotUpdateNamesTest, DuplicateAndReservedNamesAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<HotUpdateApplyTest::Archive> archives;
+        bool read;
+        std::size_t archivesLeft;
+    } cases[] = {
+        {"plain", {{"Lua", "Start", "a"}, {"Art", "Map", "b"}}, true, 2},
+        {"an archive twice", {{"Lua", "Start", "a"}, {"Lua", "Start", "b"}}, false, 0},
+        {"a group twice", {{"Lua", "Start", "a"}, {"Art", "Map", "b"}, {"Lua", "Other", "c"}}, false, 0},
+        {"the server manifest as a group", {{"server_output.txt", "x", "a"}, {"Lua", "Start", "b"}}, true, 1},
+        {"the manifest as a group", {{"output.txt", "x", "a"}}, true, 0},
+        {"a side file as an archive", {{"Lua", "Start_md5.txt", "a"}, {"Lua", "Start", "b"}}, true, 1},
+        {"a pending copy as an archive", {{"Lua", "Start.hotupdate-new", "a"}}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AbdMapData map;
+        map.m_strVersion = "1.0.2";
+        for (const auto& a : c.archives) {  // groups as written, repeats kept
+            if (map.lisGroupDatas.empty() || map.lisGroupDatas.back().m_strGroupName != a.group) {
+                map.lisGroupDatas.emplace_back();
+                map.lisGroupDatas.back().m_strGroupName = a.group;
+            }
+            AbdData entry;
+            entry.m_strABName = a.name;
+            map.lisGroupDatas.back().lisAbDatas.push_back(entry);
+        }
+        const auto read = HotUpdateApply::ReadManifest(JsonUtilityTool::ToStr(map), "the test manifest");
+        ASSERT_EQ(read.has_value(), c.read);
+        if (!read)
+            continue;
+        std::size_t left = 0;
+        for (const auto& group : read->lisGroupDatas)
+            left += group.lisAbDatas.size();
+        EXPECT_EQ(left, c.archivesLeft);
+    }
+}
+
 TEST_F(HotUpdateApplyTest, AnApplyInstallsTheStagedTreeAndRemovesIt) {
     const HotUpdateApply::Result result = HotUpdateApply::Apply(dir.Path(), target);
     ASSERT_TRUE(result.ok) << result.error;
@@ -165,16 +208,55 @@ TEST_F(HotUpdateApplyTest, AFailedCopyKeepsTheOldInstallAndTheStagingTreeForTheN
     EXPECT_TRUE(Consistent());
 }
 
-TEST_F(HotUpdateApplyTest, ADamagedStagedArchiveIsDroppedAndNothingIsInstalled) {
-    Write(Staged("Art/Map"), "altered");
-    const HotUpdateApply::Result result = HotUpdateApply::Apply(dir.Path(), target);
+// A staged archive that is damaged, or missing while its installed copy is
+// the old one, stops the apply before anything changes; the staged manifest
+// goes, so the next update downloads what is missing.
+TEST_F(HotUpdateApplyTest, ADamagedOrMissingStagedArchiveIsDroppedAndNothingIsInstalled) {
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing" : "damaged");
+        TearDown();
+        fs::remove_all(dir.Path() / "GameAsset");
+        fs::remove_all(dir.Path() / "Bundle_Temp");
+        SetUp();
+        if (missing) {
+            fs::remove(Staged("Art/Map"));
+            fs::remove(DownLoaderMgr::GetMd5Path(Staged("Art/Map").string()));
+        } else {
+            Write(Staged("Art/Map"), "altered");
+        }
+        const HotUpdateApply::Result result = HotUpdateApply::Apply(dir.Path(), target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.committed);
+        EXPECT_EQ(InstalledVersion(), "1.0.1");
+        EXPECT_TRUE(Consistent());
+        EXPECT_FALSE(fs::exists(Staged("Art/Map")));
+        EXPECT_FALSE(fs::exists(DownLoaderMgr::GetMd5Path(Staged("Art/Map").string())));
+        EXPECT_FALSE(fs::exists(Staged("output.txt"))) << "the next update downloads what is missing";
+        EXPECT_TRUE(fs::exists(Staged("Lua/Start")));
+    }
+}
+
+// Resuming a committed switch whose staged archive is damaged keeps the
+// journal and the staged manifest: the installed files may be half switched.
+TEST_F(HotUpdateApplyTest, AResumedSwitchWithADamagedArchiveKeepsItsJournal) {
+    HotUpdateApply::SetStepProbe([](HotUpdateApply::Step at) {
+        if (at == HotUpdateApply::Step::SwitchStarted)
+            throw StepStop();
+    });
+    EXPECT_THROW(HotUpdateApply::Apply(dir.Path(), target), StepStop);
+    HotUpdateApply::SetStepProbe({});
+    Write(Staged("Data/Table"), "altered");
+    const HotUpdateApply::Result result = HotUpdateApply::RecoverInterruptedApply(dir.Path());
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(InstalledVersion(), "1.0.1");
+    EXPECT_TRUE(result.committed);
+    EXPECT_TRUE(HotUpdateApply::Interrupted(dir.Path()));
+    EXPECT_TRUE(fs::exists(Staged("output.txt")));
+    EXPECT_FALSE(fs::exists(Staged("Data/Table")));
+    // The archive arrives again: the next start finishes the switch.
+    Write(Staged("Data/Table"), "new table");
+    ASSERT_TRUE(HotUpdateApply::RecoverInterruptedApply(dir.Path()).ok);
+    EXPECT_EQ(InstalledVersion(), "1.0.2");
     EXPECT_TRUE(Consistent());
-    EXPECT_FALSE(fs::exists(Staged("Art/Map")));
-    EXPECT_FALSE(fs::exists(DownLoaderMgr::GetMd5Path(Staged("Art/Map").string())));
-    EXPECT_FALSE(fs::exists(Staged("output.txt"))) << "the next update downloads what is missing";
-    EXPECT_TRUE(fs::exists(Staged("Lua/Start")));
 }
 
 TEST_F(HotUpdateApplyTest, CutShortAtAnyStepTheNextStartFindsTheOldInstallOrTheNewOne) {
