@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 #include "characters/runtime/SkeletonExtensions.h"
 #include "characters/runtime/SpineException.h"
@@ -443,26 +445,46 @@ void Skeleton::UpdateCache() {
     for (TransformConstraint* constraint : transformPtrs_)
         constraint->Reset();
 
-    const int constraintCount = ikPtrs_.Count() + transformPtrs_.Count() + pathPtrs_.Count();
-    // Sorts in the first constraint of the list with the order; false when it has none.
-    auto sortOrdered = [](const auto& list, int order, auto&& sort) {
-        for (auto* constraint : list) {
-            if (constraint->Data().order == order) {
-                sort(*constraint);
-                return true;
-            }
+    boneInCache_.assign(static_cast<size_t>(bonePtrs_.Count()), 0);
+
+    // For each order 0..count-1 the first IK constraint of that order is sorted
+    // in, else the first transform constraint, else the first path constraint.
+    // The first constraint of each order in each list is looked up once.
+    const size_t constraintCount =
+        static_cast<size_t>(ikPtrs_.Count() + transformPtrs_.Count() + pathPtrs_.Count());
+    auto firstByOrder = [constraintCount](const auto& list) {
+        using Ptr = std::remove_cvref_t<decltype(list[0])>;
+        std::vector<Ptr> first(constraintCount, nullptr);
+        for (Ptr constraint : list) {
+            const int order = constraint->Data().order;
+            if (order >= 0 && static_cast<size_t>(order) < constraintCount &&
+                !first[static_cast<size_t>(order)])
+                first[static_cast<size_t>(order)] = constraint;
         }
-        return false;
+        return first;
     };
-    for (int i = 0; i < constraintCount; ++i) {
-        if (sortOrdered(ikPtrs_, i, [&](IkConstraint& c) { SortIkConstraint(c); }))
-            continue;
-        if (sortOrdered(transformPtrs_, i, [&](TransformConstraint& c) { SortTransformConstraint(c); }))
-            continue;
-        sortOrdered(pathPtrs_, i, [&](PathConstraint& c) { SortPathConstraint(c); });
+    const auto ik = firstByOrder(ikPtrs_);
+    const auto transform = firstByOrder(transformPtrs_);
+    const auto path = firstByOrder(pathPtrs_);
+    for (size_t i = 0; i < constraintCount; ++i) {
+        if (ik[i])
+            SortIkConstraint(*ik[i]);
+        else if (transform[i])
+            SortTransformConstraint(*transform[i]);
+        else if (path[i])
+            SortPathConstraint(*path[i]);
     }
     for (Bone* bone : bonePtrs_)
         SortBone(*bone);
+    boneInCache_.clear();
+}
+
+bool Skeleton::InUpdateCache(const Bone& bone) const {
+    const int index = bone.Data().index;
+    if (index >= 0 && static_cast<size_t>(index) < boneInCache_.size() &&
+        bonePtrs_[static_cast<size_t>(index)] == &bone)
+        return boneInCache_[static_cast<size_t>(index)] != 0;
+    return updateCache_.Contains(const_cast<Bone*>(&bone));
 }
 
 void Skeleton::SortIkConstraint(IkConstraint& constraint) {
@@ -475,7 +497,7 @@ void Skeleton::SortIkConstraint(IkConstraint& constraint) {
     SortBone(parent);
     if (constraint.bones.Count() > 1) {
         Bone* child = constraint.bones.back();
-        if (!updateCache_.Contains(child))
+        if (!InUpdateCache(*child))
             updateCacheReset_.Add(child);
     }
     updateCache_.Add(&constraint);
@@ -515,7 +537,7 @@ void Skeleton::SortTransformConstraint(TransformConstraint& constraint) {
         for (Bone* child : constraint.bones) {
             if (child->Parent())
                 SortBone(*child->Parent());
-            if (!updateCache_.Contains(child))
+            if (!InUpdateCache(*child))
                 updateCacheReset_.Add(child);
         }
     } else {
@@ -555,22 +577,47 @@ void Skeleton::SortPathConstraintAttachment(const Attachment* attachment, Bone& 
     }
 }
 
+// A bone goes in after its parents, the topmost unsorted one first. Without
+// recursion: a chain of any length sorts on a small stack.
 void Skeleton::SortBone(Bone& bone) {
     if (bone.sorted)
         return;
-    if (bone.Parent())
-        SortBone(*bone.Parent());
-    bone.sorted = true;
-    updateCache_.Add(&bone);
+    auto add = [this](Bone& next) {
+        next.sorted = true;
+        updateCache_.Add(&next);
+        const int index = next.Data().index;
+        if (index >= 0 && static_cast<size_t>(index) < boneInCache_.size())
+            boneInCache_[static_cast<size_t>(index)] = 1;
+    };
+    if (!bone.Parent() || bone.Parent()->sorted) {
+        add(bone);
+        return;
+    }
+    size_t depth = 0;
+    for (Bone* b = &bone; b && !b->sorted; b = b->Parent())
+        ++depth;
+    std::vector<Bone*> chain(depth);
+    Bone* b = &bone;
+    for (size_t i = depth; i-- > 0; b = b->Parent())
+        chain[i] = b;
+    for (Bone* next : chain)
+        add(*next);
 }
 
+// Unsorts the active bones of the list and, below each that was sorted, its
+// children the same way (an explicit stack instead of recursion).
 void Skeleton::SortReset(const ExposedList<Bone*>& bones) {
-    for (Bone* bone : bones) {
-        if (!bone->active)
-            continue;
-        if (bone->sorted)
-            SortReset(bone->Children());
-        bone->sorted = false;
+    std::vector<const ExposedList<Bone*>*> pending{&bones};
+    while (!pending.empty()) {
+        const ExposedList<Bone*>* list = pending.back();
+        pending.pop_back();
+        for (Bone* bone : *list) {
+            if (!bone->active)
+                continue;
+            if (bone->sorted)
+                pending.push_back(&bone->Children());
+            bone->sorted = false;
+        }
     }
 }
 

@@ -270,6 +270,8 @@ class Skeleton {
     void SortPathConstraintAttachment(const Attachment* attachment, Bone& slotBone);
     void SortBone(Bone& bone);
     static void SortReset(const ExposedList<Bone*>& bones);
+    // Whether the bone was put in the update cache during this sort.
+    bool InUpdateCache(const Bone& bone) const;
     bool ConstraintInSkin(const ConstraintData& data) const;
 
     std::shared_ptr<SkeletonData> data_;
@@ -286,6 +288,7 @@ class Skeleton {
     ExposedList<PathConstraint*> pathPtrs_;
     ExposedList<IUpdatable*> updateCache_;
     ExposedList<Bone*> updateCacheReset_;
+    std::vector<char> boneInCache_;  // by bone index, while the update cache is sorted
     ExposedList<Bone*> m_IgnoreTSRBones;
     std::shared_ptr<Spine::Skin> skin_;
 };

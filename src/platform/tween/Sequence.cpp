@@ -143,13 +143,32 @@ void Sequence::Apply(int loop, float loopPosition, bool withCallbacks) {
     if (loop != lastLoop_ && loopType_ != LoopType::Yoyo) {
         // A new loop of a restarting sequence: finish the old one, then start over.
         if (loop > lastLoop_)
-            Apply(lastLoop_, duration_, withCallbacks);
+            ApplyAt(duration_, withCallbacks);
         OnRewound();
         lastLoop_ = loop;
         if (!active_)
             return;
+    } else if (loop > lastLoop_) {
+        // A Yoyo turn: the old loop runs to its end in its own direction first,
+        // with what lies there, whatever the frame step.
+        const bool oldBack = lastLoop_ % 2 == 1;
+        ApplyAt(oldBack ? 0 : duration_, withCallbacks);
+        if (!active_)
+            return;
+        // Loops skipped in one step leave the timeline at this loop's start.
+        const float start = back ? duration_ : 0;
+        if (lastPosition_ != start)
+            ApplyAt(start, false);
+        if (!active_)
+            return;
+        if (!back)
+            anyApplied_ = false;  // a forward pass fires what stands at its start
     }
     lastLoop_ = loop;
+    ApplyAt(t, withCallbacks);
+}
+
+void Sequence::ApplyAt(float t, bool withCallbacks) {
     const float previous = lastPosition_;
     const bool first = !anyApplied_;
     anyApplied_ = true;

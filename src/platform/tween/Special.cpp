@@ -9,6 +9,7 @@ namespace Engine::Tweening {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
+constexpr int kMaxShakePoints = 4096;
 
 Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float u) {
     const float u2 = u * u;
@@ -117,8 +118,12 @@ std::shared_ptr<Tweener<Vector3>> Tweens::Shake(std::function<Vector3()> getter,
     tween->SetReadsStartAlways(true);
     tween->SetEase(Ease::Linear);
     auto points = std::make_shared<std::vector<Vector3>>();
-    const int shakes =
-        std::max(2, static_cast<int>(std::lround(static_cast<float>(std::max(1, vibrato)) * duration)));
+    // One point a shake, at most kMaxShakePoints: beyond that many points are
+    // spread over the duration (a script may ask for any vibrato and duration).
+    const double wanted = static_cast<double>(std::max(1, vibrato)) * static_cast<double>(duration);
+    const int shakes = std::isfinite(wanted) && wanted < kMaxShakePoints
+                           ? std::max(2, static_cast<int>(std::lround(wanted)))
+                           : (wanted >= kMaxShakePoints ? kMaxShakePoints : 2);
     const float turn = std::clamp(randomness, 0.0f, 180.0f);
     tween->SetOnStartup([points, shakes, strength, turn, fadeOut, shakeZ](Vector3&, Vector3&) {
         points->assign(1, Vector3{});

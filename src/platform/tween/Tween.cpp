@@ -30,6 +30,13 @@ void Tween::SetTarget(Object* target) {
     hasTarget_ = target != nullptr;
 }
 
+bool Tween::SetTimeScale(float scale) {
+    if (!Tweens::AcceptsTimeScale(scale, "time scale"))
+        return false;
+    timeScale = scale;
+    return true;
+}
+
 void Tween::SetEase(Ease e, float overshoot, float p) {
     ease = e;
     overshootOrAmplitude = overshoot;
@@ -53,7 +60,28 @@ float Tween::EaseAt(float loopPosition) const {
     return Evaluate(ease, loopPosition, duration_, overshootOrAmplitude, period, customEase);
 }
 
-bool Tween::MoveTo(float elapsed, bool withCallbacks) {
+namespace {
+
+// Endless loops past this count keep counting from it with the same parity,
+// which is all a loop number decides (the Yoyo direction).
+constexpr double kLoopCountCap = 1 << 30;
+// A position this close below a loop's end (relative to the duration, about
+// the precision of the float durations) stands at the end: frames of 0.1 s
+// end a 0.3 s tween on the third.
+constexpr double kEndSnap = 1e-6;
+
+}  // namespace
+
+bool Tween::MoveTo(double elapsed, bool withCallbacks) {
+    if (!(elapsed > 0))
+        elapsed = 0;
+    if (!(duration_ > 0))
+        return MoveToPlace(0, 0, withCallbacks);
+    const double loop = std::floor(elapsed / duration_);
+    return MoveToPlace(loop, elapsed - loop * duration_, withCallbacks);
+}
+
+bool Tween::MoveToPlace(double loop, double position, bool withCallbacks) {
     if (!active_)
         return false;
     if (!started_) {
@@ -63,24 +91,35 @@ bool Tween::MoveTo(float elapsed, bool withCallbacks) {
         }
         started_ = true;
     }
-    const float full = FullDuration();
-    if (!(elapsed > 0))
-        elapsed = 0;
-    const bool atEnd = std::isfinite(full) && elapsed >= full;
-    int loop = 0;
-    float position = 0;
+    const double duration = duration_;
+    if (!(loop >= 0)) {
+        loop = 0;
+        position = 0;
+    }
+    if (!(position >= 0))
+        position = 0;
+    if (duration > 0 && position >= duration * (1 - kEndSnap)) {  // at or past a turn
+        double whole = std::floor(position / duration);
+        double rest = position - whole * duration;
+        if (rest >= duration * (1 - kEndSnap)) {
+            whole += 1;
+            rest = 0;
+        }
+        loop += whole;
+        position = std::max(0.0, rest);
+    }
+    if (!(duration > 0))
+        position = 0;
+    const bool atEnd = loops_ >= 0 && (!(duration > 0) || loop >= static_cast<double>(loops_));
     if (atEnd) {
         loop = std::max(loops_, 1) - 1;
-        position = duration_;
-    } else if (duration_ > 0) {
-        loop = static_cast<int>(std::floor(elapsed / duration_));
-        position = elapsed - static_cast<float>(loop) * duration_;
-        if (position < 0)
-            position = 0;
+        position = duration;
+    } else if (loop > kLoopCountCap) {
+        loop = kLoopCountCap + std::fmod(loop, 2.0);
     }
-    completedLoops_ = loop;
+    completedLoops_ = static_cast<int>(loop);
     position_ = position;
-    Apply(loop, position, withCallbacks);
+    Apply(completedLoops_, static_cast<float>(position), withCallbacks);
     if (!active_)
         return false;
     if (!atEnd)
@@ -114,8 +153,16 @@ void Tween::Step(float deltaSeconds) {
         delta = delayElapsed_ - delay_;
         delayElapsed_ = delay_;
     }
-    const float target = backwards_ ? Elapsed() - delta : Elapsed() + delta;
-    const bool reachedEnd = MoveTo(target, true);
+    // From the loop and the position in it, never from a summed time: an
+    // endless loop left running for hours keeps its phase and its speed.
+    double loop = completedLoops_;
+    double position = position_ + (backwards_ ? -static_cast<double>(delta) : static_cast<double>(delta));
+    if (duration_ > 0 && position < 0) {  // back into earlier loops; forward turns are found on the move
+        const double whole = std::floor(position / duration_);
+        loop += whole;
+        position -= whole * duration_;
+    }
+    const bool reachedEnd = MoveToPlace(loop, position, true);
     if (!active_)
         return;
     if (backwards_ && Elapsed() <= 0)

@@ -48,6 +48,9 @@ class Tween : public std::enable_shared_from_this<Tween> {
     // Settings.
     std::string id;
     float timeScale = 1;
+    // Sets the time scale; a negative or non-finite one is refused (logged, the
+    // old one kept), so that no tween stands "playing" for ever.
+    bool SetTimeScale(float scale);
     bool autoKill = true;
     bool isRecyclable = false;
     Ease ease = Ease::Unset;
@@ -75,7 +78,9 @@ class Tween : public std::enable_shared_from_this<Tween> {
     float Duration() const { return duration_; }
     float FullDuration() const;
     // Time inside the tween from its start, loops included, delay excluded.
-    float Elapsed() const { return completedLoops_ * duration_ + position_; }
+    double Elapsed() const { return completedLoops_ * static_cast<double>(duration_) + position_; }
+    // Time inside the current loop.
+    double LoopPosition() const { return position_; }
     int CompletedLoops() const { return completedLoops_; }
 
     // State.
@@ -117,7 +122,10 @@ class Tween : public std::enable_shared_from_this<Tween> {
     float EaseAt(float loopPosition) const;
     // Moves to `elapsed` seconds (clamped); runs completion when the end is reached.
     // Returns true when this move reached the end (the caller then finishes).
-    bool MoveTo(float elapsed, bool withCallbacks);
+    bool MoveTo(double elapsed, bool withCallbacks);
+    // The same from a loop number and a position inside it, each kept apart so
+    // that endless loops neither drift nor overflow the loop count.
+    bool MoveToPlace(double loop, double position, bool withCallbacks);
     // Marks the tween complete; runs onComplete when `runCallback`; auto-kills a top-level tween.
     void Finish(bool runCallback);
 
@@ -133,7 +141,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
     float delay_ = 0;
     float delayElapsed_ = 0;
     float duration_ = 0;
-    float position_ = 0;
+    double position_ = 0;  // inside the current loop, 0..duration
     int completedLoops_ = 0;
     bool active_ = true;
     bool playing_ = true;
@@ -241,6 +249,8 @@ class Sequence : public Tween {
     };
     bool Adopt(const TweenPtr& tween);
     void Grow(float end);
+    // Moves the timeline to `t` seconds from the previous position.
+    void ApplyAt(float t, bool withCallbacks);
 
     std::vector<Item> items_;
     float lastAppendStart_ = 0;
@@ -305,6 +315,10 @@ class Tweens {
     static void Step(float deltaSeconds);
 
     // Seeds the shakes' random numbers (the same seed gives the same shakes).
+    // True for a usable time scale or speed (finite, not negative); otherwise
+    // logs that `what` was refused and returns false.
+    static bool AcceptsTimeScale(float scale, const char* what);
+
     static void SetRandomSeed(uint64_t seed);
     static float RandomRange(float min, float max);
 

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 
 #include "platform/log/Logger.h"
 #include "platform/tween/Tween.h"
@@ -9,7 +11,10 @@ namespace Engine::Tweening {
 namespace {
 
 struct LibraryState {
-    std::vector<TweenPtr> tweens;  // every live tween, creation order
+    std::vector<TweenPtr> tweens;  // every live tween, creation order, and the killed ones not yet swept
+    int liveTweeners = 0;          // live tweens of each kind, kept as they are made and killed
+    int liveSequences = 0;
+    size_t killed = 0;  // killed tweens still standing in the list
     bool initialized = false;
     bool recycleByDefault = false;
     bool safeMode = true;
@@ -25,19 +30,27 @@ LibraryState& State() {
     return state;
 }
 
+// Sweeps the killed tweens out of the list; never during a step, whose loop
+// walks the list by index.
 void Compact() {
     LibraryState& s = State();
     if (s.stepping > 0 || !s.dirty)
         return;
     std::erase_if(s.tweens, [](const TweenPtr& t) { return !t->IsActive(); });
     s.dirty = false;
+    s.killed = 0;
 }
 
-int CountKind(Tween::Kind kind) {
-    int n = 0;
-    for (const TweenPtr& t : State().tweens)
-        n += t->IsActive() && t->GetKind() == kind;
-    return n;
+int& LiveCount(Tween::Kind kind) {
+    LibraryState& s = State();
+    return kind == Tween::Kind::Sequence ? s.liveSequences : s.liveTweeners;
+}
+
+// Capacities are hints for the list's room: kept in a range a list can hold.
+constexpr int kMaxCapacity = 1 << 20;
+
+int ClampCapacity(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, 1, kMaxCapacity));
 }
 
 // Top-level live tweens, in creation order, as a snapshot.
@@ -61,9 +74,9 @@ void Tweens::Init(bool recycleAllByDefault, bool useSafeMode, int tweensCapacity
 
 void Tweens::SetTweensCapacity(int tweens, int sequences) {
     LibraryState& s = State();
-    s.tweensCapacity = std::max(1, tweens);
-    s.sequencesCapacity = std::max(1, sequences);
-    s.tweens.reserve(static_cast<size_t>(s.tweensCapacity + s.sequencesCapacity));
+    s.tweensCapacity = ClampCapacity(tweens);
+    s.sequencesCapacity = ClampCapacity(sequences);
+    s.tweens.reserve(static_cast<size_t>(s.tweensCapacity) + static_cast<size_t>(s.sequencesCapacity));
 }
 
 bool Tweens::IsInitialized() {
@@ -90,8 +103,10 @@ void Tweens::Register(const TweenPtr& tween) {
     s.tweens.push_back(tween);
     const bool sequence = tween->IsSequence();
     int& capacity = sequence ? s.sequencesCapacity : s.tweensCapacity;
-    if (CountKind(tween->GetKind()) > capacity) {
-        const int raised = capacity * 2;
+    int& live = LiveCount(tween->GetKind());
+    ++live;
+    if (live > capacity) {
+        const int raised = static_cast<int>(std::min<int64_t>(int64_t{capacity} * 2, INT32_MAX));
         Logger::Instance().Warning(std::string("Tweens: more live ") + (sequence ? "sequences" : "tweens") +
                                    " than the capacity of " + std::to_string(capacity) +
                                    "; capacity raised to " + std::to_string(raised));
@@ -99,9 +114,15 @@ void Tweens::Register(const TweenPtr& tween) {
     }
 }
 
-void Tweens::Unregister(Tween*) {
-    State().dirty = true;
-    Compact();
+void Tweens::Unregister(Tween* tween) {
+    LibraryState& s = State();
+    int& live = LiveCount(tween->GetKind());
+    live = std::max(0, live - 1);
+    s.dirty = true;
+    // One sweep after a batch of kills: the list is swept once the killed
+    // tweens outnumber the live ones, so killing n tweens costs O(n).
+    if (++s.killed * 2 > s.tweens.size())
+        Compact();
 }
 
 void Tweens::Step(float deltaSeconds) {
@@ -122,7 +143,18 @@ void Tweens::Step(float deltaSeconds) {
             tween->Kill(false);
             continue;
         }
-        tween->Step(deltaSeconds);
+        // A tween whose step fails is killed; the frame and the other tweens go on.
+        try {
+            tween->Step(deltaSeconds);
+        } catch (const std::exception& error) {
+            Logger::Instance().Error(std::string("Tweens: a tween failed and was killed: ") + error.what());
+            tween->onComplete = nullptr;
+            tween->Kill(false);
+        } catch (...) {
+            Logger::Instance().Error("Tweens: a tween failed and was killed");
+            tween->onComplete = nullptr;
+            tween->Kill(false);
+        }
     }
     --s.stepping;
     Compact();
@@ -153,10 +185,14 @@ void Tweens::Clear(bool destroy) {
         LibraryState& s = State();
         const uint64_t random = s.random;
         const int stepping = s.stepping;
+        const int liveTweeners = s.liveTweeners;
+        const int liveSequences = s.liveSequences;
         std::vector<TweenPtr> keep = std::move(s.tweens);
         s = LibraryState{};
         s.random = random;
         s.stepping = stepping;
+        s.liveTweeners = liveTweeners;  // tweens nested in a sequence a step is running may live on
+        s.liveSequences = liveSequences;
         s.tweens = std::move(keep);
         s.dirty = true;
         Compact();
@@ -182,10 +218,15 @@ std::vector<TweenPtr> Tweens::TweensById(const std::string& id, bool playingOnly
 }
 
 int Tweens::TotalActiveTweens() {
-    int n = 0;
-    for (const TweenPtr& t : State().tweens)
-        n += t->IsActive();
-    return n;
+    return State().liveTweeners + State().liveSequences;
+}
+
+bool Tweens::AcceptsTimeScale(float scale, const char* what) {
+    if (std::isfinite(scale) && scale >= 0)
+        return true;
+    Logger::Instance().Warning(std::string("Tweens: ") + what + " " + std::to_string(scale) +
+                               " refused (a speed is finite and not negative); the old one is kept");
+    return false;
 }
 
 void Tweens::SetRandomSeed(uint64_t seed) {

@@ -35,8 +35,12 @@ void InitFlags(bool recycle, bool safeMode) {
 void InitCaps(bool recycle, bool safeMode, int32_t tweens, int32_t sequences) {
     T::InitDT(recycle, safeMode, tweens, sequences);
 }
-// Computes nothing for the script: the value is not delivered.
-void Evaluate(Ease, float, float, float, float, EaseFunction) {}
+float Evaluate(Ease ease, float time, float duration, float overshoot, float period, EaseFunction custom) {
+    return T::Evaluate(ease, time, duration, overshoot, period, custom);
+}
+void SetSpeed(float speed) {
+    T::SetSpeed(speed);
+}
 std::string ButtonId() {
     return MavrelTool::BUTTON_ID;
 }
@@ -60,7 +64,7 @@ void TesselFrameWork_DoTweenToolWrap::Register(lua_State* L) {
         .Overloads("InitDT", Form<&InitFlags>(true, true), Form<&InitCaps>())
         .Overloads("Evaluate", Form<&Evaluate>(Engine::Tweening::kDefaultOvershoot,
                                                Engine::Tweening::kDefaultPeriod, EaseFunction()))
-        .Var<&T::speed>("speed")
+        .Var<&T::GetSpeed, &SetSpeed>("speed")
         .ReadOnly<&ButtonId>("BUTTON_ID")
         .Var<&T::allActiveTweens>("allActiveTweens");
 }

@@ -42,9 +42,21 @@ void MavrelTool::SetCurrentTween(const TweenPtr& tween) {
 }
 
 void MavrelTool::ChangeSpeed(float newSpeed) {
-    speed = newSpeed;
+    if (!SetSpeed(newSpeed))
+        return;
     if (currentTweener)
         currentTweener->timeScale = newSpeed;
+}
+
+bool MavrelTool::SetSpeed(float newSpeed) {
+    if (!Tweens::AcceptsTimeScale(newSpeed, "speed"))
+        return false;
+    speed = newSpeed;
+    return true;
+}
+
+float MavrelTool::GetSpeed() {
+    return speed;
 }
 
 void MavrelTool::Register(const std::shared_ptr<TweenAnim>& anim) {

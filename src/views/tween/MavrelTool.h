@@ -36,6 +36,10 @@ class MavrelTool {
                                                          bool autoPlay = true);
     static void SetCurrentTween(const Engine::Tweening::TweenPtr& tween);
     static void ChangeSpeed(float newSpeed);
+    // The global speed as scripts set it: a negative or non-finite one is
+    // refused (logged, the old one kept).
+    static bool SetSpeed(float newSpeed);
+    static float GetSpeed();
     // Appends the object unless it stands in the registry already; drops the
     // entries only the registry refers to whose tween is dead or none.
     static void Register(const std::shared_ptr<TweenAnim>& anim);

@@ -123,7 +123,7 @@ void SequenceAnim::Complete() {
 
 void SequenceAnim::SetSpeed(float speed) {
     if (mySequece)
-        mySequece->timeScale = speed;
+        mySequece->SetTimeScale(speed);
 }
 
 void SequenceAnim::OnDestroy() {

@@ -184,7 +184,7 @@ bool TweenAnim::TweenIsPlaying() const {
 
 void TweenAnim::SetSpeed(float speed) {
     if (tweener)
-        tweener->timeScale = speed;
+        tweener->SetTimeScale(speed);
 }
 
 void TweenAnim::SetTweenerEase(Ease ease) {

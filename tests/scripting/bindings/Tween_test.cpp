@@ -69,12 +69,17 @@ TEST_F(TweenBindingTest, ConstructorsFactoriesAndCounts) {
     EXPECT_EQ(Engine::Tweening::Tweens::TweensCapacity(), 100);
     Run("Tool.InitDT(false, true, 10, 20)");
     EXPECT_EQ(Engine::Tweening::Tweens::SequencesCapacity(), 20);
+    Run("Tool.InitDT(false, true, 2147483647, 2147483647)");  // hints, clamped
+    EXPECT_EQ(Engine::Tweening::Tweens::TweensCapacity(), 1 << 20);
     EXPECT_NE(ErrorOf("Tool.InitDT(true, true, 3)")
                   .find("invalid arguments to method: TesselFrameWork.DoTweenTool.InitDT"),
               std::string::npos);
     EXPECT_EQ(Eval("Tool.BUTTON_ID"), "button_id");
     EXPECT_NE(ErrorOf("Tool.BUTTON_ID = 'x'"), "");
-    EXPECT_EQ(Eval("select('#', Tool.Evaluate(Tw.Ease.OutQuad, 0.5, 1))"), "0");
+    // The eased fraction comes back to the script.
+    EXPECT_EQ(Eval("Tool.Evaluate(Tw.Ease.Linear, 0.5, 1, 0, 0)"), "0.5");
+    EXPECT_EQ(Eval("Tool.Evaluate(Tw.Ease.OutQuad, 0.5, 1, 0, 0)"), "0.75");
+    EXPECT_EQ(Eval("select('#', Tool.Evaluate(Tw.Ease.OutQuad, 0.5, 1))"), "1");
     EXPECT_EQ(Eval("Tw.Ease.INTERNAL_Custom ~= nil and Tw.LoopType.Yoyo ~= nil and "
                    "Tw.RotateMode.LocalAxisAdd ~= nil"),
               "true");
@@ -141,6 +146,14 @@ TEST_F(TweenBindingTest, SpeedSequencesValuesAndTheRegistry) {
     EXPECT_EQ(MavrelTool::currentTweener->timeScale, 1.0f) << "assigning speed leaves the current tween";
     Run("Tool.ChangeSpeed(2)");
     EXPECT_EQ(MavrelTool::currentTweener->timeScale, 2.0f);
+    // A speed that would freeze every tween as playing is refused, the old one kept.
+    for (const char* bad : {"0/0", "1/0", "-1/0", "-1"}) {
+        Run(std::string("Tool.speed = ") + bad + "\nTool.ChangeSpeed(" + bad + ")\na:SetSpeed(" + bad + ")");
+        EXPECT_EQ(MavrelTool::speed, 2.0f) << bad;
+        EXPECT_EQ(MavrelTool::currentTweener->timeScale, 2.0f) << bad;
+    }
+    Run("Tool.speed = 0");
+    EXPECT_EQ(Eval("Tool.speed"), "0");
     Run("Tool.speed = 1\na:ChangeValues(5, 6, 0.5)");
     Step(10);
     EXPECT_EQ(Eval("last"), "6");
