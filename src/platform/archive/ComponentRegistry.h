@@ -7,8 +7,9 @@
 //   ComponentType<Spin>("Spin").Field("speed", &Spin::speed).Field("label", &Spin::label);
 //
 // Field setters take bool, integer, float, double, string, enumeration (by
-// number), Vector2, Vector3 and Color (3 or 4 numbers) members (Field) or
-// setters of those (Property);
+// number), Vector2, Vector3, Color (3 or 4 numbers) and Color32 (3 or 4 whole
+// numbers 0..255; alpha 255 when left out) members (Field) or setters of
+// those (Property);
 // a value of another kind is refused (the setter returns false and the field
 // is left as it was; the instantiation logs a warning). Main thread only.
 #pragma once
@@ -93,6 +94,19 @@ bool Assign(M& member, const FieldValue& value) {
             v && (v->size() == 3 || v->size() == 4)) {
             member = Color(static_cast<float>((*v)[0]), static_cast<float>((*v)[1]),
                            static_cast<float>((*v)[2]), v->size() == 4 ? static_cast<float>((*v)[3]) : 1.0f);
+            return true;
+        }
+    } else if constexpr (std::is_same_v<M, Color32>) {
+        if (const auto* v = std::get_if<std::vector<double>>(&value);
+            v && (v->size() == 3 || v->size() == 4)) {
+            uint8_t bytes[4] = {0, 0, 0, 255};
+            for (size_t i = 0; i < v->size(); ++i) {
+                const double d = (*v)[i];
+                if (!(d >= 0 && d <= 255) || d != std::floor(d))
+                    return false;
+                bytes[i] = static_cast<uint8_t>(d);
+            }
+            member = Color32(bytes[0], bytes[1], bytes[2], bytes[3]);
             return true;
         }
     } else if constexpr (std::is_same_v<M, Vector3>) {
