@@ -56,7 +56,6 @@ TEST_F(DownloadsTest, TwentyFilesWithAMissingOneAndAStallOnALowDevice) {
     ASSERT_EQ(pool, 6);
     DownLoaderMgr::DEFAULT_COUNT = pool;
     DownLoaderMgr::SetMaxConn(pool);
-    server->CountFiles(true);
     server->HoldFiles(true);
 
     std::map<std::string, std::string> md5s;  // content name -> md5
@@ -188,7 +187,6 @@ TEST_F(DownloadsTest, OnlyCompleteBodiesReachTheLocalPath) {
     Serve("files/empty.txt", "");
     Serve("files/cut.bin", Bytes(40000, 'c'));
     server->SetFailure("/files/cut.bin", TesselDev::Failure::ShortBody, 1);
-    server->CountFiles(true);
     std::map<std::string, int> done;
     for (const char* name : {"short.txt", "empty.txt", "cut.bin"})
         Download(std::string("files/") + name, (out / name).string(), "",
