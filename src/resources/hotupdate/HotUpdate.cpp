@@ -472,6 +472,8 @@ void HotUpdate::FinishHotUpdate(bool write) {
             // for the next start.
             Engine::Logger::Instance().Error("hot update: " + httpOutput->m_strVersion +
                                              " was not installed; the next start tries again");
+            if (result.storageFull)
+                DownLoaderMgr::LowDiskSpaceWarning();
         }
     } else {
         AppConfig::set_version(httpOutput->m_strVersion);

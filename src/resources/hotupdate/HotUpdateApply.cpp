@@ -1,10 +1,12 @@
 #include "resources/hotupdate/HotUpdateApply.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <system_error>
@@ -143,6 +145,17 @@ std::string EntryFault(const Tree& tree, const std::string& group, const TesselA
     return digest.value == Lower(entry.m_damageMD5) ? std::string() : "does not match its MD5";
 }
 
+// Bytes free for this process under `folder` (or its nearest existing parent).
+uint64_t FreeBytes(fs::path folder) {
+    std::error_code ec;
+    while (!folder.empty() && !fs::exists(folder, ec) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    struct statvfs disk {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &disk) != 0)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+}
+
 HotUpdateApply::Result Fail(std::string error, bool committed = false) {
     HotUpdateApply::Result result;
     result.error = std::move(error);
@@ -274,6 +287,18 @@ HotUpdateApply::Result HotUpdateApply::Apply(const fs::path& dataRoot, const Abd
     }
     if (ec)
         return Fail("cannot list the staging tree: " + ec.message(), resuming);
+    // The copies need room beside the installed files: without it nothing is
+    // copied (a full disk is the storage's fault, not a broken file).
+    uint64_t needed = 0;
+    for (const fs::path& rel : files)
+        needed += fs::file_size(tree.staging / rel, ec);
+    if (needed > FreeBytes(tree.installed)) {
+        Result full = Fail("not enough free storage to install " + target.m_strVersion + " (" +
+                               std::to_string(needed) + " bytes); the installed resources stay as they are",
+                           resuming);
+        full.storageFull = true;
+        return full;
+    }
     std::vector<fs::path> pending;
     for (const fs::path& rel : files) {
         const fs::path copy = tree.installed / (rel.string() + kPendingSuffix);
@@ -288,9 +313,15 @@ HotUpdateApply::Result HotUpdateApply::Apply(const fs::path& dataRoot, const Abd
             fs::remove(copy, ignored);
             for (const fs::path& made : pending)
                 fs::remove(made, ignored);
-            return Fail("cannot copy " + rel.generic_string() + " into " + tree.installed.string() + ": " +
-                            cause + "; the installed resources stay as they are",
-                        resuming);
+            // The library's copy reports a full disk as an I/O error: the free space tells.
+            const bool full = ec == std::errc::no_space_on_device ||
+                              FreeBytes(tree.installed) < fs::file_size(tree.staging / rel, ignored);
+            Result failed = Fail("cannot copy " + rel.generic_string() + " into " + tree.installed.string() +
+                                     ": " + (full ? std::string("storage full") : cause) +
+                                     "; the installed resources stay as they are",
+                                 resuming);
+            failed.storageFull = full;
+            return failed;
         }
         pending.push_back(copy);
         if (pending.size() == 1)

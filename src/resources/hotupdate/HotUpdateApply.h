@@ -39,6 +39,8 @@ class HotUpdateApply {
         // The journal was written: the switch is committed and a later start
         // finishes it when this one could not.
         bool committed = false;
+        // It failed for want of storage.
+        bool storageFull = false;
         std::string error;
     };
 

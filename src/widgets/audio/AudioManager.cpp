@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "core/paths/SafePath.h"
 #include "core/root/GameCenter.h"
@@ -187,16 +189,19 @@ void AudioManager::LoadVol() {
     std::string text;
     if (Engine::ReadWholeFile(VolumeFilePath(), text) != Engine::ReadStatus::Ok)
         text.clear();
+    std::tie(audioVol, musicVol) = ParseVolumes(text);
+}
+
+std::pair<float, float> AudioManager::ParseVolumes(std::string_view text) {
     const auto comma = text.find(',');
-    if (text.empty() || comma == std::string::npos) {
-        audioVol = 1;
-        musicVol = 1;
-        return;
-    }
-    if (!ParseFloat(text.substr(0, comma), audioVol))
-        audioVol = 1;
-    if (!ParseFloat(text.substr(comma + 1), musicVol))
-        musicVol = 1;
+    if (text.empty() || comma == std::string_view::npos)
+        return {1.0f, 1.0f};
+    float sound = 1, music = 1;
+    if (!ParseFloat(std::string(text.substr(0, comma)), sound))
+        sound = 1;
+    if (!ParseFloat(std::string(text.substr(comma + 1)), music))
+        music = 1;
+    return {Volume(sound), Volume(music)};
 }
 
 void AudioManager::SaveVol() {

@@ -11,7 +11,7 @@
 
 #include "core/device/DeceviceInfoManager.h"
 #include "core/language/Language.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/util/DiskTool.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/file/ReadFile.h"
@@ -225,7 +225,7 @@ TEST_F(DownloadsTest, StorageThatCannotTakeADownloadWaitsWithOnePrompt) {
     } cases[] = {{"its folder is a regular file", false}, {"the storage fills while writing", true}};
     const std::string body = Bytes(200000, 'd');
     const std::string md5 = Serve("files/big.bin", body);
-    ViewManager& views = root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+    RecordingViews& views = RecordingViews::Shared();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DiskTool::isShow = false;

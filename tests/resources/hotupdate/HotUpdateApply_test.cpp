@@ -3,6 +3,7 @@
 // a damaged staged archive is dropped, and an apply cut short at any step
 // is either invisible (old install) or finished by the next start (new one).
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -257,6 +258,28 @@ TEST_F(HotUpdateApplyTest, AResumedSwitchWithADamagedArchiveKeepsItsJournal) {
     ASSERT_TRUE(HotUpdateApply::RecoverInterruptedApply(dir.Path()).ok);
     EXPECT_EQ(InstalledVersion(), "1.0.2");
     EXPECT_TRUE(Consistent());
+}
+
+// Installed resources on storage too full for the copies: nothing is
+// copied, the failure says it is the storage's, and the old install stays.
+TEST_F(HotUpdateApplyTest, AFullStorageFailsBeforeCopyingAndSaysSo) {
+    const fs::path installed = dir.Path() / "GameAsset";
+    const fs::path saved = dir.Path() / "saved";
+    fs::rename(installed, saved);
+    fs::create_directories(installed);
+    if (::mount("tmpfs", installed.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no tmpfs here";
+    fs::copy(saved, installed, fs::copy_options::recursive);
+    Write(Staged("Data/Table"), std::string(200000, 't'));
+    target.lisGroupDatas.back().lisAbDatas.back().m_damageMD5 = MD5Tool::md5(std::string(200000, 't'));
+    const HotUpdateApply::Result result = HotUpdateApply::Apply(dir.Path(), target);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.storageFull) << result.error;
+    EXPECT_FALSE(result.committed);
+    EXPECT_EQ(InstalledVersion(), "1.0.1");
+    EXPECT_TRUE(Consistent());
+    EXPECT_TRUE(fs::exists(Staged("output.txt"))) << "the staging tree stays for the next start";
+    ::umount(installed.c_str());
 }
 
 TEST_F(HotUpdateApplyTest, CutShortAtAnyStepTheNextStartFindsTheOldInstallOrTheNewOne) {
