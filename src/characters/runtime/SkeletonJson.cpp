@@ -176,9 +176,10 @@ void ReadCurve(const JsonValue& valueMap, CurveTimeline& timeline, int frameInde
     const JsonValue* curve = Find(valueMap, "curve");
     if (!curve || frameIndex >= timeline.CurveFrameCount() - 1)
         return;
-    if (curve->IsString()) {
-        if (curve->string == "stepped")
-            timeline.SetStepped(frameIndex);
+    // Any text and null are stepped, as the animation records read them: one
+    // animation plays the same from either form.
+    if (curve->IsString() || curve->IsNull()) {
+        timeline.SetStepped(frameIndex);
         return;
     }
     if (!curve->IsNumber())
