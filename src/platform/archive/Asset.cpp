@@ -2,8 +2,10 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/archive/AssetBundle.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
@@ -38,8 +40,53 @@ struct Reader {
         return true;
     }
 
+    static std::string Text(const rapidjson::Value& v) {
+        return std::string(v.GetString(), v.GetStringLength());
+    }
+
+    // {"link": path, "component": type} or {"asset": name}.
+    bool ReadLink(const rapidjson::Value& v, FieldValue& out) {
+        auto link = v.FindMember("link");
+        auto asset = v.FindMember("asset");
+        if (asset != v.MemberEnd()) {
+            if (link != v.MemberEnd() || v.MemberCount() != 1 || !asset->value.IsString() ||
+                asset->value.GetStringLength() == 0)
+                return Fail("an asset link is not {\"asset\": name}");
+            out = AssetLink{Text(asset->value)};
+            return true;
+        }
+        if (link == v.MemberEnd() || !link->value.IsString())
+            return Fail("a link has no \"link\" path text");
+        ObjectLink made{Text(link->value), {}};
+        size_t members = 1;
+        if (auto component = v.FindMember("component"); component != v.MemberEnd()) {
+            if (!component->value.IsString() || component->value.GetStringLength() == 0)
+                return Fail("a link's \"component\" is not a type name");
+            made.component = Text(component->value);
+            ++members;
+        }
+        if (v.MemberCount() != members)
+            return Fail("a link has members other than \"link\" and \"component\"");
+        out = std::move(made);
+        return true;
+    }
+
     bool ReadField(const rapidjson::Value& v, FieldValue& out) {
-        if (v.IsBool()) {
+        if (v.IsObject()) {
+            return ReadLink(v, out);
+        } else if (v.IsArray() && !v.Empty() && v[0].IsObject()) {
+            std::vector<ObjectLink> links;
+            for (const auto& one : v.GetArray()) {
+                FieldValue value;
+                if (!one.IsObject() || !ReadLink(one, value))
+                    return Fail("a link list holds something other than object links");
+                auto* link = std::get_if<ObjectLink>(&value);
+                if (!link)
+                    return Fail("a link list holds something other than object links");
+                links.push_back(std::move(*link));
+            }
+            out = std::move(links);
+        } else if (v.IsBool()) {
             out = v.GetBool();
         } else if (v.IsNumber()) {
             out = v.GetDouble();
@@ -122,8 +169,25 @@ struct Reader {
     }
 };
 
-// Builds `node` inactive under `parent`; components get their fields before anything wakes.
-GameObject* Build(const TemplateNode& node, Transform* parent, const std::string& templateName) {
+// A link field waiting for the whole tree.
+struct PendingLink {
+    Component* component;
+    const ComponentRegistry::LinkSetter* setter;
+    const ComponentSpec* spec;
+    const std::string* field;
+    const FieldValue* value;
+    std::string objectName;
+};
+
+bool IsLink(const FieldValue& value) {
+    return std::holds_alternative<ObjectLink>(value) ||
+           std::holds_alternative<std::vector<ObjectLink>>(value) || std::holds_alternative<AssetLink>(value);
+}
+
+// Builds `node` inactive under `parent`; components get their fields before
+// anything wakes, link fields are collected for the whole tree.
+GameObject* Build(const TemplateNode& node, Transform* parent, const std::string& templateName,
+                  std::vector<PendingLink>& links) {
     GameObject* object = GameObject::Create(node.name);
     object->SetActive(false);
     if (parent)
@@ -144,6 +208,13 @@ GameObject* Build(const TemplateNode& node, Transform* parent, const std::string
         if (!component)
             continue;
         for (const auto& [field, value] : spec.fields) {
+            const bool emptyList = std::holds_alternative<std::vector<double>>(value) &&
+                                   std::get<std::vector<double>>(value).empty();
+            if (auto link = type->links.find(field);
+                link != type->links.end() && (IsLink(value) || emptyList)) {
+                links.push_back(PendingLink{component, &link->second, &spec, &field, &value, node.name});
+                continue;
+            }
             auto setter = type->fields.find(field);
             if (setter == type->fields.end() || !setter->second(*component, value))
                 Logger::Instance().Warning("Template " + templateName + ": field \"" + field + "\" of " +
@@ -152,13 +223,83 @@ GameObject* Build(const TemplateNode& node, Transform* parent, const std::string
     }
     // A component may have given the object another kind of transform (the UI's rectangle).
     for (const auto& child : node.children) {
-        GameObject* built = Build(child, object->transform(), templateName);
+        GameObject* built = Build(child, object->transform(), templateName, links);
         built->SetActive(child.active);
     }
     return object;
 }
 
+// The object (or component) a link names; null when it names nothing.
+Object* Resolve(GameObject* root, const ObjectLink& link) {
+    // "" is the root itself; each part of a path the first child of that name.
+    GameObject* object = root;
+    if (!link.path.empty()) {
+        Transform* found = root->transform()->Find(link.path);
+        object = found ? found->gameObject() : nullptr;
+    }
+    if (!object || link.component.empty())
+        return object;
+    return ComponentRegistry::FindOn(*object, link.component);
+}
+
+std::string Describe(const ObjectLink& link) {
+    return "\"" + link.path + "\"" + (link.component.empty() ? "" : " (" + link.component + ")");
+}
+
 }  // namespace
+
+GameObjectTemplate::~GameObjectTemplate() = default;
+
+void GameObjectTemplate::Release() {
+    root_ = TemplateNode{};
+    heldAssets_.clear();
+    heldTemplates_.clear();
+}
+
+std::vector<std::string> GameObjectTemplate::LinkedAssetNames() const {
+    std::vector<std::string> names;
+    std::vector<const TemplateNode*> stack{&root_};
+    while (!stack.empty()) {
+        const TemplateNode* node = stack.back();
+        stack.pop_back();
+        for (const auto& spec : node->components) {
+            for (const auto& [field, value] : spec.fields) {
+                if (const auto* asset = std::get_if<AssetLink>(&value);
+                    asset && std::find(names.begin(), names.end(), asset->name) == names.end())
+                    names.push_back(asset->name);
+            }
+        }
+        for (const auto& child : node->children)
+            stack.push_back(&child);
+    }
+    return names;
+}
+
+void GameObjectTemplate::BindSiblings(AssetBundle& bundle) {
+    for (const std::string& name : LinkedAssetNames()) {
+        std::shared_ptr<Asset> asset = bundle.LoadAsset(name);
+        if (!asset)
+            continue;  // reported when a link to it is resolved
+        if (std::dynamic_pointer_cast<GameObjectTemplate>(asset))
+            heldTemplates_.emplace_back(name, asset);
+        else
+            heldAssets_.emplace_back(name, std::move(asset));
+    }
+}
+
+std::shared_ptr<Asset> GameObjectTemplate::LinkedAsset(const std::string& name) const {
+    for (const auto& [held, asset] : heldAssets_) {
+        if (held == name)
+            return asset->IsAlive() ? asset : nullptr;
+    }
+    for (const auto& [held, asset] : heldTemplates_) {
+        if (held == name) {
+            auto live = asset.lock();
+            return live && live->IsAlive() ? live : nullptr;
+        }
+    }
+    return nullptr;
+}
 
 std::variant<TemplateNode, std::string> GameObjectTemplate::Parse(std::string_view json) {
     rapidjson::Document doc;
@@ -177,7 +318,40 @@ GameObject* GameObjectTemplate::Instantiate(Transform* parent) const {
         return nullptr;
     if (parent && !parent->IsAlive())
         parent = nullptr;
-    GameObject* object = Build(root_, parent, Name());
+    std::vector<PendingLink> links;
+    GameObject* object = Build(root_, parent, Name(), links);
+    for (const PendingLink& pending : links) {
+        LinkTarget target;
+        std::string missing;
+        if (const auto* one = std::get_if<ObjectLink>(pending.value)) {
+            target.objects.push_back(Resolve(object, *one));
+            if (!target.objects.back())
+                missing = Describe(*one);
+        } else if (const auto* list = std::get_if<std::vector<ObjectLink>>(pending.value)) {
+            target.list = true;
+            for (const ObjectLink& link : *list) {
+                target.objects.push_back(Resolve(object, link));
+                if (!target.objects.back() && missing.empty())
+                    missing = Describe(link);
+            }
+        } else if (const auto* asset = std::get_if<AssetLink>(pending.value)) {
+            target.asset = LinkedAsset(asset->name);
+            if (!target.asset)
+                missing = "asset \"" + asset->name + "\"";
+        } else {
+            target.list = true;  // an empty list
+        }
+        if (!missing.empty()) {
+            Logger::Instance().Warning("Template " + Name() + ": link " + missing + " of field \"" +
+                                       *pending.field + "\" of " + pending.spec->type + " on \"" +
+                                       pending.objectName + "\" names nothing; the field is left unset");
+            continue;
+        }
+        if (pending.component->IsAlive() && !(*pending.setter)(*pending.component, target))
+            Logger::Instance().Warning("Template " + Name() + ": link of field \"" + *pending.field +
+                                       "\" of " + pending.spec->type + " on \"" + pending.objectName +
+                                       "\" names something of another type; the field is left unset");
+    }
     object->SetActive(root_.active);
     return object->IsAlive() ? object : nullptr;
 }

@@ -21,7 +21,9 @@
 
 namespace Engine {
 
+class AssetBundle;
 class GameObject;
+class Object;
 class Transform;
 
 class Asset {
@@ -33,6 +35,12 @@ class Asset {
 
     const std::string& Name() const { return name_; }
     bool IsAlive() const { return alive_; }
+    // The engine object the asset wraps (a sprite, texture, material or clip),
+    // or null; what a link to the asset gives a field that takes that object.
+    virtual std::shared_ptr<Object> Held() const { return nullptr; }
+    // Called once the archive has stored the asset, while it is open: a kind
+    // that needs sibling assets takes them here.
+    virtual void BindSiblings(AssetBundle& /*bundle*/) {}
     // Frees what the asset holds; it tests as gone afterwards.
     void Unload() {
         alive_ = false;
@@ -61,8 +69,24 @@ class TextAsset final : public Asset {
     std::string bytes_;
 };
 
-// A component field's value in a template: a JSON scalar or an array of numbers.
-using FieldValue = std::variant<bool, double, std::string, std::vector<double>>;
+// A link to an object of the same template: its path from the template's root
+// ("" is the root itself, "Viewport/Content" the first child "Viewport"'s first
+// child "Content"), optionally a component of it by registered type name.
+struct ObjectLink {
+    std::string path;
+    std::string component;
+    bool operator==(const ObjectLink&) const = default;
+};
+// A link to an asset of the template's own archive, by name.
+struct AssetLink {
+    std::string name;
+    bool operator==(const AssetLink&) const = default;
+};
+
+// A component field's value in a template: a JSON scalar, an array of numbers,
+// or a link ({"link": path, "component": type}, a list of those, {"asset": name}).
+using FieldValue = std::variant<bool, double, std::string, std::vector<double>, ObjectLink,
+                                std::vector<ObjectLink>, AssetLink>;
 
 struct ComponentSpec {
     std::string type;  // the name the component type is registered under
@@ -82,11 +106,15 @@ struct TemplateNode {
 
 // A scene-object template. Instantiating builds the tree inactive, adds the
 // components (unknown types are logged as warnings and left out), sets their
-// fields, then applies the active flags, so components wake with their fields set.
+// fields, resolves their links, then applies the active flags, so components
+// wake with their fields and links set. A link that names nothing leaves its
+// field unset with one warning; links never reach outside the template's tree
+// or its archive.
 class GameObjectTemplate final : public Asset {
   public:
     GameObjectTemplate(std::string name, TemplateNode root)
         : Asset(std::move(name)), root_(std::move(root)) {}
+    ~GameObjectTemplate() override;
     const TemplateNode& Root() const { return root_; }
     // The new tree under `parent` (local placement kept), or at the root of the
     // active scene. Null once the template is gone.
@@ -95,11 +123,22 @@ class GameObjectTemplate final : public Asset {
     // Reads the template description (docs/archives.md); an error text on failure.
     static std::variant<TemplateNode, std::string> Parse(std::string_view json);
 
+    // The asset names the template's links name, each once.
+    std::vector<std::string> LinkedAssetNames() const;
+    // Takes the linked assets from the archive while it is open, so the
+    // template still resolves them once the archive is closed. Other templates
+    // are held weakly (two templates naming each other keep no cycle).
+    void BindSiblings(AssetBundle& bundle) override;
+
   protected:
-    void Release() override { root_ = TemplateNode{}; }
+    void Release() override;
 
   private:
+    std::shared_ptr<Asset> LinkedAsset(const std::string& name) const;
+
     TemplateNode root_;
+    std::vector<std::pair<std::string, std::shared_ptr<Asset>>> heldAssets_;
+    std::vector<std::pair<std::string, std::weak_ptr<Asset>>> heldTemplates_;
 };
 
 }  // namespace Engine

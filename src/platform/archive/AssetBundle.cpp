@@ -224,6 +224,7 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name) {
         return nullptr;
     }
     loaded_[entry.name] = asset;
+    asset->BindSiblings(*this);
     return asset;
 }
 

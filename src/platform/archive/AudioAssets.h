@@ -17,6 +17,7 @@ class AudioClipAsset final : public Asset {
     AudioClipAsset(std::string name, std::shared_ptr<AudioClip> clip)
         : Asset(std::move(name)), clip_(std::move(clip)) {}
     const std::shared_ptr<AudioClip>& clip() const { return clip_; }
+    std::shared_ptr<Object> Held() const override { return clip_; }
 
   protected:
     void Release() override { clip_.reset(); }

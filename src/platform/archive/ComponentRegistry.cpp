@@ -7,6 +7,7 @@
 #include "platform/physics2d/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/World.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/WorldText.h"
 
@@ -19,10 +20,44 @@ std::map<std::string, ComponentRegistry::Type, std::less<>>& Types() {
     return types;
 }
 
+// Per component type, per link field.
+using RemapperTable = std::unordered_map<std::type_index, std::map<std::string, ComponentRegistry::Remapper>>;
+RemapperTable& Remappers() {
+    static RemapperTable remappers;
+    return remappers;
+}
+
+// Object::Instantiate's hook: the copy's link fields follow the copied tree.
+void RemapCopiedLinks(const Component& source, Component& copy, const CloneMap& map) {
+    auto it = Remappers().find(typeid(source));
+    if (it == Remappers().end())
+        return;
+    for (const auto& [field, remap] : it->second)
+        remap(copy, map);
+}
+
 }  // namespace
 
-void ComponentRegistry::Register(const std::string& name, Factory factory) {
-    Types()[name] = Type{std::move(factory), {}};
+void ComponentRegistry::Register(const std::string& name, Factory factory, Finder finder) {
+    Types()[name] = Type{std::move(factory), std::move(finder), {}, {}};
+    World::SetCloneFixup(&RemapCopiedLinks);
+}
+
+void ComponentRegistry::AddLink(const std::string& typeName, const std::string& field, LinkSetter setter) {
+    auto it = Types().find(typeName);
+    if (it != Types().end())
+        it->second.links[field] = std::move(setter);
+}
+
+void ComponentRegistry::AddRemapper(std::type_index type, const std::string& field, Remapper remapper) {
+    Remappers()[type][field] = std::move(remapper);
+}
+
+Component* ComponentRegistry::FindOn(const GameObject& object, std::string_view typeName) {
+    if (typeName == "Transform")
+        return object.transform();
+    const Type* type = Find(typeName);
+    return type && type->finder ? type->finder(object) : nullptr;
 }
 
 void ComponentRegistry::AddField(const std::string& typeName, const std::string& field, Setter setter) {

@@ -7,18 +7,31 @@
 //   ComponentType<Spin>("Spin").Field("speed", &Spin::speed).Field("label", &Spin::label);
 //
 // Field setters take bool, integer, float, double, string, enumeration (by
-// number), Vector2, Vector3 and Color (3 or 4 numbers) members (Field) or
-// setters of those (Property);
+// number), Vector2, Vector3, Color (3 or 4 numbers) and Color32 (3 or 4 whole
+// numbers 0..255; alpha 255 when left out) members (Field) or setters of
+// those (Property);
 // a value of another kind is refused (the setter returns false and the field
-// is left as it was; the instantiation logs a warning). Main thread only.
+// is left as it was; the instantiation logs a warning).
+//
+// Links (Link, LinkProperty) take what a template's link names, resolved
+// before anything of the new tree wakes: a Ref<U> member takes one object of
+// the template (the object itself, its transform or its first U when no
+// component type is named), a std::vector<Ref<U>> a list of them, and a
+// std::shared_ptr<A> an asset of the template's archive (the asset itself, or
+// the engine object it holds: a sprite, texture, material or clip). A copy
+// made by Object::Instantiate re-points every link field that named an object
+// of the copied tree to its copy. Main thread only.
 #pragma once
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/archive/Asset.h"
@@ -26,24 +39,49 @@
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Transform.h"
 
 namespace Engine {
+
+// What a template link resolved to: the named objects (a game object, or the
+// named component), one per link of a list, or the named asset.
+struct LinkTarget {
+    std::vector<Object*> objects;
+    std::shared_ptr<Asset> asset;
+    bool list = false;
+};
+
+// Source objects of a copied tree (objects, transforms, components) to their copies.
+using CloneMap = std::unordered_map<const Object*, Object*>;
 
 class ComponentRegistry {
   public:
     using Factory = std::function<Component*(GameObject&)>;
+    // The object's component of the type, or null.
+    using Finder = std::function<Component*(const GameObject&)>;
     using Setter = std::function<bool(Component&, const FieldValue&)>;
+    using LinkSetter = std::function<bool(Component&, const LinkTarget&)>;
+    // Re-points a copy's link field from the source tree to the copied tree.
+    using Remapper = std::function<void(Component& copy, const CloneMap& map)>;
 
     struct Type {
         Factory factory;
+        Finder finder;
         std::map<std::string, Setter, std::less<>> fields;
+        std::map<std::string, LinkSetter, std::less<>> links;
     };
 
     // Adds or replaces the type of that name.
-    static void Register(const std::string& name, Factory factory);
+    static void Register(const std::string& name, Factory factory, Finder finder = nullptr);
     static void AddField(const std::string& typeName, const std::string& field, Setter setter);
+    static void AddLink(const std::string& typeName, const std::string& field, LinkSetter setter);
+    static void AddRemapper(std::type_index type, const std::string& field, Remapper remapper);
     static const Type* Find(std::string_view name);
     static std::vector<std::string> Names();
+    // The component a link names on `object`: "Transform" is the object's
+    // transform, any other name a registered type's finder. Null when none.
+    static Component* FindOn(const GameObject& object, std::string_view typeName);
 
     // The engine layer's own components: "Looper", "Camera", "SpriteRenderer",
     // "MeshRenderer", "MeshFilter", the 2D colliders, "AudioSource", "Animator",
@@ -95,6 +133,19 @@ bool Assign(M& member, const FieldValue& value) {
                            static_cast<float>((*v)[2]), v->size() == 4 ? static_cast<float>((*v)[3]) : 1.0f);
             return true;
         }
+    } else if constexpr (std::is_same_v<M, Color32>) {
+        if (const auto* v = std::get_if<std::vector<double>>(&value);
+            v && (v->size() == 3 || v->size() == 4)) {
+            uint8_t bytes[4] = {0, 0, 0, 255};
+            for (size_t i = 0; i < v->size(); ++i) {
+                const double d = (*v)[i];
+                if (!(d >= 0 && d <= 255) || d != std::floor(d))
+                    return false;
+                bytes[i] = static_cast<uint8_t>(d);
+            }
+            member = Color32(bytes[0], bytes[1], bytes[2], bytes[3]);
+            return true;
+        }
     } else if constexpr (std::is_same_v<M, Vector3>) {
         if (const auto* v = std::get_if<std::vector<double>>(&value); v && v->size() == 3) {
             member = Vector3(static_cast<float>((*v)[0]), static_cast<float>((*v)[1]),
@@ -107,6 +158,87 @@ bool Assign(M& member, const FieldValue& value) {
     return false;
 }
 
+// The U a link target gives: the object itself when it is a U, else (for a
+// game object) its transform or its first U; a game object from a component.
+template <typename U>
+U* LinkAs(Object* target) {
+    if (!target)
+        return nullptr;
+    if (auto* direct = dynamic_cast<U*>(target))
+        return direct;
+    auto* object = dynamic_cast<GameObject*>(target);
+    if constexpr (std::is_same_v<U, GameObject>) {
+        if (auto* component = dynamic_cast<Component*>(target))
+            return component->gameObject();
+        return nullptr;
+    } else {
+        if (!object)
+            return nullptr;  // a component of another type was named
+        if (auto* transform = dynamic_cast<U*>(object->transform()))
+            return transform;
+        return object->GetComponent<U>();
+    }
+}
+
+template <typename M>
+struct LinkMember : std::false_type {};
+template <typename U>
+struct LinkMember<Ref<U>> : std::true_type {
+    static bool Assign(Ref<U>& member, const LinkTarget& target) {
+        if (target.list || target.objects.size() != 1)
+            return false;
+        U* value = LinkAs<U>(target.objects.front());
+        if (!value)
+            return false;
+        member = value;
+        return true;
+    }
+    static void Remap(Ref<U>& member, const CloneMap& map) {
+        if (U* now = member.Get()) {
+            const Object* source = dynamic_cast<const Object*>(now);
+            if (auto it = map.find(source); it != map.end())
+                member = LinkAs<U>(it->second);
+        }
+    }
+};
+template <typename U>
+struct LinkMember<std::vector<Ref<U>>> : std::true_type {
+    static bool Assign(std::vector<Ref<U>>& member, const LinkTarget& target) {
+        if (!target.list)
+            return false;
+        std::vector<Ref<U>> values;
+        for (Object* object : target.objects) {
+            U* value = LinkAs<U>(object);
+            if (!value)
+                return false;
+            values.emplace_back(value);
+        }
+        member = std::move(values);
+        return true;
+    }
+    static void Remap(std::vector<Ref<U>>& member, const CloneMap& map) {
+        for (Ref<U>& one : member)
+            LinkMember<Ref<U>>::Remap(one, map);
+    }
+};
+template <typename A>
+struct LinkMember<std::shared_ptr<A>> : std::true_type {
+    static bool Assign(std::shared_ptr<A>& member, const LinkTarget& target) {
+        if (!target.asset || !target.asset->IsAlive())
+            return false;
+        std::shared_ptr<A> value;
+        if constexpr (std::is_base_of_v<Asset, A>)
+            value = std::dynamic_pointer_cast<A>(target.asset);
+        else
+            value = std::dynamic_pointer_cast<A>(target.asset->Held());
+        if (!value)
+            return false;
+        member = std::move(value);
+        return true;
+    }
+    static void Remap(std::shared_ptr<A>&, const CloneMap&) {}  // assets are shared, not copied
+};
+
 }  // namespace ComponentFields
 
 // Typed registration: the component is added with AddComponent<T>().
@@ -115,11 +247,67 @@ class ComponentType {
   public:
     explicit ComponentType(std::string name) : name_(std::move(name)) {
         ComponentRegistry::Register(
-            name_, [](GameObject& object) -> Component* { return object.AddComponent<T>(); });
+            name_, [](GameObject& object) -> Component* { return object.AddComponent<T>(); }, Finder());
     }
     // With a factory of its own (a transform kind, which replaces the object's transform).
     ComponentType(std::string name, ComponentRegistry::Factory factory) : name_(std::move(name)) {
-        ComponentRegistry::Register(name_, std::move(factory));
+        ComponentRegistry::Register(name_, std::move(factory), Finder());
+    }
+
+    // A member that takes a template link (Ref<U>, std::vector<Ref<U>>, std::shared_ptr<A>).
+    template <typename M>
+    requires ComponentFields::LinkMember<M>::value ComponentType& Link(const std::string& field,
+                                                                       M T::*member) {
+        ComponentRegistry::AddLink(name_, field, [member](Component& component, const LinkTarget& target) {
+            auto* typed = dynamic_cast<T*>(&component);
+            return typed && ComponentFields::LinkMember<M>::Assign(typed->*member, target);
+        });
+        ComponentRegistry::AddRemapper(typeid(T), field, [member](Component& copy, const CloneMap& map) {
+            if (auto* typed = dynamic_cast<T*>(&copy))
+                ComponentFields::LinkMember<M>::Remap(typed->*member, map);
+        });
+        return *this;
+    }
+
+    // A link handed to the component's setter (what the setter takes: U*,
+    // std::vector<U*> or std::shared_ptr<A>). The component keeps what it needs.
+    template <typename V, typename Base>
+    requires std::is_base_of_v<Base, T> ComponentType& LinkProperty(const std::string& field,
+                                                                    void (Base::*setter)(V)) {
+        using Value = std::decay_t<V>;
+        ComponentRegistry::AddLink(name_, field, [setter](Component& component, const LinkTarget& target) {
+            auto* typed = dynamic_cast<T*>(&component);
+            if (!typed)
+                return false;
+            if constexpr (std::is_pointer_v<Value>) {
+                auto* value =
+                    target.list || target.objects.size() != 1
+                        ? nullptr
+                        : ComponentFields::LinkAs<std::remove_pointer_t<Value>>(target.objects.front());
+                if (!value)
+                    return false;
+                (typed->*setter)(value);
+            } else if constexpr (ComponentFields::LinkMember<Value>::value) {
+                Value value{};
+                if (!ComponentFields::LinkMember<Value>::Assign(value, target))
+                    return false;
+                (typed->*setter)(std::move(value));
+            } else {
+                using Element = std::remove_pointer_t<typename Value::value_type>;
+                if (!target.list)
+                    return false;
+                Value values;
+                for (Object* object : target.objects) {
+                    Element* one = ComponentFields::LinkAs<Element>(object);
+                    if (!one)
+                        return false;
+                    values.push_back(one);
+                }
+                (typed->*setter)(std::move(values));
+            }
+            return true;
+        });
+        return *this;
     }
     template <typename M>
     ComponentType& Field(const std::string& field, M T::*member) {
@@ -146,6 +334,15 @@ class ComponentType {
     }
 
   private:
+    static ComponentRegistry::Finder Finder() {
+        return [](const GameObject& object) -> Component* {
+            if constexpr (std::is_base_of_v<Transform, T>)
+                return dynamic_cast<T*>(object.transform());
+            else
+                return object.GetComponent<T>();
+        };
+    }
+
     std::string name_;
 };
 

@@ -21,6 +21,7 @@ class TextureAsset final : public Asset {
     TextureAsset(std::string name, std::shared_ptr<Texture2D> texture)
         : Asset(std::move(name)), texture_(std::move(texture)) {}
     const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+    std::shared_ptr<Object> Held() const override { return texture_; }
 
   protected:
     void Release() override { texture_.reset(); }
@@ -35,6 +36,7 @@ class SpriteAsset final : public Asset {
     SpriteAsset(std::string name, std::shared_ptr<Sprite> sprite, std::shared_ptr<TextureAsset> page)
         : Asset(std::move(name)), sprite_(std::move(sprite)), page_(std::move(page)) {}
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+    std::shared_ptr<Object> Held() const override { return sprite_; }
 
   protected:
     void Release() override {
@@ -54,6 +56,7 @@ class MaterialAsset final : public Asset {
     MaterialAsset(std::string name, std::shared_ptr<Material> material)
         : Asset(std::move(name)), material_(std::move(material)) {}
     const std::shared_ptr<Material>& material() const { return material_; }
+    std::shared_ptr<Object> Held() const override { return material_; }
 
   protected:
     void Release() override { material_.reset(); }

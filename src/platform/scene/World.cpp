@@ -557,7 +557,16 @@ void World::Reset() {
     loadedHandlers_.clear();
 }
 
-GameObject* World::CloneTree(const GameObject& source, GameObject* parentCopy, bool isRoot) {
+namespace {
+World::CloneFixup cloneFixup = nullptr;
+}  // namespace
+
+void World::SetCloneFixup(CloneFixup fixup) {
+    cloneFixup = fixup;
+}
+
+GameObject* World::CloneTree(const GameObject& source, GameObject* parentCopy, bool isRoot,
+                             CloneRecord& record) {
     GameObject* copy = CreateObject(isRoot ? source.Name() + "(Clone)" : source.Name());
     // Held off until the whole copy is built: nothing wakes yet.
     copy->activeInHierarchy_ = false;
@@ -566,6 +575,8 @@ GameObject* World::CloneTree(const GameObject& source, GameObject* parentCopy, b
     if (auto kind = source.transform_->CloneKind())
         ReplaceTransform(*copy, std::move(kind));
     Transform& t = *copy->transform_;
+    record.first[&source] = copy;
+    record.first[source.transform_.get()] = &t;
     t.localPosition_ = source.transform_->localPosition_;
     t.localRotation_ = source.transform_->localRotation_;
     t.localScale_ = source.transform_->localScale_;
@@ -593,10 +604,12 @@ GameObject* World::CloneTree(const GameObject& source, GameObject* parentCopy, b
         clone->owner_ = copy;
         clone->runSlot_ = static_cast<int>(runList_.size());
         runList_.push_back(clone.get());
+        record.first[c.get()] = clone.get();
+        record.second.emplace_back(c.get(), clone.get());
         copy->components_.push_back(std::move(clone));
     }
     for (Transform* child : source.transform_->children_)
-        CloneTree(*child->gameObject(), copy, false);
+        CloneTree(*child->gameObject(), copy, false, record);
     return copy;
 }
 
@@ -605,7 +618,12 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
         return nullptr;
     if (parent && (!parent->IsAlive() || !parent->gameObject() || parent->gameObject()->dying_))
         parent = nullptr;
-    GameObject* copy = CloneTree(original, nullptr, true);
+    CloneRecord record;
+    GameObject* copy = CloneTree(original, nullptr, true, record);
+    if (cloneFixup) {
+        for (const auto& [source, clone] : record.second)
+            cloneFixup(*source, *clone, record.first);
+    }
     if (parent) {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), copy), roots_.end());
         copy->transform_->parent_ = parent;

@@ -39,6 +39,12 @@ class World {
     void Destroy(Object* object, float delaySeconds);
     void DestroyImmediate(Object* object);
     GameObject* Instantiate(const GameObject& original, Transform* parent);
+    // Run by Instantiate for every copied component before the copy wakes, with
+    // the source objects (objects, transforms, components) mapped to their
+    // copies. The template layer installs it to re-point link fields.
+    using CloneFixup = void (*)(const Component& source, Component& copy,
+                                const std::unordered_map<const Object*, Object*>& map);
+    static void SetCloneFixup(CloneFixup fixup);
     void DontDestroyOnLoad(Object* object);
     GameObject* Find(std::string_view nameOrPath) const;
     const std::string& SceneName(const GameObject& object) const;
@@ -98,7 +104,9 @@ class World {
     void Tidy();  // frees buried memory and compacts the run list when no callback runs
     void RunPass(HookFn hook);
     void LoadNow(const std::string& name);
-    GameObject* CloneTree(const GameObject& source, GameObject* parentCopy, bool isRoot);
+    using CloneRecord = std::pair<std::unordered_map<const Object*, Object*>,
+                                  std::vector<std::pair<const Component*, Component*>>>;
+    GameObject* CloneTree(const GameObject& source, GameObject* parentCopy, bool isRoot, CloneRecord& record);
     static void SetSceneOf(GameObject& object, int scene);
 
     std::unordered_map<int, std::shared_ptr<GameObject>> objects_;

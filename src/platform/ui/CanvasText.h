@@ -60,6 +60,7 @@ class CanvasText : public MaskableGraphic, public ILayoutElement {
         return geometry_.AddPreDrawHandler(std::move(handler));
     }
     void RemovePreDrawHandler(int token) { geometry_.RemovePreDrawHandler(token); }
+    int preDrawHandlerCount() const { return geometry_.preDrawHandlerCount(); }
 
     // The link under a screen point seen through `camera` (null: overlay), else -1.
     int FindIntersectingLink(Vector2 screenPoint, const Camera* camera);

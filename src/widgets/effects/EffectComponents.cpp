@@ -1,14 +1,60 @@
 #include "widgets/effects/EffectComponents.h"
 
 #include "platform/archive/ComponentRegistry.h"
+#include "platform/ui/CanvasText.h"
+#include "platform/ui/InputField.h"
 #include "widgets/effects/ColliderGraphic.h"
+#include "widgets/effects/ColorImage.h"
+#include "widgets/effects/CurvedTMPText.h"
+#include "widgets/effects/CustomPlaceholder.h"
+#include "widgets/effects/DebugEmptyImg.h"
+#include "widgets/effects/Gradient.h"
+#include "widgets/effects/MaskProgress.h"
+#include "widgets/effects/MultipleImage.h"
+#include "widgets/effects/NinePatchMask.h"
+#include "widgets/effects/Slant.h"
+#include "widgets/effects/TextMark.h"
+#include "widgets/effects/TextMask.h"
 #include "widgets/effects/TextWordEffect.h"
 
 namespace TesselFrameWork {
 
 void RegisterEffectComponents() {
-    Engine::ComponentType<ColliderGraphic>("ColliderGraphic");
-    Engine::ComponentType<TextWordEffect>("TextWordEffect");
+    using Engine::ComponentType;
+    ComponentType<ColliderGraphic>("ColliderGraphic");
+    ComponentType<TextWordEffect>("TextWordEffect");
+    // Mesh effects: fields set through their setters, so that a layout's
+    // value asks the same rebuild (and gets the same checks) as a script's.
+    ComponentType<Gradient>("Gradient")
+        .Property("m_TopColor", static_cast<void (Gradient::*)(Engine::Color32)>(&Gradient::SetTopColor))
+        .Property("m_BottomColor",
+                  static_cast<void (Gradient::*)(Engine::Color32)>(&Gradient::SetBottomColor))
+        .Property("m_Horizontal", &Gradient::SetHorizontal);
+    ComponentType<GradientAngle>("GradientAngle")
+        .Property("m_TopColor",
+                  static_cast<void (GradientAngle::*)(Engine::Color32)>(&GradientAngle::SetTopColor))
+        .Property("m_BottomColor",
+                  static_cast<void (GradientAngle::*)(Engine::Color32)>(&GradientAngle::SetBottomColor))
+        .Property("m_Angle", &GradientAngle::SetAngle);
+    ComponentType<ColorImage>("ColorImage")
+        .Property("m_LeftBottom", &ColorImage::SetLeftBottom)
+        .Property("m_LeftTop", &ColorImage::SetLeftTop)
+        .Property("m_RightTop", &ColorImage::SetRightTop)
+        .Property("m_RightBottom", &ColorImage::SetRightBottom);
+    ComponentType<Slant>("Slant").Property("m_Ratio", &Slant::SetRatio);
+    ComponentType<SlantY>("SlantY").Property("m_Offset", &SlantY::SetOffset);
+    ComponentType<MaskProgress>("MaskProgress").Property("m_Progress", &MaskProgress::SetProgress);
+    ComponentType<NinePatchMask>("NinePatchMask")
+        .Property("m_Center", &NinePatchMask::SetCenter)
+        .Property("m_Size", &NinePatchMask::SetSize);
+    ComponentType<MultipleImage>("MultipleImage");
+    ComponentType<TextMark>("TextMark");
+    ComponentType<CurvedTMPText>("CurvedTMPText").Field("radius", &CurvedTMPText::radius);
+    ComponentType<TextMask>("TextMask").Link("m_Target", &TextMask::m_Target).Field("m_Rate", &TextMask::m_Rate);
+    ComponentType<CustomPlaceholder>("CustomPlaceholder")
+        .Link("m_inputField", &CustomPlaceholder::m_inputField)
+        .Link("m_placeholder", &CustomPlaceholder::m_placeholder);
+    ComponentType<DebugEmptyImg>("DebugEmptyImg");
 }
 
 }  // namespace TesselFrameWork

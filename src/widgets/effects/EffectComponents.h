@@ -1,5 +1,9 @@
-// Registers the effect components with the template loader ("ColliderGraphic",
-// "TextWordEffect"). The client calls it with the other installs.
+// Registers the effect components with the template loader, with the fields
+// layouts set: "ColliderGraphic", "TextWordEffect", the mesh effects
+// "Gradient", "GradientAngle", "ColorImage", "Slant", "SlantY",
+// "MaskProgress", "NinePatchMask", "MultipleImage", "TextMark", "TextMask", and the text tools
+// "CurvedTMPText", "CustomPlaceholder" and "DebugEmptyImg". The client calls it
+// with the other installs.
 #pragma once
 
 namespace TesselFrameWork {

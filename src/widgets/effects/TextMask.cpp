@@ -4,6 +4,7 @@
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
+#include "widgets/effects/MeshEffectMath.h"
 
 using Engine::UIVertex;
 
@@ -39,16 +40,7 @@ void TextMask::UpdateMask() {
 
 void TextMask::AddQuad(float x0, float y0, float x1, float y1, const std::vector<UIVertex>& source,
                        std::vector<UIVertex>& output) {
-    if (source.size() < 6)
-        return;
-    const int from[6] = {0, 1, 2, 2, 4, 0};
-    const Engine::Vector3 at[6] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0},
-                                   {x1, y1, 0}, {x1, y0, 0}, {x0, y0, 0}};
-    for (int i = 0; i < 6; ++i) {
-        UIVertex v = source[from[i]];
-        v.position = at[i];
-        output.push_back(v);
-    }
+    TesselFrameWork::AppendCornerQuad(x0, y0, x1, y1, source, output);
 }
 
 void TextMask::ModifyMesh(Engine::VertexHelper& vertices) {

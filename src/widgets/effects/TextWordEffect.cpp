@@ -139,18 +139,30 @@ void TextWordEffect::ClearEffect(Engine::UI::CanvasText* text) {
 }
 
 void TextWordEffect::Awake() {
-    auto* text = GetComponent<Engine::UI::CanvasText>();
-    m_TextUI = Engine::Ref<Engine::UI::CanvasText>(text);
-    if (text) {
-        Engine::Ref<TextWordEffect> self(this);
-        hookToken_ = text->AddPreDrawHandler([self](Engine::TextInfo& info) {
-            if (TextWordEffect* effect = self.Get())
-                effect->OnEffect(info);
-        });
-    }
+    m_TextUI = Engine::Ref<Engine::UI::CanvasText>(GetComponent<Engine::UI::CanvasText>());
+}
+
+void TextWordEffect::OnEnable() {
+    RemoveHook();
+    Engine::UI::CanvasText* text = m_TextUI.Get();
+    if (!text)
+        return;
+    Engine::Ref<TextWordEffect> self(this);
+    hookToken_ = text->AddPreDrawHandler([self](Engine::TextInfo& info) {
+        if (TextWordEffect* effect = self.Get())
+            effect->OnEffect(info);
+    });
+}
+
+void TextWordEffect::OnDisable() {
+    RemoveHook();
 }
 
 void TextWordEffect::OnDestroy() {
+    RemoveHook();
+}
+
+void TextWordEffect::RemoveHook() {
     if (Engine::UI::CanvasText* text = m_TextUI.Get(); text && hookToken_)
         text->RemovePreDrawHandler(hookToken_);
     hookToken_ = 0;
@@ -202,6 +214,28 @@ void TextWordEffect::ShowFlash(int32_t index, int32_t count, float duration, int
     auto effect = std::make_unique<FlashEffect>();
     effect->Init(index, count, duration, loop);
     AddEffect(std::move(effect));
+}
+
+void TextWordEffect::ShowEffect(const EffectInfo& info) {
+    switch (static_cast<EffectType>(info.type)) {
+        case EffectType::Jump:
+            ShowJump(info.index, info.count, info.duration, info.loop, info.param1);
+            break;
+        case EffectType::Shake:
+            ShowShake(info.index, info.count, info.duration, info.loop, info.param1);
+            break;
+        case EffectType::Wobble:
+            ShowWobble(info.index, info.count, info.duration, info.loop, info.param1);
+            break;
+        case EffectType::Scale:
+            ShowScale(info.index, info.count, info.duration, info.loop, info.param1);
+            break;
+        case EffectType::Flash:
+            ShowFlash(info.index, info.count, info.duration, info.loop);
+            break;
+        default:
+            break;
+    }
 }
 
 void TextWordEffect::Update() {

@@ -312,6 +312,51 @@ namespace {
 
 // Listeners of toggles, input fields and drop-downs added by scripts; removing
 // them keeps the template's own.
+// A jump started from a script with the real font: "b" and "c" rise by half the
+// font size at mid-cycle, and the frame that ends the second cycle draws them in
+// place; the component then switches off and leaves the text without its hook.
+TEST_F(UtilToolSceneTest, WordEffectFromAScriptLiftsItsRangeAndEndsItself) {
+    clock().SetStep(0.125);  // exact in binary: the cycle ends on a known frame
+    Engine::RectTransform* canvasRt = Engine::RectTransform::CreateObject("Canvas");
+    canvasRt->gameObject()->AddComponent<Engine::Canvas>();
+    Engine::RectTransform* textRt = Engine::RectTransform::CreateObject("Text", canvasRt);
+    textRt->SetSizeDelta({400, 100});
+    auto* text = textRt->gameObject()->AddComponent<Engine::UI::CanvasText>();
+    text->SetFontSize(40);
+    text->SetText("abcd");
+    Step();
+    const auto firstVertices = [&] {
+        const Engine::TextInfo& info = text->textInfo();
+        std::vector<Engine::Vector3> out;
+        for (int i = 0; i < info.characterCount; ++i) {
+            const Engine::CharacterInfo& c = info.characterInfo[i];
+            out.push_back(info.meshInfo[c.materialReferenceIndex].vertices[c.vertexIndex]);
+        }
+        return out;
+    };
+    const std::vector<Engine::Vector3> plain = firstVertices();
+    ASSERT_EQ(plain.size(), 4u);
+    ASSERT_TRUE(text->textInfo().characterInfo[1].isVisible);
+    const int handlers = text->preDrawHandlerCount();
+    SetGlobal("text", text);
+
+    Run("TesselFrameWork.UtilTool.ShowWordEffect(text, 1, 1, 2, 0.5, 2, 0.5)");
+    Step(2);  // 0.25 s: mid-cycle
+    std::vector<Engine::Vector3> now = firstVertices();
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(now[i].y - plain[i].y, (i == 1 || i == 2) ? 20.0f : 0.0f) << i;
+    auto* effect = text->gameObject()->GetComponent<TextWordEffect>();
+    ASSERT_TRUE(effect);
+    Step(5);
+    EXPECT_EQ(effect->EffectCount(), 1u) << "0.875 s: the second cycle still runs";
+    Step();  // 1 s: the second cycle ends in this frame
+    EXPECT_EQ(effect->EffectCount(), 0u);
+    EXPECT_EQ(firstVertices(), plain);
+    Step();
+    EXPECT_FALSE(effect->Enabled());
+    EXPECT_EQ(text->preDrawHandlerCount(), handlers) << "the idle text holds no handler of it";
+}
+
 TEST_F(UtilToolSceneTest, WidgetListenersThroughScripts) {
     Engine::RectTransform* canvasRt = Engine::RectTransform::CreateObject("Canvas");
     canvasRt->gameObject()->AddComponent<Engine::Canvas>();
