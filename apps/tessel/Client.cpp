@@ -45,6 +45,7 @@
 #include "webcache/WebCacheRoot.h"
 #include "widgets/audio/AudioManager.h"
 #include "widgets/effects/EffectComponents.h"
+#include "widgets/lists/ListComponents.h"
 
 namespace TesselClient {
 
@@ -121,6 +122,7 @@ void InstallSubsystems() {
     // After the native bridge's start: the sound manager under "AudioPool".
     TesselFrameWork::InstallAudioIntoRoot();
     TesselFrameWork::RegisterEffectComponents();
+    TesselFrameWork::Vexa::RegisterListComponents();
     TesselFrameWork::InstallCharacterPicking();
 }
 

@@ -29,6 +29,8 @@
 #include "resources/loading/SharedLoadingState.h"
 #include "webcache/TextureLoader.h"
 #include "widgets/audio/AudioMono.h"
+#include "widgets/lists/MultiplePrefabsList.h"
+#include "widgets/lists/NormalList.h"
 
 namespace TesselFrameWork {
 
@@ -112,6 +114,42 @@ namespace TesselFrameWork {
     X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                                \
       void(const std::shared_ptr<Engine::AudioClip>&))                                                    \
     X(System_Action_string_int_string, "System", "Action_string_int_string",                              \
-      void(const std::string&, int32_t, const std::string&))
+      void(const std::string&, int32_t, const std::string&))                                              \
+    TESSEL_LIST_CALLBACK_TYPES(X)
+
+// The list layer's callback types.
+#define TESSEL_LIST_CALLBACK_TYPES(X)                                                                     \
+    X(TesselFrameWork_Vexa_MultiplePrefabsEntry_GetPrefabIndexFunc, "TesselFrameWork.Vexa.MultiplePrefabsEntry", \
+      "GetPrefabIndexFunc", int32_t(int32_t))                                                             \
+    X(System_Action_int_Engine_Transform, "System", "Action_int_Engine_Transform",                        \
+      void(int32_t, Engine::Transform*))                                                                  \
+    X(System_Action_bool_double, "System", "Action_bool_double", void(bool, double))                      \
+    X(System_Action_Com_Carrowin_Vexa_Core_IVexa, "System", "Action_Com_Carrowin_Vexa_Core_IVexa",        \
+      void(Com::Carrowin::Vexa::Core::IVexa*))                                                            \
+    X(System_Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder, "System",                                 \
+      "Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder",                                                \
+      void(std::shared_ptr<Com::Carrowin::Vexa::Core::BaseItemViewsHolder>))                              \
+    X(System_Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder_TesselFrameWork_Vexa_NormalModified_NormalItemModel, \
+      "System", "Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder_TesselFrameWork_Vexa_NormalModified_NormalItemModel", \
+      void(std::shared_ptr<Com::Carrowin::Vexa::Core::BaseItemViewsHolder>,                               \
+           std::shared_ptr<Vexa::NormalModified::NormalItemModel>))                                       \
+    X(System_Action_double_int, "System", "Action_double_int", void(double, int32_t))                     \
+    X(System_Action_Engine_Vector2_double, "System", "Action_Engine_Vector2_double",                      \
+      void(Engine::Vector2, double))                                                                      \
+    X(System_Action_double, "System", "Action_double", void(double))                                      \
+    X(System_Action_int_int_Engine_Transform, "System", "Action_int_int_Engine_Transform",                \
+      void(int32_t, int32_t, Engine::Transform*))                                                         \
+    X(System_Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder_TesselFrameWork_Vexa_ContentSizeItemModel, \
+      "System", "Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder_TesselFrameWork_Vexa_ContentSizeItemModel", \
+      void(std::shared_ptr<Com::Carrowin::Vexa::Core::BaseItemViewsHolder>,                               \
+           std::shared_ptr<Vexa::ContentSizeItemModel>))                                                  \
+    X(System_Action_TesselFrameWork_Vexa_MultiplePrefabsHodler, "System",                                 \
+      "Action_TesselFrameWork_Vexa_MultiplePrefabsHodler", void(std::shared_ptr<Vexa::MultiplePrefabsHodler>)) \
+    X(System_Action_TesselFrameWork_Vexa_MultiplePrefabsHodler_TesselFrameWork_Vexa_MultiplePrefabsModel, \
+      "System", "Action_TesselFrameWork_Vexa_MultiplePrefabsHodler_TesselFrameWork_Vexa_MultiplePrefabsModel", \
+      void(std::shared_ptr<Vexa::MultiplePrefabsHodler>, std::shared_ptr<Vexa::MultiplePrefabsModel>))   \
+    X(System_Action_double_double, "System", "Action_double_double", void(double, double))                \
+    X(System_Action_bool_bool, "System", "Action_bool_bool", void(bool, bool))
+
 
 }  // namespace TesselFrameWork
