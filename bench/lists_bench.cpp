@@ -40,7 +40,7 @@ struct LuaFill {
 };
 
 struct ListScene {
-    VexaCore* adapter = nullptr;
+    Com::Carrowin::Vexa::Core::VexaCore* adapter = nullptr;
 
     ListScene(int items, bool contentSized, LuaFill& fill) {
         Screen::SetResolution(1080, 1920);
