@@ -4,9 +4,9 @@
 // properties by name, and on the usual raw layout (a userdata whose
 // metatable's __index is the methods table). BM_BindingRatios times every side
 // in one run and reports the ratios as counters. BM_CallbackFire compares
-// firing a script callback from C++ with a raw lua_pcall of the same function
-// and counts heap allocations per fire; BM_ConvertManyFunctions reports the
-// peak memory of one long call that converts 2 M functions.
+// firing a script callback from C++ with a hand-written protected call of the
+// same function (and with a bare lua_pcall) and counts heap allocations per fire; BM_ConvertManyFunctions
+// reports the peak memory of one long call that converts 2 M functions.
 #include <sys/resource.h>
 
 #include <atomic>
@@ -288,72 +288,127 @@ struct CallbackBench {
         function = luaL_ref(L, LUA_REGISTRYINDEX);
     }
     ~CallbackBench() { runtime.Close(); }
-    void RawPCall() {
+    // A bare protected call of the function, without a message handler.
+    void BarePCall() {
         lua_State* L = lua.L();
         lua_rawgeti(L, LUA_REGISTRYINDEX, function);
         lua_pushinteger(L, 1);
         if (lua_pcall(L, 1, 0, 0) != 0)
             lua_pop(L, 1);
     }
+    // The hand-written call with the runtime's message handler: the handler
+    // and the function from the registry, the argument, lua_pcall with the
+    // handler's index, the stack height restored.
+    void HandPCall() {
+        lua_State* L = lua.L();
+        const int top = lua_gettop(L);
+        runtime.PushMessageHandler();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+        lua_pushinteger(L, 1);
+        lua_pcall(L, 1, 0, top + 1);
+        lua_settop(L, top);
+    }
+    // The same inside a loop that pushed the handler once, at index `handler`.
+    void LoopPCall(int handler) {
+        lua_State* L = lua.L();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+        lua_pushinteger(L, 1);
+        if (lua_pcall(L, 1, 0, handler) != 0)
+            lua_pop(L, 1);
+    }
 };
 
-// fire_ratio: callback fired from C++ / raw lua_pcall of the same function;
-// allocs_per_fire, allocs_per_copied_fire (a fire through a copy of the
-// callback), allocs_per_message_fire (a scheduler message firing it) and
-// allocs_per_handle_call (a script calling the callback's handle).
+// Counts the heap allocations of `body` into `total`.
+template <class Body>
+void CountAllocations(long& total, Body&& body) {
+    gAllocations = 0;
+    gCountAllocations = true;
+    body();
+    gCountAllocations = false;
+    total += gAllocations.load();
+}
+
+// The sides, timed alternately in one loop:
+//   fire_ratio         callback fired from C++ / the hand-written call with the
+//                      same message handler (HandPCall)
+//   fire_vs_loop       callback fired from C++ / a loop of calls sharing one
+//                      handler pushed before it (LoopPCall)
+//   fire_vs_bare       callback fired from C++ / a bare lua_pcall (no handler)
+//   copied_fire_ratio  a fire through a fresh copy of the callback / the hand-written call
+//   hand_ns, fire_ns   nanoseconds per hand-written call and per fire
+// and the heap allocations per fire, per copied fire, per scheduler message
+// firing it and per script call of the callback's handle.
 void BM_CallbackFire(benchmark::State& state) {
     CallbackBench bench;
+    lua_State* L = bench.lua.L();
     using Clock = std::chrono::steady_clock;
-    Clock::duration fire{}, raw{};
+    Clock::duration fire{}, copied{}, hand{}, loop{}, bare{};
     long fires = 0;
     long allocations = 0, copiedAllocations = 0, messageAllocations = 0, handleAllocations = 0;
     // A scheduler message whose callback fires the script callback (too big
     // to be held inline, as a script callback's message callback is).
     TesselFrameWork::FrameMessage message(1, "", "", [callback = bench.callback] { callback(1); });
+    auto timed = [](Clock::duration& total, auto&& body) {
+        const auto start = Clock::now();
+        body();
+        total += Clock::now() - start;
+    };
     for (auto _ : state) {
-        auto start = Clock::now();
-        for (int i = 0; i < kCallsPerRun; ++i)
-            bench.RawPCall();
-        raw += Clock::now() - start;
-        start = Clock::now();
-        gAllocations = 0;
-        gCountAllocations = true;
-        for (int i = 0; i < kCallsPerRun; ++i)
-            bench.callback(1);
-        gCountAllocations = false;
-        fire += Clock::now() - start;
-        allocations += gAllocations.load();
-        gAllocations = 0;
-        gCountAllocations = true;
-        for (int i = 0; i < kCallsPerRun; ++i) {
-            const std::function<void(int32_t)> copy = bench.callback;
-            copy(1);
-        }
-        gCountAllocations = false;
-        copiedAllocations += gAllocations.load();
-        gAllocations = 0;
-        gCountAllocations = true;
-        for (int i = 0; i < kCallsPerRun; ++i)
-            message.DoEvent();
-        gCountAllocations = false;
-        messageAllocations += gAllocations.load();
-        lua_getglobal(bench.lua.L(), "callHandle");
-        lua_pushinteger(bench.lua.L(), kCallsPerRun);
-        gAllocations = 0;
-        gCountAllocations = true;
-        bench.runtime.PCall(1, 0);
-        gCountAllocations = false;
-        handleAllocations += gAllocations.load();
+        timed(bare, [&] {
+            for (int i = 0; i < kCallsPerRun; ++i)
+                bench.BarePCall();
+        });
+        timed(hand, [&] {
+            for (int i = 0; i < kCallsPerRun; ++i)
+                bench.HandPCall();
+        });
+        timed(loop, [&] {
+            bench.runtime.PushMessageHandler();
+            const int handler = lua_gettop(L);
+            for (int i = 0; i < kCallsPerRun; ++i)
+                bench.LoopPCall(handler);
+            lua_pop(L, 1);
+        });
+        timed(fire, [&] {
+            CountAllocations(allocations, [&] {
+                for (int i = 0; i < kCallsPerRun; ++i)
+                    bench.callback(1);
+            });
+        });
+        timed(copied, [&] {
+            CountAllocations(copiedAllocations, [&] {
+                for (int i = 0; i < kCallsPerRun; ++i) {
+                    const std::function<void(int32_t)> copy = bench.callback;
+                    copy(1);
+                }
+            });
+        });
+        CountAllocations(messageAllocations, [&] {
+            for (int i = 0; i < kCallsPerRun; ++i)
+                message.DoEvent();
+        });
+        lua_getglobal(L, "callHandle");
+        lua_pushinteger(L, kCallsPerRun);
+        CountAllocations(handleAllocations, [&] { bench.runtime.PCall(1, 0); });
         fires += kCallsPerRun;
     }
-    state.counters["fire_ratio"] = static_cast<double>(fire.count()) / static_cast<double>(raw.count());
-    state.counters["allocs_per_fire"] = static_cast<double>(allocations) / static_cast<double>(fires);
-    state.counters["allocs_per_copied_fire"] =
-        static_cast<double>(copiedAllocations) / static_cast<double>(fires);
-    state.counters["allocs_per_message_fire"] =
-        static_cast<double>(messageAllocations) / static_cast<double>(fires);
-    state.counters["allocs_per_handle_call"] =
-        static_cast<double>(handleAllocations) / static_cast<double>(fires);
+    auto ratio = [](Clock::duration a, Clock::duration b) {
+        return static_cast<double>(a.count()) / static_cast<double>(b.count());
+    };
+    auto perFire = [&](long n) { return static_cast<double>(n) / static_cast<double>(fires); };
+    auto perCall = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(fires);
+    };
+    state.counters["hand_ns"] = perCall(hand);
+    state.counters["fire_ns"] = perCall(fire);
+    state.counters["fire_ratio"] = ratio(fire, hand);
+    state.counters["fire_vs_loop"] = ratio(fire, loop);
+    state.counters["fire_vs_bare"] = ratio(fire, bare);
+    state.counters["copied_fire_ratio"] = ratio(copied, hand);
+    state.counters["allocs_per_fire"] = perFire(allocations);
+    state.counters["allocs_per_copied_fire"] = perFire(copiedAllocations);
+    state.counters["allocs_per_message_fire"] = perFire(messageAllocations);
+    state.counters["allocs_per_handle_call"] = perFire(handleAllocations);
 }
 BENCHMARK(BM_CallbackFire)->MinTime(1.0);
 

@@ -26,7 +26,7 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/script/LuaManager.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "net/HttpTool.h"
 #include "net/RequestParams.h"
@@ -153,7 +153,7 @@ void BM_WarmStartAgainstCurl(benchmark::State& state) {
         // One start to its entry; false when it does not get there.
         auto start = [&]() {
             auto* root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-            root->mViewManager = &ViewManager::Shared();
+            root->mViewManager = &RecordingViews::Shared();
             const auto deadline = Clock::now() + std::chrono::seconds(30);
             while (!Entered()) {
                 if (Clock::now() > deadline)

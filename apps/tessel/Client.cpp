@@ -20,7 +20,7 @@
 #include "core/script/LuaChunkKey.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/util/AtomicFile.h"
 #include "native/NativeRoot.h"
 #include "native/SdkSingleton.h"
@@ -41,6 +41,7 @@
 #include "resources/loading/SharedLoadingState.h"
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
+#include "views/ViewScene.h"
 #include "views/root/ViewsRoot.h"
 #include "webcache/WebCacheRoot.h"
 #include "widgets/audio/AudioManager.h"
@@ -90,14 +91,15 @@ bool& StartupRoad() {
     return on;
 }
 
-// The root object of the start scene, kept by the root itself across loads.
-// The view manager is the scene's: the root reads it in its initialisation
-// routine, after the first end of frame.
+// The root object of the start scene, kept by the root itself across loads,
+// with the view manager and its canvases beside it. On the start-up road the
+// root initialises the view manager before the resource start; without it
+// the client does (LoadStartScene).
 void BuildStartScene() {
     Engine::GameObject* root = Engine::GameObject::Create(kRootName);
     auto* center = root->AddComponent<TesselFrameWork::GameCenter>();
-    if (StartupRoad())
-        center->mViewManager = &TesselFrameWork::ViewManager::Shared();
+    center->startupRoad = StartupRoad();
+    TesselFrameWork::BuildViewScene(root);
 }
 
 bool ParseNumber(const char* text, double& out) {
@@ -119,6 +121,7 @@ void InstallSubsystems() {
     TesselFrameWork::InstallNativeIntoRoot();
     TesselFrameWork::InstallNetIntoRoot();
     TesselFrameWork::InstallViewsIntoRoot();
+    TesselFrameWork::RegisterViewComponents();
     // After the native bridge's start: the sound manager under "AudioPool".
     TesselFrameWork::InstallAudioIntoRoot();
     TesselFrameWork::RegisterEffectComponents();
@@ -132,6 +135,10 @@ void LoadStartScene() {
     // The scene switcher asks for scenes by their short name; a restart loads "Entrance".
     Engine::SceneManager::Register(TesselFrameWork::SceneNames::kEntrance, BuildStartScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
+    if (!StartupRoad())
+        if (TesselFrameWork::GameCenter* center = TesselFrameWork::GameCenter::Existing();
+            center && center->mViewManager)
+            center->mViewManager->Init();
 }
 
 void PrintHelp() {

@@ -7,7 +7,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/util/UtilTool.h"
 #include "native/SdkSingleton.h"
 #include "webcache/TextureLoader.h"
@@ -43,7 +43,7 @@ void NativeAndroidCallback::onAppsflyerEventError(const std::string& info) {
     Forward("onAppsflyerEventError", info);
 }
 void NativeAndroidCallback::OnNonePermissionTips(const std::string&) {
-    ViewManager::Shared().PopTipView(UtilTool::GetLanguage("lag_permission"), 0);
+    ViewManagerFace::Current().PopTipView(UtilTool::GetLanguage("lag_permission"), 0);
 }
 void NativeAndroidCallback::onNetworkChangeBack(const std::string& info) {
     Forward("onNetworkChangeBack", info);
@@ -78,14 +78,14 @@ void NativeAndroidCallback::OnTJConnectSuccess(const std::string&) {
 void NativeAndroidCallback::OnTJConnectFailed(const std::string&) {}
 void NativeAndroidCallback::OnTJVideoOpened(const std::string&) {}
 void NativeAndroidCallback::OnTJVideoClosed(const std::string&) {
-    ViewManager::Shared().CloseCircleView({});
+    ViewManagerFace::Current().CloseCircleView({});
     Forward("reward_tapjoy", "");
 }
 void NativeAndroidCallback::OnTJShowLoading(const std::string&) {
-    ViewManager::Shared().PopCircleView({}, 0, {});
+    ViewManagerFace::Current().PopCircleView({}, 0, {});
 }
 void NativeAndroidCallback::OnTJHideLoading(const std::string&) {
-    ViewManager::Shared().CloseCircleView({});
+    ViewManagerFace::Current().CloseCircleView({});
 }
 void NativeAndroidCallback::OnDatePickerCallback(const std::string& info) {
     Forward("OnDatePickerCallback", info);

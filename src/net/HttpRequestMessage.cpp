@@ -4,7 +4,7 @@
 
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/util/UtilTool.h"
 #include "native/SdkSingleton.h"
 #include "net/HttpResponse.h"
@@ -31,8 +31,8 @@ constexpr int32_t kNoTipCode = 140101;
 constexpr int32_t kNoGetFailureTipCode = 150103;
 constexpr float kUploadResendDelay = 3.0f;
 
-ViewManager& Views() {
-    return ViewManager::Shared();
+ViewManagerFace& Views() {
+    return ViewManagerFace::Current();
 }
 
 // A caller's callback that raises must not end the reading of a reply twice.
@@ -53,7 +53,7 @@ HttpRequestMessage::HttpRequestMessage() : ReqUID(++_curReqUID) {}
 std::string HttpRequestMessage::GetCurrentViewName() {
     const auto& name = Views().viewStateName;
     if (!name || name->empty())
-        return ViewManager::GENERAL_VIEW;
+        return ViewManagerFace::GENERAL_VIEW;
     return *name;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/startup/StartupRecords.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/time/TimeTool.h"
@@ -348,8 +348,8 @@ struct ProbeWave : std::enable_shared_from_this<ProbeWave> {
             };
         }
         // The second button has no action, so the prompt shows "Retry" alone.
-        ViewManager::Shared().PopGeneralNetWorkErrorView("Connection failed", "Retry", retry, "Cancel",
-                                                         nullptr);
+        ViewManagerFace::Current().PopGeneralNetWorkErrorView("Connection failed", "Retry", retry, "Cancel",
+                                                              nullptr);
     }
 
     void Completed(const std::string& base, const RequestPtr& request, const ResponsePtr& response) {

@@ -6,7 +6,7 @@
 #include "core/device/DeceviceInfoManager.h"
 #include "core/device/SystemTool.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/time/TimeTool.h"
 #include "core/util/UtilTool.h"
 #include "net/HttpResponse.h"
@@ -339,7 +339,7 @@ struct OlderUpload : std::enable_shared_from_this<OlderUpload> {
         if (!HttpTool::open())
             return;
         if (showCircle)
-            ViewManager::Shared().PopCircleView({}, groups ? 0.0f : -1.0f);
+            ViewManagerFace::Current().PopCircleView({}, groups ? 0.0f : -1.0f);
         Inner();
     }
 
@@ -360,7 +360,7 @@ struct OlderUpload : std::enable_shared_from_this<OlderUpload> {
         if (!HttpTool::open())
             return true;
         if (showCircle)
-            ViewManager::Shared().CloseCircleView();
+            ViewManagerFace::Current().CloseCircleView();
         return false;
     }
 
@@ -388,10 +388,10 @@ struct OlderUpload : std::enable_shared_from_this<OlderUpload> {
             if (HttpTool::requestFailCallback)
                 HttpTool::requestFailCallback();
             if (ishttpError) {
-                ViewManager::Shared().PopTipView(text);
+                ViewManagerFace::Current().PopTipView(text);
             } else {
                 auto self = shared_from_this();
-                ViewManager::Shared().PopGeneralNetWorkErrorView(
+                ViewManagerFace::Current().PopGeneralNetWorkErrorView(
                     text, "Retry", [self] { self->Again(0, true); }, "Cancel", [] {});
             }
             return;
@@ -545,10 +545,10 @@ void HttpTool::GetServerAddress(const std::vector<std::string>& urls,
         },
         ping_dress, nullptr);
     root->AddDelayMainEvent(CHECK_TIME_OUT_EVENT, CHECK_TIME_OUT, false, [urls, success, ping_dress] {
-        ViewManager::Shared().CloseCircleView();
+        ViewManagerFace::Current().CloseCircleView();
         Engine::Http::Client::Shared().AbortAll();
         StaticServer::APIErrorReport("/ping.json", 404, "Failed to get server address");
-        ViewManager::Shared().PopGeneralNetWorkErrorView(
+        ViewManagerFace::Current().PopGeneralNetWorkErrorView(
             "Connection failed", "Retry",
             [urls, success, ping_dress] { GetServerAddress(urls, success, ping_dress); }, "Cancel", nullptr);
     });

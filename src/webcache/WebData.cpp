@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/pool/RegenerantGameObject.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "platform/archive/Asset.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Sprite.h"
@@ -43,7 +43,7 @@ std::string CurrentSceneName() {
 }
 
 std::optional<std::string> CurrentViewName() {
-    return ViewManager::Shared().viewStateName;
+    return ViewManagerFace::Current().viewStateName;
 }
 
 WebDataBase::WebDataBase(std::string path, float megabytes, uint8_t level)

@@ -8,7 +8,7 @@
 #include "core/root/GameCenter.h"
 #include "core/script/LuaManager.h"
 #include "core/script/ScriptNotice.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
 #include "platform/app/Application.h"
@@ -1271,7 +1271,7 @@ void WebTextrueMgr::LoadZipFilesEx(const std::string& http, const std::string& s
             if (!cache)
                 return;
             cache->downLoadingZipDatas.erase(paths.local);
-            ViewManager::Shared().PopErrorViewAndReportServer(
+            ViewManagerFace::Current().PopErrorViewAndReportServer(
                 error, ClientExceptionType::NETWORK_TIMEOUT, CrashType::DOWNLOAD_ERROR, true, "", {}, "", {});
             // A copy that keeps failing is given up like a pack that keeps failing to unpack.
             if (cache->GiveUpZip(http, paths.local)) {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "NativeFixture.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/util/UtilTool.h"
 #include "native/NativeAndroidCallback.h"
 #include "platform/app/Application.h"
@@ -115,12 +115,12 @@ TEST_F(ChannelTest, SignInResultsBecomeTwoEventsOrNone) {
 }
 
 TEST_F(ChannelTest, OfferWallNoticesHandleTheSpinnerBeforeTheScriptsHear) {
-    auto& views = TesselFrameWork::ViewManager::Shared();
+    auto& views = TesselFrameWork::RecordingViews::Shared();
     Lua("function NativeCallbackTool.onCallbackfun(name, text)\n"
         "  events[#events + 1] = name .. '=' .. text .. '@' .. tostring(__circle_open())\n"
         "end");
     lua_register(host.Lua()->L(), "__circle_open", [](lua_State* L) {
-        lua_pushboolean(L, TesselFrameWork::ViewManager::Shared().circleOpen);
+        lua_pushboolean(L, TesselFrameWork::RecordingViews::Shared().circleOpen);
         return 1;
     });
     sdk().ConnectToTapjoy("user");
@@ -168,7 +168,8 @@ TEST_F(ChannelTest, ForwardedNoticesAndThePermissionTip) {
     EXPECT_THAT(names,
                 ::testing::ElementsAre("OnReceiveException=payload", "onNetworkChangeBack=payload",
                                        "OnAdMobRevenueCallback=payload", "OnDeepLinkCallback=payload"));
-    EXPECT_THAT(TesselFrameWork::ViewManager::Shared().shownTips, ::testing::ElementsAre("[lag_permission]"));
+    EXPECT_THAT(TesselFrameWork::RecordingViews::Shared().shownTips,
+                ::testing::ElementsAre("[lag_permission]"));
 }
 
 TEST_F(ChannelTest, ACameraRequestAsksForBothPermissionsThenDeliversThePicture) {

@@ -1,7 +1,7 @@
 #include "NativeFixture.h"
 
 #include "core/config/AppConfig.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "native/NativeAndroidCallback.h"
 #include "platform/app/Application.h"
@@ -16,7 +16,7 @@ void NativeFixture::SetUp() {
     Engine::Application::SetPlatform(Engine::RuntimePlatform::Android);
     TesselFrameWork::SdkSingleton::Instance()->Dispos();  // a fresh bridge per test
     TesselFrameWork::SdkSingleton::InstallAsDeviceBridge();
-    TesselFrameWork::ViewManager::Shared().ClearShown();
+    TesselFrameWork::RecordingViews::Shared().ClearShown();
     TesselFrameWork::AppConfig::set_TapjoyKey("test_offer_wall_key");
     root = Engine::GameObject::Create("GameCenter")->AddComponent<TesselFrameWork::GameCenter>();
     Engine::GameObject::Create(Engine::SimulatedAndroid::kDefaultCallbackObject)

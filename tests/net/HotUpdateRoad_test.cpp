@@ -16,7 +16,7 @@
 #include "core/config/AppConfig.h"
 #include "core/root/RootSteps.h"
 #include "core/script/LuaManager.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/startup/FSMManager.h"
 #include "platform/app/Application.h"
 #include "platform/lua/LuaState.h"
@@ -85,10 +85,10 @@ class HotUpdateRoadTest : public TesselTest::NetFixture {
         });
         Engine::SceneManager::Register("Art.Scenes.Entrance", [] {
             auto* made = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-            made->mViewManager = &ViewManager::Shared();
+            made->mViewManager = &RecordingViews::Shared();
         });
         root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-        root->mViewManager = &ViewManager::Shared();
+        root->mViewManager = &RecordingViews::Shared();
     }
     void TearDown() override {
         for (const char* step :
@@ -238,7 +238,7 @@ class ExplicitCheckTest : public HotUpdateRoadTest {
         server->SetReplyData(kCheckPath, data.substr(start, data.find('}', start) - start + 1));
     }
     const ShownView* Prompt(const std::string& title) const {
-        for (const ShownView& view : ViewManager::Shared().ShownViews())
+        for (const ShownView& view : RecordingViews::Shared().ShownViews())
             if (view.title == title)
                 return &view;
         return nullptr;
@@ -253,7 +253,7 @@ TEST_F(ExplicitCheckTest, AnUpdateThatIsNotForcedRunsInTheBackgroundWithoutAProm
     ASSERT_TRUE(
         StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); }, "the staged update"));
     EXPECT_EQ(calls, 1) << "the callback comes before the download";
-    EXPECT_TRUE(ViewManager::Shared().ShownViews().empty());
+    EXPECT_TRUE(RecordingViews::Shared().ShownViews().empty());
     EXPECT_EQ(InstalledVersion(), "none") << "applied on a later start";
     const auto requests = server->RequestsTo(kCheckPath);
     ASSERT_EQ(requests.size(), 1u);
@@ -293,7 +293,7 @@ TEST_F(ExplicitCheckTest, RepliesWithoutALinkRepeatBoundedThenPromptAndAMissingR
     EXPECT_EQ(server->CountRequests(kCheckPath), 1u + FSMManager::kMaxConfigRepeats);
     EXPECT_EQ(calls, 0);
 
-    ViewManager::Shared().Reset();
+    RecordingViews::Shared().Reset();
     server->SetReplyData(kCheckPath, "");
     root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true);
     ASSERT_TRUE(StepUntil([&] { return Prompt("Request Warning") != nullptr; }, "the warning"));

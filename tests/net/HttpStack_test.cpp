@@ -8,7 +8,7 @@
 #include "NetFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/time/TimeTool.h"
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
@@ -51,7 +51,7 @@ class HttpStackTest : public TesselTest::NetFixture {
   protected:
     HttpServerManager& Manager() { return *HttpServerManager::Get(); }
     bool Idle() { return Manager().SendRequests().empty() && Manager().FailedWaittingRequests().empty(); }
-    ViewManager& Views() { return ViewManager::Shared(); }
+    RecordingViews& Views() { return RecordingViews::Shared(); }
 };
 
 TEST_F(HttpStackTest, GameRequestsCarryTheHeaderSetInOrderAndASignTheServerAccepts) {

@@ -14,7 +14,7 @@
 #include "core/root/RootSteps.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/startup/FSMManager.h"
 #include "core/util/UtilTool.h"
 #include "platform/lua/LuaState.h"
@@ -44,10 +44,10 @@ class LanguagePackRoadTest : public TesselTest::NetFixture {
             SingletonMono<LuaManager>::Instance()->SetChunkSource(std::make_shared<PackagedLuaSource>(dir));
         });
         SingletonMono<LuaManager>::Instance()->SetChunkSource(std::make_shared<PackagedLuaSource>(dir));
-        root->mViewManager = &ViewManager::Shared();
+        root->mViewManager = &RecordingViews::Shared();
         Engine::SceneManager::Register("Art.Scenes.Entrance", [] {
             auto* made = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-            made->mViewManager = &ViewManager::Shared();
+            made->mViewManager = &RecordingViews::Shared();
         });
         InstallContentHosts();
         InstallLanguagePacks();

@@ -5,7 +5,7 @@
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/RootSteps.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/time/TimeTool.h"
 #include "net/HttpRequestMessage.h"
@@ -47,7 +47,7 @@ void NetFixture::SetUp() {
     endpoints.publicServer = server->BaseUrl();
     AppConfig::SetEndpoints(endpoints);
     TimeTool::Reset();
-    ViewManager::Shared().Reset();
+    RecordingViews::Shared().Reset();
     StaticServer::ClearReportedApiErrors();
     HttpServerManager::TIME_OUT = HttpServerManager::DEFAULT_TIME_OUT;
     HttpServerManager::failedCount = 0;
@@ -64,7 +64,7 @@ void NetFixture::TearDown() {
     server->ReleaseStalls();
     server->Stop();
     RootSteps::Remove("Net.HttpManagers");
-    ViewManager::Shared().Reset();
+    RecordingViews::Shared().Reset();
     StaticServer::ClearReportedApiErrors();
     PlayerFixture::TearDown();
     LoomSingleton::Worker().Reset();

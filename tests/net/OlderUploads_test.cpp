@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "net/HttpServer.h"
 #include "net/HttpTool.h"
 #include "platform/http/HttpClient.h"
@@ -56,14 +56,14 @@ TEST_F(OlderUploadsTest, TenGoOutAndTheRestFollowInArrivalOrder) {
 }
 
 TEST_F(OlderUploadsTest, LeavingAViewAbortsItsUploadsAndFreesTheirPlacesOnce) {
-    ViewManager::Shared().viewStateName = "A";
+    RecordingViews::Shared().viewStateName = "A";
     Upload(100, /*needRemove=*/true);  // completes while another view is current
-    ViewManager::Shared().viewStateName = "B";
+    RecordingViews::Shared().viewStateName = "B";
     ASSERT_TRUE(StepUntil([&] { return successes.size() == 1; }));
     EXPECT_EQ(Older().RegisteredCount("A"), 1u) << "still registered under its own view";
 
     server->SetFailure(kPath, Failure::Hold);
-    ViewManager::Shared().viewStateName = "C";
+    RecordingViews::Shared().viewStateName = "C";
     for (int n = 0; n < 10; ++n)
         Upload(n, /*needRemove=*/true);
     EXPECT_EQ(Older().request_Num(), 10);

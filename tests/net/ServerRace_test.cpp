@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
@@ -27,7 +27,7 @@ class ServerRaceTest : public TesselTest::NetFixture {
         return base;
     }
     const std::vector<StaticServer::ApiErrorEvent>& Events() { return StaticServer::ReportedApiErrors(); }
-    ViewManager& Views() { return ViewManager::Shared(); }
+    RecordingViews& Views() { return RecordingViews::Shared(); }
 };
 
 TEST_F(ServerRaceTest, TheFirstGoodReplyWinsAndOnlyTheBadReplyIsReported) {

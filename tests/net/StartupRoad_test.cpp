@@ -14,7 +14,7 @@
 #include "core/root/RootSteps.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/startup/FSMManager.h"
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
@@ -55,10 +55,10 @@ class StartupRoadTest : public TesselTest::NetFixture {
         });
         // The fixture's root woke before the step: configure its host too.
         SingletonMono<LuaManager>::Instance()->SetChunkSource(std::make_shared<PackagedLuaSource>(dir));
-        root->mViewManager = &ViewManager::Shared();
+        root->mViewManager = &RecordingViews::Shared();
         Engine::SceneManager::Register("Art.Scenes.Entrance", [] {
             auto* made = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-            made->mViewManager = &ViewManager::Shared();
+            made->mViewManager = &RecordingViews::Shared();
         });
         DeviceBridge::Install(&bridge);
     }
@@ -68,7 +68,7 @@ class StartupRoadTest : public TesselTest::NetFixture {
         NetFixture::TearDown();
     }
 
-    static ViewManager& Views() { return ViewManager::Shared(); }
+    static RecordingViews& Views() { return RecordingViews::Shared(); }
     // How often the start script's entry ran (0 before the state exists).
     static int Entered() {
         LuaManager* host = SingletonMono<LuaManager>::Existing();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/pool/RegenerantGameObject.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "platform/archive/Asset.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Sprite.h"
@@ -20,10 +20,10 @@ class WebDataTest : public TesselTest::PlayerFixture {
   protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        ViewManager::Shared().viewStateName = "HomeView";
+        RecordingViews::Shared().viewStateName = "HomeView";
     }
     void TearDown() override {
-        ViewManager::Shared().viewStateName.reset();
+        RecordingViews::Shared().viewStateName.reset();
         PlayerFixture::TearDown();
     }
 };
@@ -62,7 +62,7 @@ TEST_F(WebDataTest, TextureKeepStepStoresHundredForResultsAtOrBelowZero) {
     tex.texture(Engine::Texture2D::Create(2, 2));
     tex.quote(1);  // kept
     tex.weight(60);
-    ViewManager::Shared().viewStateName = "Other";
+    RecordingViews::Shared().viewStateName = "Other";
     EXPECT_EQ(tex.Unload(), 0);
     EXPECT_EQ(tex.weight(), 20);
     tex.view = "Other";
@@ -75,11 +75,11 @@ TEST_F(WebDataTest, TextureKeepStepStoresHundredForResultsAtOrBelowZero) {
 
 TEST_F(WebDataTest, AudioKeepStepGoesDownToZero) {
     for (bool inView : {false, true}) {
-        ViewManager::Shared().viewStateName = "HomeView";
+        RecordingViews::Shared().viewStateName = "HomeView";
         WebAudioData audio("a", 1);
         audio.audioClip(Engine::AudioClip::Create("c", 10, 1, 100));
         audio.disposable(false);
-        ViewManager::Shared().viewStateName = inView ? "HomeView" : "Elsewhere";
+        RecordingViews::Shared().viewStateName = inView ? "HomeView" : "Elsewhere";
         std::vector<int> seen;
         for (int i = 0; i < (inView ? 7 : 5); ++i) {
             audio.Unload();
@@ -150,7 +150,7 @@ TEST_F(WebDataTest, MembersAKindDoesNotStoreThrowAndChangeNothing) {
 
 TEST_F(WebDataTest, ReadingATextureMovesItsSceneAndView) {
     WebTexData tex("a", 1);
-    ViewManager::Shared().viewStateName = "BookDetailCtr";
+    RecordingViews::Shared().viewStateName = "BookDetailCtr";
     EXPECT_EQ(tex.GetView(), "HomeView");
     tex.texture();
     EXPECT_EQ(tex.GetView(), "BookDetailCtr");

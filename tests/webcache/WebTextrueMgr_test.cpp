@@ -10,7 +10,7 @@
 #include <fstream>
 #include <set>
 
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/file/ReadFile.h"
@@ -18,8 +18,8 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "resources/bundles/ResManager.h"
-#include "resources/loading/MapManager.h"
 #include "resources/download/DownloadFixture.h"
+#include "resources/loading/MapManager.h"
 
 namespace TesselFrameWork {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/device/DeviceBridge.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/app/Application.h"
 

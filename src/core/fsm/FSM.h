@@ -166,6 +166,10 @@ Transition<T> FSM::MakeTransition(const std::shared_ptr<T>& from, const std::sha
     RequireBound(transCondition.s_keyName);
     Transition<T> transition = from->AddTransition(from, to, 0);
     transition.d_keyValue = std::make_shared<ConditionList>(ConditionList{transCondition});
+    // The list is new: the stored transition gets it too (a copy's fields reach the table only when written
+    // back).
+    if (Transition<T>* stored = from->d_transElements.Find(transition.s_name))
+        stored->d_keyValue = transition.d_keyValue;
     return transition;
 }
 

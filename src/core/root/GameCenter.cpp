@@ -11,7 +11,7 @@
 #include "core/pool/ViewHideRoot.h"
 #include "core/root/AppEntrance.h"
 #include "core/script/LuaManager.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/startup/FSMManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
@@ -34,9 +34,9 @@ void PumpMainThreadQueue() {
 
 }  // namespace
 
-// No view manager exists yet, so there is no hidden root to park instances under.
+// The current view manager's hidden root (null without a real view manager).
 Engine::Transform* ViewHideRoot() {
-    return nullptr;
+    return ViewManagerFace::Current().ViewHideRoot();
 }
 
 void GameCenter::Awake() {
@@ -85,8 +85,11 @@ Engine::Routine GameCenter::InitGameCenter() {
         mDebugManager = gameObject()->AddComponent<DebugManager>();
     RootSteps::Run(RootStage::AfterFirstFrameEnd, *this);
     mFSMManager = std::make_shared<FSMManager>("Game_FSM");
-    if (mViewManager)
+    if (mViewManager && startupRoad) {
+        // After the background-task singleton, before the resource start.
+        mViewManager->Init();
         InitAbResMgr();
+    }
 }
 
 void GameCenter::InitAbResMgr() {
@@ -121,7 +124,7 @@ std::function<void(GameCenter&, std::function<void()>)>& GameCenter::ResourceSta
 }
 
 void GameCenter::EnterGame() {
-    ViewManager& views = mViewManager ? *mViewManager : ViewManager::Shared();
+    ViewManagerFace& views = ViewManagerFace::Current();
     const int free = DeviceBridge::Current().GetFreeStorageSpace();
     if (free < 50) {
         Engine::Logger::Instance().Info("start-up: storage full (" + std::to_string(free) + ")");
@@ -135,7 +138,7 @@ void GameCenter::EnterGame() {
     auto addSlider = [self](float value) {
         if (!self)
             return;
-        ViewManager& v = self->mViewManager ? *self->mViewManager : ViewManager::Shared();
+        ViewManagerFace& v = ViewManagerFace::Current();
         if (v.loadingView)
             v.loadingView->AddSlider(value);
     };
@@ -184,10 +187,10 @@ void GameCenter::CountStep() {
 }
 
 void GameCenter::ExchangeLoading(std::function<void(LoadingView*)> callback) {
-    ViewManager& views = mViewManager ? *mViewManager : ViewManager::Shared();
+    ViewManagerFace& views = ViewManagerFace::Current();
     LoadingView* panel = &views.startLoadingPanel;
     auto continuation = [this, panel, callback] {
-        ViewManager& v = mViewManager ? *mViewManager : ViewManager::Shared();
+        ViewManagerFace& v = ViewManagerFace::Current();
         v.InitLoadingView(panel);
         panel->Show();
         panel->Setting([this] { RemoveMainEvent("ReadyPlayFeedbackBtnAni"); }, 1.0f);

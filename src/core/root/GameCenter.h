@@ -39,7 +39,7 @@ namespace TesselFrameWork {
 class AudioManager;
 class CEncrypt;
 class FSMManager;
-class ViewManager;
+class ViewManagerFace;
 class LoadingView;
 class HttpServer;
 class HttpServerManager;
@@ -66,9 +66,14 @@ class GameCenter : public SingletonMono<GameCenter> {
     std::shared_ptr<ResManager> mResManager;
     // The start-up flow and its machine "Game_FSM", made by the initialisation routine.
     std::shared_ptr<FSMManager> mFSMManager;
-    // Placed by the start scene; without one the start-up stops after the
+    // The view manager: set by the start scene's ViewManager component (or a
+    // test's recording views). Without one the start-up stops after the
     // initialisation routine (no resource start, no start-up flow).
-    ViewManager* mViewManager = nullptr;
+    ViewManagerFace* mViewManager = nullptr;
+    // False when the program starts the resources and the scripts itself
+    // (the client without a game server): the initialisation routine then
+    // neither initialises the view manager nor starts the resources.
+    bool startupRoad = true;
     // The developer console on the root's object, from the initialisation routine on.
     Engine::Ref<DebugManager> mDebugManager;
     Engine::Ref<Engine::GameObject> audioSource;

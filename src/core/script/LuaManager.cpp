@@ -3,7 +3,7 @@
 #include "core/paths/SafePath.h"
 #include "core/script/LuaChunkKey.h"
 #include "core/script/ScriptFile.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "platform/binding/Coroutines.h"
 #include "platform/binding/Profiler.h"
 #include "platform/log/Logger.h"
@@ -217,7 +217,7 @@ void LuaManager::FinishOpening(bool start, bool callLua, const std::function<voi
 
 void LuaManager::AppStart() {
     RunEntry("AppMain");
-    ViewManager* views = viewManager_ ? viewManager_ : &ViewManager::Shared();
+    ViewManagerFace* views = viewManager_ ? viewManager_ : &ViewManagerFace::Current();
     if (views->loadingView)
         views->loadingView->UpdateSlider(0.6f);
 }
@@ -525,7 +525,7 @@ void LuaManager::RouteScriptError(const std::string& message) {
             return;
         routed_ = message;
     }
-    ViewManager& route = viewManager_ ? *viewManager_ : ViewManager::Shared();
+    ViewManagerFace& route = viewManager_ ? *viewManager_ : ViewManagerFace::Current();
     route.PopErrorViewAndReportServer(message, ClientExceptionType::CODE_EXCEPTION, CrashType::EXCEPTION,
                                       true, "", {}, "", {});
 }

@@ -50,7 +50,7 @@
 
 namespace TesselFrameWork {
 
-class ViewManager;
+class ViewManagerFace;
 
 class LuaManager : public SingletonMono<LuaManager> {
   public:
@@ -84,7 +84,7 @@ class LuaManager : public SingletonMono<LuaManager> {
     void SetAppAssetPath(std::filesystem::path path) { appAssetPath_ = std::move(path); }
     void SetStreamingAssetsPath(std::filesystem::path path) { streamingAssetsPath_ = std::move(path); }
     // Where script errors are routed; the shared least-form view manager by default.
-    void SetViewManager(ViewManager* viewManager) { viewManager_ = viewManager; }
+    void SetViewManager(ViewManagerFace* viewManager) { viewManager_ = viewManager; }
 
     // --- state and lifecycle ---
     void OpenLuaVM(bool start = true, bool callLua = true, std::function<void()> callback = {});
@@ -203,7 +203,7 @@ class LuaManager : public SingletonMono<LuaManager> {
     FrameRunner frameRunner_;
     std::filesystem::path appAssetPath_;
     std::filesystem::path streamingAssetsPath_;
-    ViewManager* viewManager_ = nullptr;
+    ViewManagerFace* viewManager_ = nullptr;
     // The host's own calls in progress, and the last error routed by one of
     // them: an outer call does not route again what an inner one routed.
     struct HostCall;

@@ -7,7 +7,7 @@
 #include "core/config/AppConfig.h"
 #include "core/language/LanguageManager.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/time/TimeTool.h"
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
@@ -62,8 +62,8 @@ std::string Lag(const std::string& key, const std::string& fallback) {
     return LanguageManager::Instance()->GetLag(key).value_or(fallback);
 }
 
-ViewManager& Views() {
-    return ViewManager::Shared();
+ViewManagerFace& Views() {
+    return ViewManagerFace::Current();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ Records& State() {
 }  // namespace
 
 void LoomPrompts::PopErrorViewAndReportServer(const ErrorViewPrompt& prompt) {
-    ViewManager::Shared().PopErrorViewAndReportServer(
+    ViewManagerFace::Current().PopErrorViewAndReportServer(
         prompt.message, prompt.kind, prompt.crashType, prompt.reportServer, prompt.first.text,
         prompt.first.callback, prompt.second.text, prompt.second.callback);
     State().shown.push_back(prompt);

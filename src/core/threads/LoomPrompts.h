@@ -1,8 +1,7 @@
 // The worker's error prompt on its way to the view manager, and the scene
-// switch its "Cancel" button asks for. The prompt goes to the view manager
-// the framework routes errors to (ViewManager::Shared until the view
-// framework owns one); the view manager's least form shows nothing and drops
-// the buttons, so the prompt is also kept here, where the buttons can still
+// switch its "Cancel" button asks for. The prompt goes to the current view
+// manager (ViewManagerFace::Current); its pop-ups are still recorded, not
+// drawn, and drop the buttons, so the prompt is also kept here, where the buttons can still
 // be pressed (by tests, or the developer console). LoadMap is a hook under
 // the scene switcher's name until the scene switcher exists: by default it
 // logs the request and keeps it. Main thread only.
@@ -12,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 
 namespace TesselFrameWork {
 

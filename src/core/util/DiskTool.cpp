@@ -4,7 +4,7 @@
 #include "core/device/DeviceBridge.h"
 #include "core/language/Language.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/SceneManager.h"
 
@@ -12,9 +12,8 @@ using namespace TesselFrameWork;
 
 namespace {
 
-ViewManager& Views() {
-    GameCenter* root = GameCenter::Existing();
-    return root && root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+ViewManagerFace& Views() {
+    return ViewManagerFace::Current();
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ void DiskTool::LowDiskSpaceWarning() {
 }
 
 void DiskTool::PopClearView() {
-    ViewManager& views = Views();
+    ViewManagerFace& views = Views();
     if (views.viewStateName && *views.viewStateName == "ClearCacheCtrl") {
         Engine::Logger::Instance().Info("ClearCacheCtrl already loaded !");
         return;

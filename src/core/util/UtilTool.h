@@ -179,7 +179,7 @@ class UtilTool {
     // The reference resolution of the canvas's scaler (a canvas without one raises).
     static Engine::Vector2 GetCanvasResolution(Engine::Canvas* canvas);
     // The position of `tf` in the local space of the upper view canvas
-    // (ViewManager::viewCanvasUpper of the root's view manager), seen through
+    // (the viewCanvasUpper of the current view manager), seen through
     // that canvas's world camera; (0, 0) when there is no such canvas or the
     // point cannot be mapped.
     static Engine::Vector2 GetCanvasPos(Engine::Transform* tf);

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/animation/Animator.h"
@@ -395,8 +395,7 @@ Engine::Vector2 UtilTool::GetCanvasResolution(Engine::Canvas* canvas) {
 Engine::Vector2 UtilTool::GetCanvasPos(Engine::Transform* tf) {
     if (!tf || !tf->IsAlive())
         throw std::invalid_argument("tf");
-    GameCenter* root = GameCenter::Existing();
-    ViewManager& views = root && root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+    ViewManagerFace& views = ViewManagerFace::Current();
     Engine::Canvas* upper = views.viewCanvasUpper.Get();
     const auto* rect = upper ? dynamic_cast<const Engine::RectTransform*>(upper->transform()) : nullptr;
     if (!rect)

@@ -4,7 +4,7 @@
 
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/startup/FSMManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "net/HttpServer.h"
@@ -54,7 +54,7 @@ void InstallNetIntoRoot() {
     RootSteps::Install(RootStage::WakeUp, "Net.HttpManagers", [](GameCenter& root) {
         Engine::Http::Client::Shared().SetPoster(
             [](std::function<void()> action) { LoomSingleton::_QueueOnMainThread(std::move(action)); });
-        ViewManager::Shared().SetDefaultCircleDuration(
+        ViewManagerFace::SetDefaultCircleDuration(
             [] { return static_cast<float>(HttpServerManager::TIME_OUT); });
         root.mHttpServerManager = std::make_shared<HttpServerManager>();
         root.mHttpServer = std::make_shared<HttpServer>();

@@ -2,84 +2,23 @@
 
 namespace Engine::Binding {
 
-CallFrame::CallFrame(const ScriptRef& function, bool report) : report_(report) {
-    Begin(function.State(), 0, &function);
-}
-
-CallFrame::CallFrame(lua_State* L, int idx, bool report) : report_(report) {
-    Begin(L, idx, nullptr);
-}
-
-void CallFrame::Begin(lua_State* L, int idx, const ScriptRef* function) {
-    if (!L)
-        return;
-    Runtime* rt = function ? function->OwnerRuntime() : Runtime::Of(L);
-    if (!rt)
-        return;
-    L_ = L;
-    nesting_ = rt->NestingCounter();
-    base_ = lua_gettop(L_);
-    const int abs = idx > 0 ? idx : base_ + idx + 1;
-    failure_ = CatchPushFailure(L_, base_, [&] {
-        // The handler, the function and the first arguments, each with the
-        // room a push may need for its own work.
-        if (!lua_checkstack(L_, 2 + kArgSlots + 4))
-            throw ScriptException("stack overflow: too many arguments for a script call");
-        rt->PushMessageHandler();
-        if (function)
-            function->Push(L_);
-        else
-            lua_pushvalue(L_, abs);
-    });
-}
-
-CallFrame::~CallFrame() {
-    if (L_)
-        lua_settop(L_, base_);
-}
-
 void CallFrame::Reserve() {
     if (!lua_checkstack(L_, 4))
-        throw ScriptException("stack overflow: too many arguments for a script call");
+        throw ScriptException(kNoRoom);
 }
 
 CallFrame& CallFrame::Nil() {
     return Pushing([&] { lua_pushnil(L_); });
 }
 
-CallFrame& CallFrame::Ref(const ScriptRef& ref) {
-    return Pushing([&] { ref.Push(L_); });
-}
-
-int CallFrame::Run(int nresults) {
-    if (!L_ || ran_)
-        return 0;
-    ran_ = true;
-    std::optional<std::string> failure = std::move(failure_);
-    if (!failure) {
-        NestedCall nested(nesting_);
-        if (!nested.Entered()) {
-            failure = std::string(Messages::kStackOverflow);
-        } else {
-            const int rc = lua_pcall(L_, nargs_, nresults, base_ + 1);
-            if (rc == 0) {
-                nresults_ = lua_gettop(L_) - base_ - 1;
-                return nresults_;
-            }
-            failure = lua_type(L_, -1) == LUA_TSTRING ? lua_tostring(L_, -1) : "unknown script error";
-        }
-    }
+void CallFrame::Fail(const char* message) {
+    // The message may live on the stack (a script error) or in failure_.
+    std::string failure = message;
     lua_settop(L_, base_);
     if (report_)
         if (Runtime* rt = Runtime::Of(L_))
-            rt->Report(*failure);
-    throw ScriptException(*failure);
-}
-
-int CallFrame::Result(int i) const {
-    if (!L_ || i < 1 || i > nresults_)
-        return 0;
-    return base_ + 1 + i;
+            rt->Report(failure);
+    throw ScriptException(failure);
 }
 
 bool CallbackResult<bool>::Read(lua_State* L, int idx) {

@@ -32,10 +32,19 @@ class CallFrame {
   public:
     // Pushes the function (nothing happens, and Active() is false, when the
     // reference is empty or its state closed).
-    explicit CallFrame(const ScriptRef& function, bool report = false);
+    explicit CallFrame(const ScriptRef& function, bool report = false) : report_(report) {
+        if (lua_State* L = function.State())
+            Begin(L, function.OwnerRuntime(), 0, &function);
+    }
     // Calls the value at stack index idx in L.
-    CallFrame(lua_State* L, int idx, bool report = false);
-    ~CallFrame();
+    CallFrame(lua_State* L, int idx, bool report = false) : report_(report) {
+        if (L)
+            Begin(L, Runtime::Of(L), idx, nullptr);
+    }
+    ~CallFrame() {
+        if (L_)
+            lua_settop(L_, base_);
+    }
     CallFrame(const CallFrame&) = delete;
     CallFrame& operator=(const CallFrame&) = delete;
 
@@ -44,7 +53,7 @@ class CallFrame {
 
     template <class T>
     CallFrame& Arg(const T& value) {
-        if constexpr (std::is_arithmetic_v<T>) {
+        if constexpr (kPlainPush<T>) {
             // A number or a boolean cannot raise: it goes straight into the room reserved.
             if (L_ && !failure_ && nargs_ < kArgSlots) {
                 Push(L_, value);
@@ -69,7 +78,15 @@ class CallFrame {
     // Pushes nil (the self slot of a call without a self table, for instance).
     CallFrame& Nil();
     // Pushes the value of a reference (nil when empty).
-    CallFrame& Ref(const ScriptRef& ref);
+    CallFrame& Ref(const ScriptRef& ref) {
+        // Pushing a reference cannot raise either.
+        if (L_ && !failure_ && nargs_ < kArgSlots) {
+            ref.Push(L_);
+            ++nargs_;
+            return *this;
+        }
+        return Pushing([&] { ref.Push(L_); });
+    }
     // Lets the caller push arguments itself; counts them.
     CallFrame& Pushed(int n) {
         nargs_ += n;
@@ -78,15 +95,67 @@ class CallFrame {
 
     // Runs the call with every argument pushed; throws ScriptException on a
     // script error (the stack is restored first). Returns the results' count.
-    int Run(int nresults = LUA_MULTRET);
+    int Run(int nresults = LUA_MULTRET) {
+        if (!L_ || ran_)
+            return 0;
+        ran_ = true;
+        if (!failure_ && *nesting_ < Runtime::kMaxNesting) [[likely]] {
+            // lua_pcall catches every error, so the count needs no guard.
+            ++*nesting_;
+            const int rc = lua_pcall(L_, nargs_, nresults, base_ + 1);
+            --*nesting_;
+            if (rc == 0) [[likely]] {
+                nresults_ = nresults == 0 ? 0 : lua_gettop(L_) - base_ - 1;
+                return nresults_;
+            }
+            Fail(lua_type(L_, -1) == LUA_TSTRING ? lua_tostring(L_, -1) : "unknown script error");
+        }
+        Fail(failure_ ? failure_->c_str() : Messages::kStackOverflow);
+    }
     // Stack index of result i (1-based); 0 when there is no such result.
-    int Result(int i) const;
+    int Result(int i) const {
+        if (!L_ || i < 1 || i > nresults_)
+            return 0;
+        return base_ + 1 + i;
+    }
 
   private:
     // Arguments that find their room reserved when the frame begins.
     static constexpr int kArgSlots = 8;
+    static constexpr const char* kNoRoom = "stack overflow: too many arguments for a script call";
+    // Values whose push neither allocates nor raises.
+    template <class T>
+    static constexpr bool kPlainPush = std::is_arithmetic_v<T> && !kIsInt64Value<T>;
 
-    void Begin(lua_State* L, int idx, const ScriptRef* function);
+    // Records the frame and pushes the message handler and the function (the
+    // value at idx when there is no reference).
+    void Begin(lua_State* L, Runtime* rt, int idx, const ScriptRef* function) {
+        if (!rt)
+            return;
+        L_ = L;
+        nesting_ = rt->NestingCounter();
+        base_ = lua_gettop(L_);
+        const int abs = idx > 0 ? idx : base_ + idx + 1;
+        // The handler, the function and the first arguments, each with the room
+        // a push may need for its own work. Growing the stack may raise (a Lua
+        // error outside any protected call).
+        try {
+            if (!lua_checkstack(L_, 2 + kArgSlots + 4)) [[unlikely]] {
+                failure_.emplace(kNoRoom);
+                return;
+            }
+        } catch (...) {
+            failure_ = CatchPushFailure(L_, base_, [] { throw; });
+            return;
+        }
+        rt->PushMessageHandler();
+        if (function)
+            function->Push(L_);
+        else
+            lua_pushvalue(L_, abs);
+    }
+    // Restores the stack, reports when asked and throws the message.
+    [[noreturn]] void Fail(const char* message);
     // Room for one more value (throws ScriptException when the stack cannot grow).
     void Reserve();
     // Pushes one argument; a failure is kept for Run and later pushes are skipped.

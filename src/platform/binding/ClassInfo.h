@@ -3,8 +3,9 @@
 //
 // A class registered before its base gets a placeholder record for the base
 // (tables made empty, `registered` false) that the base's own registration
-// fills later; lookups walk the base chain, and where a function was found is
-// remembered in the class's inherited-functions table until members change.
+// fills later; lookups walk the base chain, and what served a name (the class
+// table that holds it, or its getter) is remembered by the class until members
+// change.
 #pragma once
 
 #include <cstdint>
@@ -64,10 +65,13 @@ struct ClassInfo {
     int inherited = LUA_NOREF;
     uint64_t inheritedGeneration = 0;
     uint64_t* generation = nullptr;
-    // Inherited functions found on first use: name -> the class table of the
-    // base that has it, read by the handles' __index before any C code runs;
-    // emptied whenever members change anywhere (Runtime::MembersChanged).
-    int inheritedFunctions = LUA_NOREF;
+    // What served a name read through a handle, read by the handles' __index
+    // before any C code runs: name -> the class table (this class's or a
+    // base's) holding it, read live there, so a new value stored over it is
+    // seen; name -> the getter found for it. Both are emptied whenever members
+    // may have changed anywhere (Runtime::MembersChanged).
+    int memberCache = LUA_NOREF;
+    int getterCache = LUA_NOREF;
 };
 
 }  // namespace Engine::Binding

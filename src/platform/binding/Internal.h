@@ -12,7 +12,7 @@
 namespace Engine::Binding::Internal {
 
 // Metamethods of handles; upvalues as Runtime::ClassFor sets them.
-int InstanceIndex(lua_State* L);     // upvalues: class table, getters, ClassInfo*, inherited functions
+int InstanceIndex(lua_State* L);     // upvalues: ClassInfo*, member cache, getter cache
 int InstanceNewIndex(lua_State* L);  // upvalues: setters, ClassInfo*
 int StaticIndex(lua_State* L);       // upvalues: getters, ClassInfo*
 int StaticNewIndex(lua_State* L);    // upvalues: setters, ClassInfo*

@@ -155,9 +155,9 @@ namespace Internal {
 
 namespace {
 // Finds `key` (at 2) in c's own tables: with `tables`, its class table and
-// getters; always its constants. Pushes the value (kFound) or the getter
-// (kGetter), or nothing (kNone).
-enum Found { kNone, kFound, kGetter };
+// getters; always its constants. Pushes the class-table value (kFound), the
+// getter (kGetter) or the constant (kConstant), or nothing (kNone).
+enum Found { kNone, kFound, kGetter, kConstant };
 // Pushes the entry of `key` (at 2) in the registry table `ref`.
 void PushEntry(lua_State* L, int ref) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
@@ -178,7 +178,7 @@ Found FindOwn(lua_State* L, const ClassInfo* c, bool tables) {
     }
     PushEntry(L, c->constants);
     if (!lua_isnil(L, -1))
-        return kFound;
+        return kConstant;
     lua_pop(L, 1);
     return kNone;
 }
@@ -193,13 +193,25 @@ int Finish(lua_State* L, Found found) {
     return 1;
 }
 
+// What served a name: the class whose class table holds it, or the getter.
+struct Served {
+    const ClassInfo* table = nullptr;
+    lua_CFunction getter = nullptr;
+};
+
 // Looks `key` (at 2) up in cls's constants (and own tables unless the caller
 // has), then along its bases, remembering which base had it. Returns the
-// results' count, -1 when not found.
-int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, const ClassInfo** functionOwner = nullptr,
-           lua_CFunction* inheritedGetter = nullptr) {
-    if (Found f = FindOwn(L, cls, !skipOwnTables))
+// results' count, -1 when not found; `served` (when given) tells what served it.
+int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, Served* served = nullptr) {
+    auto finish = [&](const ClassInfo* c, Found f) {
+        if (served && f == kFound)
+            served->table = c;
+        if (served && f == kGetter)
+            served->getter = lua_tocfunction(L, -1);
         return Finish(L, f);
+    };
+    if (Found f = FindOwn(L, cls, !skipOwnTables))
+        return finish(cls, f);
     if (!cls->base)
         return -1;
     if (cls->inheritedGeneration != *cls->generation || cls->inherited == LUA_NOREF) {
@@ -217,11 +229,7 @@ int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, const ClassInfo** f
     if (owner) {
         if (Found f = FindOwn(L, owner, true)) {
             lua_remove(L, cache);
-            if (functionOwner && f == kFound && lua_isfunction(L, -1))
-                *functionOwner = owner;
-            if (inheritedGetter && f == kGetter)
-                *inheritedGetter = lua_tocfunction(L, -1);
-            return Finish(L, f);
+            return finish(owner, f);
         }
     }
     for (const ClassInfo* c = cls->base; c; c = c->base) {
@@ -230,11 +238,7 @@ int Lookup(lua_State* L, ClassInfo* cls, bool skipOwnTables, const ClassInfo** f
             lua_pushlightuserdata(L, const_cast<ClassInfo*>(c));
             lua_rawset(L, cache);
             lua_remove(L, cache);
-            if (functionOwner && f == kFound && lua_isfunction(L, -1))
-                *functionOwner = c;
-            if (inheritedGetter && f == kGetter)
-                *inheritedGetter = lua_tocfunction(L, -1);
-            return Finish(L, f);
+            return finish(c, f);
         }
     }
     lua_pop(L, 1);
@@ -308,67 +312,22 @@ void PrepareBuiltinClass(lua_State* L, const std::type_info& type, const char* n
     lua_pop(L, 1);
 }
 
-namespace {
-char kInheritedGetters = 0;  // key of the getters table in the inherited-functions table
-}
-
 int InstanceIndex(lua_State* L) {
-    // Reached from the handles' __index after the class table and the copied
-    // inherited functions missed: the class's own getters, then the chain.
+    // Reached from the handles' __index when neither of its caches serves the
+    // key: the class's own tables, then the chain. What served it is
+    // remembered (a getter's results are on top then; the key is still at 2).
     lua_settop(L, 2);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (!lua_isnil(L, -1))
-        return 1;
-    lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(2));
-    if (lua_CFunction getter = lua_tocfunction(L, -1)) {
-        lua_settop(L, 2);
-        return getter(L);
-    }
-    lua_pop(L, 1);
-    auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
-    // Getters found along the chain before, kept as the class's own getters are
-    // (the inherited-functions table holds them under a key of their own).
-    lua_pushlightuserdata(L, &kInheritedGetters);
-    lua_rawget(L, lua_upvalueindex(4));
-    if (lua_istable(L, -1)) {
+    auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    Served served;
+    const int n = Lookup(L, cls, false, &served);
+    if (served.table) {
         lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (lua_CFunction getter = lua_tocfunction(L, -1)) {
-            lua_settop(L, 2);
-            return getter(L);
-        }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    const ClassInfo* owner = nullptr;
-    lua_CFunction inheritedGetter = nullptr;
-    const int n = Lookup(L, cls, true, &owner, &inheritedGetter);
-    if (inheritedGetter) {
-        // The getter's results are on top; the key is still at 2.
-        lua_pushlightuserdata(L, &kInheritedGetters);
-        lua_rawget(L, lua_upvalueindex(4));
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushlightuserdata(L, &kInheritedGetters);
-            lua_pushvalue(L, -2);
-            lua_rawset(L, lua_upvalueindex(4));
-        }
+        lua_rawgeti(L, LUA_REGISTRYINDEX, served.table->classTable);
+        lua_rawset(L, lua_upvalueindex(2));
+    } else if (served.getter) {
         lua_pushvalue(L, 2);
-        lua_pushcfunction(L, inheritedGetter);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-        return n;
-    }
-    if (n == 1 && owner) {
-        // Next time the handles' __index reads it from the base's own class
-        // table without coming here (so the base's current entry is used).
-        lua_pushvalue(L, 2);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, owner->classTable);
-        lua_rawset(L, lua_upvalueindex(4));
+        lua_pushcfunction(L, served.getter);
+        lua_rawset(L, lua_upvalueindex(3));
     }
     return n >= 0 ? n : MissedRead(L, cls);
 }

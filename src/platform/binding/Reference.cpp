@@ -173,7 +173,7 @@ ScriptRef ScriptRef::FromStack(lua_State* L, int idx) {
     return ScriptRef(rt->Refs(), ref);
 }
 
-void ScriptRef::Push(lua_State* L) const {
+void ScriptRef::PushElsewhere(lua_State* L) const {
     // A reference indexes its own state's registry only: in another state the
     // same index holds something else.
     lua_State* own = State();

@@ -82,7 +82,12 @@ class ScriptRef {
 
     // Pushes the value; nil for an empty or released reference, a closed state
     // or a state other than the reference's own.
-    void Push(lua_State* L) const;
+    void Push(lua_State* L) const {
+        if (ref_ != LUA_NOREF && L == State()) [[likely]]
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+        else
+            PushElsewhere(L);
+    }
     // Lets go of this object's count: at once on the main thread, else delayed.
     void Release();
     // Lets go of this object's count through the pending batch.
@@ -108,6 +113,8 @@ class ScriptRef {
     }
 
   protected:
+    // Push into a thread of the state, or nil.
+    void PushElsewhere(lua_State* L) const;
     ScriptRef(std::shared_ptr<RefCore> core, int ref) : core_(std::move(core)), ref_(ref) {}
     // Gives up the count: at once where that is safe, else through the batch.
     void Die();

@@ -63,20 +63,23 @@ Runtime::Runtime(lua_State* L, RuntimeOptions options)
     sharedEq_ = NewRef(L_);
     lua_pushcfunction(L_, &Runtime::MessageHandler);
     messageHandler_ = NewRef(L_);
-    // The handles' __index: the class's own table, then the class table of the
-    // base an inherited function was found in, in Lua (no C call on these
-    // paths); everything else (getters, constants, the chain, misses) in InstanceIndex.
+    // The handles' __index, in Lua (no C call on these paths): a name read
+    // before is one lookup in the class table that served it, own or a
+    // base's (read live, so a value stored over it since is seen), or a call
+    // of the getter that served it; anything else (the first read of a name,
+    // constants, misses, an entry gone from its table) goes to InstanceIndex,
+    // which finds it along the chain and remembers what served it.
     static constexpr std::string_view kIndex = R"(
 local rawget = rawget
-return function(own, inherited, slow)
+return function(members, getters, slow)
   return function(o, k)
-    local f = rawget(own, k)
-    if f ~= nil then return f end
-    local base = rawget(inherited, k)
-    if base ~= nil then
-      f = rawget(base, k)
-      if f ~= nil then return f end
+    local t = rawget(members, k)
+    if t ~= nil then
+      local v = rawget(t, k)
+      if v ~= nil then return v end
     end
+    local g = rawget(getters, k)
+    if g ~= nil then return g(o, k) end
     return slow(o, k)
   end
 end
@@ -84,10 +87,13 @@ end
     if (luaL_loadbuffer(L_, kIndex.data(), kIndex.size(), "=index") != 0 || lua_pcall(L_, 0, 1, 0) != 0)
         throw ScriptException("cannot make the handles' index function");
     indexFactory_ = NewRef(L_);
+    lua_newtable(L_);
+    classTables_ = NewRef(L_);
 
     auto** box = static_cast<ClassStore**>(lua_newuserdata(L_, sizeof(ClassStore*)));
     *box = new ClassStore();
     store_ = *box;
+    nesting_ = &store_->nesting;
     lua_createtable(L_, 0, 2);
     lua_pushcfunction(L_, [](lua_State* Ls) {
         // Every class record dies with the state: the collector finalises the
@@ -114,6 +120,7 @@ end
 
     coroutines_ = MakeCoroutineStore(*this);
     OpenBaseLibrary();
+    WatchRawStores();
     lua_settop(L_, top);
 }
 
@@ -162,6 +169,39 @@ void Runtime::OpenBaseLibrary() {
     GuardCoroutineLibrary(L_);
 }
 
+void Runtime::WatchRawStores() {
+    // What a handle remembers of a lookup stays right through stores the
+    // class tables' __newindex cannot see: a value stored over an existing
+    // entry is read live, and rawset into a class table drops the memories.
+    // The wrapper tail-calls the library's rawset, so its errors read as before.
+    static constexpr std::string_view kRawset = R"(
+local rawset, classes, changed = ...
+return function(t, k, v)
+  if classes[t] ~= nil then changed() end
+  return rawset(t, k, v)
+end
+)";
+    const int top = lua_gettop(L_);
+    lua_getglobal(L_, "rawset");
+    if (!lua_isfunction(L_, -1)) {
+        lua_settop(L_, top);
+        return;
+    }
+    if (luaL_loadbuffer(L_, kRawset.data(), kRawset.size(), "=rawset") != 0)
+        throw ScriptException("cannot watch the class tables' raw stores");
+    lua_insert(L_, -2);
+    PushRef(L_, classTables_);
+    lua_pushcfunction(L_, [](lua_State* Ls) {
+        if (Runtime* runtime = Runtime::Of(Ls))
+            runtime->MembersChanged();
+        return 0;
+    });
+    if (lua_pcall(L_, 3, 1, 0) != 0)
+        throw ScriptException("cannot watch the class tables' raw stores");
+    lua_setglobal(L_, "rawset");
+    lua_settop(L_, top);
+}
+
 void Runtime::Report(const std::string& message) const {
     if (reporter_)
         reporter_(message);
@@ -182,10 +222,6 @@ int Runtime::MessageHandler(lua_State* L) {
     }
     luaL_traceback(L, L, msg, 1);
     return 1;
-}
-
-int* Runtime::NestingCounter() const {
-    return &store_->nesting;
 }
 
 // The state is held in a local: the script may close the runtime while it runs.
@@ -371,18 +407,26 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     lua_setfield(L_, -2, "__newindex");
     lua_setmetatable(L_, cls);
 
+    // The class table is one of those rawset watches.
+    PushRef(L_, classTables_);
+    lua_pushvalue(L_, cls);
+    lua_pushboolean(L_, 1);
+    lua_rawset(L_, -3);
+    lua_pop(L_, 1);
+
     // Metatable of handles.
-    lua_newtable(L_);  // inherited functions
-    const int inherited = lua_gettop(L_);
+    lua_newtable(L_);  // member cache
+    const int members = lua_gettop(L_);
+    lua_newtable(L_);  // getter cache
+    const int getterCache = lua_gettop(L_);
     lua_createtable(L_, 0, 6);
     PushRef(L_, indexFactory_);
-    lua_pushvalue(L_, cls);
-    lua_pushvalue(L_, inherited);
-    lua_pushvalue(L_, cls);
-    lua_pushvalue(L_, getters);
+    lua_pushvalue(L_, members);
+    lua_pushvalue(L_, getterCache);
     lua_pushlightuserdata(L_, info);
-    lua_pushvalue(L_, inherited);
-    lua_pushcclosure(L_, &Internal::InstanceIndex, 4);
+    lua_pushvalue(L_, members);
+    lua_pushvalue(L_, getterCache);
+    lua_pushcclosure(L_, &Internal::InstanceIndex, 3);
     lua_call(L_, 3, 1);
     lua_setfield(L_, -2, "__index");
     lua_pushvalue(L_, setters);
@@ -403,8 +447,10 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     info->setters = NewRef(L_);
     lua_newtable(L_);
     info->constants = NewRef(L_);
-    lua_pushvalue(L_, inherited);
-    info->inheritedFunctions = NewRef(L_);
+    lua_pushvalue(L_, members);
+    info->memberCache = NewRef(L_);
+    lua_pushvalue(L_, getterCache);
+    info->getterCache = NewRef(L_);
     lua_settop(L_, top);
 
     lua_pushlightuserdata(L_, const_cast<void*>(key));
@@ -416,17 +462,19 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
 void Runtime::MembersChanged() {
     ++store_->generation;
     for (auto& [key, info] : store_->classes) {
-        if (info->inheritedFunctions == LUA_NOREF)
-            continue;
-        lua_rawgeti(L_, LUA_REGISTRYINDEX, info->inheritedFunctions);
-        lua_pushnil(L_);
-        while (lua_next(L_, -2) != 0) {
-            lua_pop(L_, 1);
-            lua_pushvalue(L_, -1);
+        for (int cache : {info->memberCache, info->getterCache}) {
+            if (cache == LUA_NOREF)
+                continue;
+            lua_rawgeti(L_, LUA_REGISTRYINDEX, cache);
             lua_pushnil(L_);
-            lua_rawset(L_, -4);  // clearing an existing field keeps the walk valid
+            while (lua_next(L_, -2) != 0) {
+                lua_pop(L_, 1);
+                lua_pushvalue(L_, -1);
+                lua_pushnil(L_);
+                lua_rawset(L_, -4);  // clearing an existing field keeps the walk valid
+            }
+            lua_pop(L_, 1);
         }
-        lua_pop(L_, 1);
     }
 }
 

@@ -90,7 +90,7 @@ class Runtime {
     // the thread's stack runs out.
     static constexpr int kMaxNesting = 200;
     // The state's count of those calls (it lives as long as the state).
-    int* NestingCounter() const;
+    int* NestingCounter() const { return nesting_; }
 
     // ---- Modules ------------------------------------------------------------
     // Opens the module `name` inside the current one (the global table when
@@ -117,8 +117,9 @@ class Runtime {
     // Fast lookup from glue: the record with `key` in L's state, or null.
     static ClassInfo* LookupClass(lua_State* L, const void* key);
 
-    // Members were added somewhere: inherited lookups cached by classes are
-    // redone and the copied inherited functions dropped.
+    // Members may have changed somewhere (a registration, a script's new
+    // class-table entry, a rawset into a class table): what classes remember
+    // of their lookups is dropped and found again on the next read.
     void MembersChanged();
 
     // The shared "__eq" of engine-object classes (one function, so handles of
@@ -142,6 +143,8 @@ class Runtime {
 
   private:
     void OpenBaseLibrary();
+    // Makes `rawset` tell the runtime when it stores into a class table.
+    void WatchRawStores();
 
     struct ModuleFrame {
         int ref;
@@ -162,9 +165,11 @@ class Runtime {
         int nesting = 0;          // calls into the state in progress (NestedCall)
     };
     ClassStore* store_ = nullptr;
+    int* nesting_ = nullptr;  // &store_->nesting
     int sharedEq_ = LUA_NOREF;
     int messageHandler_ = LUA_NOREF;
     int indexFactory_ = LUA_NOREF;  // makes the handles' __index functions
+    int classTables_ = LUA_NOREF;   // class table -> true (the tables rawset watches)
 };
 
 // One call into a state counted against Runtime::kMaxNesting while it lives.

@@ -4,7 +4,7 @@
 
 #include "core/pool/RegenerantGameObject.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "platform/scene/GameObject.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/bundles/ResManager.h"
@@ -78,7 +78,7 @@ bool ResData::disposable() const {
 float ResData::Unload() {
     if (disposable())
         return Dispos(true);
-    const auto& state = ViewManager::Shared().viewStateName;
+    const auto& state = ViewManagerFace::Current().viewStateName;
     if (state && *state == _model)
         weight(_weight + 20);
     else

@@ -7,7 +7,7 @@
 #include "core/config/ConfigSetting.h"
 #include "core/paths/SafePath.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
@@ -67,8 +67,12 @@ void ResManager::LoadGameObjectNoParent(const std::string& resKey, LoadType load
 
 void ResManager::LoadObjectCore(const std::string& resKey, Engine::Transform* parent, bool withParent,
                                 LoadType loadType, ObjectCallback callback) {
-    if (!bundleMgr)
+    // Every failure hands over none (both), so that a caller waiting for the instance can end its wait.
+    if (!bundleMgr) {
+        if (callback)
+            callback(nullptr, nullptr);
         return;
+    }
     if (auto cached = bundleMgr->GetInstance(resKey)) {
         if (withParent)
             cached->Show(parent);
@@ -82,11 +86,16 @@ void ResManager::LoadObjectCore(const std::string& resKey, Engine::Transform* pa
     Engine::Ref<Engine::Transform> parentRef(parent);
     auto made = [this, resKey, parentRef, withParent,
                  callback](std::shared_ptr<Engine::GameObjectTemplate> tmpl) {
-        if (!tmpl)
+        if (!tmpl) {
+            if (callback)
+                callback(nullptr, nullptr);
             return;
+        }
         if (withParent && !parentRef) {
             Engine::Logger::Instance().Warning("ResManager: the parent of " + resKey +
                                                " went before it loaded");
+            if (callback)
+                callback(nullptr, nullptr);
             return;
         }
         Engine::GameObject* object = nullptr;

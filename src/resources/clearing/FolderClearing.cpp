@@ -4,7 +4,7 @@
 #include <memory>
 #include <system_error>
 
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
@@ -61,7 +61,7 @@ std::string Empty(const std::vector<std::string>& paths, bool withHotupdate) {
 
 void Begin() {
     if (gRunning++ == 0) {
-        ViewManager::Shared().PopCircleView({}, 0, {});
+        ViewManagerFace::Current().PopCircleView({}, 0, {});
         if (WebTextrueMgrFields* cache = WebTextrueMgrFields::Current())
             cache->parseLoad = true;
     }
@@ -71,7 +71,7 @@ void End() {
     if (gRunning > 0 && --gRunning == 0) {
         if (WebTextrueMgrFields* cache = WebTextrueMgrFields::Current())
             cache->parseLoad = false;
-        ViewManager::Shared().CloseCircleView({});
+        ViewManagerFace::Current().CloseCircleView({});
     }
 }
 

@@ -8,7 +8,7 @@
 #include "core/pool/PoolManager.h"
 #include "core/root/GameCenter.h"
 #include "core/script/ScriptNotice.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/time/TimeTool.h"
 #include "core/util/DiskTool.h"
@@ -277,9 +277,9 @@ void DownLoaderMgr::OnFailure(const DownLoaderPtr& job) {
     const MapManagerFields* map = MapManagerFields::Current();
     const bool inChapter = map && map->mapName == SceneNames::kChapter;
     if (!job->NoPopupError && !inChapter)
-        ViewManager::Shared().PopErrorViewAndReportServer("Connect failed",
-                                                          ClientExceptionType::NETWORK_ERROR,
-                                                          CrashType::DOWNLOAD_ERROR, true, "", {}, "", {});
+        ViewManagerFace::Current().PopErrorViewAndReportServer(
+            "Connect failed", ClientExceptionType::NETWORK_ERROR, CrashType::DOWNLOAD_ERROR, true, "", {}, "",
+            {});
     job->NoPopupError = true;
     job->errorMes.clear();
     RetryDownload(job, false);

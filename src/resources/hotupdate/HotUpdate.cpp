@@ -7,7 +7,7 @@
 #include "core/config/AppConfig.h"
 #include "core/config/ConfigSetting.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/time/TimeTool.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
@@ -387,7 +387,7 @@ void HotUpdate::OnArchiveDone(const std::string& group, const std::string& abNam
             if (root && root->mResManager && root->mResManager->bundleMgr)
                 root->mResManager->bundleMgr->DisposAsset("Art." + abName + "." + abName, false);
         }
-        if (LoadingView* view = ViewManager::Shared().loadingView)
+        if (LoadingView* view = ViewManagerFace::Current().loadingView)
             view->AddSlider(0.001f);
     }
     // An already complete file (`now` false) counts as arrived too: waiting for

@@ -11,7 +11,7 @@
 #include "core/config/ConfigSetting.h"
 #include "core/root/GameCenter.h"
 #include "core/scheduler/MessageHandle.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/singleton/Singleton.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
@@ -381,7 +381,7 @@ void DownLoad::LoadAndCompare() {
             return;
         }
         if (showProgress)
-            if (LoadingView* view = ViewManager::Shared().loadingView)
+            if (LoadingView* view = ViewManagerFace::Current().loadingView)
                 view->Setting(
                     [self] {
                         if (DownLoad* live = self.Get())
@@ -636,7 +636,7 @@ void DownLoad::OnArchiveBody(Kind kind, std::size_t index, const std::shared_ptr
 void DownLoad::OnArchiveDone(Kind kind, std::size_t index, int64_t bytes) {
     currentSize += static_cast<float>(static_cast<double>(bytes) / 1048576.0);
     if (showProgress && currentSize < TOTAL_SIZE)
-        if (LoadingView* view = ViewManager::Shared().loadingView)
+        if (LoadingView* view = ViewManagerFace::Current().loadingView)
             view->UpdateSlider(currentSize);
     DownLoadHttp& item = m_downloadQueue[index];
     item.downType = DownType::FinishDown;
@@ -654,7 +654,7 @@ void DownLoad::CheckAllDone() {
         Finish();
         return;
     }
-    LoadingView* view = ViewManager::Shared().loadingView;
+    LoadingView* view = ViewManagerFace::Current().loadingView;
     if (!view) {
         Finish();
         return;
@@ -684,7 +684,7 @@ void DownLoad::OnTimeOut(Kind kind, std::optional<std::size_t> item,
     }
     windowShown_ = true;
     Engine::Ref<DownLoad> self(this);
-    ViewManager::Shared().PopPromptBoxViewAndCloseAction(
+    ViewManagerFace::Current().PopPromptBoxViewAndCloseAction(
         "Network timeout", "The download timed out. Continue?", "Continue", [self, kind, item] {
             if (DownLoad* live = self.Get()) {
                 live->windowShown_ = false;
@@ -720,7 +720,7 @@ void DownLoad::ShowFailure() {
         End(transfer);
     }
     windowShown_ = true;
-    ViewManager::Shared().PopPromptBoxViewAndCloseAction("", kFailedText, kQuitText, [] {
+    ViewManagerFace::Current().PopPromptBoxViewAndCloseAction("", kFailedText, kQuitText, [] {
         if (GameCenter* root = GameCenter::Existing())
             root->QuitGame();
     });

@@ -6,7 +6,7 @@
 #include "core/device/DeceviceInfoManager.h"
 #include "core/root/GameCenter.h"
 #include "core/script/PooledManagers.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "platform/app/Application.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Camera.h"
@@ -40,7 +40,7 @@ void MapManager::LoadMap(const std::string& tarMapRes, bool useProgress, Action 
     }
     finishCallback = std::move(finish);
     useLoading = useProgress;
-    ViewManager& views = ViewManager::Shared();
+    ViewManagerFace& views = ViewManagerFace::Current();
     views.OffViewEvent();
     SpineManager::Shared().notExchange = false;
     isStory = tag.has_value();
@@ -54,7 +54,7 @@ void MapManager::LoadMap(const std::string& tarMapRes, bool useProgress, Action 
             if (!self)
                 return;
             self->SetEnd();
-            if (LoadingView* view = ViewManager::Shared().mLoadingView())
+            if (LoadingView* view = ViewManagerFace::Current().mLoadingView())
                 view->Show();
             self->LoadSceneArchive(tarMapRes, false);
         });
@@ -139,7 +139,7 @@ void MapManager::LoadSceneArchive(const std::string& tarMapRes, bool storyRoute)
 
 void MapManager::SetEnd() {
     isLoading = true;
-    if (LoadingView* view = ViewManager::Shared().mLoadingView()) {
+    if (LoadingView* view = ViewManagerFace::Current().mLoadingView()) {
         Engine::Ref<MapManager> self(this);
         view->Setting(
             [self] {
@@ -179,7 +179,7 @@ Engine::Routine MapManager::IEDoTask() {
         finishCallback = {};
         done();
     }
-    ViewManager::Shared().isTransView = false;
+    ViewManagerFace::Current().isTransView = false;
 }
 
 Engine::Routine MapManager::StartLoading() {
@@ -188,7 +188,7 @@ Engine::Routine MapManager::StartLoading() {
     if (asyncOperation) {
         std::uniform_real_distribution<float> share(0.2f, 0.3f);
         static std::minstd_rand random(7);
-        ViewManager::Shared().mStoryLoading()->AddProgress(share(random), 0);
+        ViewManagerFace::Current().mStoryLoading()->AddProgress(share(random), 0);
         auto operation = asyncOperation;
         Engine::WaitUntil loaded{[operation] { return operation->isDone(); }};
         co_await loaded;
@@ -207,7 +207,7 @@ Engine::Routine MapManager::StartLoading() {
 bool MapManager::ExecuteTask() {
     if (tasks.empty())
         return false;
-    if (LoadingView* view = ViewManager::Shared().mLoadingView())
+    if (LoadingView* view = ViewManagerFace::Current().mLoadingView())
         view->AddSlider(0.2f);
     Action task = std::move(tasks.front());
     tasks.pop_front();
@@ -217,7 +217,7 @@ bool MapManager::ExecuteTask() {
 }
 
 void MapManager::SetCamera() {
-    ViewManager& views = ViewManager::Shared();
+    ViewManagerFace& views = ViewManagerFace::Current();
     if (mapName == SceneNames::kHall) {
         views.hallCanvas = Engine::GameObject::Find("LobbyRoot");
         if (views.viewCamera)
@@ -252,26 +252,26 @@ void MapManager::SetTargetFrameRate() {
 void MapManager::EndLoading() {
     if (WebTextrueMgrFields* webCache = WebTextrueMgrFields::Current())
         webCache->DisposLow();
-    ViewManager::Shared().OnViewEvent();
+    ViewManagerFace::Current().OnViewEvent();
     if (useLoading)
-        if (LoadingView* view = ViewManager::Shared().mLoadingView())
+        if (LoadingView* view = ViewManagerFace::Current().mLoadingView())
             view->UpdateSlider(1);
 }
 
 void MapManager::EndStoryLoading(Action callback) {
     if (WebTextrueMgrFields* webCache = WebTextrueMgrFields::Current())
         webCache->DisposLow();
-    ViewManager::Shared().OnViewEvent();
+    ViewManagerFace::Current().OnViewEvent();
     if (!useLoading)
         return;
-    StoryLoading* story = ViewManager::Shared().mStoryLoading();
+    StoryLoading* story = ViewManagerFace::Current().mStoryLoading();
     if (callback)
         story->SetFinishedCallback(std::move(callback));
     story->AddProgress(1, 0);
 }
 
 void MapManager::EndCallback() {
-    ViewManager::Shared().OnViewEvent();
+    ViewManagerFace::Current().OnViewEvent();
 }
 
 }  // namespace TesselFrameWork

@@ -22,11 +22,6 @@ std::set<const CallbackType*>& Table() {
     return table;
 }
 
-std::thread::id& MainThread() {
-    static std::thread::id id = std::this_thread::get_id();
-    return id;
-}
-
 const char kCallbackMeta = 0;
 
 int BoxGc(lua_State* L) {
@@ -113,15 +108,14 @@ CallbackBox* ToCallbackBox(lua_State* L, int idx) {
     return box->magic == CallbackBox::kMagic && box->callback ? box : nullptr;
 }
 
-bool OnScriptThread() {
-    if (std::this_thread::get_id() == MainThread())
-        return true;
+std::thread::id ScriptThread::id = std::this_thread::get_id();
+bool ScriptThread::Refuse() {
     Engine::Logger::Instance().Error("a script callback was fired off the main thread and did not run");
     return false;
 }
 
 void DelegateFactory::Register() {
-    MainThread() = std::this_thread::get_id();
+    ScriptThread::id = std::this_thread::get_id();
     auto& table = Table();
     table.clear();
 #define TESSEL_REGISTER_CALLBACK_TYPE(Id, Module, Name, Sig) table.insert(&CallbackTypeIds::Id);

@@ -130,7 +130,7 @@ class DelegateFactory {
     static bool SameCallback(const std::function<Sig>& a, const std::function<Sig>& b) {
         const auto* x = ScriptTarget(a);
         const auto* y = ScriptTarget(b);
-        return x && y && x->target == y->target && x->withSelf == y->withSelf;
+        return x && y && x->target == y->target;
     }
 
     // --- multicast callbacks ---
@@ -412,13 +412,13 @@ std::function<Sig> DelegateFactory::Create(const CallbackType& type, const Scrip
     if (auto it = records.find(key); it != records.end()) {
         auto found = std::static_pointer_cast<ScriptDelegate<Sig>>(it->second.lock());
         if (found && found->IsLive())
-            return ScriptCallback<Sig>{std::move(found), withSelf};
+            return ScriptCallback<Sig>{std::move(found)};
         records.erase(it);
     }
     auto target = std::make_shared<ScriptDelegate<Sig>>(func, withSelf ? self : ScriptTable(), withSelf);
     records[key] = target;
     SweepRecords();
-    return ScriptCallback<Sig>{std::move(target), withSelf};
+    return ScriptCallback<Sig>{std::move(target)};
 }
 
 template <class Sig>
@@ -446,7 +446,7 @@ void DelegateFactory::Push(lua_State* L, const std::function<Sig>& callback, con
     box.invoke = &Invoker<Sig>::Invoke;
     if (const auto* script = ScriptTarget(callback)) {
         box.target = script->target.get();
-        box.withSelf = script->withSelf;
+        box.withSelf = script->WithSelf();
     }
     PushBox(L, std::move(box));
 }
@@ -474,6 +474,14 @@ int DelegateFactory::Constructor(lua_State* L) {
 }
 
 }  // namespace TesselFrameWork
+
+#if defined(__GLIBCXX__)
+// As ScriptCallback (ScriptDelegate.h): one shared pointer, kept in place.
+namespace std {
+template <class Sig>
+struct __is_location_invariant<TesselFrameWork::MulticastCallback<Sig>> : true_type {};
+}  // namespace std
+#endif
 
 // The runtime's conversion of callback parameters and results: the default
 // callback type of the signature.

@@ -72,8 +72,15 @@ R ZeroOf() {
         return R{};
 }
 
-// Whether the calling thread may enter the script state (the main thread's).
-bool OnScriptThread();
+// Whether the calling thread may enter the script state (the main thread's);
+// logs the refusal otherwise.
+struct ScriptThread {
+    static std::thread::id id;  // set when the callback types are registered
+    static bool Refuse();
+};
+inline bool OnScriptThread() {
+    return std::this_thread::get_id() == ScriptThread::id || ScriptThread::Refuse();
+}
 
 template <class R, class... Args>
 class ScriptDelegate<R(Args...)> : public ScriptDelegateBase {
@@ -82,6 +89,8 @@ class ScriptDelegate<R(Args...)> : public ScriptDelegateBase {
 
     R Call(Args... args) const { return Run(false, args...); }
     R CallWithSelf(Args... args) const { return Run(true, args...); }
+    // The entry the delegate was made for.
+    R Fire(Args... args) const { return Run(WithSelf(), args...); }
 
   private:
     // Begin, push, run, read the first result, end: the frame restores the
@@ -99,20 +108,29 @@ class ScriptDelegate<R(Args...)> : public ScriptDelegateBase {
     }
 };
 
-// The callable a typed callback holds: a shared script delegate and the entry
-// method it is bound to. Callbacks with the same target and entry are equal.
+// The callable a typed callback holds: the shared script delegate, fired with
+// the entry it was made for (with or without its self table). Callbacks with
+// the same target are equal. One shared pointer, so a std::function holds it
+// in place: copying a callback shares the delegate and allocates nothing.
 template <class Sig>
 struct ScriptCallback;
 
 template <class R, class... Args>
 struct ScriptCallback<R(Args...)> {
     std::shared_ptr<ScriptDelegate<R(Args...)>> target;
-    bool withSelf = false;
 
-    R operator()(Args... args) const {
-        return withSelf ? target->CallWithSelf(std::forward<Args>(args)...)
-                        : target->Call(std::forward<Args>(args)...);
-    }
+    bool WithSelf() const { return target->WithSelf(); }
+    R operator()(Args... args) const { return target->Fire(std::forward<Args>(args)...); }
 };
 
 }  // namespace TesselFrameWork
+
+#if defined(__GLIBCXX__)
+// The standard library's function wrapper keeps in place only callables it
+// may move bytewise; a shared pointer may be, and the library lets programs
+// say so for their own types.
+namespace std {
+template <class Sig>
+struct __is_location_invariant<TesselFrameWork::ScriptCallback<Sig>> : true_type {};
+}  // namespace std
+#endif

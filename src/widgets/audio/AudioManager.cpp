@@ -7,7 +7,7 @@
 #include "core/paths/SafePath.h"
 #include "core/root/GameCenter.h"
 #include "core/script/PooledManagers.h"
-#include "core/script/ViewManager.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
@@ -493,8 +493,7 @@ PlayButtonClip::PlayButtonClip() : height(Engine::Screen::Height()) {}
 void PlayButtonClip::PlayButtonClipLoop() {
     AudioManager* manager = RootAudioManager();
     // The view manager's UI camera; the main camera until one is set.
-    GameCenter* root = GameCenter::Existing();
-    ViewManager& views = root && root->mViewManager ? *root->mViewManager : ViewManager::Shared();
+    ViewManagerFace& views = ViewManagerFace::Current();
     Engine::Camera* camera = views.viewCamera ? views.viewCamera.Get() : Engine::Camera::main();
     if (!manager || !camera || !transform())
         return;

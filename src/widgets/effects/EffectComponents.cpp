@@ -1,13 +1,20 @@
 #include "widgets/effects/EffectComponents.h"
 
 #include "platform/archive/ComponentRegistry.h"
+#include "platform/ui/CanvasText.h"
+#include "platform/ui/InputField.h"
 #include "widgets/effects/ColliderGraphic.h"
 #include "widgets/effects/ColorImage.h"
+#include "widgets/effects/CurvedTMPText.h"
+#include "widgets/effects/CustomPlaceholder.h"
+#include "widgets/effects/DebugEmptyImg.h"
 #include "widgets/effects/Gradient.h"
 #include "widgets/effects/MaskProgress.h"
 #include "widgets/effects/MultipleImage.h"
 #include "widgets/effects/NinePatchMask.h"
 #include "widgets/effects/Slant.h"
+#include "widgets/effects/TextMark.h"
+#include "widgets/effects/TextMask.h"
 #include "widgets/effects/TextWordEffect.h"
 
 namespace TesselFrameWork {
@@ -41,6 +48,13 @@ void RegisterEffectComponents() {
         .Property("m_Center", &NinePatchMask::SetCenter)
         .Property("m_Size", &NinePatchMask::SetSize);
     ComponentType<MultipleImage>("MultipleImage");
+    ComponentType<TextMark>("TextMark");
+    ComponentType<CurvedTMPText>("CurvedTMPText").Field("radius", &CurvedTMPText::radius);
+    ComponentType<TextMask>("TextMask").Link("m_Target", &TextMask::m_Target).Field("m_Rate", &TextMask::m_Rate);
+    ComponentType<CustomPlaceholder>("CustomPlaceholder")
+        .Link("m_inputField", &CustomPlaceholder::m_inputField)
+        .Link("m_placeholder", &CustomPlaceholder::m_placeholder);
+    ComponentType<DebugEmptyImg>("DebugEmptyImg");
 }
 
 }  // namespace TesselFrameWork

@@ -1,7 +1,8 @@
 // Registers the effect components with the template loader, with the fields
 // layouts set: "ColliderGraphic", "TextWordEffect", the mesh effects
 // "Gradient", "GradientAngle", "ColorImage", "Slant", "SlantY",
-// "MaskProgress", "NinePatchMask" and "MultipleImage". The client calls it
+// "MaskProgress", "NinePatchMask", "MultipleImage", "TextMark", "TextMask", and the text tools
+// "CurvedTMPText", "CustomPlaceholder" and "DebugEmptyImg". The client calls it
 // with the other installs.
 #pragma once
 

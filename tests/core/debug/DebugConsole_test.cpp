@@ -11,7 +11,7 @@
 #include "core/debug/ExceptionHandler.h"
 #include "core/device/DeviceBridge.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
 #include "platform/scene/GameObject.h"
@@ -49,7 +49,7 @@ class DebugConsoleTest : public TesselTest::PlayerFixture {
     void TearDown() override {
         Debugger::SetLogEnable(true);
         DeviceBridge::Install(nullptr);
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         PlayerFixture::TearDown();
         LoomSingleton::Worker().Reset();
     }
@@ -111,7 +111,7 @@ TEST_F(DebugConsoleTest, TheRootSwitchesLoggingOffAndScriptsMaySwitchItBack) {
 TEST_F(DebugConsoleTest, ExceptionsFromAnyThreadReachTheViewsAndTheCrashReportOnTheMainThread) {
     CrashBridge bridge;
     DeviceBridge::Install(&bridge);
-    root->mViewManager = &ViewManager::Shared();
+    root->mViewManager = &RecordingViews::Shared();
     auto* hook = Engine::GameObject::Create("hook")->AddComponent<ExceptionHandler>();
     std::vector<std::string> errors;
     const int id = Engine::Logger::Instance().Subscribe(

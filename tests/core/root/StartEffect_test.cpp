@@ -6,7 +6,7 @@
 #include "core/device/DeviceBridge.h"
 #include "core/root/AppEntrance.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/DiskTool.h"
 #include "platform/animation/Animator.h"
@@ -24,7 +24,7 @@ class StartEffectTest : public TesselTest::PlayerFixture {
     void SetUp() override {
         PlayerFixture::SetUp();
         LoomSingleton::Worker().Reset();
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         DiskTool::isShow = false;
         root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
     }
@@ -103,7 +103,7 @@ class CountingBridge : public DeviceBridge {
 TEST_F(StartEffectTest, TheStorageWarningShowsOnceAndLeadsOutByWhereTheReaderIs) {
     CountingBridge bridge;
     DeviceBridge::Install(&bridge);
-    ViewManager& views = ViewManager::Shared();
+    RecordingViews& views = RecordingViews::Shared();
     DiskTool::LowDiskSpaceWarning();
     DiskTool::LowDiskSpaceWarning();
     ASSERT_EQ(views.Count(ShownView::Kind::SmallPrompt), 1u) << "one prompt at a time";

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/script/LuaManager.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "platform/binding/Reference.h"
 #include "platform/log/Logger.h"
 #include "platform/time/Time.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/script/LuaChunkKey.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "support/TempDir.h"
 
 namespace TesselFrameWork {
@@ -20,7 +20,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class RecordingViewManager : public ViewManager {
+class RecordingViewManager : public RecordingViews {
   public:
     void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type, CrashType crash,
                                      bool report, const std::string&, const std::function<void()>&,

@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "core/script/LuaManager.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "support/PlayerFixture.h"
 
 namespace TesselFrameWork::ScriptHostTesting {
 
-class RoutedErrors : public ViewManager {
+class RoutedErrors : public RecordingViews {
   public:
     void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType, CrashType, bool,
                                      const std::string&, const std::function<void()>&, const std::string&,

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/script/LuaManager.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "platform/binding/Coroutines.h"
 #include "platform/time/Time.h"
 #include "support/PlayerFixture.h"

@@ -6,7 +6,7 @@
 
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
 
@@ -19,13 +19,13 @@ class FSMManagerTest : public TesselTest::PlayerFixture {
         PlayerFixture::SetUp();
         AppConfig::ResetForTests();
         AppConfig::set_version("1.181.1");
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         FSMManager::SetHotUpdateStarter(
             [this](FSMManager::HotUpdateOrder order) { orders.push_back(order); });
     }
     void TearDown() override {
         FSMManager::SetHotUpdateStarter(nullptr);
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         AppConfig::ResetForTests();
         PlayerFixture::TearDown();
     }
@@ -114,7 +114,7 @@ TEST_F(FSMManagerTest, TheVersionDecisionContinuesUpdatesOrFails) {
 
     // No version record: "Request Warning" with "Retry" and "Close".
     manager.CheckHotUpdate(std::nullopt, {}, {}, false, 0, "", "", false);
-    const ShownView* warning = ViewManager::Shared().Last(ShownView::Kind::PromptBox);
+    const ShownView* warning = RecordingViews::Shared().Last(ShownView::Kind::PromptBox);
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->title, "Request Warning");
     EXPECT_EQ(warning->content, "Request Server Version Failed!");

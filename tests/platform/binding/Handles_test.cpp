@@ -265,3 +265,123 @@ TEST_F(InheritedLookupTest, NamesFoundAlongTheChainFollowLaterRegistrationsAndSc
     EXPECT_EQ(Eval("return leaf.Name"), "mid");
 }
 }  // namespace
+
+namespace {
+struct Root1 {
+    std::string Name() { return "root"; }
+    std::string Shadow() { return "root"; }
+    std::string Later() { return "later"; }
+    int Count() { return 1; }
+};
+struct Mid1 : Root1 {
+    std::string Shadow() { return "mid"; }
+};
+struct Leaf1 : Mid1 {
+    std::string Name() { return "leaf"; }
+    int LeafCount() { return 3; }
+};
+
+class LookupRulesTest : public BindingTest::BindingFixture {
+  protected:
+    void SetUp() override {
+        using namespace Engine::Binding;
+        {
+            ModuleScope global(L(), nullptr);
+            ClassBinder<Root1>(L(), "Root1")
+                .Function<&Root1::Name>("Name")
+                .Function<&Root1::Shadow>("Shadow")
+                .ReadOnly<&Root1::Count>("Count");
+            ClassBinder<Mid1, Root1>(L(), "Mid1").ReadOnly<&Mid1::Shadow>("Shadow");
+            ClassBinder<Leaf1, Mid1>(L(), "Leaf1").Function<&Leaf1::Name>("Name");
+        }
+        PushObject(L(), &leaf);
+        lua_setglobal(L(), "leaf");
+    }
+    Leaf1 leaf;
+};
+
+// Each case reads through the derived handle first (so the lookup is
+// remembered), changes a class table, and reads again.
+TEST_F(LookupRulesTest, ANameReadBeforeFollowsEveryLaterChangeOfTheClassTables) {
+    const struct {
+        const char* name;
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"base member assigned later",
+         "local a = tostring(leaf.F1)\n"
+         "Root1.F1 = function() return 'late' end\n"
+         "return a .. leaf:F1()",
+         "nillate"},
+        {"base member assigned over",
+         "Root1.F2 = function() return 'one' end\n"
+         "local a = leaf:F2()\n"
+         "Root1.F2 = function() return 'two' end\n"
+         "return a .. leaf:F2()",
+         "onetwo"},
+        {"base member raw-stored over",
+         "rawset(Root1, 'F3', function() return 'one' end)\n"
+         "local a = leaf:F3()\n"
+         "rawset(Root1, 'F3', function() return 'two' end)\n"
+         "return a .. leaf:F3()",
+         "onetwo"},
+        {"nearer base gains it",
+         "Root1.F4 = function() return 'root' end\n"
+         "local a = leaf:F4()\n"
+         "Mid1.F4 = function() return 'mid' end\n"
+         "return a .. leaf:F4()",
+         "rootmid"},
+        {"nearer base gains it by rawset",
+         "Root1.F5 = function() return 'root' end\n"
+         "local a = leaf:F5()\n"
+         "rawset(Mid1, 'F5', function() return 'mid' end)\n"
+         "return a .. leaf:F5()",
+         "rootmid"},
+        {"derived override hides the base's",
+         "Root1.F6 = function() return 'root' end\n"
+         "local a = leaf:F6()\n"
+         "Leaf1.F6 = function() return 'leaf' end\n"
+         "return a .. leaf:F6()",
+         "rootleaf"},
+        {"derived override by rawset",
+         "Root1.F7 = function() return 'root' end\n"
+         "local a = leaf:F7()\n"
+         "rawset(Leaf1, 'F7', function() return 'leaf' end)\n"
+         "return a .. leaf:F7()",
+         "rootleaf"},
+        {"override removed: the base's serves again",
+         "Mid1.F8 = function() return 'mid' end\n"
+         "Root1.F8 = function() return 'root' end\n"
+         "local a = leaf:F8()\n"
+         "Mid1.F8 = nil\n"
+         "return a .. leaf:F8()",
+         "midroot"},
+        {"base member removed",
+         "Root1.F9 = function() end\n"
+         "local a = type(leaf.F9)\n"
+         "Root1.F9 = nil\n"
+         "return a .. type(leaf.F9)",
+         "functionnil"},
+        {"registered override hides the base's", "return leaf:Name() .. Root1.Name(leaf)", "leafroot"},
+        {"a nearer getter hides a farther function", "return leaf.Shadow .. leaf.Shadow", "midmid"},
+        {"own member stored over",
+         "local a = leaf:Name()\n"
+         "Leaf1.Name = function() return 'script' end\n"
+         "return a .. leaf:Name()",
+         "leafscript"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.code), c.expected) << c.name;
+}
+
+TEST_F(LookupRulesTest, AMemberALaterRegistrationAddsToABaseIsFoundThroughTheDerivedClass) {
+    using namespace Engine::Binding;
+    EXPECT_EQ(Eval("return tostring(leaf.Later) .. leaf.Count"), "nil1");
+    {
+        ModuleScope global(L(), nullptr);
+        ClassBinder<Root1>(L(), "Root1").Function<&Root1::Later>("Later");
+        ClassBinder<Leaf1, Mid1>(L(), "Leaf1").ReadOnly<&Leaf1::LeafCount>("Count");  // nearer than Mid1's
+    }
+    EXPECT_EQ(Eval("return leaf:Later() .. leaf.Count"), "later3");
+}
+}  // namespace

@@ -179,6 +179,34 @@ TEST_F(ReferencesTest, ResultsAreReadableUntilTheFrameEnds) {
     EXPECT_EQ(lua_gettop(L()), top);
 }
 
+// A 64-bit integer argument is a new userdata: pushing it may run a collection
+// step whose finaliser raises. That is the call's own error, like any other.
+TEST_F(ReferencesTest, AFinaliserErrorWhileAnArgumentIsPushedIsThatCallsError) {
+    ASSERT_EQ(Run("calls = 0\n"
+                  "function count(a, b, c, d) calls = calls + 1 end\n"
+                  "function garbage()\n"
+                  "  for i = 1, 20 do getmetatable(newproxy(true)).__gc = function() error('finalizer "
+                  "error') end end\n"
+                  "end"),
+              "");
+    ScriptFunction count = Global("count");
+    int failed = 0, foreign = 0;
+    for (int64_t i = 0; i < 3000; ++i) {
+        Run("garbage()");  // may meet a finaliser error itself
+        try {
+            CallFunction<void>(count, i, i, i, i);
+        } catch (const ScriptException& e) {
+            EXPECT_NE(std::string(e.what()).find("finalizer error"), std::string::npos) << e.what();
+            ++failed;
+        } catch (...) {
+            ++foreign;
+        }
+        ASSERT_EQ(lua_gettop(L()), 0);
+    }
+    EXPECT_EQ(foreign, 0) << "only script exceptions leave a call";
+    EXPECT_GT(failed, 0) << "no push met a finaliser error: the test shows nothing";
+}
+
 // A callback fired from inside the script function it calls.
 int g_depth = 0;
 ScriptFunction* g_recurse = nullptr;

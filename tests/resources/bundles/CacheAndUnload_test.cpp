@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BundleFixture.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using namespace TesselFrameWork;
 class CacheTest : public TesselTest::BundleFixture {
   protected:
     void TearDown() override {
-        ViewManager::Shared().viewStateName.reset();
+        RecordingViews::Shared().viewStateName.reset();
         BundleFixture::TearDown();
     }
     ResData* Record(const std::string& abKey) {
@@ -44,14 +44,14 @@ TEST_F(CacheTest, HitsRaiseTheWeightAndUnloadPassesMoveItByTheViewState) {
     Load("Art.Other.item");
     ResData* other = Record("Art.Other");
     kept->weight(60);
-    ViewManager::Shared().viewStateName = kept->model();
+    RecordingViews::Shared().viewStateName = kept->model();
     weights.clear();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(kept->Unload(), 0.0f);
         weights.push_back(kept->weight());
     }
     EXPECT_EQ(weights, (std::vector<int>{80, 100, 100}));
-    ViewManager::Shared().viewStateName = "SomewhereElse";
+    RecordingViews::Shared().viewStateName = "SomewhereElse";
     weights.clear();
     for (int i = 0; i < 3; ++i) {
         other->Unload();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/config/AppConfig.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/bundles/ResManager.h"
 #include "resources/download/DownloadFixture.h"
@@ -28,7 +28,7 @@ class ResManagerDownloadTest : public TesselTest::DownloadFixture {
   protected:
     void SetUp() override {
         DownloadFixture::SetUp();
-        ViewManager::Shared().ClearShown();
+        RecordingViews::Shared().ClearShown();
         AppConfig::SetContentHostHooks({[this] { return server->BaseUrl() + "/"; }, {}});
         resources = std::make_shared<ResManager>();
         resources->bundleMgr = root->gameObject()->AddComponent<AssetBundleMgr>();
@@ -154,7 +154,7 @@ TEST_F(ResManagerDownloadTest, WebClearingDeletesTheCacheFoldersAndFreesWhatThey
     EXPECT_TRUE(fs::exists(web / "loose.ab")) << "files lying in the platform folder stay";
     EXPECT_FALSE(cache.parseLoad);
     EXPECT_EQ(cache.disposals, 1);
-    EXPECT_EQ(ViewManager::Shared().circleCalls,
+    EXPECT_EQ(RecordingViews::Shared().circleCalls,
               (std::vector<std::string>{"PopCircleView", "CloseCircleView"}));
 }
 
@@ -167,7 +167,7 @@ TEST_F(ResManagerDownloadTest, BookClearingEmptiesBothBookFolders) {
     bool called = false;
     resources->ClearBook("", [&] { called = true; });
     EXPECT_TRUE(called) << "an empty id calls back at once";
-    EXPECT_TRUE(ViewManager::Shared().circleCalls.empty());
+    EXPECT_TRUE(RecordingViews::Shared().circleCalls.empty());
 
     called = false;
     resources->ClearBook("42", [&] { called = true; });

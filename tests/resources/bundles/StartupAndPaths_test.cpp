@@ -7,7 +7,7 @@
 
 #include "BundleFixture.h"
 #include "core/config/AppConfig.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/Transform.h"
@@ -138,22 +138,22 @@ TEST_F(StartupTest, DamagedInstalledArchiveIsServedFromThePackageAndTheHotUpdate
     EXPECT_EQ(Text(mgr->LoadAsset<Engine::TextAsset>("Art.Shared.a")), "packaged");
     // ...then the installed manifest is deleted and "Art" and "Lua" emptied on the
     // worker behind the busy indicator.
-    ViewManager::Shared().Reset();
+    RecordingViews::Shared().Reset();
     // The clearing runs on the worker thread: frames are stepped until it is back.
     TesselTest::PollUntil(
         [&] {
             return !std::filesystem::exists(Installed() / "output.txt") &&
                    std::filesystem::is_empty(Installed() / "Art") &&
                    std::filesystem::is_empty(Installed() / "Lua") &&
-                   std::count(ViewManager::Shared().circleCalls.begin(),
-                              ViewManager::Shared().circleCalls.end(), "CloseCircleView") == 1;
+                   std::count(RecordingViews::Shared().circleCalls.begin(),
+                              RecordingViews::Shared().circleCalls.end(), "CloseCircleView") == 1;
         },
         [&] { Step(); }, "the hot update to be cleared");
     // The two clears overlap: the indicator opens with the first and closes
     // when the last one ends.
-    EXPECT_EQ(ViewManager::Shared().Count(ShownView::Kind::CircleOpen), 1)
+    EXPECT_EQ(RecordingViews::Shared().Count(ShownView::Kind::CircleOpen), 1)
         << "the busy indicator was up while both folders were emptied";
-    EXPECT_FALSE(ViewManager::Shared().CircleShowing());
+    EXPECT_FALSE(RecordingViews::Shared().CircleShowing());
     EXPECT_TRUE(std::filesystem::is_directory(Installed() / "Art")) << "the folders themselves stay";
 }
 

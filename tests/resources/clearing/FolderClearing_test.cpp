@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
@@ -25,7 +25,7 @@ class FolderClearingTest : public TesselTest::PlayerFixture {
     void SetUp() override {
         PlayerFixture::SetUp();
         LoomSingleton::Worker().Reset();
-        ViewManager::Shared().ClearShown();
+        RecordingViews::Shared().ClearShown();
         Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
         // A data root whose own path holds "Art", "Lua" and a uuid-like part.
         root = dataDir().Path() / "Art-Lua-0f3c" / "data";
@@ -41,7 +41,8 @@ class FolderClearingTest : public TesselTest::PlayerFixture {
         std::ofstream(path) << "x";
     }
     void RunUntil(const std::function<bool()>& done, const char* what) {
-        TesselTest::PollUntil(done, [this] { Step(); }, what);
+        TesselTest::PollUntil(
+            done, [this] { Step(); }, what);
     }
 
     fs::path root;
@@ -64,7 +65,8 @@ TEST_F(FolderClearingTest, WhatIsKeptDependsOnlyOnPathsInsideTheFolder) {
     EXPECT_TRUE(fs::exists(web / "mapLua" / "b.ab"));
     EXPECT_TRUE(fs::is_directory(web)) << "the folder itself stays";
     EXPECT_FALSE(cache.parseLoad);
-    EXPECT_EQ(ViewManager::Shared().circleCalls, (std::vector<std::string>{"PopCircleView", "CloseCircleView"}));
+    EXPECT_EQ(RecordingViews::Shared().circleCalls,
+              (std::vector<std::string>{"PopCircleView", "CloseCircleView"}));
 }
 
 TEST_F(FolderClearingTest, OverlappingClearsResumeTheCacheWhenTheLastEnds) {
@@ -95,7 +97,7 @@ TEST_F(FolderClearingTest, NothingToClearCallsBackAtOnce) {
     FolderClearing::ClearFolder((root / "missing").string(), true, [&] { ++calls; });
     EXPECT_EQ(calls, 3);
     EXPECT_FALSE(fs::exists(root / "GameAsset" / "Android" / "output.txt"));
-    EXPECT_TRUE(ViewManager::Shared().circleCalls.empty());
+    EXPECT_TRUE(RecordingViews::Shared().circleCalls.empty());
     EXPECT_FALSE(cache.parseLoad);
 }
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/config/AppConfig.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "resources/download/DownloadFixture.h"
 #include "resources/json/JsonUtilityTool.h"
 #include "resources/legacy/DownLoad.h"
@@ -123,13 +123,13 @@ class DownLoadTest : public TesselTest::DownloadFixture {
   protected:
     void SetUp() override {
         DownloadFixture::SetUp();
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         Engine::Application::SetPackagePath(dataDir().Path() / "package");
         Write(dataDir().Path() / "package/Android/output.txt",
               JsonUtilityTool::ToStr(Manifest("1.181.1", {})));
     }
     void TearDown() override {
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         DownloadFixture::TearDown();
     }
     fs::path Installed(const std::string& rel) const { return dataDir().Path() / "GameAsset/Android" / rel; }
@@ -257,7 +257,7 @@ TEST_F(DownLoadTest, AFileThatFailsItsMd5IsFetchedAgainThenTheFailureBoxQuits) {
               static_cast<std::size_t>(DownLoad::kMaxAttempts));
     EXPECT_FALSE(fs::exists(Installed("Art/Map"))) << "a wrong file is not kept";
     EXPECT_FALSE(fs::exists(Installed("output.txt")));
-    const ShownView* box = ViewManager::Shared().Last(ShownView::Kind::PromptBoxOneButton);
+    const ShownView* box = RecordingViews::Shared().Last(ShownView::Kind::PromptBoxOneButton);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->content, DownLoad::kFailedText);
     ASSERT_EQ(box->buttons.size(), 1u);

@@ -6,7 +6,7 @@
 #include "../bundles/BundleFixture.h"
 #include "core/device/DeceviceInfoManager.h"
 #include "core/script/PooledManagers.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "platform/app/Application.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneManager.h"
@@ -42,17 +42,17 @@ class MapManagerTest : public TesselTest::BundleFixture {
         resources->textrueMgr = &webCache;
         maps = root->gameObject()->GetComponent<MapManager>();
         ASSERT_TRUE(maps) << "the root's wake-up adds the scene switcher";
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         camera = Engine::GameObject::Create("ViewCamera")->AddComponent<Engine::Camera>();
         Engine::Object::DontDestroyOnLoad(camera->gameObject());
-        ViewManager::Shared().viewCamera = camera;
+        RecordingViews::Shared().viewCamera = camera;
         camera->SetClearFlags(Engine::CameraClearFlags::Nothing);
         Engine::Application::SetTargetFrameRate(15);
         AudioManagerCheck().checks = 0;
         SpineManager::Shared().checks = 0;
     }
     void TearDown() override {
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         HttpToolFields::open = true;
         HttpToolFields::disposeAllReq = nullptr;
         DeceviceInfoManager::Instance()->decevieType = DeceviceInfoManager::DecviceType::HIGH;
@@ -71,7 +71,7 @@ TEST_F(MapManagerTest, ASwitchWithoutALoadingViewFreesMemoryAndSetsTheScene) {
     maps->LoadMap(
         "Art.Scenes.Hall", false, [&] { begun = true; }, [&] { finished = true; });
     EXPECT_TRUE(begun);
-    EXPECT_FALSE(ViewManager::Shared().viewEventOn) << "input is off during the switch";
+    EXPECT_FALSE(RecordingViews::Shared().viewEventOn) << "input is off during the switch";
     EXPECT_EQ(webCache.forced, 1) << "the web cache is unloaded by force before the switch";
     EXPECT_EQ(AudioManagerCheck().checks, 1);
     EXPECT_EQ(SpineManager::Shared().checks, 1);
@@ -83,11 +83,11 @@ TEST_F(MapManagerTest, ASwitchWithoutALoadingViewFreesMemoryAndSetsTheScene) {
     EXPECT_EQ(camera->clearFlags(), Engine::CameraClearFlags::Skybox);
     EXPECT_EQ(Engine::Application::TargetFrameRate(), 60);
     EXPECT_EQ(webCache.forced, 2) << "the hall unloads the web cache again at the end";
-    ASSERT_TRUE(ViewManager::Shared().hallCanvas);
-    EXPECT_EQ(ViewManager::Shared().hallCanvas->Name(), "LobbyRoot");
-    EXPECT_FALSE(ViewManager::Shared().viewEventOn) << "the hall waits for the scripts to end the loading";
+    ASSERT_TRUE(RecordingViews::Shared().hallCanvas);
+    EXPECT_EQ(RecordingViews::Shared().hallCanvas->Name(), "LobbyRoot");
+    EXPECT_FALSE(RecordingViews::Shared().viewEventOn) << "the hall waits for the scripts to end the loading";
     maps->EndLoading();
-    EXPECT_TRUE(ViewManager::Shared().viewEventOn);
+    EXPECT_TRUE(RecordingViews::Shared().viewEventOn);
 
     // The same key again only reports the end.
     bool again = false, begunAgain = false;
@@ -120,7 +120,7 @@ TEST_F(MapManagerTest, ALoadingViewSwitchRunsTasksOnePerFrameUntilTheScriptsFini
     StepUntil([&] { return ran == 3; });
     Step(3);
     EXPECT_FALSE(finished) << "the task phase waits for finishTask";
-    LoadingView* view = ViewManager::Shared().mLoadingView();
+    LoadingView* view = RecordingViews::Shared().mLoadingView();
     ASSERT_TRUE(view);
     EXPECT_GT(view->target, 0.04f);
     maps->finishTask = true;
@@ -151,7 +151,7 @@ TEST_F(MapManagerTest, TheEntranceKeyWithoutALoadingViewRestarts) {
     StepUntil([&] { return finished; });
     EXPECT_EQ(Engine::SceneManager::ActiveSceneName(), "Entrance");
     EXPECT_TRUE(mgr->LoadedArchives().empty()) << "no archive is loaded for a restart";
-    EXPECT_TRUE(ViewManager::Shared().viewEventOn) << "other scenes end the switch with input on";
+    EXPECT_TRUE(RecordingViews::Shared().viewEventOn) << "other scenes end the switch with input on";
 }
 
 TEST_F(MapManagerTest, StorySwitches) {
@@ -167,7 +167,7 @@ TEST_F(MapManagerTest, StorySwitches) {
     EXPECT_TRUE(maps->isLoading);
     StepUntil([&] { return finished; });
     EXPECT_EQ(maps->mapName, "Chapter");
-    EXPECT_GE(ViewManager::Shared().mStoryLoading()->progress, 0.2f);
+    EXPECT_GE(RecordingViews::Shared().mStoryLoading()->progress, 0.2f);
     maps->EndStoryLoading([&] { called = true; });
     EXPECT_TRUE(called);
 }

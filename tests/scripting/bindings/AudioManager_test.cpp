@@ -7,7 +7,7 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/script/PooledManagers.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/file/AtomicFile.h"
@@ -320,7 +320,8 @@ TEST_F(AudioManagerTest, HallButtonPlaysWhileOnScreen) {
     cameraObject->transform()->SetPosition({0, 0, -10});
     auto* camera = cameraObject->AddComponent<Engine::Camera>();
     camera->SetOrthographic(true);
-    ViewManager::Shared().viewCamera = Engine::Ref<Engine::Camera>(camera);  // the view manager's UI camera
+    RecordingViews::Shared().viewCamera =
+        Engine::Ref<Engine::Camera>(camera);  // the view manager's UI camera
     auto* decoy = Engine::GameObject::Create("WorldCamera");
     decoy->transform()->SetPosition({0, -5000, -10});  // sees the button far above its top
     auto* mainCamera = decoy->AddComponent<Engine::Camera>();
@@ -351,7 +352,7 @@ TEST_F(AudioManagerTest, HallButtonPlaysWhileOnScreen) {
     EXPECT_FLOAT_EQ(sound->audioSource.Get()->volume, 1.0f) << "at full volume, outside the manager's rules";
     EXPECT_EQ(loads.size(), 1u);
     root->mAudioManager.reset();
-    ViewManager::Shared().Reset();
+    RecordingViews::Shared().Reset();
 }
 
 }  // namespace

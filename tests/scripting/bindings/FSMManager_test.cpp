@@ -5,7 +5,7 @@
 
 #include "BindingFixture.h"
 #include "core/config/AppConfig.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/startup/FSMManager.h"
 #include "platform/binding/Convert.h"
 #include "scripting/registry/DelegateFactory.h"
@@ -23,7 +23,7 @@ class FSMManagerBindingTest : public BindingFixture {
         BindingFixture::SetUp();
         AppConfig::ResetForTests();
         AppConfig::set_version("1.181.1");
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         FSMManager::Network network;
         network.get = [this](const std::string& api, const std::string& branch,
                              std::function<void(const std::string&)> reply, FSMManager::FailCallback) {
@@ -39,7 +39,7 @@ class FSMManagerBindingTest : public BindingFixture {
     void TearDown() override {
         FSMManager::SetNetwork({});
         FSM::SetApplicationSource(nullptr);
-        ViewManager::Shared().Reset();
+        RecordingViews::Shared().Reset();
         AppConfig::ResetForTests();
         BindingFixture::TearDown();
     }

@@ -12,7 +12,7 @@
 
 #include "BindingFixture.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/binding/Errors.h"
@@ -29,7 +29,7 @@ using Engine::Binding::Messages::kNilSelf;
 
 // Counts the server reports (the view manager's error route) and the engine's
 // log lines of one type.
-class CountingRoute : public ViewManager {
+class CountingRoute : public RecordingViews {
   public:
     void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType, CrashType, bool,
                                      const std::string&, const std::function<void()>&, const std::string&,

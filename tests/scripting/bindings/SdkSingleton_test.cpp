@@ -4,7 +4,7 @@
 #include "BindingFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "native/NativeAndroidCallback.h"
 #include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
@@ -22,7 +22,7 @@ class SdkSingletonBindingTest : public BindingFixture {
         Engine::Application::SetPlatform(Engine::RuntimePlatform::Android);
         TesselFrameWork::SdkSingleton::Instance()->Dispos();
         TesselFrameWork::AppConfig::set_TapjoyKey("key_from_the_store");
-        TesselFrameWork::ViewManager::Shared().ClearShown();
+        TesselFrameWork::RecordingViews::Shared().ClearShown();
         root = Engine::GameObject::Create("GameCenter")->AddComponent<TesselFrameWork::GameCenter>();
         root->SetLuaManager(&host);
         Engine::GameObject::Create("NativeAndroidCallback")
@@ -114,7 +114,7 @@ TEST_F(SdkSingletonBindingTest, TheOfferWallClosesTheSpinnerBeforeTheRewardAndTa
     Run("sdk:ShowContent()");
     Step(6);
     EXPECT_EQ(Events(), "OnTJConnectSuccess= reward_tapjoy=");
-    EXPECT_FALSE(TesselFrameWork::ViewManager::Shared().circleOpen);
+    EXPECT_FALSE(TesselFrameWork::RecordingViews::Shared().circleOpen);
     EXPECT_EQ(Eval("sdk:TapJoyCanPlay()"), "true");
 }
 

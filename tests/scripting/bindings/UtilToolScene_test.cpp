@@ -4,7 +4,7 @@
 
 #include "BindingFixture.h"
 #include "characters/SpineMono.h"
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 #include "core/util/UtilTool.h"
 #include "platform/binding/Convert.h"
 #include "platform/device/DeviceFacts.h"
@@ -434,14 +434,14 @@ TEST_F(UtilToolSceneTest, CanvasPositionsThroughTheUpperViewCanvas) {
         "(function(p) return string.format('%.2f,%.2f', p.x, p.y) end)"
         "(TesselFrameWork.UtilTool.GetCanvasPos(thing))";
     EXPECT_EQ(Eval(pos), "0.00,0.00") << "no upper canvas yet";
-    ViewManager::Shared().viewCanvasUpper = Engine::Ref<Engine::Canvas>(canvas);
+    RecordingViews::Shared().viewCanvasUpper = Engine::Ref<Engine::Canvas>(canvas);
     EXPECT_EQ(Eval(pos), "100.00,200.00");
     canvas->SetRenderMode(Engine::RenderMode::ScreenSpaceOverlay);
     Step();
     thing->transform()->SetPosition({640, 1000, 0});
     EXPECT_EQ(Eval(pos), "100.00,40.00");
     EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.GetCanvasPos(nil)"), "");
-    ViewManager::Shared().Reset();
+    RecordingViews::Shared().Reset();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/script/ViewManager.h"
+#include "core/script/RecordingViews.h"
 
 #include <algorithm>
 
@@ -8,14 +8,21 @@
 
 namespace TesselFrameWork {
 
-ViewManager& ViewManager::Shared() {
-    static ViewManager instance;
+RecordingViews& RecordingViews::Shared() {
+    static RecordingViews instance;
     return instance;
 }
 
-void ViewManager::PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type, CrashType,
-                                              bool, const std::string&, const std::function<void()>&,
-                                              const std::string&, const std::function<void()>&) {
+ViewManagerFace& ViewManagerFace::Current() {
+    if (GameCenter* root = GameCenter::Existing(); root && root->mViewManager)
+        return *root->mViewManager;
+    return RecordingViews::Shared();
+}
+
+void RecordingViews::PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type,
+                                                 CrashType, bool, const std::string&,
+                                                 const std::function<void()>&, const std::string&,
+                                                 const std::function<void()>&) {
     switch (type) {
         case ClientExceptionType::CODE_EXCEPTION:
             Engine::Logger::Instance().Error("CODE_EXCEPTION:" + content);
@@ -32,15 +39,15 @@ void ViewManager::PopErrorViewAndReportServer(const std::string& content, Client
     }
 }
 
-void ViewManager::Keep(ShownView view) {
+void RecordingViews::Keep(ShownView view) {
     Engine::Logger::Instance().Info("view: " + view.title + (view.title.empty() ? "" : " / ") + view.content);
     shown_.push_back(std::move(view));
 }
 
-void ViewManager::PopCircleView(const std::function<void()>& callback, float duration,
-                                const std::function<void()>& delayCallback) {
+void RecordingViews::PopCircleView(const std::function<void()>& callback, float duration,
+                                   const std::function<void()>& delayCallback) {
     if (duration == 0)
-        duration = defaultCircle_ ? defaultCircle_() : 15.0f;
+        duration = DefaultCircle() ? DefaultCircle()() : 15.0f;
     circleCalls.push_back("PopCircleView");
     circleOpen = true;
     shown_.push_back({ShownView::Kind::CircleOpen, "", "", {}, duration});
@@ -58,7 +65,7 @@ void ViewManager::PopCircleView(const std::function<void()>& callback, float dur
         callback();
 }
 
-void ViewManager::CloseCircleView(const std::function<void()>& callback) {
+void RecordingViews::CloseCircleView(const std::function<void()>& callback) {
     if (GameCenter* root = GameCenter::Existing())
         root->RemoveMainEvent(CIRCLE_TIMEOUT_EVENT);
     circleCalls.push_back("CloseCircleView");
@@ -69,45 +76,45 @@ void ViewManager::CloseCircleView(const std::function<void()>& callback) {
         callback();
 }
 
-void ViewManager::PopTipView(const std::string& content, float) {
+void RecordingViews::PopTipView(const std::string& content, float) {
     if (content.empty())
         return;
     shownTips.push_back(content);
     Keep({ShownView::Kind::Tip, "", content, {}, 0});
 }
 
-void ViewManager::PopPromptBoxView(const std::string& title, const std::string& content,
-                                   const std::string& firstLabel, const std::function<void()>& first,
-                                   const std::string& secondLabel, const std::function<void()>& second,
-                                   bool) {
+void RecordingViews::PopPromptBoxView(const std::string& title, const std::string& content,
+                                      const std::string& firstLabel, const std::function<void()>& first,
+                                      const std::string& secondLabel, const std::function<void()>& second,
+                                      bool) {
     Keep({ShownView::Kind::PromptBox, title, content, {{firstLabel, first}, {secondLabel, second}}, 0});
 }
 
-void ViewManager::PopPromptBoxViewAndCloseAction(const std::string& title, const std::string& content,
-                                                 const std::string& label,
-                                                 const std::function<void()>& handler,
-                                                 const std::function<void()>&, bool) {
+void RecordingViews::PopPromptBoxViewAndCloseAction(const std::string& title, const std::string& content,
+                                                    const std::string& label,
+                                                    const std::function<void()>& handler,
+                                                    const std::function<void()>&, bool) {
     Keep({ShownView::Kind::PromptBoxOneButton, title, content, {{label, handler}}, 0});
 }
 
-void ViewManager::PopSmallPromptBoxView(const std::string& title, const std::string& content,
-                                        const std::string& label, const std::function<void()>& handler,
-                                        bool) {
+void RecordingViews::PopSmallPromptBoxView(const std::string& title, const std::string& content,
+                                           const std::string& label, const std::function<void()>& handler,
+                                           bool) {
     Keep({ShownView::Kind::SmallPrompt, title, content, {{label, handler}}, 0});
 }
 
-void ViewManager::PopWindow(const std::string& key, const std::string& viewName,
-                            const std::function<void()>& callback, bool, bool, bool) {
+void RecordingViews::PopWindow(const std::string& key, const std::string& viewName,
+                               const std::function<void()>& callback, bool, bool, bool) {
     Keep({ShownView::Kind::Window, viewName, key, {}, 0});
     viewStateName = viewName;
     if (callback)
         callback();
 }
 
-void ViewManager::PopGeneralNetWorkErrorView(const std::string&, const std::string& firstLabel,
-                                             const std::function<void()>& first,
-                                             const std::string& secondLabel,
-                                             const std::function<void()>& second) {
+void RecordingViews::PopGeneralNetWorkErrorView(const std::string&, const std::string& firstLabel,
+                                                const std::function<void()>& first,
+                                                const std::string& secondLabel,
+                                                const std::function<void()>& second) {
     ShownView view{ShownView::Kind::NetworkError,
                    UtilTool::GetLanguageOr("lag_network_failed", "Network failed"),
                    UtilTool::GetLanguageOr("lag_network_content",
@@ -119,28 +126,28 @@ void ViewManager::PopGeneralNetWorkErrorView(const std::string&, const std::stri
     Keep(std::move(view));
 }
 
-const ShownView* ViewManager::Last(ShownView::Kind kind) const {
+const ShownView* RecordingViews::Last(ShownView::Kind kind) const {
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
         if (it->kind == kind)
             return &*it;
     return nullptr;
 }
 
-std::size_t ViewManager::Count(ShownView::Kind kind) const {
+std::size_t RecordingViews::Count(ShownView::Kind kind) const {
     std::size_t n = 0;
     for (const auto& view : shown_)
         n += view.kind == kind;
     return n;
 }
 
-void ViewManager::ClearShown() {
+void RecordingViews::ClearShown() {
     shown_.clear();
     shownTips.clear();
     circleOpen = false;
     circleCalls.clear();
 }
 
-void ViewManager::Reset() {
+void RecordingViews::Reset() {
     ClearShown();
     viewStateName.reset();
     loadingView = nullptr;
@@ -156,14 +163,14 @@ void ViewManager::Reset() {
     storyLoading_.reset();
 }
 
-void ViewManager::LoadLoadingView(const std::function<void()>& callback) {
+void RecordingViews::LoadLoadingView(const std::function<void()>& callback) {
     if (!loadingView && !loadingPanelMissing)
         loadingView = &startLoadingPanel;
     if (callback)
         callback();
 }
 
-StoryLoading* ViewManager::mStoryLoading() {
+StoryLoading* RecordingViews::mStoryLoading() {
     if (!storyLoading_)
         storyLoading_ = std::make_unique<StoryLoading>();
     return storyLoading_.get();

@@ -1,0 +1,96 @@
+// The view manager's recording body: the busy indicator, tips and prompts
+// are not drawn: each request is logged and kept in order (ShownViews), with
+// its buttons, so that tests and the developer console can see what was asked
+// and press the buttons; the tips' texts and the indicator's calls are also
+// kept apart (shownTips, circleCalls). Error routing: a code exception is
+// logged as "CODE_EXCEPTION:" + content at error level; the other kinds are
+// logged too. It answers without a root view manager, and the real one
+// records its pop-ups, windows and loading screens through it until they are
+// drawn. Main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/script/ViewManagerFace.h"
+
+namespace TesselFrameWork {
+
+// One tip, prompt or busy-indicator request as the view manager received it.
+struct ShownView {
+    enum class Kind {
+        Tip,
+        PromptBox,
+        PromptBoxOneButton,
+        NetworkError,
+        CircleOpen,
+        CircleClose,
+        SmallPrompt,
+        Window  // PopWindow: title is the view name, content the resource key
+    };
+    Kind kind = Kind::Tip;
+    std::string title;
+    std::string content;
+    std::vector<PromptButton> buttons;
+    float duration = 0;  // busy indicator: seconds (0 took the default, < 0 no limit)
+};
+
+class RecordingViews : public ViewManagerFace {
+  public:
+    // The process-wide recording views, answering while the root holds no view manager.
+    static RecordingViews& Shared();
+
+    void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type, CrashType crash,
+                                     bool report, const std::string& firstButton,
+                                     const std::function<void()>& firstCallback,
+                                     const std::string& secondButton,
+                                     const std::function<void()>& secondCallback) override;
+    void OffViewEvent() override { viewEventOn = false; }
+    void OnViewEvent() override { viewEventOn = true; }
+    void PopCircleView(const std::function<void()>& callback, float duration,
+                       const std::function<void()>& delayCallback = {}) override;
+    void CloseCircleView(const std::function<void()>& callback = {}) override;
+    bool CircleShowing() const { return circleOpen; }
+    void PopTipView(const std::string& content, float height_diff = 0) override;
+    void PopPromptBoxView(const std::string& title, const std::string& content, const std::string& firstLabel,
+                          const std::function<void()>& first, const std::string& secondLabel,
+                          const std::function<void()>& second, bool textKind = false) override;
+    void PopPromptBoxViewAndCloseAction(const std::string& title, const std::string& content,
+                                        const std::string& label, const std::function<void()>& handler,
+                                        const std::function<void()>& close = {},
+                                        bool textKind = false) override;
+    void PopGeneralNetWorkErrorView(const std::string& content, const std::string& firstLabel,
+                                    const std::function<void()>& first, const std::string& secondLabel = "",
+                                    const std::function<void()>& second = {}) override;
+    void PopSmallPromptBoxView(const std::string& title, const std::string& content, const std::string& label,
+                               const std::function<void()>& handler, bool textKind = false) override;
+    void PopWindow(const std::string& key, const std::string& viewName, const std::function<void()>& callback,
+                   bool once = false, bool asyn = true, bool isAndBack = false) override;
+    void LoadLoadingView(const std::function<void()>& callback) override;
+    StoryLoading* mStoryLoading() override;
+
+    // What was asked, oldest first.
+    const std::vector<ShownView>& ShownViews() const { return shown_; }
+    // The newest request of that kind, or null.
+    const ShownView* Last(ShownView::Kind kind) const;
+    std::size_t Count(ShownView::Kind kind) const;
+    // The tips' texts, whether the indicator is up, and every indicator call
+    // in order ("PopCircleView", "CloseCircleView").
+    std::vector<std::string> shownTips;
+    bool circleOpen = false;
+    std::vector<std::string> circleCalls;
+    // Forgets what was shown.
+    void ClearShown();
+    // Forgets what was shown and the current view state (tests).
+    void Reset();
+
+  private:
+    void Keep(ShownView view);
+
+    std::vector<ShownView> shown_;
+    std::unique_ptr<StoryLoading> storyLoading_;
+};
+
+}  // namespace TesselFrameWork

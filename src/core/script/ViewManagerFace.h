@@ -1,0 +1,177 @@
+// What the framework below the view layer asks of the view manager: error
+// routing, the busy indicator, tips and prompts, windows, the loading
+// screens, the input lock of the view canvases and the hidden root, with the
+// navigation fields other subsystems read. The view framework's ViewManager
+// component is the real one once the start scene placed it on the root;
+// without it, and for the pop-ups, windows and loading screens the view
+// framework does not draw yet, RecordingViews answers. Main thread.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Canvas.h"
+
+namespace Engine {
+class Transform;
+}
+
+namespace TesselFrameWork {
+
+// The start loading view in its least form: a slider target between 0 and
+// the total that completes (calling the finish action once) when it reaches
+// the end. Not drawn.
+class LoadingView {
+  public:
+    // Remembers `finish` and the total; when not running, starts the slider at 0 targeting 0.04.
+    void Setting(std::function<void()> finish, float total);
+    // Ignored for values <= 0 or when it would reach the total.
+    void AddSlider(float value);
+    // Ignored below the current target; completes at the end.
+    void UpdateSlider(float value);
+    void Show() { shown = true; }
+
+    float target = 0;
+    float total = 1;
+    bool running = false;
+    bool shown = false;
+
+  private:
+    std::function<void()> finish_;
+};
+
+// The story loading view in its least form: progress up to 1, then the
+// finished callback runs once.
+class StoryLoading {
+  public:
+    void AddProgress(float progress, float addValue);
+    void SetFinishedCallback(std::function<void()> callback) { finished_ = std::move(callback); }
+    float progress = 0;
+
+  private:
+    std::function<void()> finished_;
+};
+
+enum class ClientExceptionType : int { NONE = 0, NETWORK_TIMEOUT = 1, NETWORK_ERROR = 2, CODE_EXCEPTION = 3 };
+enum class CrashType : int { NONE = 0, CRASH = 1, ANR = 2, EXCEPTION = 3, DOWNLOAD_ERROR = 5 };
+
+struct PromptButton {
+    std::string text;
+    std::function<void()> callback;
+
+    void Press() const {
+        if (callback)
+            callback();
+    }
+};
+
+class ViewManagerFace {
+  public:
+    static constexpr const char* CIRCLE_TIMEOUT_EVENT = "PopCircleViewTimeout";
+    static constexpr const char* GENERAL_VIEW = "GeneralView";
+
+    virtual ~ViewManagerFace() = default;
+
+    // The root's view manager while the root holds one, else the process's
+    // recording views.
+    static ViewManagerFace& Current();
+
+    // Prepares the manager; the root calls it once before the resource start.
+    virtual void Init() {}
+    // The zero-scale root every view and returned instance is parked under;
+    // null without a real view manager.
+    virtual Engine::Transform* ViewHideRoot() { return nullptr; }
+
+    virtual void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type,
+                                             CrashType crash, bool report, const std::string& firstButton,
+                                             const std::function<void()>& firstCallback,
+                                             const std::string& secondButton,
+                                             const std::function<void()>& secondCallback) = 0;
+
+    // Pointer input of the view canvases.
+    virtual void OffViewEvent() = 0;
+    virtual void OnViewEvent() = 0;
+
+    // Busy indicator: opens it and calls `callback`. A duration of 0 takes the
+    // default (the HTTP time-out); a positive one schedules
+    // CIRCLE_TIMEOUT_EVENT, which closes it and calls `delayCallback`; a
+    // negative one sets no limit.
+    virtual void PopCircleView(const std::function<void()>& callback, float duration,
+                               const std::function<void()>& delayCallback = {}) = 0;
+    // Closes the busy indicator and calls `callback`.
+    virtual void CloseCircleView(const std::function<void()>& callback = {}) = 0;
+    // The default duration of the busy indicator (the HTTP time-out), installed
+    // by the HTTP stack for every view manager of the process.
+    static void SetDefaultCircleDuration(std::function<float()> source) {
+        DefaultCircle() = std::move(source);
+    }
+
+    // A tip; an empty text shows nothing.
+    virtual void PopTipView(const std::string& content, float height_diff = 0) = 0;
+    virtual void PopPromptBoxView(const std::string& title, const std::string& content,
+                                  const std::string& firstLabel, const std::function<void()>& first,
+                                  const std::string& secondLabel, const std::function<void()>& second,
+                                  bool textKind = false) = 0;
+    // One button; the close action is neither kept nor called.
+    virtual void PopPromptBoxViewAndCloseAction(const std::string& title, const std::string& content,
+                                                const std::string& label,
+                                                const std::function<void()>& handler,
+                                                const std::function<void()>& close = {},
+                                                bool textKind = false) = 0;
+    // The standard network error prompt: its own title and text; the first
+    // button (label or "OK"), and a second (label or "Cancel") only when a
+    // second handler is given.
+    virtual void PopGeneralNetWorkErrorView(const std::string& content, const std::string& firstLabel,
+                                            const std::function<void()>& first,
+                                            const std::string& secondLabel = "",
+                                            const std::function<void()>& second = {}) = 0;
+    // The small prompt: one button, no close action.
+    virtual void PopSmallPromptBoxView(const std::string& title, const std::string& content,
+                                       const std::string& label, const std::function<void()>& handler,
+                                       bool textKind = false) = 0;
+    // Opens the window of the resource key as the named view (it becomes
+    // viewStateName); the callback runs once it is open.
+    virtual void PopWindow(const std::string& key, const std::string& viewName,
+                           const std::function<void()>& callback, bool once = false, bool asyn = true,
+                           bool isAndBack = false) = 0;
+
+    // Adopts the start scene's panel as the loading view on first use, then calls `callback`.
+    virtual void LoadLoadingView(const std::function<void()>& callback) = 0;
+    // The start loading view; null before it is adopted or when the panel is missing.
+    LoadingView* mLoadingView() { return loadingView; }
+    // The story loading view, made on first use.
+    virtual StoryLoading* mStoryLoading() = 0;
+    void InitLoadingView(LoadingView* view) { loadingView = view; }
+
+    // The name of the current view state; none before the first state.
+    std::optional<std::string> viewStateName;
+    // A view transition is running.
+    bool isTransView = false;
+    // Whether the view canvases take pointer input (the last lock's state).
+    bool viewEventOn = true;
+    Engine::Ref<Engine::GameObject> hallCanvas;
+    Engine::Ref<Engine::Camera> viewCamera;
+    // The upper view canvas: its world camera and rectangle give the canvas
+    // space that screen positions are converted into (UtilTool::GetCanvasPos).
+    Engine::Ref<Engine::Canvas> viewCanvasUpper;
+    // The start loading screen while it is up (ExchangeLoading sets it), and
+    // the one panel the start scene carries.
+    LoadingView* loadingView = nullptr;
+    LoadingView startLoadingPanel;
+    bool loadingPanelMissing = false;
+    // Set by the store prompt.
+    bool popHotPackage = false;
+    bool windowFlag = false;
+
+  protected:
+    static std::function<float()>& DefaultCircle() {
+        static std::function<float()> source;
+        return source;
+    }
+};
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,97 @@
+// Loads views by resource key under the view manager's hidden root and runs
+// the open animation around fades. A live view (its object exists, not
+// disposed) is reused: OnAwake once, then OnStart once when asked, then the
+// action. Otherwise the resource manager makes an instance; a missing one
+// logs "加载异常" and the action is not called (the waiting transition is then
+// ended by the view manager, see ViewManager::EndFailedLoad). Main thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/root/GameCenter.h"
+#include "platform/scene/GameObject.h"
+#include "resources/bundles/ResManager.h"
+#include "views/ViewManager.h"
+#include "views/ViewMono.h"
+
+namespace TesselFrameWork::View {
+
+class ViewLoaderHelper {
+  public:
+    static constexpr const char* kLoadFailed = "加载异常";
+
+    template <typename T>
+    static void LoadViewMono(T* view, const std::string& viewKey, const std::string& viewName,
+                             std::function<void(T*)> action, bool toStart, bool asyn);
+    static void LoadViewMono(ViewMono* view, const std::string& viewKey, const std::string& viewName,
+                             std::function<void(ViewMono*)> action, bool toStart, bool asyn) {
+        LoadViewMono<ViewMono>(view, viewKey, viewName, std::move(action), toStart, asyn);
+    }
+    // The armed open animation on the view's object, or the callback at once.
+    static void FadeIn(ViewMono* view, const std::function<void()>& callback);
+    static void FadeOut(ViewMono* view, const std::function<void()>& callback);
+
+  private:
+    // Logs the failure and lets the view manager end the waiting transition.
+    static void Failed(const std::string& viewKey);
+};
+
+template <typename T>
+void ViewLoaderHelper::LoadViewMono(T* view, const std::string& viewKey, const std::string& viewName,
+                                    std::function<void(T*)> action, bool toStart, bool asyn) {
+    if (view && view->IsViewAlive()) {
+        if (!view->isLuaAwake) {
+            view->isLuaAwake = true;
+            view->OnAwake(viewName);
+        }
+        if (toStart && !view->isLuaStart && view->IsAlive()) {
+            view->isLuaStart = true;
+            view->OnStart(viewName);
+        }
+        if (action && view->IsAlive())
+            action(view);
+        return;
+    }
+    GameCenter* root = GameCenter::Existing();
+    ViewManager* views = ViewManager::Current();
+    if (!root || !root->mResManager || !views) {
+        Failed(viewKey);
+        return;
+    }
+    Engine::Ref<ViewManager> manager(views);
+    auto arrived = [manager, viewKey, viewName, action, toStart](Engine::GameObject* object,
+                                                                 std::shared_ptr<IInstanceAsset> asset) {
+        if (!object || !asset || !manager) {
+            Failed(viewKey);
+            return;
+        }
+        asset->disposable(false);
+        object->SetName(viewName);
+        T* made = object->GetComponent<T>();
+        if (!made)
+            made = object->AddComponent<T>();
+        if (!made) {
+            Failed(viewKey);
+            return;
+        }
+        Engine::Ref<T> keep(made);
+        manager->allViews.emplace(viewKey, Engine::Ref<ViewMono>(made));
+        if (toStart) {
+            made->isLuaStart = true;
+            made->OnStart(viewName);
+        } else {
+            made->ViewComponent::OnStart();
+        }
+        if (!keep)
+            return;
+        made->transform()->SetLocalPosition(Engine::Vector3::Zero());
+        made->transform()->SetLocalScale(Engine::Vector3::One());
+        if (action)
+            action(made);
+    };
+    root->mResManager->LoadGameObject(viewKey, views->viewHideRoot.Get(),
+                                      asyn ? LoadType::Asyn : LoadType::Sync, arrived);
+}
+
+}  // namespace TesselFrameWork::View

@@ -1,0 +1,162 @@
+// The view manager: the one manager of screens, a component beside the root
+// object in the start scene. Every full-screen view is a state of the
+// start-up machine "Game_FSM"; the manager registers view states and their
+// transitions and moves between views by binding the machine value "viewTag"
+// to the wanted view's name. It keeps loaded views by key, plays the armed
+// open animation on fades, locks input on its canvases (their graphic
+// raycasters) and dispatches the global UI event.
+//
+// A request is refused while busy (isTransView or the machine's lock); the
+// forced forms wait in `task` (one slot, cleared before it runs, so a forced
+// request made while it runs is kept). A request whose synchronous part
+// raises (a hook's script error included), and a 0.2 s finishing step that
+// raises, end in the recovery: isTransView and the machine's lock cleared,
+// the current view state marked finished and its view refreshed, so
+// navigation stays possible. A view that cannot be made logs "加载异常" and
+// ends its transition the same way, without the refresh.
+//
+// The pop-ups, windows and loading screens are still the recording body's
+// (RecordingViews). Main thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <utility>
+
+#include "core/fsm/FSMTypes.h"
+#include "core/script/RecordingViews.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "views/ViewTypes.h"
+#include "views/triggers/EventTriggers.h"
+
+namespace Engine::UI {
+class Image;
+}
+
+namespace TesselFrameWork {
+
+class FSM;
+class ViewMono;
+class ViewState;
+
+class ViewManager : public Engine::Component, public RecordingViews {
+  public:
+    using LayerType = TesselFrameWork::LayerType;
+    using ChangeType = TesselFrameWork::ChangeType;
+    using ViewCallback = std::function<void(ViewMono*)>;
+    using EventAction = std::function<void(Engine::EventSystems::BaseEventData*)>;
+
+    static constexpr const char* GLOBAL_EVENT_NAME = "GlobalUIEvent";
+    static constexpr const char* VIEW_TAG = "viewTag";
+    static constexpr const char* MAIN_VIEW = "MainViewControl";
+    static constexpr float kFinishDelay = 0.2f;
+
+    // The root's view manager when it is this kind, else null.
+    static ViewManager* Current();
+
+    // Scene references (set by the start scene).
+    Engine::Ref<Engine::Canvas> viewCanvas;
+    Engine::Ref<Engine::Canvas> viewCanvasHighest;
+    Engine::Ref<Engine::Canvas> scenceCanvas;
+    Engine::Ref<Engine::Transform> upperRoot;
+    Engine::Ref<Engine::Transform> highestRoot;
+    Engine::Ref<Engine::Transform> viewHideRoot;
+    Engine::Ref<Engine::UI::Image> blackImg;
+    Engine::Ref<Engine::Transform> blackImgTrans;
+    Engine::Ref<Engine::Transform> viewRoot;
+
+    // Navigation state.
+    ChangeType changeType = ChangeType::Trans;
+    std::shared_ptr<ViewState> viewState;
+    std::shared_ptr<ViewState> lastViewState;
+    std::optional<std::string> lastViewStateName;
+    bool isRefresh = true;
+    ViewCallback finishCallback;
+    ViewCallback leaveCallback;
+    std::function<void()> task;
+    std::shared_ptr<View::IAnim> anim;
+    // Every view loaded by key; the first one of a key stays.
+    std::map<std::string, Engine::Ref<ViewMono>> allViews;
+
+    void Init() override;
+    Engine::Transform* ViewHideRoot() override { return viewHideRoot.Get(); }
+
+    std::shared_ptr<ViewState> AddViewTransition(const std::string& viewName, const std::string& viewResKey,
+                                                 std::string lastViewName, const std::string& nodeName,
+                                                 bool two_way);
+    void PreLoadView(const std::string& viewName, const std::string& nodeName,
+                     const std::function<void()>& callback);
+    void TransView(const std::string& viewName, const ViewCallback& callback = {});
+    void ForceTransView(const std::string& viewName, const ViewCallback& callback = {});
+    void PopView(const std::string& viewName);
+    void PopView(const std::string& viewName, const ViewCallback& callback, bool hideback = false);
+    void ForcePopView(const std::string& viewName, const ViewCallback& callback = {}, bool hideback = false);
+    void BackView(const ViewCallback& callback = {});
+    bool CanBackView() const;
+    bool IsTransing() const;
+    bool IsNeedHideBack(const std::string& name) const;
+    void SetViewNameHideBack(const std::string& viewName, bool hideback) {
+        needHideBack_[viewName] = hideback;
+    }
+    void PrepareBackView();
+    void ChangeBackViewStack(const std::string& viewName);
+    // The first view of allViews, in key order, that is a T.
+    template <typename T>
+    T* GetView() const;
+
+    // Input locks (the canvases' graphic raycasters).
+    void OffCanvasEvent(Engine::Canvas* canvas) { SwitchCanvas(canvas, false); }
+    void OnCanvasEvent(Engine::Canvas* canvas) { SwitchCanvas(canvas, true); }
+    void OffViewEvent() override;
+    void OnViewEvent() override;
+    void OffAllEvent();
+    void OnAllEvent();
+
+    // The global UI event.
+    void OnUI(Engine::EventSystems::EventTriggerType eventType, Engine::GameObject* caller,
+              const EventAction& action);
+    void OffUI(Engine::EventSystems::EventTriggerType eventType, Engine::GameObject* caller);
+    void OnEvent(Engine::EventSystems::EventTriggerType eventType);
+
+    // The armed open animation on `view`, or the callback at once.
+    void PlayAnim(Engine::GameObject* view, const std::function<void()>& callback);
+
+    // Ends a transition whose view could not be made: isTransView and the
+    // machine's lock cleared, the entered state marked finished.
+    void EndFailedLoad();
+    // Runs a step of a transition; an error ends in the recovery.
+    void Guarded(const char* what, const std::function<void()>& step);
+
+  protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+  private:
+    void Bind(const std::string& value, const ViewCallback& callback);
+    void Recover(const std::string& what, const std::string& message);
+    void SwitchCanvas(Engine::Canvas* canvas, bool on);
+    static std::shared_ptr<FSM> Machine();
+
+    FSMCondition condition_;
+    std::map<std::string, bool> needHideBack_;
+    // The objects with global UI listeners, by instance id.
+    std::map<int, Engine::Ref<TesselEvent::LuaUIButtonEventTrigger>> eventTriggers_;
+};
+
+template <typename T>
+T* ViewManager::GetView() const {
+    for (const auto& [key, view] : allViews)
+        if (T* typed = dynamic_cast<T*>(view.Get()))
+            return typed;
+    return nullptr;
+}
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,82 @@
+#include "views/ViewScene.h"
+
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "views/ViewManager.h"
+
+namespace TesselFrameWork {
+
+namespace {
+
+// A camera-space canvas of the reference size with its raycaster and a stretched child "View".
+Engine::Canvas* MakeCanvas(Engine::Transform* parent, const char* name, Engine::Camera* camera, int order,
+                           Engine::Transform** viewChild) {
+    Engine::RectTransform* rect = Engine::RectTransform::CreateObject(name);
+    rect->SetParent(parent, false);
+    Engine::GameObject* object = rect->gameObject();
+    auto* canvas = object->AddComponent<Engine::Canvas>();
+    canvas->SetRenderMode(Engine::RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(camera);
+    canvas->SetPlaneDistance(5);
+    canvas->SetSortingOrder(order);
+    auto* scaler = object->AddComponent<Engine::UI::CanvasScaler>();
+    scaler->uiScaleMode = Engine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = Engine::Vector2(1080, 1920);
+    object->AddComponent<Engine::EventSystems::GraphicRaycaster>();
+    if (viewChild) {
+        Engine::RectTransform* view = Engine::RectTransform::CreateObject("View");
+        view->SetParent(rect, false);
+        view->Stretch();
+        *viewChild = view;
+    }
+    return canvas;
+}
+
+}  // namespace
+
+ViewManager* BuildViewScene(Engine::GameObject* root) {
+    if (!root)
+        return nullptr;
+    Engine::Transform* parent = root->transform();
+    Engine::GameObject* cameraObject = Engine::GameObject::Create("Camera");
+    cameraObject->transform()->SetParent(parent, false);
+    cameraObject->transform()->SetLocalPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<Engine::Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(9.6f);
+    camera->SetClearFlags(Engine::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Engine::Color(0, 0, 0, 1));
+
+    Engine::Transform* bottom = nullptr;
+    Engine::Transform* upper = nullptr;
+    Engine::Transform* highest = nullptr;
+    Engine::Canvas* hall = MakeCanvas(parent, "HallCanvas", camera, -10, nullptr);
+    Engine::Canvas* view = MakeCanvas(parent, "ViewCanvas", camera, 0, &bottom);
+    Engine::Canvas* viewUpper = MakeCanvas(parent, "ViewCanvasUpper", camera, 10, &upper);
+    Engine::Canvas* viewHighest = MakeCanvas(parent, "ViewCanvasHighest", camera, 20, &highest);
+
+    Engine::GameObject* hidden = Engine::GameObject::Create("ViewHideRoot");
+    hidden->transform()->SetParent(parent, false);
+
+    Engine::GameObject* events = Engine::GameObject::Create("EventSystem");
+    events->transform()->SetParent(parent, false);
+    events->AddComponent<Engine::EventSystems::EventSystem>();
+
+    auto* views = root->AddComponent<ViewManager>();
+    views->viewCamera = camera;
+    views->hallCanvas = hall->gameObject();
+    views->viewCanvas = view;
+    views->viewCanvasUpper = viewUpper;
+    views->viewCanvasHighest = viewHighest;
+    views->upperRoot = upper;
+    views->highestRoot = highest;
+    views->viewHideRoot = hidden->transform();
+    (void)bottom;  // found again by Init as the view canvas's child "View"
+    return views;
+}
+
+}  // namespace TesselFrameWork

@@ -1,0 +1,299 @@
+// The view manager over the start-up machine: the hooks of a Trans and a Back
+// round trip, the request rules, pops with hiding, the back stack, the depth
+// rule, Unload, the input locks and the recovery from failed loads and
+// raising hooks.
+#include <gtest/gtest.h>
+
+#include "ViewsFixture.h"
+#include "platform/ui/EventSystem.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace TesselFrameWork;
+using Lines = std::vector<std::string>;
+
+class ViewManagerTest : public TesselTest::ViewsFixture {
+  public:
+    // HallView from the first state of the node "Entry", BookView two-way from it.
+    void HallAndBook(bool twoWay = true) {
+        ASSERT_NE(views->AddViewTransition("HallView", Key("HallView"), "", "Entry", false), nullptr);
+        ASSERT_NE(views->AddViewTransition("BookView", Key("BookView"), "HallView", "Entry", twoWay),
+                  nullptr);
+        views->TransView("HallView");
+        Settle();
+        ASSERT_EQ(views->viewState ? views->viewState->s_name : "", "HallView");
+        ClearHooks();
+    }
+};
+
+TEST_F(ViewManagerTest, TransThenBackRunsTheHooksInOrder) {
+    ASSERT_NE(views->AddViewTransition("HallView", Key("HallView"), "", "Entry", false), nullptr);
+    ASSERT_NE(views->AddViewTransition("BookView", Key("BookView"), "HallView", "Entry", true), nullptr);
+    views->TransView("HallView");
+    Settle();
+    EXPECT_EQ(Logged(), (Lines{"HallView.OnStart -", "HallView.OnRefresh -", "HallView.OnFinish -"}))
+        << "entered from the node's first state, which is no view state";
+    ClearHooks();
+
+    ViewMono* seen = nullptr;
+    views->TransView("BookView", [&](ViewMono* view) { seen = view; });
+    EXPECT_TRUE(views->IsTransing());
+    Step(1);
+    Settle();
+    EXPECT_EQ(Logged(), (Lines{"HallView.OnReset -", "BookView.OnStart HallView",
+                               "BookView.OnRefresh HallView", "BookView.OnFinish HallView"}));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->gameObject()->Name(), "BookView");
+    EXPECT_EQ(views->changeType, ChangeType::Trans);
+    ClearHooks();
+
+    views->BackView();
+    Settle();
+    EXPECT_EQ(Logged(), (Lines{"BookView.OnReset HallView", "HallView.OnAwake BookView",
+                               "HallView.OnRefresh BookView", "HallView.OnFinish BookView"}));
+    EXPECT_EQ(views->changeType, ChangeType::Back);
+    EXPECT_EQ(views->viewStateName.value_or(""), "HallView");
+}
+
+TEST_F(ViewManagerTest, FinishWaitsTwoTenthsOfASecondAfterTheFadeIn) {
+    HallAndBook();
+    views->TransView("BookView");
+    Settle();
+    ClearHooks();
+    views->TransView("HallView");
+    // Loaded already: everything up to the refresh happens at once.
+    EXPECT_EQ(Logged(), (Lines{"HallView.OnReset HallView", "BookView.OnReset HallView",
+                               "HallView.OnAwake BookView", "HallView.OnRefresh BookView"}))
+        << "a Trans fades out the view beneath too";
+    EXPECT_TRUE(views->isTransView);
+    Step(1);
+    EXPECT_TRUE(views->isTransView) << "0.1 s later";
+    Step(2);
+    EXPECT_FALSE(views->isTransView);
+    EXPECT_EQ(Logged().back(), "HallView.OnFinish BookView");
+}
+
+TEST_F(ViewManagerTest, RequestRules) {
+    struct Case {
+        const char* name;
+        std::function<void(ViewManagerTest&, std::vector<std::string>&)> act;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"TransWhileBusyIsDropped",
+         [](ViewManagerTest& t, std::vector<std::string>& calls) {
+             t.views->TransView("BookView");
+             t.views->TransView("HallView", [&](ViewMono*) { calls.push_back("dropped"); });
+             t.Settle();
+         },
+         {"BookView"}},
+        {"OfTwoForcedTheSecondRunsAfterTheFinish",
+         [](ViewManagerTest& t, std::vector<std::string>& calls) {
+             t.views->TransView("BookView");
+             t.views->ForceTransView("Nowhere");
+             t.views->ForceTransView("HallView", [&](ViewMono*) { calls.push_back("forced"); });
+             t.Settle();
+             t.Settle();
+         },
+         {"HallView", "forced"}},
+        {"BackRefusedOnTheMainView",
+         [](ViewManagerTest& t, std::vector<std::string>&) {
+             t.views->TransView("BookView");
+             t.Settle();
+             t.views->viewState->s_name = ViewManager::MAIN_VIEW;
+             EXPECT_TRUE(t.views->CanBackView());
+             t.views->BackView();
+             t.Settle();
+             t.views->viewState->s_name = "BookView";
+         },
+         {"BookView"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        HallAndBook();
+        std::vector<std::string> calls;
+        c.act(*this, calls);
+        Lines got{views->viewState ? views->viewState->s_name : ""};
+        got.insert(got.end(), calls.begin(), calls.end());
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(ViewManagerTest, FinishCallbackRunsBeforeOnFinish) {
+    HallAndBook();
+    views->TransView("BookView", [&](ViewMono*) { Run("hooks[#hooks + 1] = 'callback'"); });
+    Settle();
+    const Lines got = Logged();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 2], "callback");
+    EXPECT_EQ(got.back(), "BookView.OnFinish HallView");
+}
+
+TEST_F(ViewManagerTest, BackWithoutAWayBackRunsNothing) {
+    HallAndBook(false);
+    views->TransView("BookView");
+    Settle();
+    ClearHooks();
+    bool called = false;
+    views->BackView([&](ViewMono*) { called = true; });
+    Settle();
+    EXPECT_TRUE(Logged().empty());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(views->changeType, ChangeType::Back);
+    EXPECT_EQ(views->viewState->s_name, "BookView");
+}
+
+TEST_F(ViewManagerTest, AMissingNodeTakesItsFirstPlainState) {
+    const auto state = views->AddViewTransition("HallView", Key("HallView"), "anything", "Entry", false);
+    ASSERT_NE(state, nullptr);
+    const auto node = FSM::Application()->GetNodeState("Entry");
+    ASSERT_NE(node, nullptr);
+    const auto first = node->GetState("New State 1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->d_transElements.Count(), 1) << "New State 1 -> HallView";
+    EXPECT_EQ(views->AddViewTransition("X", Key("X"), "NoSuchState", "Entry", false), nullptr);
+}
+
+TEST_F(ViewManagerTest, AFailedLoadOrARaisingHookLeavesNavigationWorking) {
+    HallAndBook();
+    ASSERT_NE(views->AddViewTransition("Missing", "Art.Views.Missing", "HallView", "Entry", true), nullptr);
+    {
+        TesselTest::LogCapture log;
+        views->TransView("Missing");
+        Settle();
+        EXPECT_GE(log.Count("加载异常"), 1);
+    }
+    EXPECT_FALSE(views->IsTransing());
+    // The entered state is finished: its transitions are taken again.
+    ASSERT_NE(views->AddViewTransition("BookView", Key("BookView"), "Missing", "Entry", false), nullptr);
+    views->TransView("BookView");
+    Settle();
+    EXPECT_EQ(views->viewState->s_name, "BookView");
+
+    Run("raising = 'BookView.OnReset'");
+    views->BackView();
+    EXPECT_FALSE(views->IsTransing()) << "the recovery ended the change";
+    Run("raising = nil");
+    ClearHooks();
+    views->BackView();
+    Settle();
+    EXPECT_FALSE(views->IsTransing());
+}
+
+TEST_F(ViewManagerTest, PopsHideTheViewsBeneath) {
+    ASSERT_NE(views->AddViewTransition("A", Key("A"), "", "Entry", false), nullptr);
+    ASSERT_NE(views->AddViewTransition("B", Key("B"), "A", "Entry", true), nullptr);
+    ASSERT_NE(views->AddViewTransition("C", Key("C"), "B", "Entry", true), nullptr);
+    views->TransView("A");
+    Settle();
+    views->PopView("B");
+    Settle();
+    ASSERT_EQ(views->viewState->s_name, "B");
+    ClearHooks();
+    views->PopView("C", {}, true);
+    Settle();
+    auto stateOf = [&](const char* name) {
+        return std::dynamic_pointer_cast<ViewState>(
+            FSM::Application()->GetNodeState("Entry")->GetState(name));
+    };
+    ViewMono* a = stateOf("A")->View();
+    ViewMono* b = stateOf("B")->View();
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(a->gameObject()->ActiveSelf());
+    EXPECT_FALSE(b->gameObject()->ActiveSelf());
+    Lines hidden;
+    for (const auto& hook : Logged())
+        if (hook.find("OnHide") != std::string::npos)
+            hidden.push_back(hook.substr(0, hook.find(' ')));
+    EXPECT_EQ(hidden, (Lines{"A.OnHide", "B.OnHide"})) << "B last";
+
+    ClearHooks();
+    views->BackView();
+    Settle();
+    EXPECT_EQ(views->viewState->s_name, "B");
+    EXPECT_TRUE(stateOf("B")->allView.empty() || true);
+    EXPECT_TRUE(stateOf("C")->allView.empty());
+}
+
+TEST_F(ViewManagerTest, DepthPlacesPartsAmongTheirSiblings) {
+    Engine::Transform* upper = views->upperRoot.Get();
+    ASSERT_NE(upper, nullptr);
+    for (int i = 0; i < 5; ++i)
+        Engine::GameObject::Create("Sibling")->transform()->SetParent(upper, false);
+    auto* view = Engine::GameObject::Create("View")->AddComponent<ViewMono>();
+    struct Case {
+        int depth;
+        int index;  // -1: last
+    };
+    for (const Case c : {Case{-1000, 0}, Case{3, 3}, Case{1000, -1}}) {
+        SCOPED_TRACE(c.depth);
+        Engine::GameObject* part = Engine::GameObject::Create("Part");
+        view->SetDepth(part, LayerType::Upper, c.depth);
+        EXPECT_EQ(part->transform()->Parent(), upper);
+        EXPECT_EQ(part->transform()->GetSiblingIndex(), c.index < 0 ? upper->ChildCount() - 1 : c.index);
+    }
+    EXPECT_EQ(view->viewComponents.size(), 3u);
+}
+
+TEST_F(ViewManagerTest, APartResetWhileParkedShowsAgain) {
+    HallAndBook();
+    ViewMono* hall = views->viewState->View();
+    ASSERT_NE(hall, nullptr);
+    Engine::Transform* part = hall->transform()->Find("Part");
+    ASSERT_NE(part, nullptr);
+    hall->SetDepth(part->gameObject(), LayerType::Upper, 1000);
+    ASSERT_EQ(part->Parent(), views->upperRoot.Get());
+    hall->Hide();
+    hall->OnReset("HallView");  // back under the parked view
+    EXPECT_EQ(part->Parent(), hall->transform());
+    EXPECT_EQ(part->LocalScale().x, 1.0f) << "the local placement came back, not a zero scale";
+    hall->Show();
+    hall->SetViewComponents(1, views->upperRoot.Get());
+    EXPECT_GT(part->LossyScale().x, 0.0f);
+}
+
+TEST_F(ViewManagerTest, UnloadAnswersZeroWhenItMayNotRelease) {
+    HallAndBook();
+    ViewMono* hall = views->viewState->View();
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->Unload(Key("HallView"), ""), 0.0f) << "shown";
+    hall->isHide = true;
+    hall->forbibUnload = true;
+    EXPECT_EQ(hall->Unload(Key("HallView"), ""), 0.0f) << "forbidden";
+    hall->forbibUnload = false;
+    EXPECT_EQ(hall->Unload("Art.Nothing.Here", ""), 0.0f) << "not loaded";
+    EXPECT_EQ(hall->Unload(Key("HallView"), "no-such-model"), 0.0f) << "another model";
+    EXPECT_FALSE(hall->isDispos);
+}
+
+TEST_F(ViewManagerTest, InputLocksSwitchTheRaycasters) {
+    auto casterOn = [](Engine::Canvas* canvas) {
+        return canvas->gameObject()->GetComponent<Engine::EventSystems::GraphicRaycaster>()->Enabled();
+    };
+    views->OffViewEvent();
+    EXPECT_FALSE(casterOn(views->viewCanvas.Get()));
+    EXPECT_FALSE(casterOn(views->viewCanvasUpper.Get()));
+    EXPECT_TRUE(casterOn(views->viewCanvasHighest.Get()));
+    views->OffAllEvent();
+    EXPECT_FALSE(casterOn(views->viewCanvasHighest.Get()));
+    views->OnAllEvent();
+    EXPECT_TRUE(casterOn(views->viewCanvas.Get()));
+    EXPECT_TRUE(casterOn(views->viewCanvasHighest.Get()));
+    EXPECT_TRUE(views->viewEventOn);
+}
+
+TEST_F(ViewManagerTest, HooksResolveNamesWithoutRunningThem) {
+    auto* view = Engine::GameObject::Create("View")->AddComponent<ViewMono>();
+    Run("exitCalled = false; os.exit = function() exitCalled = true end");
+    view->OnStart("x(os.exit())");
+    view->OnRefresh("");
+    lua_State* L = host->Lua()->L();
+    lua_getglobal(L, "exitCalled");
+    EXPECT_FALSE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// A woken root with the view scene beside it, packed view templates and a
+// script state whose view modules append every hook and its name argument to
+// the global list `hooks` ("HallView.OnStart HallView" ...; "-" for nil).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/fsm/FSM.h"
+#include "core/script/LuaManager.h"
+#include "core/startup/FSMManager.h"
+#include "resources/bundles/BundleFixture.h"
+#include "views/ViewManager.h"
+#include "views/ViewMono.h"
+#include "views/ViewScene.h"
+#include "views/ViewState.h"
+#include "views/root/ViewsRoot.h"
+
+namespace TesselTest {
+
+class ViewsFixture : public BundleFixture {
+  public:
+    static constexpr const char* kModules = R"(
+hooks = {}
+local function module(name)
+  local m = {}
+  for _, hook in ipairs({"OnAwake", "OnStart", "OnRefresh", "OnReset", "OnFinish", "OnHide", "OnShowback",
+                         "OnDestroy"}) do
+    m[hook] = function(view, last)
+      hooks[#hooks + 1] = name .. "." .. hook .. " " .. (last == nil and "-" or tostring(last))
+      if raising == name .. "." .. hook then error("hook failed") end
+    end
+  end
+  _G[name] = m
+end
+for _, name in ipairs({"HallView", "BookView", "A", "B", "C"}) do module(name) end
+)";
+
+    void SetUp() override {
+        BundleFixture::SetUp();
+        TesselFrameWork::RegisterViewComponents();
+        root->startupRoad = false;
+        views = TesselFrameWork::BuildViewScene(root->gameObject());
+        ASSERT_EQ(root->mViewManager, views);
+        views->Init();
+        for (const char* name : {"HallView", "BookView", "A", "B", "C"})
+            AddFile("Art", "Views", std::string(name) + ".prefab", Template(name));
+        Pack(package.Path());
+        InitAndWait();
+        host = root->mLuaManager();
+        ASSERT_NE(host, nullptr);
+        host->OpenLuaVM(true, false);
+        StepUntil([&] { return host->Runtime() != nullptr; });
+        Run(kModules);
+        ASSERT_NE(root->mFSMManager, nullptr);
+    }
+
+    static std::string Template(const std::string& name) {
+        return R"({"name":")" + name +
+               R"(","components":[{"type":"RectTransform"},{"type":"ViewMono"}],"children":[{"name":"Part"}]})";
+    }
+    void Run(const std::string& code) {
+        auto status = host->Runtime()->DoBuffer(code, "=test", false);
+        ASSERT_TRUE(status) << status.message;
+    }
+    std::vector<std::string> Logged() {
+        std::vector<std::string> out;
+        Run("hooksText = table.concat(hooks, '|')");
+        lua_State* L = host->Lua()->L();
+        lua_getglobal(L, "hooksText");
+        std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        std::size_t start = 0;
+        while (!text.empty() && start <= text.size()) {
+            const std::size_t bar = text.find('|', start);
+            out.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            if (bar == std::string::npos)
+                break;
+            start = bar + 1;
+        }
+        return out;
+    }
+    void ClearHooks() { Run("hooks = {}"); }
+    // Steps until no transition runs (loads, fades and the 0.2 s finish).
+    void Settle() {
+        for (int i = 0; i < 30 && views->IsTransing(); ++i)
+            Step();
+        Step(4);
+    }
+    std::string Key(const std::string& name) { return "Art.Views." + name; }
+
+    TesselFrameWork::ViewManager* views = nullptr;
+    TesselFrameWork::LuaManager* host = nullptr;
+};
+
+}  // namespace TesselTest
