@@ -1,4 +1,5 @@
 #include "Client.h"
+#include "characters/runtime/scene/SkeletonComponents.h"
 
 #include <pthread.h>
 
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "characters/SpineMono.h"
+#include "characters/runtime/scene/SkeletonComponents.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
@@ -127,6 +129,7 @@ void InstallSubsystems() {
     TesselFrameWork::RegisterEffectComponents();
     TesselFrameWork::Vexa::RegisterListComponents();
     TesselFrameWork::InstallCharacterPicking();
+    Spine::Scene::RegisterSkeletonComponents();
 }
 
 void LoadStartScene() {

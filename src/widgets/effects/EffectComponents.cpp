@@ -2,9 +2,12 @@
 
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/ui/CanvasText.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "widgets/effects/ColliderGraphic.h"
 #include "widgets/effects/ColorImage.h"
+#include "widgets/effects/ColorPanelHSV.h"
+#include "widgets/effects/ColorPanelRGBA.h"
 #include "widgets/effects/CurvedTMPText.h"
 #include "widgets/effects/CustomPlaceholder.h"
 #include "widgets/effects/DebugEmptyImg.h"
@@ -16,6 +19,7 @@
 #include "widgets/effects/TextMark.h"
 #include "widgets/effects/TextMask.h"
 #include "widgets/effects/TextWordEffect.h"
+#include "widgets/effects/UIColorPick.h"
 
 namespace TesselFrameWork {
 
@@ -50,11 +54,26 @@ void RegisterEffectComponents() {
     ComponentType<MultipleImage>("MultipleImage");
     ComponentType<TextMark>("TextMark");
     ComponentType<CurvedTMPText>("CurvedTMPText").Field("radius", &CurvedTMPText::radius);
-    ComponentType<TextMask>("TextMask").Link("m_Target", &TextMask::m_Target).Field("m_Rate", &TextMask::m_Rate);
+    ComponentType<TextMask>("TextMask")
+        .Link("m_Target", &TextMask::m_Target)
+        .Field("m_Rate", &TextMask::m_Rate);
     ComponentType<CustomPlaceholder>("CustomPlaceholder")
         .Link("m_inputField", &CustomPlaceholder::m_inputField)
         .Link("m_placeholder", &CustomPlaceholder::m_placeholder);
     ComponentType<DebugEmptyImg>("DebugEmptyImg");
+    // The colour picker's parts, joined by their layout's links.
+    ComponentType<ColorPanelHSV>("ColorPanelHSV")
+        .Link("HImage", &ColorPanelHSV::HImage)
+        .Link("SVImage", &ColorPanelHSV::SVImage)
+        .Link("HMark", &ColorPanelHSV::HMark)
+        .Link("SVMark", &ColorPanelHSV::SVMark);
+    ComponentType<ColorPanelRGBA>("ColorPanelRGBA").Link("m_HexInput", &ColorPanelRGBA::m_HexInput);
+    ComponentType<UIColorPick>("UIColorPick")
+        .Link("PanelHSV", &UIColorPick::PanelHSV)
+        .Link("PanelRGBA", &UIColorPick::PanelRGBA)
+        .Link("ColorBackImage", &UIColorPick::ColorBackImage)
+        .Link("CurColorImage", &UIColorPick::CurColorImage)
+        .Link("NewColorImage", &UIColorPick::NewColorImage);
 }
 
 }  // namespace TesselFrameWork

@@ -2,7 +2,8 @@
 // layouts set: "ColliderGraphic", "TextWordEffect", the mesh effects
 // "Gradient", "GradientAngle", "ColorImage", "Slant", "SlantY",
 // "MaskProgress", "NinePatchMask", "MultipleImage", "TextMark", "TextMask", and the text tools
-// "CurvedTMPText", "CustomPlaceholder" and "DebugEmptyImg". The client calls it
+// "CurvedTMPText", "CustomPlaceholder" and "DebugEmptyImg", and the colour
+// picker's "ColorPanelHSV", "ColorPanelRGBA" and "UIColorPick". The client calls it
 // with the other installs.
 #pragma once
 
