@@ -1,5 +1,4 @@
 #include "Client.h"
-#include "characters/runtime/scene/SkeletonComponents.h"
 
 #include <pthread.h>
 
@@ -13,7 +12,6 @@
 #include <system_error>
 
 #include "characters/SpineMono.h"
-#include "characters/runtime/scene/SkeletonComponents.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
@@ -129,7 +127,6 @@ void InstallSubsystems() {
     TesselFrameWork::RegisterEffectComponents();
     TesselFrameWork::Vexa::RegisterListComponents();
     TesselFrameWork::InstallCharacterPicking();
-    Spine::Scene::RegisterSkeletonComponents();
 }
 
 void LoadStartScene() {

@@ -20,6 +20,7 @@
 #include "resources/crypto/MD5Tool.h"
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/loading/SharedLoadingState.h"
+#include "support/Golden.h"
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
 
@@ -129,6 +130,32 @@ TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
     EXPECT_NE(outcome.output.find("AppMain: beat 3"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("AppMain: beat 4"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("\"beats\":3"), std::string::npos) << outcome.output;
+}
+
+TEST_F(ClientTest, TheBundledDemoOpensTheHallGoesIntoABookAndBack) {
+    const auto shot = data.Path() / "hall.png";
+    setenv("TESSEL_DEVICE", "screen.width=270;screen.height=480", 1);
+    const Outcome outcome =
+        RunClient("--data " + (data.Path() / "d").string() + " --step 0.0333 --frames 1000 --screenshot " +
+                  shot.string() + " --at-frame 30");
+    unsetenv("TESSEL_DEVICE");
+    ASSERT_EQ(outcome.code, 0) << outcome.output;
+    std::size_t at = 0;
+    for (const char* line :
+         {"view: HallView.OnStart (nil)", "view: HallView.OnRefresh (nil)", "view: HallView.OnFinish (nil)",
+          "view: HallView.OnReset (nil)", "view: BookView.OnStart (HallView)",
+          "view: BookView.OnRefresh (HallView)", "view: BookView.OnFinish (HallView)",
+          "view: BookView.OnReset (HallView)", "view: HallView.OnAwake (BookView)",
+          "view: HallView.OnRefresh (BookView)", "view: HallView.OnFinish (BookView)", "\"quitting\":true"}) {
+        at = outcome.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << " in order in " << outcome.output;
+    }
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const Engine::DecodedPicture picture = Engine::DecodePicture(bytes);
+    ASSERT_TRUE(picture.ok) << picture.error;
+    EXPECT_TRUE(TesselTest::MatchesGolden(picture.pixels, picture.width, picture.height,
+                                          "tests/apps/golden/hall.png", 2));
 }
 
 TEST_F(ClientTest, TheStartUpRoadAgainstTheLocalServerReachesTheDemoEntrance) {

@@ -52,9 +52,8 @@ ShaderProperty Num(const char* name, float v) {
     return {name, ShaderPropertyKind::Float, {v, 0, 0, 0}};
 }
 
-}  // namespace
-
-std::vector<ShaderProperty> UIShaderProperties() {
+// Stencil and colour-mask properties a masked UI material sets (numbers as in StencilState).
+std::vector<ShaderProperty> UIProperties() {
     return {Tex("_MainTex"),
             Col("_Color"),
             Num("_Stencil", 0),
@@ -65,16 +64,14 @@ std::vector<ShaderProperty> UIShaderProperties() {
             Num("_ColorMask", 15)};
 }
 
-namespace {
-
 std::vector<ShaderDesc> BuiltIns() {
     const std::vector<ShaderProperty> texColor = {Tex("_MainTex"), Col("_Color")};
     return {
         {std::string(Shaders::kUIDefault),
-         UIShaderProperties(),
+         UIProperties(),
          {{"Default", BlendMode::Alpha, TextureTimesVertexAndTint}}},
         {std::string(Shaders::kUIPremultiplied),
-         UIShaderProperties(),
+         UIProperties(),
          {{"Default", BlendMode::Premultiplied, TextureTimesVertexAndTint}}},
         {std::string(Shaders::kSprite), texColor, {{"Default", BlendMode::Alpha, TextureTimesVertexAndTint}}},
         {std::string(Shaders::kUnlitTexture), texColor, {{"Default", BlendMode::Replace, TextureOnly}}, 2000},
@@ -82,7 +79,7 @@ std::vector<ShaderDesc> BuiltIns() {
          texColor,
          {{"Default", BlendMode::Alpha, TextureTimesTint}}},
         {std::string(Shaders::kUnlitColor), texColor, {{"Default", BlendMode::Replace, TintOnly}}, 2000},
-        {std::string(Shaders::kText), UIShaderProperties(), {{"Default", BlendMode::Alpha, TextGlyph}}},
+        {std::string(Shaders::kText), UIProperties(), {{"Default", BlendMode::Alpha, TextGlyph}}},
         {std::string(Shaders::kFade),
          {Tex("_MainTex"), Col("_Color"), Num("_fade", 1)},
          {{"Fade", BlendMode::Alpha, Fade}}},
