@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "characters/SpineMono.h"
+#include "characters/runtime/scene/SkeletonComponents.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
@@ -127,6 +128,7 @@ void InstallSubsystems() {
     TesselFrameWork::RegisterEffectComponents();
     TesselFrameWork::Vexa::RegisterListComponents();
     TesselFrameWork::InstallCharacterPicking();
+    Spine::Scene::RegisterSkeletonComponents();
 }
 
 void LoadStartScene() {
