@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "characters/SpineMono.h"
+#include "characters/runtime/scene/SkeletonComponents.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
@@ -47,6 +48,7 @@
 #include "webcache/WebCacheRoot.h"
 #include "widgets/audio/AudioManager.h"
 #include "widgets/effects/EffectComponents.h"
+#include "widgets/lists/ListComponents.h"
 
 namespace TesselClient {
 
@@ -125,7 +127,9 @@ void InstallSubsystems() {
     // After the native bridge's start: the sound manager under "AudioPool".
     TesselFrameWork::InstallAudioIntoRoot();
     TesselFrameWork::RegisterEffectComponents();
+    TesselFrameWork::Vexa::RegisterListComponents();
     TesselFrameWork::InstallCharacterPicking();
+    Spine::Scene::RegisterSkeletonComponents();
 }
 
 void LoadStartScene() {

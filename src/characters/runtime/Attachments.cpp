@@ -5,6 +5,7 @@
 
 #include "characters/runtime/SkeletonData.h"
 #include "characters/runtime/SpineException.h"
+#include "core/device/PixelOffset.h"
 
 namespace Spine {
 
@@ -98,7 +99,33 @@ std::shared_ptr<Attachment> MeshAttachment::Copy() const {
     return copy;
 }
 
+float MeshAttachment::PixelOffset() {
+    return TesselFrameWork::MeshAttachmentPixelOffset::Get();
+}
+
+void MeshAttachment::UpdateUVClips() {
+    const float du = regionU2 - regionU, dv = regionV2 - regionV;
+    const bool turned = regionDegrees == 90;
+    const float pageWidth = Ratio(turned ? regionHeight : regionWidth, du);
+    const float pageHeight = Ratio(turned ? regionWidth : regionHeight, dv);
+    const float offset = PixelOffset();
+    const float ou = Ratio(offset, pageWidth), ov = Ratio(offset, pageHeight);
+    const float x = std::trunc((regionU - ou) * 1000.0f) + (regionU2 + ou) * 0.1f;
+    const float y = std::trunc((regionV2 + ov) * 1000.0f) + (regionV - ov) * 0.1f;
+    if (uvClips.size() != regionUVs.size())
+        uvClips.assign(regionUVs.size(), 0.0f);
+    for (size_t i = 0; i + 1 < uvClips.size(); i += 2) {
+        uvClips[i] = x;
+        uvClips[i + 1] = y;
+    }
+}
+
 void MeshAttachment::UpdateUVs() {
+    MapUVs();
+    UpdateUVClips();
+}
+
+void MeshAttachment::MapUVs() {
     uvs.assign(regionUVs.size(), 0.0f);
     const float u = regionU, v = regionV;
     const float du = regionU2 - regionU, dv = regionV2 - regionV;

@@ -95,7 +95,16 @@ class MeshAttachment : public VertexAttachment, public IHasRendererObject {
     AttachmentType Type() const override { return AttachmentType::Mesh; }
     std::shared_ptr<Attachment> Copy() const override;
 
+    // Maps regionUVs into the region's place on its page, then fills uvClips.
     void UpdateUVs();
+    // The region's rectangle on its page, widened by PixelOffset() pixels on
+    // every side, packed into one pair per vertex (all pairs equal): per axis
+    // the lower edge in thousandths as the whole part and the upper edge
+    // times 0.1 as the fraction. The character shader reads it to keep
+    // sampling inside the region.
+    void UpdateUVClips();
+    // Pixels the clip rectangle is widened by; the device facts set it (2 at start).
+    static float PixelOffset();
     // Makes this a linked mesh of parent: takes its geometry.
     void ParentMesh(const std::shared_ptr<MeshAttachment>& parent);
     const std::shared_ptr<MeshAttachment>& ParentMesh() const { return parentMesh_; }
@@ -109,6 +118,7 @@ class MeshAttachment : public VertexAttachment, public IHasRendererObject {
     float regionOriginalWidth = 0, regionOriginalHeight = 0;
     std::vector<float> regionUVs;
     std::vector<float> uvs;
+    std::vector<float> uvClips;
     std::vector<int> triangles;
     std::vector<int> edges;
     int hullLength = 0;
@@ -116,6 +126,7 @@ class MeshAttachment : public VertexAttachment, public IHasRendererObject {
     float r = 1, g = 1, b = 1, a = 1;
 
   private:
+    void MapUVs();
     std::shared_ptr<MeshAttachment> parentMesh_;
 };
 

@@ -147,6 +147,10 @@ class Skin {
     using AttachmentMap = OrderedMap<SkinEntry, std::shared_ptr<Attachment>, SkinEntryHash>;
     const AttachmentMap& Attachments() const { return attachments_; }
     int AttachmentCount() const { return attachments_.Count(); }
+    // Appends the other skin's bones, constraints and required bones this skin
+    // lacks, then copies every entry (replacing same-named ones): with deep a
+    // full copy of each attachment, without it meshes become linked meshes.
+    void CopySkin(const Skin& other, bool deep = false);
 
     ExposedList<BoneData*> Bones;
     ExposedList<ConstraintData*> Constraints;

@@ -50,7 +50,7 @@ void MeshAttachmentPixelOffset::Set(float offset) {
     Storage() = offset;
 }
 float& MeshAttachmentPixelOffset::Storage() {
-    static float offset = 0.0f;
+    static float offset = 2.0f;
     return offset;
 }
 

@@ -52,8 +52,9 @@ ShaderProperty Num(const char* name, float v) {
     return {name, ShaderPropertyKind::Float, {v, 0, 0, 0}};
 }
 
-// Stencil and colour-mask properties a masked UI material sets (numbers as in StencilState).
-std::vector<ShaderProperty> UIProperties() {
+}  // namespace
+
+std::vector<ShaderProperty> UIShaderProperties() {
     return {Tex("_MainTex"),
             Col("_Color"),
             Num("_Stencil", 0),
@@ -64,14 +65,16 @@ std::vector<ShaderProperty> UIProperties() {
             Num("_ColorMask", 15)};
 }
 
+namespace {
+
 std::vector<ShaderDesc> BuiltIns() {
     const std::vector<ShaderProperty> texColor = {Tex("_MainTex"), Col("_Color")};
     return {
         {std::string(Shaders::kUIDefault),
-         UIProperties(),
+         UIShaderProperties(),
          {{"Default", BlendMode::Alpha, TextureTimesVertexAndTint}}},
         {std::string(Shaders::kUIPremultiplied),
-         UIProperties(),
+         UIShaderProperties(),
          {{"Default", BlendMode::Premultiplied, TextureTimesVertexAndTint}}},
         {std::string(Shaders::kSprite), texColor, {{"Default", BlendMode::Alpha, TextureTimesVertexAndTint}}},
         {std::string(Shaders::kUnlitTexture), texColor, {{"Default", BlendMode::Replace, TextureOnly}}, 2000},
@@ -79,7 +82,7 @@ std::vector<ShaderDesc> BuiltIns() {
          texColor,
          {{"Default", BlendMode::Alpha, TextureTimesTint}}},
         {std::string(Shaders::kUnlitColor), texColor, {{"Default", BlendMode::Replace, TintOnly}}, 2000},
-        {std::string(Shaders::kText), UIProperties(), {{"Default", BlendMode::Alpha, TextGlyph}}},
+        {std::string(Shaders::kText), UIShaderProperties(), {{"Default", BlendMode::Alpha, TextGlyph}}},
         {std::string(Shaders::kFade),
          {Tex("_MainTex"), Col("_Color"), Num("_fade", 1)},
          {{"Fade", BlendMode::Alpha, Fade}}},

@@ -93,6 +93,12 @@ class Shader {
     ShaderDesc desc_;
 };
 
+// The properties every UI shader declares, in this order: "_MainTex",
+// "_Color", then the stencil and colour-mask numbers a masked UI material sets
+// ("_Stencil", "_StencilComp", "_StencilOp", "_StencilReadMask",
+// "_StencilWriteMask", "_ColorMask"; numbers as in StencilState).
+std::vector<ShaderProperty> UIShaderProperties();
+
 // The names of the built-in shaders.
 namespace Shaders {
 inline constexpr std::string_view kUIDefault =

@@ -1,0 +1,57 @@
+// Tools over skins and attachments: the per-instance copy of skeleton data
+// (shared definitions, own skins), skin copies, pointing every skin's
+// attachments at a region table (with Valid), refreshing one slot from the
+// skins, and pointing attachments at regions. Main thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "characters/runtime/Attachments.h"
+#include "characters/runtime/SkeletonData.h"
+
+namespace Spine {
+
+class Skeleton;
+
+// Region name → region, later part atlases winning.
+using RegionTable = std::unordered_map<std::string, std::shared_ptr<AtlasRegion>>;
+
+struct SkinUtilities {
+    // The destination shares the source's definition lists, copies its
+    // fields, and gets deep copies of every skin ("default" also becomes its
+    // default skin).
+    static void CopyTo(const SkeletonData& source, SkeletonData& destination);
+    // Every attachment of every skin of the skeleton's data that draws a
+    // region: pointed at the table's region of its region name (Valid true),
+    // or made invalid when the table lacks it.
+    static void SetAtlas(Skeleton& skeleton, const RegionTable& table);
+    // The slot's attachment (and pinned custom attachment) from the last skin
+    // that holds a valid drawn attachment for it; an unknown slot does nothing.
+    static void RefreshSlot(Skeleton& skeleton, std::string_view slotName);
+    // Adds the other skin's bones, constraints and attachments (shared).
+    static void AddAttachments(Skin& skin, const Skin& other);
+    // A new skin named `name` holding copies of the skin's entries (meshes as
+    // linked meshes when cloneMeshesAsLinked).
+    static std::shared_ptr<Skin> GetClonedSkin(const Skin& skin, const std::string& name,
+                                               bool cloneMeshesAsLinked = true);
+    static void Clear(Skin& skin);
+};
+
+struct AttachmentRegionExtensions {
+    // The region a region or mesh attachment draws; none otherwise.
+    static std::shared_ptr<AtlasRegion> GetRegion(const Attachment& attachment);
+    // Points a region or mesh attachment at the region (Valid true, texture
+    // coordinates; region attachments also update their offsets when asked).
+    // Throws std::invalid_argument("region") for none.
+    static void SetRegion(Attachment& attachment, const std::shared_ptr<AtlasRegion>& region,
+                          bool updateOffset = true);
+    // A new region attachment named after the region, drawing it at its
+    // original size times scale, rotated by `rotation` degrees.
+    static std::shared_ptr<RegionAttachment> ToRegionAttachment(const std::shared_ptr<AtlasRegion>& region,
+                                                                float scale = 0.01f, float rotation = 0);
+};
+
+}  // namespace Spine

@@ -1,0 +1,217 @@
+#include "characters/runtime/scene/AtlasAssets.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "characters/runtime/SpineException.h"
+#include "platform/archive/Asset.h"
+#include "platform/log/Logger.h"
+#include "platform/render/Material.h"
+#include "platform/render/Texture.h"
+
+namespace Spine {
+namespace Scene {
+
+namespace {
+
+std::string WithoutPng(std::string name) {
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::shared_ptr<SpineAtlasAsset> NewAsset(MaterialList materials) {
+    auto asset = Engine::ScriptableObject::CreateInstance<SpineAtlasAsset>();
+    asset->Clear();
+    asset->materials = std::move(materials);
+    return asset;
+}
+
+void LoadIfAsked(SpineAtlasAsset& asset, bool initialize, float scale) {
+    if (!initialize)
+        return;
+    if (auto atlas = asset.GetAtlas())
+        atlas->SetScale(scale);
+}
+
+}  // namespace
+
+std::vector<std::string> SpineAtlasAsset::PageNames(std::string_view text) {
+    std::vector<std::string> names;
+    TextReader reader(text);
+    std::string line;
+    bool afterEmpty = true;
+    while (reader.ReadLine(line)) {
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        if (line.empty()) {
+            afterEmpty = true;
+            continue;
+        }
+        if (afterEmpty)
+            names.push_back(WithoutPng(line));
+        afterEmpty = false;
+    }
+    return names;
+}
+
+std::vector<std::string> SpineAtlasAsset::PageNames(const AtlasData& data) {
+    std::vector<std::string> names;
+    for (const auto& page : data.pages) {
+        if (page)
+            names.push_back(WithoutPng(page->name));
+    }
+    return names;
+}
+
+MaterialList SpineAtlasAsset::MaterialsForPages(const std::vector<std::string>& pages,
+                                                const TextureList& textures,
+                                                const Engine::Material& materialSource) {
+    MaterialList materials;
+    for (const std::string& page : pages) {
+        auto texture = std::find_if(textures.begin(), textures.end(),
+                                    [&](const auto& t) { return t && EqualsIgnoringCase(t->Name(), page); });
+        if (texture == textures.end())
+            throw SpineException("Could not find matching atlas page in the texture array." + page);
+        auto material = Engine::Material::Copy(materialSource);
+        material->SetName((*texture)->Name());
+        material->SetMainTexture(*texture);
+        materials.push_back(std::move(material));
+    }
+    return materials;
+}
+
+std::shared_ptr<SpineAtlasAsset> SpineAtlasAsset::CreateRuntimeInstance(std::shared_ptr<AtlasData> data,
+                                                                        MaterialList materials,
+                                                                        bool initialize, float scale) {
+    auto asset = NewAsset(std::move(materials));
+    asset->atlasData = std::move(data);
+    LoadIfAsked(*asset, initialize, scale);
+    return asset;
+}
+
+std::shared_ptr<SpineAtlasAsset> SpineAtlasAsset::CreateRuntimeInstance(
+    std::shared_ptr<Engine::TextAsset> text, MaterialList materials, bool initialize, float scale) {
+    auto asset = NewAsset(std::move(materials));
+    asset->atlasFile = std::move(text);
+    LoadIfAsked(*asset, initialize, scale);
+    return asset;
+}
+
+std::shared_ptr<SpineAtlasAsset> SpineAtlasAsset::CreateRuntimeInstance(
+    std::shared_ptr<AtlasData> data, const TextureList& textures, const Engine::Material& materialSource,
+    bool initialize, float scale) {
+    MaterialList materials =
+        data ? MaterialsForPages(PageNames(*data), textures, materialSource) : MaterialList{};
+    return CreateRuntimeInstance(std::move(data), std::move(materials), initialize, scale);
+}
+
+std::shared_ptr<SpineAtlasAsset> SpineAtlasAsset::CreateRuntimeInstance(
+    std::shared_ptr<Engine::TextAsset> text, const TextureList& textures,
+    const Engine::Material& materialSource, bool initialize, float scale) {
+    MaterialList materials =
+        text ? MaterialsForPages(PageNames(text->text()), textures, materialSource) : MaterialList{};
+    return CreateRuntimeInstance(std::move(text), std::move(materials), initialize, scale);
+}
+
+std::shared_ptr<SpineAtlasAsset> SpineAtlasAsset::CreateRuntimeInstance(
+    std::shared_ptr<Engine::TextAsset> text, const TextureList& textures, Engine::Shader* shader,
+    bool initialize) {
+    const Engine::Material source(shader);
+    return CreateRuntimeInstance(std::move(text), textures, source, initialize, 1);
+}
+
+std::shared_ptr<SpineAtlasAsset> SpineAtlasAsset::CreateRuntimeInstance(std::shared_ptr<Atlas> atlas,
+                                                                        MaterialList materials) {
+    auto asset = NewAsset(std::move(materials));
+    asset->atlas = std::move(atlas);
+    return asset;
+}
+
+std::shared_ptr<Atlas> SpineAtlasAsset::GetAtlas() {
+    if (atlas)
+        return atlas;
+    const bool hasText = atlasFile && atlasFile->IsAlive();
+    if (!hasText && !atlasData)
+        return atlas;
+    if (materials.empty()) {
+        Engine::Logger::Instance().Error("Materials not set for atlas asset: " + Name());
+        return nullptr;
+    }
+    try {
+        auto loader = std::make_shared<MaterialsTextureLoader>(*this);
+        auto loaded = hasText ? std::make_shared<Atlas>(atlasFile->text(), "", loader)
+                              : std::make_shared<Atlas>(*atlasData, "", loader);
+        loaded->FlipV();
+        atlas = std::move(loaded);
+        return atlas;
+    } catch (const std::exception& e) {
+        Engine::Logger::Instance().Error("Error reading atlas file for atlas asset: " + Name() + "\n" +
+                                         e.what() + "\n");
+        return nullptr;
+    }
+}
+
+void SpineAtlasAsset::ReloadAtlas(const TextureList& textures) {
+    for (const auto& texture : textures) {
+        if (!texture)
+            continue;
+        for (const auto& material : materials) {
+            if (material && material->Name() == texture->Name())
+                material->SetMainTexture(texture);
+        }
+    }
+}
+
+void SpineAtlasAsset::Dispos() {
+    for (const auto& material : materials)
+        Engine::Object::Destroy(material.get());
+    atlasData = nullptr;
+    materials.clear();
+    atlasFile = nullptr;
+}
+
+bool SpineAtlasAsset::IsValid() const {
+    return std::all_of(materials.begin(), materials.end(),
+                       [](const auto& m) { return m && m->mainTexture() != nullptr; });
+}
+
+void MaterialsTextureLoader::Load(AtlasPage& page, const std::string& path) {
+    const std::string name = std::filesystem::path(path).stem().string();
+    for (const auto& material : asset_->Materials()) {
+        if (!material)
+            continue;
+        auto texture = material->mainTexture();
+        if (texture && texture->Name() == name) {
+            page.rendererObject = material;
+            if (page.width == 0 || page.height == 0) {
+                page.width = texture->width();
+                page.height = texture->height();
+            }
+            return;
+        }
+    }
+    Engine::Logger::Instance().Error("Material with texture name \"" + name +
+                                     "\" not found for atlas asset \"" + asset_->Name() + "\"");
+}
+
+bool MaterialsTextureLoader::TextureSize(const std::shared_ptr<void>& texture, int& width, int& height) {
+    if (!texture)
+        return false;
+    auto material = std::static_pointer_cast<Engine::Material>(texture);
+    auto main = material->mainTexture();
+    if (!main)
+        return false;
+    width = main->width();
+    height = main->height();
+    return true;
+}
+
+}  // namespace Scene
+}  // namespace Spine

@@ -1,0 +1,394 @@
+#include "characters/runtime/scene/MeshGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+
+namespace Spine {
+namespace Scene {
+
+namespace {
+
+constexpr int kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
+
+const IHasRendererObject* Drawn(const Attachment& attachment) {
+    switch (attachment.Type()) {
+        case AttachmentType::Region:
+            return static_cast<const RegionAttachment*>(&attachment);
+        case AttachmentType::Mesh:
+        case AttachmentType::Linkedmesh:
+            return static_cast<const MeshAttachment*>(&attachment);
+        default:
+            return nullptr;
+    }
+}
+
+const MeshAttachment* AsMesh(const Attachment* attachment) {
+    return attachment && (attachment->Type() == AttachmentType::Mesh ||
+                          attachment->Type() == AttachmentType::Linkedmesh)
+               ? static_cast<const MeshAttachment*>(attachment)
+               : nullptr;
+}
+
+// What one slot adds: its attachment and material, or nothing.
+struct SlotDraw {
+    const Attachment* attachment = nullptr;
+    std::shared_ptr<Engine::Material> material;
+    int vertices = 0;
+    int triangles = 0;
+    const ClippingAttachment* clip = nullptr;
+};
+
+SlotDraw Inspect(const Slot& slot) {
+    SlotDraw draw;
+    if (!slot.IsVisible())
+        return draw;
+    const Attachment* attachment = slot.GetAttachment().get();
+    if (!attachment)
+        return draw;
+    if (attachment->Type() == AttachmentType::Clipping) {
+        draw.clip = static_cast<const ClippingAttachment*>(attachment);
+        return draw;
+    }
+    auto material = DrawableMaterial(*attachment);
+    if (!material)
+        return draw;
+    if (attachment->Type() == AttachmentType::Region) {
+        draw.vertices = 4;
+        draw.triangles = 6;
+    } else {
+        const auto* mesh = AsMesh(attachment);
+        if (!MeshFits(*mesh, static_cast<int>(slot.GetSkeleton().Bones().Count())))
+            return draw;
+        draw.vertices = mesh->worldVerticesLength / 2;
+        draw.triangles = static_cast<int>(mesh->triangles.size());
+    }
+    draw.attachment = attachment;
+    draw.material = std::move(material);
+    return draw;
+}
+
+const std::shared_ptr<Engine::Material>& Overridden(const std::shared_ptr<Engine::Material>& material,
+                                                    const MaterialOverrides* overrides) {
+    if (overrides) {
+        auto found = overrides->find(material.get());
+        if (found != overrides->end() && found->second)
+            return found->second;
+    }
+    return material;
+}
+
+// The bone group whose slot list holds the slot.
+std::optional<std::string> GroupOf(const Slot* slot, const SeparatorBones& bones) {
+    for (const auto& [name, slots] : bones) {
+        if (std::find(slots.begin(), slots.end(), slot) != slots.end())
+            return name;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<Engine::Material> RegionMaterial(const AtlasRegion* region) {
+    if (!region || !region->page || !region->page->rendererObject)
+        return nullptr;
+    return std::static_pointer_cast<Engine::Material>(region->page->rendererObject);
+}
+
+std::shared_ptr<Engine::Material> DrawableMaterial(const Attachment& attachment) {
+    const IHasRendererObject* drawn = Drawn(attachment);
+    if (!drawn || !drawn->Valid)
+        return nullptr;
+    auto material = RegionMaterial(drawn->RendererObject.get());
+    if (!material || !material->IsAlive())
+        return nullptr;
+    auto texture = material->mainTexture();
+    if (texture && !texture->IsAlive())
+        return nullptr;
+    return material;
+}
+
+bool MeshFits(const MeshAttachment& mesh, int boneCount) {
+    const int length = mesh.worldVerticesLength;
+    if (length <= 0 || (length & 1) != 0 || mesh.uvs.size() != static_cast<size_t>(length) ||
+        mesh.triangles.size() % 3 != 0)
+        return false;
+    const int vertexCount = length / 2;
+    for (int index : mesh.triangles) {
+        if (index < 0 || index >= vertexCount)
+            return false;
+    }
+    if (!mesh.IsWeighted())
+        return mesh.vertices.size() == static_cast<size_t>(length);
+    // Weighted: per vertex a bone count and that many bone indices, one
+    // (x, y, weight) triple per bone entry.
+    size_t b = 0, entries = 0;
+    for (int v = 0; v < vertexCount; ++v) {
+        if (b >= mesh.bones.size())
+            return false;
+        const int n = mesh.bones[b++];
+        if (n < 0 || static_cast<size_t>(n) > mesh.bones.size() - b)
+            return false;
+        for (int k = 0; k < n; ++k, ++b) {
+            if (mesh.bones[b] < 0 || mesh.bones[b] >= boneCount)
+                return false;
+        }
+        entries += static_cast<size_t>(n);
+    }
+    return b == mesh.bones.size() && entries * 3 == mesh.vertices.size();
+}
+
+void SkeletonRendererInstruction::Clear() {
+    submeshInstructions.clear();
+    attachments.clear();
+    immutableTriangles = false;
+    hasActiveClipping = false;
+    rawVertexCount = 0;
+}
+
+bool SkeletonRendererInstruction::GeometryNotEqual(const SkeletonRendererInstruction& a,
+                                                   const SkeletonRendererInstruction& b) {
+    if (a.hasActiveClipping || b.hasActiveClipping)
+        return true;
+    if (a.rawVertexCount != b.rawVertexCount || a.attachments != b.attachments ||
+        a.submeshInstructions.size() != b.submeshInstructions.size())
+        return true;
+    for (size_t i = 0; i < a.submeshInstructions.size(); ++i) {
+        const auto &x = a.submeshInstructions[i], &y = b.submeshInstructions[i];
+        if (x.rawVertexCount != y.rawVertexCount || x.startSlot != y.startSlot || x.endSlot != y.endSlot ||
+            x.rawTriangleCount != y.rawTriangleCount || x.rawFirstVertexIndex != y.rawFirstVertexIndex)
+            return true;
+    }
+    return false;
+}
+
+void MeshGenerator::GenerateSingleSubmeshInstruction(SkeletonRendererInstruction& out, Skeleton& skeleton,
+                                                     std::shared_ptr<Engine::Material> material) {
+    out.Clear();
+    const auto& order = skeleton.DrawOrder();
+    SubmeshInstruction submesh;
+    submesh.skeleton = &skeleton;
+    submesh.startSlot = 0;
+    submesh.endSlot = static_cast<int>(order.Count());
+    submesh.material = std::move(material);
+    for (const Slot* slot : order) {
+        const SlotDraw draw = Inspect(*slot);
+        if (draw.clip)
+            submesh.hasClipping = true;
+        out.attachments.push_back(draw.attachment);
+        if (!draw.attachment)
+            continue;
+        if (!submesh.material)
+            submesh.material = draw.material;
+        submesh.rawVertexCount += draw.vertices;
+        submesh.rawTriangleCount += draw.triangles;
+    }
+    out.hasActiveClipping = submesh.hasClipping;
+    out.rawVertexCount = submesh.rawVertexCount;
+    out.submeshInstructions.push_back(std::move(submesh));
+}
+
+void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruction& out, Skeleton& skeleton,
+                                                        const MaterialOverrides* overrides,
+                                                        const std::vector<Slot*>& separatorSlots,
+                                                        const SeparatorBones* bones,
+                                                        bool immutableTriangles) {
+    out.Clear();
+    out.immutableTriangles = immutableTriangles;
+    const auto& order = skeleton.DrawOrder();
+    const int slotCount = static_cast<int>(order.Count());
+    SubmeshInstruction current;
+    current.skeleton = &skeleton;
+    bool clipping = false;
+    int clipEnd = -1;
+    int clipSource = -1;
+    int vertexTotal = 0;
+    auto close = [&](int end, bool forceSeparate) {
+        current.endSlot = end;
+        current.forceSeparate = forceSeparate;
+        current.rawFirstVertexIndex = vertexTotal;
+        vertexTotal += current.rawVertexCount;
+        out.submeshInstructions.push_back(current);
+        current = SubmeshInstruction{};
+        current.skeleton = &skeleton;
+        current.startSlot = end;
+        current.hasClipping = clipping;
+        current.preActiveClippingSlotSource = clipping ? clipSource : -1;
+    };
+    for (int i = 0; i < slotCount; ++i) {
+        Slot* slot = order[static_cast<size_t>(i)];
+        const std::optional<std::string> group = bones ? GroupOf(slot, *bones) : std::nullopt;
+        if (i > current.startSlot) {
+            if (bones ? group != current.forceSeparateBone
+                      : std::find(separatorSlots.begin(), separatorSlots.end(), slot) != separatorSlots.end())
+                close(i, true);
+        }
+        if (i == current.startSlot)
+            current.forceSeparateBone = group;
+        const SlotDraw draw = Inspect(*slot);
+        if (draw.clip && !clipping) {
+            clipping = true;
+            clipSource = i;
+            clipEnd = draw.clip->endSlotIndex;
+            current.hasClipping = true;
+        }
+        out.attachments.push_back(draw.attachment);
+        if (draw.attachment) {
+            const auto& material = Overridden(draw.material, overrides);
+            if (current.rawVertexCount > 0 && current.material != material) {
+                // Another material starts another submesh of the same group.
+                close(i, false);
+                current.forceSeparateBone = group;
+            }
+            if (current.rawVertexCount == 0)
+                current.material = material;
+            current.rawVertexCount += draw.vertices;
+            current.rawTriangleCount += draw.triangles;
+        }
+        out.hasActiveClipping = out.hasActiveClipping || current.hasClipping;
+        if (clipping && slot->Data().index == clipEnd)
+            clipping = false;
+    }
+    if (out.submeshInstructions.empty() || current.startSlot < slotCount)
+        close(slotCount, false);
+    out.rawVertexCount = vertexTotal;
+}
+
+void MeshGenerator::Begin() {
+    vertexBuffer.clear();
+    uvBuffer.clear();
+    uvClipBuffer.clear();
+    colorBuffer.clear();
+    submeshes.clear();
+    clipper_.ClipEnd();
+    minX_ = minY_ = maxX_ = maxY_ = 0;
+}
+
+void MeshGenerator::AddVertices(const float* world, int count, const float* uvs, Engine::Vector2 clip,
+                                Engine::Color color, float z) {
+    for (int v = 0; v < count; ++v) {
+        const float x = world[2 * v] * settings.scale, y = world[2 * v + 1] * settings.scale;
+        if (vertexBuffer.empty()) {
+            minX_ = maxX_ = x;
+            minY_ = maxY_ = y;
+        } else {
+            minX_ = std::min(minX_, x), maxX_ = std::max(maxX_, x);
+            minY_ = std::min(minY_, y), maxY_ = std::max(maxY_, y);
+        }
+        vertexBuffer.emplace_back(x, y, z);
+        uvBuffer.emplace_back(uvs[2 * v], uvs[2 * v + 1]);
+        uvClipBuffer.push_back(clip);
+        colorBuffer.push_back(color);
+    }
+}
+
+void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updateTriangles) {
+    submeshes.emplace_back();
+    std::vector<int>& triangles = submeshes.back();
+    Skeleton& skeleton = *instruction.skeleton;
+    const auto& order = skeleton.DrawOrder();
+    const int end = std::min(instruction.endSlot, static_cast<int>(order.Count()));
+    if (settings.useClipping && instruction.preActiveClippingSlotSource >= 0 &&
+        instruction.preActiveClippingSlotSource < static_cast<int>(order.Count())) {
+        const Slot& source = *order[static_cast<size_t>(instruction.preActiveClippingSlotSource)];
+        const SlotDraw draw = Inspect(source);
+        if (draw.clip)
+            clipper_.ClipStart(source, *draw.clip);
+    }
+    for (int i = std::max(instruction.startSlot, 0); i < end; ++i) {
+        const Slot& slot = *order[static_cast<size_t>(i)];
+        const SlotDraw draw = Inspect(slot);
+        if (draw.clip) {
+            if (settings.useClipping)
+                clipper_.ClipStart(slot, *draw.clip);
+            continue;
+        }
+        if (!draw.attachment) {
+            clipper_.ClipEnd(slot);
+            continue;
+        }
+        float r = skeleton.r * slot.r, g = skeleton.g * slot.g, b = skeleton.b * slot.b,
+              a = skeleton.a * slot.a;
+        const float* uvs = nullptr;
+        const int* indices = nullptr;
+        int indexCount = 0;
+        Engine::Vector2 clip(0.1f, 0.1f);
+        world_.assign(static_cast<size_t>(draw.vertices) * 2, 0.0f);
+        if (draw.attachment->Type() == AttachmentType::Region) {
+            const auto& region = static_cast<const RegionAttachment&>(*draw.attachment);
+            ComputeWorldVertices(region, slot.GetBone(), world_.data(), 0, 2);
+            uvs = region.uvs.data();
+            indices = kQuadTriangles;
+            indexCount = 6;
+            r *= region.r, g *= region.g, b *= region.b, a *= region.a;
+        } else {
+            const auto& mesh = *AsMesh(draw.attachment);
+            ComputeWorldVertices(mesh, slot, 0, mesh.worldVerticesLength, world_.data(), 0, 2);
+            uvs = mesh.uvs.data();
+            indices = mesh.triangles.data();
+            indexCount = static_cast<int>(mesh.triangles.size());
+            if (mesh.uvClips.size() >= 2)
+                clip = Engine::Vector2(mesh.uvClips[0], mesh.uvClips[1]);
+            r *= mesh.r, g *= mesh.g, b *= mesh.b, a *= mesh.a;
+        }
+        Engine::Color color(r, g, b, a);
+        if (settings.pmaVertexColors) {
+            color =
+                Engine::Color(r * a, g * a, b * a, slot.Data().blendMode == BlendMode::Additive ? 0.0f : a);
+        }
+        const float z = settings.zSpacing * static_cast<float>(i);
+        const int first = static_cast<int>(vertexBuffer.size());
+        if (clipper_.IsClipping()) {
+            clipper_.ClipTriangles(world_.data(), draw.vertices, indices, indexCount, uvs);
+            AddVertices(clipper_.clippedVertices.data(),
+                        static_cast<int>(clipper_.clippedVertices.size() / 2), clipper_.clippedUVs.data(),
+                        clip, color, z);
+            if (updateTriangles) {
+                for (int index : clipper_.clippedTriangles)
+                    triangles.push_back(first + index);
+            }
+        } else {
+            AddVertices(world_.data(), draw.vertices, uvs, clip, color, z);
+            if (updateTriangles) {
+                for (int t = 0; t < indexCount; ++t)
+                    triangles.push_back(first + indices[t]);
+            }
+        }
+        clipper_.ClipEnd(slot);
+    }
+    // A clip that reaches past the submesh's end stops with it.
+    clipper_.ClipEnd();
+}
+
+void MeshGenerator::BuildMesh(const SkeletonRendererInstruction& instruction, bool updateTriangles) {
+    Begin();
+    for (const auto& submesh : instruction.submeshInstructions)
+        AddSubmesh(submesh, updateTriangles);
+}
+
+void MeshGenerator::FillVertexData(Engine::Mesh& mesh) const {
+    mesh.SetVertices(vertexBuffer);
+    mesh.SetUVs(0, uvBuffer);
+    mesh.SetUVs(1, uvClipBuffer);
+    mesh.SetColors(colorBuffer);
+    if (vertexBuffer.empty()) {
+        mesh.SetBounds(Engine::Bounds());
+    } else {
+        const float z = vertexBuffer.back().z;
+        mesh.SetBounds(Engine::Bounds(Engine::Vector3((minX_ + maxX_) / 2, (minY_ + maxY_) / 2, z / 2),
+                                      Engine::Vector3(maxX_ - minX_, maxY_ - minY_, std::fabs(z))));
+    }
+}
+
+void MeshGenerator::FillTriangles(Engine::Mesh& mesh) const {
+    const int count = std::max(SubmeshCount(), 1);
+    mesh.SetSubMeshCount(count);
+    for (int i = 0; i < SubmeshCount(); ++i)
+        mesh.SetTriangles(submeshes[static_cast<size_t>(i)], i);
+}
+
+}  // namespace Scene
+}  // namespace Spine

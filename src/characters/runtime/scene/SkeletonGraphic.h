@@ -1,0 +1,134 @@
+// The UI character: a skeleton drawn inside a UI canvas as a maskable graphic,
+// on its own canvas renderer or, with allowMultipleCanvasRenderers, on one
+// part renderer per submesh (children named "Renderer{i}") with one material
+// per part made by onCreateMaterial (or copied from the rendering material).
+// The mesh is rebuilt only when something changed (skin, track entry, scale,
+// a colour request, or an animation still playing). Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "characters/runtime/AnimationState.h"
+#include "characters/runtime/Skeleton.h"
+#include "characters/runtime/scene/MeshGenerator.h"
+#include "characters/runtime/scene/SkeletonDataAsset.h"
+#include "characters/runtime/scene/SkeletonRenderer.h"
+#include "platform/ui/Graphic.h"
+
+namespace Engine {
+class CanvasRenderer;
+class GameObject;
+class Material;
+class Mesh;
+class Texture;
+class Transform;
+}  // namespace Engine
+
+namespace Spine {
+namespace Scene {
+
+// A graphic that draws nothing of its own (a part's placeholder).
+class NonDrawingGraphic : public Engine::UI::Graphic {
+  public:
+    NonDrawingGraphic() = default;
+    NonDrawingGraphic(const NonDrawingGraphic&) = default;
+
+  protected:
+    void UpdateGeometry() override {}
+    void UpdateMaterial() override {}
+};
+
+class SkeletonGraphic : public Engine::UI::MaskableGraphic {
+  public:
+    SkeletonGraphic() = default;
+    SkeletonGraphic(const SkeletonGraphic&) = delete;
+
+    struct PartRecord {
+        Engine::CanvasRenderer* renderer = nullptr;
+        std::shared_ptr<Engine::Material> mat;
+        std::shared_ptr<Engine::Texture> tex;
+    };
+
+    std::shared_ptr<SkeletonDataAsset> skeletonDataAsset;
+    std::string initialSkinName;
+    bool initialFlipX = false, initialFlipY = false;
+    std::string startingAnimation;
+    bool startingLoop = false;
+    float timeScale = 1;
+    bool freeze = false;
+    bool unscaledTime = false;
+    UpdateMode updateMode = UpdateMode::FullUpdate;
+    bool allowMultipleCanvasRenderers = false;
+    std::vector<std::string> separatorSlotNames;
+    std::vector<Slot*> separatorSlots;
+    MeshGeneratorSettings meshSettings;
+
+    std::vector<PartRecord> partRenderers;
+    std::function<std::shared_ptr<Engine::Material>(const std::shared_ptr<Engine::Texture>&)>
+        onCreateMaterial;
+    std::function<void(Engine::Material*, Engine::Texture*)> OnRefreshPartColor;
+    bool NeedRefreshPartColor = false;
+    std::shared_ptr<void> lastSkinFlags;
+    bool skinFlagsSeen = false;
+    TrackEntry* lastAnimation = nullptr;
+    float lastScaleX = 1, lastScaleY = 1;
+    bool requiresNewMesh = true;
+    bool forceLateUpdate = false;
+
+    // Custom overrides: a material (or texture) replaces every part's.
+    std::shared_ptr<Engine::Material> OverrideMaterial;
+    std::shared_ptr<Engine::Texture> OverrideTexture;
+
+    Delegate<SkeletonGraphic*> OnMeshAndMaterialsUpdated, UpdateLocal, UpdateWorld, UpdateComplete;
+
+    Spine::Skeleton* Skeleton() const { return skeleton_.get(); }
+    Spine::AnimationState* AnimationState() const { return state_.get(); }
+    bool IsValid() const { return skeleton_ != nullptr; }
+    const MeshGenerator& meshGenerator() const { return generator_; }
+    int meshBuilds() const { return meshBuilds_; }
+
+    void Initialize(bool overwrite);
+    void Clear();
+    // Advances the state and poses the skeleton by `deltaTime` seconds.
+    void Update(float deltaTime);
+    // true: only marks a rebuild for the next late update; false: builds now.
+    void UpdateMesh(bool rebuild = false);
+    void ForceLateUpdate(bool refresh);
+    // Keeps the parts whose objects are active; destroys the others with
+    // their materials.
+    void TrimRenderers();
+
+    std::shared_ptr<Engine::Texture> mainTexture() const override;
+
+    // A new object with a rectangle transform under `parent`, carrying a
+    // graphic for the asset with `material`, initialised.
+    static SkeletonGraphic* NewSkeletonGraphicGameObject(std::shared_ptr<SkeletonDataAsset> asset,
+                                                         Engine::Transform* parent,
+                                                         std::shared_ptr<Engine::Material> material);
+
+  protected:
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+    void UpdateGeometry() override {}
+    void UpdateMaterial() override {}
+
+  private:
+    void BuildSingle();
+    void BuildMultiple();
+    PartRecord& PartAt(size_t index);
+    float PixelsPerUnit() const;
+
+    std::unique_ptr<Spine::Skeleton> skeleton_;
+    std::unique_ptr<Spine::AnimationState> state_;
+    SkeletonRendererInstruction instruction_;
+    MeshGenerator generator_;
+    bool updatedSinceInit_ = false;
+    int meshBuilds_ = 0;
+};
+
+}  // namespace Scene
+}  // namespace Spine

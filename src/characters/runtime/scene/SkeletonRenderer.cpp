@@ -1,0 +1,286 @@
+#include "characters/runtime/scene/SkeletonRenderer.h"
+
+#include "characters/runtime/scene/SkeletonUtility.h"
+#include "platform/log/Logger.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
+
+namespace Spine {
+namespace Scene {
+
+std::unique_ptr<Skeleton> NewComponentSkeleton(std::shared_ptr<SkeletonData> data,
+                                               const std::string& initialSkinName, bool flipX, bool flipY) {
+    auto skeleton = std::make_unique<Skeleton>(std::move(data));
+    skeleton->ScaleX = flipX ? -1.0f : 1.0f;
+    skeleton->ScaleY = flipY ? -1.0f : 1.0f;
+    if (!initialSkinName.empty() && initialSkinName != "default") {
+        try {
+            skeleton->SetSkin(initialSkinName);
+        } catch (const std::exception& e) {
+            Engine::Logger::Instance().Warning(e.what());
+        }
+    }
+    skeleton->SetSlotsToSetupPose();
+    return skeleton;
+}
+
+std::vector<Slot*> FindSlots(const Skeleton& skeleton, const std::vector<std::string>& names) {
+    std::vector<Slot*> slots;
+    for (const std::string& name : names) {
+        if (Slot* slot = skeleton.FindSlot(name))
+            slots.push_back(slot);
+    }
+    return slots;
+}
+
+void SkeletonRenderer::Awake() {
+    Initialize(false);
+}
+
+void SkeletonRenderer::ClearState() {
+    skeleton_.reset();
+    valid_ = false;
+    instruction_.Clear();
+    previous_.Clear();
+    separatorSlots.clear();
+    generator_.Begin();
+    if (mesh_)
+        mesh_->Clear();
+}
+
+void SkeletonRenderer::Initialize(bool overwrite) {
+    if (valid_ && !overwrite)
+        return;
+    ClearState();
+    if (!skeletonDataAsset)
+        return;
+    auto data = skeletonDataAsset->GetSkeletonData(false);
+    if (!data)
+        return;
+    InitializeMesh();
+    skeleton_ = NewComponentSkeleton(data, initialSkinName, initialFlipX, initialFlipY);
+    skeleton_->UpdateWorldTransform();
+    separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
+    OnRebuild(this);
+}
+
+void SkeletonRenderer::InitializeMesh() {
+    valid_ = true;
+    meshFilter_ = GetComponent<Engine::MeshFilter>();
+    meshRenderer_ = GetComponent<Engine::MeshRenderer>();
+    if (!mesh_) {
+        mesh_ = Engine::Mesh::Create();
+        mesh_->SetName("Skeleton Mesh");
+        mesh_->MarkDynamic();
+    }
+    generator_.Begin();
+    needUpdateTriangles = true;
+}
+
+void SkeletonRenderer::ForceLateUpdate(bool refresh) {
+    if (!refresh) {
+        forceLateUpdate = true;
+        return;
+    }
+    if (forceLateUpdate)
+        LateUpdate();
+}
+
+int SkeletonRenderer::AddGenerateMeshOverride(
+    std::function<void(const SkeletonRendererInstruction&)> handler) {
+    return generateMeshOverride_.Add(std::move(handler));
+}
+
+void SkeletonRenderer::RemoveGenerateMeshOverride(int id) {
+    generateMeshOverride_.Remove(id);
+}
+
+void SkeletonRenderer::LateUpdate() {
+    if (!valid_ || !skeleton_)
+        return;
+    forceLateUpdate = false;
+    if (updateMode != UpdateMode::FullUpdate)
+        return;
+    // The renderer may have been destroyed or replaced since initialisation.
+    meshFilter_ = GetComponent<Engine::MeshFilter>();
+    meshRenderer_ = GetComponent<Engine::MeshRenderer>();
+    const bool rendererOn = meshRenderer_ && meshRenderer_->Enabled();
+    if (!rendererOn && generateMeshOverride_.Empty())
+        return;
+    BuildMesh();
+}
+
+void SkeletonRenderer::BuildMesh() {
+    Skeleton& skeleton = *skeleton_;
+    previous_ = instruction_;
+    if (singleSubmesh) {
+        MeshGenerator::GenerateSingleSubmeshInstruction(instruction_, skeleton, nullptr);
+    } else {
+        MeshGenerator::GenerateSkeletonRendererInstruction(
+            instruction_, skeleton, customMaterialOverride.empty() ? nullptr : &customMaterialOverride,
+            separatorSlots, boneSubmesh ? &separatorBones : nullptr, immutableTriangles);
+    }
+    for (auto& submesh : instruction_.submeshInstructions) {
+        // A per-slot material applies to a submesh of that one slot.
+        if (submesh.SlotCount() == 1) {
+            auto found =
+                customSlotMaterials.find(skeleton.DrawOrder()[static_cast<size_t>(submesh.startSlot)]);
+            if (found != customSlotMaterials.end() && found->second)
+                submesh.material = found->second;
+        }
+    }
+
+    if (!generateMeshOverride_.Empty()) {
+        generateMeshOverride_(instruction_);
+        if (needRefreshColor_) {
+            needRefreshColor_ = false;
+            if (onMaterialsChanged)
+                onMaterialsChanged();
+        }
+        if (disableRenderingOnOverride)
+            return;
+    }
+    if (!meshRenderer_ || !meshFilter_)
+        return;
+
+    generator_.settings.useClipping = useClipping;
+    generator_.settings.zSpacing = zSpacing;
+    generator_.settings.pmaVertexColors = pmaVertexColors;
+    generator_.settings.immutableTriangles = immutableTriangles;
+    const bool updateTriangles =
+        needUpdateTriangles || SkeletonRendererInstruction::GeometryNotEqual(instruction_, previous_);
+    needUpdateTriangles = false;
+    generator_.BuildMesh(instruction_, updateTriangles);
+    generator_.FillVertexData(*mesh_);
+    if (updateTriangles)
+        generator_.FillTriangles(*mesh_);
+    meshFilter_->SetSharedMesh(mesh_);
+
+    std::vector<std::shared_ptr<Engine::Material>> materials;
+    materials.reserve(instruction_.submeshInstructions.size());
+    for (const auto& submesh : instruction_.submeshInstructions)
+        materials.push_back(submesh.material);
+    const bool changed = materials != meshRenderer_->sharedMaterials();
+    if (changed)
+        meshRenderer_->SetSharedMaterials(materials);
+    if (changed || needRefreshColor_) {
+        needRefreshColor_ = false;
+        if (onMaterialsChanged)
+            onMaterialsChanged();
+    }
+    OnMeshAndMaterialsUpdated(this);
+}
+
+// --- SkeletonAnimation ---
+
+std::string SkeletonAnimation::AnimationName() const {
+    if (!state_)
+        return pendingAnimation_;
+    auto entry = state_->GetCurrent(0);
+    return entry && entry->GetAnimation() ? entry->GetAnimation()->Name() : std::string();
+}
+
+void SkeletonAnimation::AnimationName(const std::string& name) {
+    if (!valid_ || !state_) {
+        pendingAnimation_ = name;
+        return;
+    }
+    if (AnimationName() == name)
+        return;
+    if (name.empty()) {
+        state_->ClearTrack(0);
+        return;
+    }
+    auto animation = skeleton_->Data().FindAnimation(name);
+    if (animation)
+        state_->SetAnimation(0, animation, loop);
+    else
+        Engine::Logger::Instance().Warning("Animation not found: " + name);
+}
+
+void SkeletonAnimation::ClearState() {
+    SkeletonRenderer::ClearState();
+    state_.reset();
+}
+
+void SkeletonAnimation::Initialize(bool overwrite) {
+    if (valid_ && !overwrite)
+        return;
+    SkeletonRenderer::Initialize(overwrite);
+    if (!valid_ || !skeleton_)
+        return;
+    state_ = std::make_unique<Spine::AnimationState>(skeletonDataAsset->GetAnimationStateData());
+    if (!pendingAnimation_.empty()) {
+        const std::string name = pendingAnimation_;
+        pendingAnimation_.clear();
+        AnimationName(name);
+        Update(0);
+    }
+}
+
+void SkeletonAnimation::Update() {
+    Update(unscaledTime ? Engine::Time::UnscaledDeltaTime() : Engine::Time::DeltaTime());
+}
+
+void SkeletonAnimation::Update(float deltaTime) {
+    if (!valid_ || !state_ || !skeleton_)
+        return;
+    AdvancePose<SkeletonRenderer>(*skeleton_, *state_, updateMode, deltaTime * timeScale, this, UpdateLocal,
+                                  UpdateWorld, UpdateComplete);
+}
+
+void SkeletonAnimation::OnEnable() {
+    if (ReplayOnEnable)
+        ReplayCurAnimation();
+}
+
+void SkeletonAnimation::ReplayCurAnimation() {
+    if (!valid_ || !state_ || !skeleton_)
+        return;
+    const std::string name = AnimationName();
+    if (name.empty())
+        return;
+    skeleton_->SetToSetupPose();
+    state_->ClearTrack(0);
+    auto animation = skeleton_->Data().FindAnimation(name);
+    if (!animation)
+        return;
+    auto entry = state_->SetAnimation(0, animation, loop);
+    if (entry)
+        entry->trackTime = 0;
+    Update(0);
+}
+
+Engine::GameObject* SkeletonAnimation::SpawnBone(const std::string& boneName) {
+    if (!m_Utility || !m_Utility->IsAlive()) {
+        m_Utility = gameObject()->AddComponent<SkeletonUtility>();
+        m_Utility->skeletonRenderer = this;
+        m_Utility->isUpdatePosition = m_Utility->isUpdateRotation = m_Utility->isUpdateScale = false;
+    }
+    Engine::GameObject* follower = m_Utility->SpawnPathWorld(boneName);
+    if (!follower) {
+        Engine::Logger::Instance().Warning("Can not find bone. name:" + boneName +
+                                           " object:" + gameObject()->Name());
+    }
+    return follower;
+}
+
+SkeletonAnimation* SkeletonAnimation::NewSkeletonAnimationGameObject(std::shared_ptr<SkeletonDataAsset> asset,
+                                                                     bool quiet) {
+    Engine::GameObject* object = Engine::GameObject::Create(asset ? "Spine GameObject (" + asset->Name() + ")"
+                                                                  : std::string("New Spine GameObject"));
+    object->AddComponent<Engine::MeshFilter>();
+    object->AddComponent<Engine::MeshRenderer>();
+    auto* animation = object->AddComponent<SkeletonAnimation>();
+    animation->skeletonDataAsset = std::move(asset);
+    if (animation->skeletonDataAsset)
+        animation->skeletonDataAsset->GetSkeletonData(quiet);
+    animation->Initialize(false);
+    return animation;
+}
+
+}  // namespace Scene
+}  // namespace Spine

@@ -1,0 +1,189 @@
+// The world character's renderer: a skeleton made from a skeleton data asset,
+// drawn as one mesh on the object's MeshFilter / MeshRenderer, its submeshes
+// cut by material, by separator slots or by bone groups. The mesh is built in
+// the late update (update mode FullUpdate only); triangles are kept while the
+// geometry stays the same. A hook (onMaterialsChanged) tells the character
+// when the renderer's materials changed, so that it can re-apply part colours.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "characters/runtime/AnimationState.h"
+#include "characters/runtime/Skeleton.h"
+#include "characters/runtime/scene/MeshGenerator.h"
+#include "characters/runtime/scene/SkeletonDataAsset.h"
+#include "platform/scene/Component.h"
+
+namespace Engine {
+class Material;
+class Mesh;
+class MeshFilter;
+class MeshRenderer;
+}  // namespace Engine
+
+namespace Spine {
+namespace Scene {
+
+enum class UpdateMode {
+    Nothing = 0,
+    OnlyAnimationStatus = 1,
+    EverythingExceptMesh = 2,
+    FullUpdate = 3,
+    OnlyEventTimelines = 4
+};
+
+class SkeletonRenderer;
+class SkeletonUtility;
+
+// One frame of an animated skeleton, shared by the world and UI characters:
+// the state advances by `delta` (in every mode but Nothing), then, unless the
+// mode only tracks the animation status or only fires events, the pose is
+// applied and the world transform computed between the local and world
+// callbacks.
+template <typename Self>
+void AdvancePose(Skeleton& skeleton, AnimationState& state, UpdateMode mode, float delta, Self* self,
+                 Delegate<Self*>& local, Delegate<Self*>& world, Delegate<Self*>& complete) {
+    if (mode == UpdateMode::Nothing)
+        return;
+    skeleton.Update(delta);
+    state.Update(delta);
+    if (mode == UpdateMode::OnlyAnimationStatus)
+        return;
+    if (mode == UpdateMode::OnlyEventTimelines) {
+        state.ApplyEventTimelinesOnly(skeleton);
+        return;
+    }
+    state.Apply(skeleton);
+    local(self);
+    skeleton.UpdateWorldTransform();
+    world(self);
+    complete(self);
+}
+
+// A skeleton for a component: flipped as asked, with the initial skin (an
+// unknown one is logged and left out) and the setup slots.
+std::unique_ptr<Skeleton> NewComponentSkeleton(std::shared_ptr<SkeletonData> data,
+                                               const std::string& initialSkinName, bool flipX, bool flipY);
+// The skeleton's slots of those names, in order (unknown names left out).
+std::vector<Slot*> FindSlots(const Skeleton& skeleton, const std::vector<std::string>& names);
+using SkeletonRendererDelegate = Delegate<SkeletonRenderer*>;
+using InstructionDelegate = Delegate<const SkeletonRendererInstruction&>;
+
+class SkeletonRenderer : public Engine::Component {
+  public:
+    SkeletonRenderer() = default;
+    SkeletonRenderer(const SkeletonRenderer&) = delete;
+
+    std::shared_ptr<SkeletonDataAsset> skeletonDataAsset;
+    std::string initialSkinName;
+    bool initialFlipX = false, initialFlipY = false;
+    std::vector<std::string> separatorSlotNames;
+    std::vector<Slot*> separatorSlots;
+    float zSpacing = 0;
+    bool useClipping = true;
+    bool immutableTriangles = false;
+    bool pmaVertexColors = true;
+    bool singleSubmesh = false;
+    bool disableRenderingOnOverride = true;
+    UpdateMode updateMode = UpdateMode::FullUpdate;
+    // Material replacements (original → replacement) and per-slot materials.
+    MaterialOverrides customMaterialOverride;
+    std::map<const Slot*, std::shared_ptr<Engine::Material>> customSlotMaterials;
+
+    // Bone groups and their sorting orders ("root": slots outside any group).
+    SeparatorBones separatorBones;
+    std::map<std::string, int> separatorBoneOrders;
+    // True: submeshes are cut by bone groups, not by separator slots.
+    bool boneSubmesh = true;
+    // One-shot: rebuild the triangles at the next mesh build.
+    bool needUpdateTriangles = true;
+    std::function<void()> onMaterialsChanged;
+    bool NeedRefreshColor() const { return needRefreshColor_; }
+    void NeedRefreshColor(bool value) { needRefreshColor_ = value; }
+    bool forceLateUpdate = false;
+
+    SkeletonRendererDelegate OnRebuild;
+    SkeletonRendererDelegate OnMeshAndMaterialsUpdated;
+
+    bool valid() const { return valid_; }
+    Skeleton* skeleton() const { return skeleton_.get(); }
+    const SkeletonRendererInstruction& CurrentInstructions() const { return instruction_; }
+    const MeshGenerator& meshGenerator() const { return generator_; }
+
+    // Builds the skeleton from the data asset (overwrite: from scratch).
+    virtual void Initialize(bool overwrite);
+    virtual void ClearState();
+    void InitializeMesh();
+    // false: a late update is pending; true: runs the pending one now.
+    void ForceLateUpdate(bool refresh);
+    // The mesh override (the render separator registers one).
+    int AddGenerateMeshOverride(std::function<void(const SkeletonRendererInstruction&)> handler);
+    void RemoveGenerateMeshOverride(int id);
+    bool HasGenerateMeshOverride() const { return !generateMeshOverride_.Empty(); }
+
+    void LateUpdate() override;
+
+  protected:
+    void Awake() override;
+    std::unique_ptr<Skeleton> skeleton_;
+    bool valid_ = false;
+
+  private:
+    void BuildMesh();
+    bool needRefreshColor_ = false;
+    SkeletonRendererInstruction instruction_;
+    SkeletonRendererInstruction previous_;
+    MeshGenerator generator_;
+    std::shared_ptr<Engine::Mesh> mesh_;
+    InstructionDelegate generateMeshOverride_;
+    Engine::MeshFilter* meshFilter_ = nullptr;
+    Engine::MeshRenderer* meshRenderer_ = nullptr;
+};
+
+class SkeletonAnimation : public SkeletonRenderer {
+  public:
+    SkeletonAnimation() = default;
+
+    std::string AnimationName() const;
+    // Sets track 0 to that animation (empty: clears track 0).
+    void AnimationName(const std::string& name);
+    bool loop = false;
+    float timeScale = 1;
+    bool unscaledTime = false;
+    bool ReplayOnEnable = false;
+    Spine::AnimationState* state() const { return state_.get(); }
+
+    SkeletonRendererDelegate UpdateLocal, UpdateWorld, UpdateComplete;
+
+    void Initialize(bool overwrite) override;
+    void ClearState() override;
+    // Advances the state and poses the skeleton by `deltaTime` seconds.
+    void Update(float deltaTime);
+    void ReplayCurAnimation();
+    // The follower object of a bone (skeleton space), made on first request;
+    // none, with the warning "Can not find bone. name:{0} object:{1}", for a
+    // bone the skeleton lacks.
+    Engine::GameObject* SpawnBone(const std::string& boneName);
+    void BuildBoneObject(SkeletonUtility*, const std::string&) {}
+    SkeletonUtility* m_Utility = nullptr;
+
+    // A scene object named after the asset, carrying the component, initialised.
+    static SkeletonAnimation* NewSkeletonAnimationGameObject(std::shared_ptr<SkeletonDataAsset> asset,
+                                                             bool quiet = false);
+
+  protected:
+    void Update() override;
+    void OnEnable() override;
+
+  private:
+    std::unique_ptr<Spine::AnimationState> state_;
+    std::string pendingAnimation_;
+};
+
+}  // namespace Scene
+}  // namespace Spine

@@ -1,0 +1,250 @@
+// The world character's renderer: the region clip channel, skipped slots,
+// arrays that do not fit, destroyed pages, the materials-changed hook, the
+// clipping triangulator on degenerate polygons and a walking character
+// against its golden picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "characters/runtime/scene/CharacterShader.h"
+#include "characters/runtime/scene/SkeletonRenderer.h"
+#include "characters/support/SceneFixtures.h"
+#include "core/device/PixelOffset.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/GameObject.h"
+#include "support/Golden.h"
+#include "support/PlayerFixture.h"
+
+using namespace Spine;
+using namespace Spine::Scene;
+
+namespace {
+
+class SkeletonRendererTest : public TesselTest::PlayerFixture {
+  protected:
+    SkeletonAnimation* NewHero(const SpineTest::Hero& hero) {
+        auto* animation = SkeletonAnimation::NewSkeletonAnimationGameObject(hero.data);
+        EXPECT_TRUE(animation->valid());
+        return animation;
+    }
+    static const Engine::Mesh& MeshOf(const SkeletonRenderer& renderer) {
+        return *renderer.GetComponent<Engine::MeshFilter>()->sharedMesh();
+    }
+};
+
+// Vertices per slot of the built mesh, by comparing counts with a slot removed.
+int VertexCount(const SkeletonRenderer& renderer) {
+    return renderer.meshGenerator().VertexCount();
+}
+
+}  // namespace
+
+TEST_F(SkeletonRendererTest, RegionVerticesCarryTheWholePageAndMeshesTheirRegion) {
+    auto hero = SpineTest::MakeHero();
+    auto* animation = NewHero(hero);
+    animation->skeleton()->FindSlot("clip")->SetAttachment(nullptr);  // no clipping: plain counts
+    Step();
+    const Engine::Mesh& mesh = MeshOf(*animation);
+    ASSERT_EQ(mesh.vertexCount(), 4 + 4 + 4);  // body, head, arm
+    const auto& clips = mesh.uv(1);
+    ASSERT_EQ(clips.size(), 12u);
+    for (int v = 0; v < 8; ++v) {
+        EXPECT_FLOAT_EQ(clips[static_cast<size_t>(v)].x, 0.1f);
+        EXPECT_FLOAT_EQ(clips[static_cast<size_t>(v)].y, 0.1f);
+    }
+    // The arm region: 32 × 16 at (32, 0) on a 64-pixel page, widened by 2 pixels.
+    auto arm =
+        std::static_pointer_cast<MeshAttachment>(animation->skeleton()->FindSlot("arm")->GetAttachment());
+    ASSERT_EQ(arm->uvClips.size(), arm->regionUVs.size());
+    EXPECT_EQ(clips[8].x, arm->uvClips[0]);
+    EXPECT_EQ(clips[11].y, arm->uvClips[1]);
+    EXPECT_NEAR(clips[8].x, 468.0f + (1.0f + 2 / 64.0f) * 0.1f, 1e-3);
+}
+
+TEST(MeshAttachmentClips, PackedRectangleOfAnUnrotatedRegion) {
+    ASSERT_FLOAT_EQ(TesselFrameWork::MeshAttachmentPixelOffset::Get(), 2.0f);  // the value at start
+    MeshAttachment mesh("m");
+    mesh.regionUVs = {0, 0, 1, 0, 1, 1};
+    mesh.regionU = 0.25f, mesh.regionU2 = 0.5f, mesh.regionV = 0.75f, mesh.regionV2 = 0.5f;
+    mesh.regionWidth = mesh.regionHeight = mesh.regionOriginalWidth = mesh.regionOriginalHeight = 256;
+    mesh.UpdateUVs();
+    ASSERT_EQ(mesh.uvClips.size(), 6u);
+    for (size_t i = 0; i < 6; i += 2) {
+        EXPECT_NEAR(mesh.uvClips[i], 248.0502f, 1e-4);
+        EXPECT_NEAR(mesh.uvClips[i + 1], 498.0752f, 1e-4);
+    }
+    // A copy keeps the pairs; a changed offset affects only later computations.
+    auto copy = std::static_pointer_cast<MeshAttachment>(mesh.Copy());
+    TesselFrameWork::MeshAttachmentPixelOffset::Set(0);
+    EXPECT_EQ(copy->uvClips, mesh.uvClips);
+    mesh.UpdateUVs();
+    EXPECT_NEAR(mesh.uvClips[0], 250.05f, 1e-4);
+    TesselFrameWork::MeshAttachmentPixelOffset::Set(2);
+}
+
+// What a slot adds, case by case: hidden, invalid, arrays that do not fit,
+// a deform of the wrong length, a destroyed page texture or material.
+TEST_F(SkeletonRendererTest, SlotsThatCannotDrawAddNoVertices) {
+    struct Case {
+        const char* what;
+        void (*spoil)(SpineTest::Hero&, Skeleton&);
+        int vertices;  // body + head + arm = 12 when nothing is spoiled (no clipping)
+    };
+    auto arm = [](Skeleton& s) {
+        return std::static_pointer_cast<MeshAttachment>(s.FindSlot("arm")->GetAttachment());
+    };
+    static decltype(arm) armOf = arm;
+    const Case cases[] = {
+        {"nothing", [](SpineTest::Hero&, Skeleton&) {}, 12},
+        {"hidden slot", [](SpineTest::Hero&, Skeleton& s) { s.FindSlot("head")->hide = true; }, 8},
+        {"invalid attachment",
+         [](SpineTest::Hero&, Skeleton& s) {
+             std::static_pointer_cast<RegionAttachment>(s.FindSlot("body")->GetAttachment())->Valid = false;
+         },
+         8},
+        {"uvs too short", [](SpineTest::Hero&, Skeleton& s) { armOf(s)->uvs.resize(6); }, 8},
+        {"uvs missing", [](SpineTest::Hero&, Skeleton& s) { armOf(s)->uvs.clear(); }, 8},
+        {"triangle past the vertices", [](SpineTest::Hero&, Skeleton& s) { armOf(s)->triangles[2] = 9; }, 8},
+        {"weights past the array", [](SpineTest::Hero&, Skeleton& s) { armOf(s)->vertices.resize(20); }, 8},
+        {"bone index past the skeleton", [](SpineTest::Hero&, Skeleton& s) { armOf(s)->bones[1] = 40; }, 8},
+        {"short deform draws the setup",
+         [](SpineTest::Hero&, Skeleton& s) { s.FindSlot("arm")->deform.Add(1); }, 12},
+        {"page texture destroyed",
+         [](SpineTest::Hero& h, Skeleton&) { Engine::Object::DestroyImmediate(h.page.get()); }, 0},
+        {"page material destroyed",
+         [](SpineTest::Hero& h, Skeleton&) { Engine::Object::DestroyImmediate(h.atlas->materials[0].get()); },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto hero = SpineTest::MakeHero();
+        auto* animation = NewHero(hero);
+        animation->skeleton()->FindSlot("clip")->SetAttachment(nullptr);
+        c.spoil(hero, *animation->skeleton());
+        Step();
+        EXPECT_EQ(VertexCount(*animation), c.vertices);
+        Engine::Object::DestroyImmediate(animation->gameObject());
+    }
+}
+
+TEST_F(SkeletonRendererTest, MaterialsChangedHookRunsOnChangeAndOnRequestOnly) {
+    auto hero = SpineTest::MakeHero();
+    auto* animation = NewHero(hero);
+    int calls = 0;
+    animation->onMaterialsChanged = [&] { ++calls; };
+    Step();
+    EXPECT_EQ(calls, 1);  // the first build sets the materials
+    Step(3);
+    EXPECT_EQ(calls, 1);
+    animation->NeedRefreshColor(true);
+    Step();
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(animation->NeedRefreshColor());
+    Step();
+    EXPECT_EQ(calls, 2);
+
+    auto other = SpineTest::MakeHero();
+    auto* still = NewHero(other);
+    still->updateMode = UpdateMode::EverythingExceptMesh;
+    int stillCalls = 0;
+    still->onMaterialsChanged = [&] { ++stillCalls; };
+    still->NeedRefreshColor(true);
+    Step(3);
+    EXPECT_EQ(stillCalls, 0);
+}
+
+TEST_F(SkeletonRendererTest, TrianglesAreKeptWhileTheGeometryStays) {
+    auto hero = SpineTest::MakeHero();
+    auto* animation = NewHero(hero);
+    animation->skeleton()->FindSlot("clip")->SetAttachment(nullptr);
+    Step();
+    const auto triangles = MeshOf(*animation).triangles();
+    EXPECT_EQ(triangles.size(), 18u);
+    EXPECT_FALSE(animation->needUpdateTriangles);
+    animation->skeleton()->FindSlot("head")->hide = true;
+    Step();
+    EXPECT_EQ(MeshOf(*animation).triangles().size(), 12u);
+}
+
+// Random polygons, degenerate ones included, triangulate and clip without NaN
+// and within bounds.
+TEST(SkeletonClippingProperty, RandomPolygonsEndWithoutNaN) {
+    std::mt19937 random(40);
+    std::uniform_real_distribution<float> coordinate(-10, 10);
+    std::uniform_int_distribution<int> points(0, 9);
+    for (int round = 0; round < 2000; ++round) {
+        const int n = points(random);
+        std::vector<float> polygon;
+        for (int i = 0; i < n; ++i) {
+            const int kind = round % 4;
+            float x = coordinate(random), y = coordinate(random);
+            if (kind == 1)
+                y = x * 0.5f;  // collinear
+            if (kind == 2 && i % 2 == 1)
+                x = polygon[polygon.size() - 2], y = polygon.back();  // repeats
+            polygon.push_back(x);
+            polygon.push_back(y);
+        }
+        const auto triangles = Triangulator::Triangulate(polygon);
+        ASSERT_EQ(triangles.size() % 3, 0u);
+        ASSERT_LE(triangles.size(), static_cast<size_t>(std::max(0, n - 2) * 3));
+        for (int index : triangles) {
+            ASSERT_TRUE(index >= 0 && index < n);
+        }
+        if (round % 4 == 1) {
+            EXPECT_TRUE(triangles.empty());
+        }
+        // Clip a random triangle fan against the polygon.
+        SkeletonClipping clipping;
+        clipping.ClipStart(polygon, -1);
+        std::vector<float> vertices, uvs;
+        for (int i = 0; i < 6; ++i) {
+            vertices.push_back(coordinate(random));
+            uvs.push_back(std::fabs(coordinate(random)) / 10);
+        }
+        const int fan[] = {0, 1, 2, 0, 2, 1, 0, 0, 1};
+        clipping.ClipTriangles(vertices.data(), 3, fan, 9, uvs.data());
+        ASSERT_EQ(clipping.clippedVertices.size(), clipping.clippedUVs.size());
+        for (float v : clipping.clippedVertices) {
+            ASSERT_TRUE(std::isfinite(v));
+        }
+        for (float v : clipping.clippedUVs) {
+            ASSERT_TRUE(std::isfinite(v) && v >= -1e-3f && v <= 1.001f);
+        }
+        for (int index : clipping.clippedTriangles) {
+            ASSERT_TRUE(index >= 0 && static_cast<size_t>(index) < clipping.clippedVertices.size() / 2);
+        }
+    }
+}
+
+// Two walking characters (one flipped, one tinted by part colours) after 30
+// frames, against the golden picture.
+TEST_F(SkeletonRendererTest, WalkingCharactersMatchGolden) {
+    auto target = Engine::RenderTexture::Create(200, 160, 0);
+    SpineTest::HeroCamera(target, Engine::Color{0.92f, 0.9f, 0.84f, 1});
+
+    auto hero = SpineTest::MakeHero();
+    auto* left = NewHero(hero);
+    left->transform()->SetPosition({-0.45f, 0, 0});
+    left->loop = true;
+    left->AnimationName("walk");
+    auto* right = NewHero(hero);
+    right->transform()->SetPosition({0.45f, 0, 0});
+    right->skeleton()->ScaleX = -1;
+    right->loop = true;
+    right->AnimationName("walk");
+    right->state()->GetCurrent(0)->trackTime = 0.25f;
+    // Part colours through a property block: a red light and a blue back colour.
+    Engine::MaterialPropertyBlock block;
+    block.SetColor("_ColorR", {1, 0.55f, 0.55f, 1});
+    block.SetColor("_ColorBack", {0.1f, 0.1f, 0.4f, 1});
+    right->GetComponent<Engine::MeshRenderer>()->SetPropertyBlock(&block);
+    Step(30);
+    const auto& pixels = target->Pixels();
+    EXPECT_TRUE(TesselTest::MatchesGolden(pixels, target->width(), target->height(),
+                                          "tests/characters/runtime/scene/golden/walking_characters.png", 1));
+}
