@@ -176,8 +176,9 @@ class RemoteImageTest : public ListFixture {
         std::filesystem::create_directories(dir.Path() / "config");
         std::filesystem::copy_file(SourceDir() / "content" / "config" / "keys.json",
                                    dir.Path() / "config" / "keys.json");
-        server =
-            std::make_unique<TesselDev::DevServer>(TesselDev::DevServer::Options{dir.Path(), {}, {}, {}});
+        TesselDev::DevServer::Options options;
+        options.contentDir = dir.Path();
+        server = std::make_unique<TesselDev::DevServer>(std::move(options));
         ASSERT_TRUE(server->Start()) << server->Error();
     }
     void TearDown() override {
