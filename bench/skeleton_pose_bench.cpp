@@ -189,9 +189,8 @@ struct ReadInputs {
         std::string bones;
         for (int i = 0; i < 10; ++i)
             bones += std::string(i ? ", " : "") + R"({"name": "b)" + std::to_string(i) + R"("})";
-        const std::string skeleton = R"({"bones": [)" + bones + "]}";
-        jsonData = SkeletonJson(std::make_shared<RegionlessAttachmentLoader>()).ReadSkeletonData(skeleton);
-        binaryData = SkeletonJson(std::make_shared<RegionlessAttachmentLoader>()).ReadSkeletonData(skeleton);
+        skeleton = R"({"bones": [)" + bones + "]}";
+        binaryData = Fresh();
         animationJson = AnimationJson(5, 10, true, true, false);
         auto map = Json::Deserialize(animationJson);
         TesselFrameWork::DataWriter dw(TesselFrameWork::SpineUtil::RECORD_BUFFER_SIZE);
@@ -203,11 +202,17 @@ struct ReadInputs {
         dr.Init(&record, 0, static_cast<int32_t>(record.size()));
         return TesselFrameWork::SpineUtil::ReadAnimation(dr, *binaryData, 1);
     }
-    bool FromJson(SkeletonJson& reader) const {
-        auto map = Json::Deserialize(animationJson);
-        return reader.ReadAnimation(*map, "move", *jsonData);
+    // A skeleton data without animations: each JSON read adds its animation
+    // to the data it reads for, so every timed read gets a fresh one.
+    std::shared_ptr<SkeletonData> Fresh() const {
+        return SkeletonJson(std::make_shared<RegionlessAttachmentLoader>()).ReadSkeletonData(skeleton);
     }
-    std::shared_ptr<SkeletonData> jsonData, binaryData;
+    bool FromJson(SkeletonJson& reader, SkeletonData& into) const {
+        auto map = Json::Deserialize(animationJson);
+        return reader.ReadAnimation(*map, "move", into);
+    }
+    std::string skeleton;
+    std::shared_ptr<SkeletonData> binaryData;
     std::string animationJson;
     TesselFrameWork::ByteArray record;
 };
@@ -217,8 +222,9 @@ void BM_AnimationReadRatio(benchmark::State& state) {
     SkeletonJson reader(std::make_shared<RegionlessAttachmentLoader>());
     Clock::duration json{}, binary{};
     for (auto _ : state) {
+        const std::shared_ptr<SkeletonData> into = inputs.Fresh();  // untimed
         auto start = Clock::now();
-        benchmark::DoNotOptimize(inputs.FromJson(reader));
+        benchmark::DoNotOptimize(inputs.FromJson(reader, *into));
         json += Clock::now() - start;
         start = Clock::now();
         benchmark::DoNotOptimize(inputs.Binary());

@@ -6,14 +6,22 @@
 #include <rapidjson/writer.h>
 #include <zlib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/config/KeyStore.h"
 #include "core/util/Base64.h"
@@ -41,8 +49,9 @@ std::string JsonText(const std::string& text) {
     return buffer.GetString();
 }
 
-// A body that starts with the gzip magic is inflated; anything else is returned as it is.
-std::string MaybeGunzip(const std::string& body) {
+// A body that starts with the gzip magic is inflated; anything else is returned
+// as it is. An inflated body over the cap stops there (`tooLarge`).
+std::string MaybeGunzip(const std::string& body, bool* tooLarge = nullptr) {
     if (body.size() < 2 || static_cast<unsigned char>(body[0]) != 0x1f ||
         static_cast<unsigned char>(body[1]) != 0x8b)
         return body;
@@ -59,6 +68,12 @@ std::string MaybeGunzip(const std::string& body) {
         stream.avail_out = sizeof(chunk);
         status = inflate(&stream, Z_NO_FLUSH);
         out.append(chunk, sizeof(chunk) - stream.avail_out);
+        if (out.size() > DevServer::kMaxBodyBytes) {
+            inflateEnd(&stream);
+            if (tooLarge)
+                *tooLarge = true;
+            return {};
+        }
     }
     inflateEnd(&stream);
     return status == Z_STREAM_END ? out : body;
@@ -73,30 +88,111 @@ std::string PackStatistics(const std::string& text) {
     return TesselFrameWork::Base64::Encode(std::span<const uint8_t>(packed.data(), size));
 }
 
-// Values that the client never signs when they arrive as text: booleans.
-bool IsBooleanText(const std::string& value) {
-    return value == "True" || value == "False";
+// The text of a query part, %XX decoded ("+" stays, as the client encodes a
+// space as %20).
+std::string QueryDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hex(text[i + 1]);
+            const int low = hex(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
 }
 
-// Parameters of a request as the server reads them: query pairs, the members
-// of a JSON body, or the plain fields of a form. Lists ("k[]", "k[0][x]"),
-// booleans and empty values are not signed.
-std::vector<std::pair<std::string, std::string>> SignableParams(const httplib::Request& req) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    auto addText = [&](const std::string& key, const std::string& value) {
-        if (value.empty() || key.find('[') != std::string::npos || IsBooleanText(value))
-            return;
-        pairs.emplace_back(key, value);
-    };
-    for (const auto& [key, value] : req.params)
-        addText(key, value);
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// A request's parameters as the sign may have covered them. The wire loses a
+// value's kind in a few places, so the client's signed set is one of a few
+// readings: `definite` pairs are signed in every reading; each of `choices`
+// is signed as a whole or not at all (a "True" that was a boolean or a text,
+// a JSON text that was a map, a bracketed key that was a list item or a
+// text's own name, a form field that was a one-item list or a text).
+struct SignReadings {
+    Pairs definite;
+    std::vector<Pairs> choices;
+};
+
+bool LooksLikeJson(const std::string& value) {
+    return !value.empty() && (value.front() == '{' || value.front() == '[');
+}
+
+// Query or form pairs in their order, read into the readings. A key sent more
+// than once is a list: never signed. Bracketed keys sharing a name ("k[]",
+// "k[0][x]") are one list: one choice.
+void ReadWirePairs(const Pairs& wire, bool form, SignReadings& out) {
+    std::map<std::string, int> counts;
+    for (const auto& [key, value] : wire)
+        ++counts[key];
+    std::map<std::string, std::size_t> groups;  // bracket name -> index in choices
+    for (const auto& [key, value] : wire) {
+        if (value.empty() || counts[key] > 1)
+            continue;
+        const auto bracket = key.find('[');
+        if (bracket != std::string::npos) {
+            const std::string name = key.substr(0, bracket);
+            auto found = groups.find(name);
+            if (found == groups.end()) {
+                found = groups.emplace(name, out.choices.size()).first;
+                out.choices.emplace_back();
+            }
+            out.choices[found->second].emplace_back(key, value);
+            continue;
+        }
+        if (form || value == "True" || value == "False" || LooksLikeJson(value))
+            out.choices.push_back({{key, value}});
+        else
+            out.definite.emplace_back(key, value);
+    }
+}
+
+// The readings of a request: the raw query as sent, then the members of a
+// JSON body (typed, so definite) or the plain fields of a form.
+SignReadings ReadSignable(const httplib::Request& req, bool* tooLarge) {
+    SignReadings readings;
+    Pairs query;
+    if (const auto mark = req.target.find('?'); mark != std::string::npos) {
+        std::string_view rest(req.target);
+        rest.remove_prefix(mark + 1);
+        while (!rest.empty()) {
+            const auto amp = rest.find('&');
+            const std::string_view part = rest.substr(0, amp);
+            rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+            if (part.empty())
+                continue;
+            const auto eq = part.find('=');
+            query.emplace_back(QueryDecode(part.substr(0, eq)), eq == std::string_view::npos
+                                                                    ? std::string()
+                                                                    : QueryDecode(part.substr(eq + 1)));
+        }
+    }
+    ReadWirePairs(query, false, readings);
     if (req.is_multipart_form_data()) {
+        Pairs fields;
         for (const auto& [name, file] : req.files)
             if (file.filename.empty())
-                addText(name, file.content);
+                fields.emplace_back(name, file.content);
+        ReadWirePairs(fields, true, readings);
     } else if (!req.body.empty()) {
         rapidjson::Document doc;
-        const std::string text = MaybeGunzip(req.body);
+        const std::string text = MaybeGunzip(req.body, tooLarge);
         doc.Parse(text.data(), text.size());
         if (!doc.HasParseError() && doc.IsObject()) {
             for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
@@ -104,18 +200,19 @@ std::vector<std::pair<std::string, std::string>> SignableParams(const httplib::R
                 const auto& value = it->value;
                 if (value.IsString()) {
                     if (value.GetStringLength() > 0)
-                        pairs.emplace_back(key, std::string(value.GetString(), value.GetStringLength()));
+                        readings.definite.emplace_back(
+                            key, std::string(value.GetString(), value.GetStringLength()));
                 } else if (value.IsInt64()) {
-                    pairs.emplace_back(key, std::to_string(value.GetInt64()));
+                    readings.definite.emplace_back(key, std::to_string(value.GetInt64()));
                 } else if (value.IsUint64()) {
-                    pairs.emplace_back(key, std::to_string(value.GetUint64()));
+                    readings.definite.emplace_back(key, std::to_string(value.GetUint64()));
                 } else if (value.IsNumber()) {
-                    pairs.emplace_back(key, TesselFrameWork::NumberText(value.GetDouble()));
+                    readings.definite.emplace_back(key, TesselFrameWork::NumberText(value.GetDouble()));
                 }
             }
         }
     }
-    return pairs;
+    return readings;
 }
 
 std::string Header(const httplib::Request& req, const char* name) {
@@ -123,6 +220,64 @@ std::string Header(const httplib::Request& req, const char* name) {
 }
 
 }  // namespace
+
+namespace {
+
+// Calls `visit(fd, peerPort)` for every socket of this process whose local
+// port is `port` on IPv4; peerPort is -1 for a socket without a peer (the
+// listening one).
+template <typename Visit>
+void ForEachSocketOn(int port, Visit visit) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+            continue;
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+            continue;
+        const bool connected = ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0;
+        visit(fd, connected ? static_cast<int>(ntohs(peer.sin_port)) : -1);
+    }
+}
+
+}  // namespace
+
+void DevServer::Arm(int peerPort, int seconds) {
+    std::lock_guard lock(deadlineMutex_);
+    deadlines_[peerPort] =
+        seconds > 0 ? Clock::now() + std::chrono::seconds(seconds) : Clock::time_point::max();
+}
+
+void DevServer::WatchConnections() {
+    std::unique_lock lock(deadlineMutex_);
+    while (!watchStop_) {
+        deadlineWake_.wait_for(lock, std::chrono::milliseconds(200));
+        if (watchStop_)
+            break;
+        // This server's connections are the sockets of this process whose
+        // local port is the listening port and that have a peer (all on the
+        // loopback address, so a peer port names one connection).
+        const auto now = Clock::now();
+        std::map<int, Clock::time_point> seen;
+        ForEachSocketOn(port_, [&](int fd, int peerPort) {
+            if (peerPort < 0)
+                return;
+            auto known = deadlines_.find(peerPort);
+            Clock::time_point deadline =
+                known != deadlines_.end() ? known->second : now + std::chrono::seconds(options_.headSeconds);
+            if (deadline <= now) {
+                ::shutdown(fd, SHUT_RDWR);
+                deadline = Clock::time_point::max();
+            }
+            seen[peerPort] = deadline;
+        });
+        deadlines_ = std::move(seen);
+    }
+}
 
 std::string SignPairs(std::vector<std::pair<std::string, std::string>> pairs, const std::string& key) {
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
@@ -150,6 +305,11 @@ DevServer::DevServer(Options options)
     : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
     // Clients keep their connection for as many requests as they like.
     server_->set_keep_alive_max_count(1000000);
+    // Larger bodies get 413 before they are read.
+    server_->set_payload_max_length(kMaxBodyBytes);
+    // Enough workers that a few slow clients (dropped at their deadline) do
+    // not keep the others waiting.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // Replies go out at once (headers and body are written apart).
     server_->set_tcp_nodelay(true);
     Routes();
@@ -178,10 +338,6 @@ bool DevServer::Start(int port) {
         }
         keys_[name] = key.value;
     }
-    if (!options_.updateDir.empty() && std::filesystem::is_directory(options_.updateDir))
-        server_->set_mount_point("/cdn", options_.updateDir.string());
-    if (!options_.contentDir.empty() && std::filesystem::is_directory(options_.contentDir))
-        server_->set_mount_point("/", options_.contentDir.string());
     PackLanguages();
     if (port == 0) {
         port_ = server_->bind_to_any_port("127.0.0.1");
@@ -193,11 +349,26 @@ bool DevServer::Start(int port) {
         port_ = 0;
         return false;
     }
+    // The HTTP library listens with a backlog of five: connections beyond it
+    // wait for the client's SYN retries (seconds). Listening again on the
+    // bound socket raises it.
+    ForEachSocketOn(port_, [](int fd, int peerPort) {
+        int accepting = 0;
+        socklen_t size = sizeof accepting;
+        if (peerPort < 0 && ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) == 0 && accepting)
+            ::listen(fd, SOMAXCONN);
+    });
     {
         std::lock_guard lock(mutex_);
         stopping_ = false;
     }
     listenEnded_ = false;
+    {
+        std::lock_guard lock(deadlineMutex_);
+        watchStop_ = false;
+        deadlines_.clear();
+    }
+    watchdog_ = std::thread([this] { WatchConnections(); });
     thread_ = std::thread([this] {
         server_->listen_after_bind();
         listenEnded_ = true;
@@ -243,6 +414,13 @@ void DevServer::Stop() {
         server_->stop();
     if (thread_.joinable())
         thread_.join();
+    {
+        std::lock_guard lock(deadlineMutex_);
+        watchStop_ = true;
+    }
+    deadlineWake_.notify_all();
+    if (watchdog_.joinable())
+        watchdog_.join();
 }
 
 bool DevServer::Running() const {
@@ -391,12 +569,12 @@ StatisticsReport DecodeStatisticsBody(const std::string& body) {
 
 std::vector<StatisticsReport> DevServer::StatisticsReports() const {
     std::lock_guard lock(mutex_);
-    return statistics_;
+    return {statistics_.begin(), statistics_.end()};
 }
 
 std::vector<ReceivedRequest> DevServer::Requests() const {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return {requests_.begin(), requests_.end()};
 }
 
 std::vector<ReceivedRequest> DevServer::RequestsTo(const std::string& path) const {
@@ -421,8 +599,12 @@ void DevServer::ClearRequests() {
 }
 
 void DevServer::Record(ReceivedRequest request) {
+    if (!options_.keepRecords)
+        return;
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(request));
+    while (requests_.size() > options_.recordWindow)
+        requests_.pop_front();
 }
 
 Failure DevServer::TakeFailure(const std::string& path) {
@@ -462,16 +644,18 @@ void DevServer::Routes() {
         const Failure failure = TakeFailure(req.path);
         switch (failure) {
             case Failure::None: {
-                bool counted = false;
-                {
-                    std::lock_guard lock(mutex_);
-                    counted = countFiles_;
-                }
-                if (counted && req.method == "GET" && ServeFile(req.path, failure, res))
+                // Static files: only what lies inside the content folders.
+                if ((req.method == "GET" || req.method == "HEAD") &&
+                    ServeFile(req.path, failure, res, req.remote_port))
                     break;
+                // A request with a body has until its body is read.
+                Arm(req.remote_port, req.has_header("Content-Length") || req.has_header("Transfer-Encoding")
+                                         ? options_.bodySeconds
+                                         : 0);
                 return httplib::Server::HandlerResponse::Unhandled;
             }
             case Failure::Hold: {
+                Arm(req.remote_port, 0);
                 std::unique_lock lock(mutex_);
                 const uint64_t generation = stallGeneration_;
                 ++held_;
@@ -482,7 +666,7 @@ void DevServer::Routes() {
             case Failure::StallAfter:
             case Failure::ShortBody:
             case Failure::Corrupt:
-                if (!ServeFile(req.path, failure, res))
+                if (!ServeFile(req.path, failure, res, req.remote_port))
                     res.status = 404;
                 break;
             case Failure::Refuse:
@@ -535,6 +719,9 @@ void DevServer::Routes() {
 
     // Every request is recorded once its reply is decided (before a stalled body).
     server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // A reply written from memory goes at once: the next head is due; a
+        // streamed one re-arms when it ends (and stalls on purpose meanwhile).
+        Arm(req.remote_port, res.content_provider_ ? 0 : options_.headSeconds);
         if (req.version.rfind("HTTP/", 0) != 0) {
             // Not a request: the unread body of a request answered early (see above),
             // read by the server before the client's close. Logged, not recorded.
@@ -566,15 +753,19 @@ void DevServer::Routes() {
     auto signedOk = [this](const httplib::Request& req, httplib::Response& res, bool feedback) {
         tSign.checked = true;
         const std::string sign = Header(req, "sign");
-        std::vector<std::pair<std::string, std::string>> pairs = SignableParams(req);
+        bool tooLarge = false;
+        SignReadings readings = ReadSignable(req, &tooLarge);
+        if (tooLarge) {
+            tSign.problem = "body too large";
+            res.status = 413;
+            res.set_content(Envelope(413, "Payload Too Large", ""), "application/json");
+            return false;
+        }
+        // Headers are signed in every reading and take the place of a parameter of their name.
+        Pairs headers;
         auto putHeader = [&](const char* name) {
-            if (!req.has_header(name))
-                return;
-            const std::string value = Header(req, name);
-            pairs.erase(
-                std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == name; }),
-                pairs.end());
-            pairs.emplace_back(name, value);
+            if (req.has_header(name))
+                headers.emplace_back(name, Header(req, name));
         };
         if (feedback) {
             for (const char* name :
@@ -584,12 +775,28 @@ void DevServer::Routes() {
             putHeader("did");
             putHeader("timestamp");
         }
-        const std::string expected =
-            SignPairs(pairs, KeyValue(feedback ? TesselFrameWork::KeyNames::kHttpSpmPubKey
-                                               : TesselFrameWork::KeyNames::kHttpPubKey));
+        const std::string key = KeyValue(feedback ? TesselFrameWork::KeyNames::kHttpSpmPubKey
+                                                  : TesselFrameWork::KeyNames::kHttpPubKey);
+        // The readings, fewest choices signed first; past kMaxSignChoices
+        // ambiguous parts the rest are taken as not signed.
+        const std::size_t choices = std::min(readings.choices.size(), kMaxSignChoices);
+        bool matched = false;
+        for (uint32_t mask = 0; !sign.empty() && !matched && mask < (1u << choices); ++mask) {
+            Pairs pairs = readings.definite;
+            for (std::size_t i = 0; i < choices; ++i)
+                if (mask & (1u << i))
+                    pairs.insert(pairs.end(), readings.choices[i].begin(), readings.choices[i].end());
+            for (const auto& [name, value] : headers) {
+                pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                                           [&, &name = name](const auto& p) { return p.first == name; }),
+                            pairs.end());
+                pairs.emplace_back(name, value);
+            }
+            matched = SignPairs(std::move(pairs), key) == sign;
+        }
         if (sign.empty())
             tSign.problem = "no sign";
-        else if (sign != expected)
+        else if (!matched)
             tSign.problem = "sign mismatch";
         tSign.ok = tSign.problem.empty();
         if (!tSign.ok)
@@ -688,9 +895,11 @@ void DevServer::Routes() {
         const std::string reply = report.decoded
                                       ? "{\"code\":0,\"message\":\"ok\"}"
                                       : "{\"code\":1,\"message\":" + JsonText(report.problem) + "}";
-        {
+        if (options_.keepRecords) {
             std::lock_guard lock(mutex_);
             statistics_.push_back(std::move(report));
+            while (statistics_.size() > options_.recordWindow)
+                statistics_.pop_front();
         }
         res.set_content(PackStatistics(reply), "text/plain");
     });

@@ -1,11 +1,17 @@
 // The local game server for tests and local runs: a real HTTP server on
 // 127.0.0.1 that plays the game server ("/api/v1/..."), the feedback server,
 // the statistics endpoint and the content host (static files from a folder,
-// with range requests).
+// with range requests; never a file outside it, through a link or otherwise,
+// nor the key file or anything under the content's "config/").
 //
 // Every signed request's "sign" is checked with this server's own reading of
-// the signing rule and the key file the client uses; a wrong or missing sign
-// gets the error envelope (code SIGN_ERROR_CODE). Tests can make any path
+// the signing rule and the key file the client uses, over the query or body
+// as sent; where the wire does not tell a value's kind (a "True" that was a
+// boolean or a text, a JSON text that was a map, a bracketed key, a form
+// field that was a one-item list) both readings are tried. A wrong or
+// missing sign gets the error envelope (code SIGN_ERROR_CODE). Bodies over
+// kMaxBodyBytes (as sent or inflated) get 413; a client that does not send
+// its request head in time is dropped; the request record is a bounded window. Tests can make any path
 // fail (refuse, 403 with a timestamp, 500, stall, truncated or non-JSON body)
 // for a number of requests or for good, and read the requests it received.
 //
@@ -14,8 +20,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -90,6 +98,10 @@ StatisticsReport DecodeStatisticsBody(const std::string& body);
 class DevServer {
   public:
     static constexpr int SIGN_ERROR_CODE = 40001;
+    // Request bodies, as sent and inflated, are refused over this (413).
+    static constexpr std::size_t kMaxBodyBytes = 64u << 20;
+    // Ambiguous parts of a request the sign check tries both readings of.
+    static constexpr std::size_t kMaxSignChoices = 12;
 
     struct Options {
         // Static files are served from here; its "config/keys.json" is the
@@ -99,6 +111,15 @@ class DevServer {
         std::filesystem::path keysFile;
         // One line per request (method, path, status) when set.
         std::function<void(const std::string&)> log;
+        // Whether requests are kept for Requests(), and how many of the
+        // newest (statistics posts alike).
+        bool keepRecords = true;
+        std::size_t recordWindow = 4096;
+        // A request's head must arrive within headSeconds of the connection's
+        // start (or of the end of the previous reply), its body within
+        // bodySeconds; a slower client is dropped.
+        int headSeconds = 10;
+        int bodySeconds = 120;
         // A content host tree made by "tessel-pack --update" (its
         // "updates.json" names the version): served under "/cdn/", and the
         // built-in "/batch/init/" reply announces that resource version with
@@ -151,10 +172,8 @@ class DevServer {
     // Bytes a StallAfter reply sends before it stalls (500 unless set).
     void SetStallBytes(std::size_t bytes);
     std::size_t StallBytes() const;
-    // Counted file serving: static files are sent by this server itself, and
-    // the replies being sent at once are counted (ActiveFiles, PeakFiles).
+    // Static files being sent at once are counted (ActiveFiles, PeakFiles).
     // With HoldFiles(true) no byte of a file goes out until HoldFiles(false).
-    void CountFiles(bool on);
     void HoldFiles(bool hold);
     int ActiveFiles() const;
     int PeakFiles() const;
@@ -184,18 +203,34 @@ class DevServer {
     void PackLanguages();
     // The built-in configuration with this server as content host (and its language pack).
     std::string WithContentValues(const std::string& builtIn) const;
-    // The file a static path names under the content folder, or "" (not found / outside).
+    // The file a static path names under the content folder (or the update
+    // tree under "/cdn/"), or "" (not found, outside, or private).
     std::string ContentFile(const std::string& path) const;
-    // A content-host failure mode or a counted file; false when the path names no file.
-    bool ServeFile(const std::string& path, Failure failure, httplib::Response& res);
+    // Whether a file is the server's own (the key file, the content's "config/").
+    bool IsPrivate(const std::filesystem::path& canonicalFile) const;
+    // The deadline of the connection from `peerPort`, `seconds` from now (0: none).
+    void Arm(int peerPort, int seconds);
+    // The watchdog thread: drops connections past their deadline.
+    void WatchConnections();
+    // A content-host failure mode or a counted file; false when the path names
+    // no file. The end of the reply re-arms the connection's deadline.
+    bool ServeFile(const std::string& path, Failure failure, httplib::Response& res, int peerPort);
     Failure TakeFailure(const std::string& path);
     int64_t ServerTime() const;
     std::string Envelope(int code, const std::string& message, const std::string& dataJson) const;
     void Record(ReceivedRequest request);
     std::string KeyValue(const char* name);
 
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kWorkers = 64;
+
     Options options_;
     std::unique_ptr<httplib::Server> server_;
+    std::thread watchdog_;
+    std::mutex deadlineMutex_;
+    std::condition_variable deadlineWake_;
+    std::map<int, Clock::time_point> deadlines_;  // by peer port
+    bool watchStop_ = false;
     std::thread thread_;
     std::atomic<bool> listenEnded_{false};
     int port_ = 0;
@@ -209,11 +244,10 @@ class DevServer {
     std::map<std::string, FailureRule> failures_;
     std::map<std::string, Reply> replies_;
     int64_t serverTime_ = 0;
-    std::vector<ReceivedRequest> requests_;
-    std::vector<StatisticsReport> statistics_;
+    std::deque<ReceivedRequest> requests_;
+    std::deque<StatisticsReport> statistics_;
     std::map<std::string, std::string> keys_;
     std::size_t stallBytes_ = 500;
-    bool countFiles_ = false;
     bool holdFiles_ = false;
     int activeFiles_ = 0;
     int peakFiles_ = 0;

@@ -1,9 +1,11 @@
-// The content host's own file serving: failure modes of static files and
-// counted (optionally held) replies.
+// The content host's file serving: every static file, inside the content
+// folders only, counted (optionally held), and its failure modes.
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "DevServer.h"
@@ -11,6 +13,24 @@
 #include "platform/file/ReadFile.h"
 
 namespace TesselDev {
+
+namespace {
+
+// The media type of a static file by its extension.
+std::string ContentType(const std::string& file) {
+    static const std::map<std::string, std::string> types = {
+        {".json", "application/json"}, {".txt", "text/plain"}, {".html", "text/html"},
+        {".png", "image/png"},         {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
+        {".zip", "application/zip"},   {".ogg", "audio/ogg"},  {".mp3", "audio/mpeg"},
+        {".wav", "audio/wav"}};
+    std::string extension = std::filesystem::path(file).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto found = types.find(extension);
+    return found == types.end() ? "application/octet-stream" : found->second;
+}
+
+}  // namespace
 
 void DevServer::SetStallBytes(std::size_t bytes) {
     std::lock_guard lock(mutex_);
@@ -20,11 +40,6 @@ void DevServer::SetStallBytes(std::size_t bytes) {
 std::size_t DevServer::StallBytes() const {
     std::lock_guard lock(mutex_);
     return stallBytes_;
-}
-
-void DevServer::CountFiles(bool on) {
-    std::lock_guard lock(mutex_);
-    countFiles_ = on;
 }
 
 void DevServer::HoldFiles(bool hold) {
@@ -60,10 +75,30 @@ std::string DevServer::ContentFile(const std::string& path) const {
     std::error_code ec;
     if (!resolved || !std::filesystem::is_regular_file(resolved.path, ec))
         return "";
+    // The content folder's "config/" (the key file) is the server's, not content.
+    const std::filesystem::path canonical = std::filesystem::canonical(resolved.path, ec);
+    if (ec || IsPrivate(canonical))
+        return "";
     return resolved.path.string();
 }
 
-bool DevServer::ServeFile(const std::string& path, Failure failure, httplib::Response& res) {
+bool DevServer::IsPrivate(const std::filesystem::path& canonicalFile) const {
+    std::error_code ec;
+    const std::filesystem::path keys =
+        options_.keysFile.empty() ? options_.contentDir / "config" / "keys.json" : options_.keysFile;
+    if (std::filesystem::exists(keys, ec) && std::filesystem::equivalent(keys, canonicalFile, ec))
+        return true;
+    if (options_.contentDir.empty())
+        return false;
+    const std::filesystem::path config =
+        std::filesystem::weakly_canonical(options_.contentDir / "config", ec);
+    if (ec)
+        return false;
+    const auto rel = canonicalFile.lexically_relative(config);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+bool DevServer::ServeFile(const std::string& path, Failure failure, httplib::Response& res, int peerPort) {
     const std::string file = ContentFile(path);
     if (file.empty())
         return false;
@@ -71,8 +106,9 @@ bool DevServer::ServeFile(const std::string& path, Failure failure, httplib::Res
     if (Engine::ReadWholeFile(file, *bytes) != Engine::ReadStatus::Ok)
         return false;
     const std::size_t length = bytes->size();
+    const std::string type = ContentType(file);
     if (length == 0) {
-        res.set_content("", "application/octet-stream");
+        res.set_content("", type);
         return true;
     }
     uint64_t generation = 0;
@@ -88,7 +124,7 @@ bool DevServer::ServeFile(const std::string& path, Failure failure, httplib::Res
         for (std::size_t i = 0; i < length; i += 97)
             (*bytes)[i] = static_cast<char>((*bytes)[i] ^ 0x5a);
     res.set_content_provider(
-        length, "application/octet-stream",
+        length, type,
         [this, bytes, failure, generation, stallAt](size_t offset, size_t available,
                                                     httplib::DataSink& sink) {
             {
@@ -114,9 +150,13 @@ bool DevServer::ServeFile(const std::string& path, Failure failure, httplib::Res
             }
             return sink.write(bytes->data() + offset, end - offset);
         },
-        [this](bool) {
-            std::lock_guard lock(mutex_);
-            --activeFiles_;
+        [this, peerPort](bool) {
+            {
+                std::lock_guard lock(mutex_);
+                --activeFiles_;
+            }
+            // The reply is out: the connection's next request head is due.
+            Arm(peerPort, options_.headSeconds);
         });
     return true;
 }

@@ -1,10 +1,12 @@
 // devserver: the local game server for local runs.
-//   devserver --port N --content DIR [--keys FILE] [--fail PATH=MODE]... [--quiet]
+//   devserver --port N --content DIR [--keys FILE] [--update DIR [--force-at T]] [--fail PATH=MODE]...
+//   [--quiet]
 // Prints the base URL it listens on as its first line, then one line per request.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -26,6 +28,10 @@ const char* kHelp =
     "  --port N          port on 127.0.0.1 (0, the default, picks a free one)\n"
     "  --content DIR     folder of the static files; its config/keys.json is the default key file\n"
     "  --keys FILE       the signing key file (the client's key store file)\n"
+    "  --update DIR      a resource update made by tessel-pack --update: served under /cdn/ and\n"
+    "                    announced by /api/v1/batch/init/\n"
+    "  --force-at T      the announced update's force time (Unix seconds; 0, the default, forces it\n"
+    "                    now; a later time lets it download in the background)\n"
     "  --fail PATH=MODE  make PATH fail for good; MODE is refuse, 403, 500, stall, truncated,\n"
     "                    notjson, hold, 404, stallafter (a file stalls after 500 bytes), short or corrupt\n"
     "  --quiet           no line per request\n"
@@ -59,7 +65,10 @@ bool ParseFailure(const std::string& text, TesselDev::Failure& out) {
 int main(int argc, char** argv) {
     TesselDev::DevServer::Options options;
     int port = 0;
+    long long forceAt = 0;
     bool quiet = false;
+    // A standalone server keeps no request record.
+    options.keepRecords = false;
     std::vector<std::pair<std::string, TesselDev::Failure>> failures;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -86,6 +95,16 @@ int main(int argc, char** argv) {
             options.contentDir = value();
         } else if (arg == "--keys") {
             options.keysFile = value();
+        } else if (arg == "--update") {
+            options.updateDir = value();
+        } else if (arg == "--force-at") {
+            const std::string text = value();
+            char* end = nullptr;
+            forceAt = std::strtoll(text.c_str(), &end, 10);
+            if (!end || *end != '\0' || forceAt < 0) {
+                std::cerr << "devserver: bad --force-at " << text << "\n";
+                return 2;
+            }
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--fail") {
@@ -112,10 +131,17 @@ int main(int argc, char** argv) {
     TesselDev::DevServer server(options);
     for (const auto& [path, failure] : failures)
         server.SetFailure(path, failure);
+    if (!options.updateDir.empty() && !std::filesystem::is_regular_file(options.updateDir / "updates.json")) {
+        std::cerr << "devserver: " << options.updateDir.string()
+                  << " is not a resource update (no updates.json; make one with tessel-pack --update)\n";
+        return 2;
+    }
     if (!server.Start(port)) {
         std::cerr << "devserver: " << server.Error() << "\n";
         return 1;
     }
+    if (!options.updateDir.empty() && forceAt != 0)
+        server.SetReplyData("/api/v1/batch/init/", server.UpdateAnnouncement(options.updateDir, forceAt));
     {
         std::lock_guard lock(outMutex);
         std::cout << server.BaseUrl() << std::endl;

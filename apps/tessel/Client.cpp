@@ -1,5 +1,4 @@
 #include "Client.h"
-#include "characters/runtime/scene/SkeletonComponents.h"
 
 #include <pthread.h>
 
@@ -33,6 +32,7 @@
 #include "net/root/NetRoot.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/file/FolderLock.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/native/SimulatedAndroid.h"
@@ -53,6 +53,7 @@
 #include "webcache/WebCacheRoot.h"
 #include "widgets/audio/AudioManager.h"
 #include "widgets/effects/EffectComponents.h"
+#include "widgets/lists/ListComponents.h"
 
 namespace TesselClient {
 
@@ -137,6 +138,7 @@ void InstallSubsystems(const std::string& leaveOut) {
         {"ViewComponents", TesselFrameWork::RegisterViewComponents},
         {"Audio", TesselFrameWork::InstallAudioIntoRoot},
         {"Effects", TesselFrameWork::RegisterEffectComponents},
+        {"Lists", TesselFrameWork::Vexa::RegisterListComponents},
         {"Characters", TesselFrameWork::InstallCharacterPicking},
         {"SkeletonComponents", Spine::Scene::RegisterSkeletonComponents},
     };
@@ -278,6 +280,14 @@ int Run(const Options& options) {
         std::fprintf(stderr, "tessel: cannot create the data directory %s: %s\n",
                      options.dataDir.string().c_str(), ec.message().c_str());
         return 1;
+    }
+    // One client per data directory: two would interleave their downloads
+    // and installs in the same staging tree.
+    Engine::FolderLock dataLock;
+    if (std::string why; !dataLock.TryLock(options.dataDir, &why)) {
+        std::fprintf(stderr, "tessel: the data directory %s cannot be used: %s\n",
+                     options.dataDir.string().c_str(), why.c_str());
+        return kDataInUseExitCode;
     }
     // The start-up road's progress, readable on standard output (the root
     // switches the engine's own console output off); its last step is where

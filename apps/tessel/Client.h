@@ -56,9 +56,11 @@ void SetStartupRoad(bool on);
 // frames ran, 1 when start-up failed (a service not installed, a missing or
 // failing start script, a log file that cannot be opened, a missing key file,
 // a screenshot that was not taken or not written) or when the run ended on the
-// start-up road before the scripts (unless it ran its --frames). Messages go to
-// standard error.
+// start-up road before the scripts (unless it ran its --frames), and
+// kDataInUseExitCode when another client holds the data directory. Messages go
+// to standard error.
 int Run(const Options& options);
+inline constexpr int kDataInUseExitCode = 75;
 
 // The stack of the thread the program runs the client on (the thread that runs
 // the scripts). The binding runtime bounds the framework's own re-entry into

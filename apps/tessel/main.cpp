@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         TesselDev::DevServer::Options serverOptions;
         serverOptions.contentDir = TESSEL_CONTENT_DIR;
         serverOptions.updateDir = TESSEL_CDN_DIR;
+        serverOptions.keepRecords = false;
         serverOptions.log = [](const std::string& line) { std::printf("  server: %s\n", line.c_str()); };
         local = std::make_unique<TesselDev::DevServer>(serverOptions);
         if (!local->Start(0)) {

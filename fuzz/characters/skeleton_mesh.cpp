@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "characters/runtime/Animation.h"
 #include "characters/runtime/Skeleton.h"
 #include "characters/runtime/SkeletonJson.h"
 #include "characters/runtime/scene/CharacterShader.h"

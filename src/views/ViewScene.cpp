@@ -59,8 +59,11 @@ ViewManager* BuildViewScene(Engine::GameObject* root) {
     Engine::Canvas* viewUpper = MakeCanvas(parent, "ViewCanvasUpper", camera, 10, &upper);
     Engine::Canvas* viewHighest = MakeCanvas(parent, "ViewCanvasHighest", camera, 20, &highest);
 
-    Engine::GameObject* hidden = Engine::GameObject::Create("ViewHideRoot");
-    hidden->transform()->SetParent(parent, false);
+    // A rectangle of the reference size, so that views made under it lay out as they will on their layer.
+    Engine::RectTransform* hiddenRect = Engine::RectTransform::CreateObject("ViewHideRoot");
+    hiddenRect->SetParent(parent, false);
+    hiddenRect->SetSizeDelta(Engine::Vector2(1080, 1920));
+    Engine::GameObject* hidden = hiddenRect->gameObject();
 
     Engine::GameObject* events = Engine::GameObject::Create("EventSystem");
     events->transform()->SetParent(parent, false);

@@ -126,6 +126,11 @@ WebTextrueMgr::WebTextrueMgr() {
 
 WebTextrueMgr::~WebTextrueMgr() = default;
 
+float WebTextrueMgr::AudioMB(const Engine::AudioClip& clip) {
+    const double bytes = static_cast<double>(clip.Data().size()) * sizeof(float);
+    return std::max(kAudioMB, static_cast<float>(bytes / (1024.0 * 1024.0)));
+}
+
 WebTextrueMgr* WebTextrueMgr::Current() {
     return dynamic_cast<WebTextrueMgr*>(WebTextrueMgrFields::Current());
 }
@@ -486,9 +491,10 @@ void WebTextrueMgr::Complete(const Request& request, Payload payload) {
             return;
         case Kind::Audio:
             if (payload.clip) {
-                CachWebAudioData(key, request.localPath, kAudioMB, payload.clip, request.mixName);
+                const float size = AudioMB(*payload.clip);
+                CachWebAudioData(key, request.localPath, size, payload.clip, request.mixName);
                 request.callback(payload);
-                webMemoryUsed_ += kAudioMB;
+                webMemoryUsed_ += size;
             } else {
                 request.callback(Payload{});
                 Log("加载失败" + request.http);

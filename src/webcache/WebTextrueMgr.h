@@ -61,7 +61,10 @@ class WebTextrueMgr : public Engine::Component, public WebTextrueMgrFields {
     // The file list of a pack, or none.
     using ZipListCallback = std::function<void(std::optional<std::vector<std::string>>)>;
 
+    // What a clip counts in the memory estimate: the samples it keeps, and no
+    // less than kAudioMB.
     static constexpr float kAudioMB = 0.2f;
+    static float AudioMB(const Engine::AudioClip& clip);
     // Unpack attempts of one pack in a row before it is given up.
     static constexpr int MAX_ZIP_ATTEMPTS = 3;
 

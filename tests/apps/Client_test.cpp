@@ -2,6 +2,7 @@
 // missing or failing start script, its options, and the frames it runs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RequiredServices.h"
 #include "core/settings/TesselTool.h"
+#include "platform/file/FolderLock.h"
 #include "platform/log/Logger.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/time/Time.h"
@@ -22,6 +24,7 @@
 #include "resources/crypto/MD5Tool.h"
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/loading/SharedLoadingState.h"
+#include "support/Golden.h"
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
 
@@ -131,6 +134,32 @@ TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
     EXPECT_NE(outcome.output.find("AppMain: beat 3"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("AppMain: beat 4"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("\"beats\":3"), std::string::npos) << outcome.output;
+}
+
+TEST_F(ClientTest, TheBundledDemoOpensTheHallGoesIntoABookAndBack) {
+    const auto shot = data.Path() / "hall.png";
+    setenv("TESSEL_DEVICE", "screen.width=270;screen.height=480", 1);
+    const Outcome outcome =
+        RunClient("--data " + (data.Path() / "d").string() + " --step 0.0333 --frames 1000 --screenshot " +
+                  shot.string() + " --at-frame 30");
+    unsetenv("TESSEL_DEVICE");
+    ASSERT_EQ(outcome.code, 0) << outcome.output;
+    std::size_t at = 0;
+    for (const char* line :
+         {"view: HallView.OnStart (nil)", "view: HallView.OnRefresh (nil)", "view: HallView.OnFinish (nil)",
+          "view: HallView.OnReset (nil)", "view: BookView.OnStart (HallView)",
+          "view: BookView.OnRefresh (HallView)", "view: BookView.OnFinish (HallView)",
+          "view: BookView.OnReset (HallView)", "view: HallView.OnAwake (BookView)",
+          "view: HallView.OnRefresh (BookView)", "view: HallView.OnFinish (BookView)", "\"quitting\":true"}) {
+        at = outcome.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << " in order in " << outcome.output;
+    }
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const Engine::DecodedPicture picture = Engine::DecodePicture(bytes);
+    ASSERT_TRUE(picture.ok) << picture.error;
+    EXPECT_TRUE(TesselTest::MatchesGolden(picture.pixels, picture.width, picture.height,
+                                          "tests/apps/golden/hall.png", 2));
 }
 
 TEST_F(ClientTest, TheStartUpRoadAgainstTheLocalServerReachesTheDemoEntrance) {
@@ -308,6 +337,26 @@ TEST_F(ClientTest, StartFailuresExitOneWithAClearMessage) {
         EXPECT_EQ(outcome.code, 1) << c.name << ": " << outcome.output;
         EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.name << ": " << outcome.output;
     }
+}
+
+// One client per data directory: a second one refuses with a clear message
+// and its own exit status, and touches nothing; once the first is gone the
+// directory is free again.
+TEST_F(ClientTest, ASecondClientOnTheSameDataDirectoryRefuses) {
+    WriteStart("AppMain = {}\nfunction AppMain.Entrance() end\n");
+    std::filesystem::create_directories(data.Path() / "d");
+    {
+        Engine::FolderLock first;  // stands in for the first client
+        std::string error;
+        ASSERT_TRUE(first.TryLock(data.Path() / "d", &error)) << error;
+        const Outcome outcome = RunClient(Args());
+        EXPECT_EQ(outcome.code, TesselClient::kDataInUseExitCode) << outcome.output;
+        EXPECT_NE(outcome.output.find("in use by process " + std::to_string(::getpid())), std::string::npos)
+            << outcome.output;
+        EXPECT_FALSE(std::filesystem::exists(data.Path() / "d" / "native-run.log")) << "nothing touched";
+    }
+    const Outcome outcome = RunClient(Args());
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
 }
 
 TEST_F(ClientTest, OptionErrorsAndHelp) {

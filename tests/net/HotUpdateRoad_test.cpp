@@ -28,6 +28,7 @@
 #include "resources/hotupdate/HotUpdate.h"
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/root/ResourcesRoot.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace TesselFrameWork {
@@ -216,6 +217,114 @@ TEST_F(HotUpdateRoadTest, AFailedApplyKeepsTheOldVersionContinuesOnceAndTheNextS
     EXPECT_EQ(Global("resources"), "1.181.2");
     EXPECT_TRUE(ContentRequests().empty());
     EXPECT_EQ(InstalledVersion(), "1.181.2");
+}
+
+// A job the update waits for that the scheduler drops (a 404) ends the update
+// without changes: the scripts start on the installed resources.
+TEST_F(HotUpdateRoadTest, AMissingManifestOrArchiveEndsTheUpdateOnTheInstalledResources) {
+    const char* paths[] = {"/cdn/Android-1.181.2/output-1.181.2.txt",
+                           "/cdn/Android-1.181.2/Lua/Start-1.181.2"};
+    bool first = true;
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        server->SetFailure(path, TesselDev::Failure::NotFound);
+        TesselTest::LogCapture log;
+        if (!first) {
+            const Engine::Ref<LuaManager> oldHost(SingletonMono<LuaManager>::Existing());
+            root->RestartGame();
+            ASSERT_TRUE(StepUntil([&] { return !oldHost; }, "the old script host gone"));
+            root = GameCenter::Existing();
+        }
+        first = false;
+        ASSERT_TRUE(StepUntil([&] { return server->CountRequests(path) == 1; }, "the request"));
+        StepSeconds(6);  // a failure is reported no sooner than 5 s after its attempt began
+        ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+        EXPECT_EQ(Global("resources"), "packaged");
+        EXPECT_EQ(InstalledVersion(), "none");
+        EXPECT_EQ(AppConfig::version().value_or(""), "1.181.1");
+        EXPECT_EQ(log.Count("cannot be downloaded (not found (404))"), 1);
+        EXPECT_EQ(server->CountRequests(path), 1u);
+        server->SetFailure(path, TesselDev::Failure::None);
+        server->ClearRequests();
+    }
+}
+
+// Announced versions that the archive manager would delete once installed
+// (patch not above the app's, another middle number) are not downloaded; the
+// packaged scripts run, and so on every start.
+TEST_F(HotUpdateRoadTest, AVersionTheArchiveManagerWouldRefuseIsNeverDownloaded) {
+    const fs::path content = work.Path() / "content";
+    for (const char* version : {"1.181.0", "1.182.3"}) {
+        SCOPED_TRACE(version);
+        Write(content / "Updates" / version / "Lua/Start/AppMain.lua", Script(version));
+        const TesselPack::UpdateResult update = TesselPack::PackUpdate({content, package(), cdn(), version});
+        ASSERT_TRUE(update.ok()) << update.error;
+        server->SetReplyData(kConfigPath, server->UpdateAnnouncement(cdn()));
+        for (int start = 0; start < 2; ++start) {
+            const Engine::Ref<LuaManager> oldHost(SingletonMono<LuaManager>::Existing());
+            if (oldHost) {
+                root->RestartGame();
+                ASSERT_TRUE(StepUntil([&] { return !oldHost; }, "the old script host gone"));
+                root = GameCenter::Existing();
+            }
+            ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+            EXPECT_EQ(Global("resources"), "packaged");
+            EXPECT_EQ(AppConfig::version().value_or(""), "1.181.1");
+        }
+        EXPECT_TRUE(ContentRequests().empty());
+        EXPECT_EQ(InstalledVersion(), "none");
+    }
+}
+
+// A staged update that lost an archive is not installed as it stands: the
+// archive is fetched again first.
+TEST_F(HotUpdateRoadTest, AStagedUpdateMissingAnArchiveFetchesItBeforeItIsInstalled) {
+    server->SetReplyData(kConfigPath,
+                         server->UpdateAnnouncement(cdn(), static_cast<int64_t>(std::time(nullptr)) + 86400));
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    ASSERT_TRUE(
+        StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); }, "the staged update"));
+    fs::remove(Data("Bundle_Temp/Android/Lua/Start"));
+    fs::remove(DownLoaderMgr::GetMd5Path(Data("Bundle_Temp/Android/Lua/Start").string()));
+
+    server->SetReplyData(kConfigPath, server->UpdateAnnouncement(cdn()));
+    server->ClearRequests();
+    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
+    root->RestartGame();
+    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
+    root = GameCenter::Existing();
+    EXPECT_EQ(Global("resources"), "1.181.2");
+    EXPECT_EQ(server->CountRequests("/cdn/Android-1.181.2/Lua/Start-1.181.2"), 1u);
+    EXPECT_EQ(InstalledVersion(), "1.181.2");
+    auto manifest = HotUpdateApply::ReadManifestFile(Data("GameAsset/Android/output.txt"));
+    ASSERT_TRUE(manifest);
+    EXPECT_TRUE(HotUpdateApply::StagedComplete(dataDir().Path(), *manifest))
+        << "every installed file matches";
+}
+
+// A committed switch whose installed manifest cannot be written: the same run
+// retries the roll-forward, then leaves the installed tree as it is and runs
+// the packaged scripts; the next start finishes the switch.
+TEST_F(HotUpdateRoadTest, ASwitchThatCannotBeFinishedIsLeftForTheNextStart) {
+    fs::create_directories(Data("GameAsset/Android/output.txt"));  // a folder where the manifest belongs
+    TesselTest::LogCapture log;
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    EXPECT_EQ(Global("resources"), "packaged");
+    EXPECT_TRUE(fs::exists(Data(HotUpdateApply::kJournalName)));
+    EXPECT_TRUE(fs::exists(Data("GameAsset/Android/Lua/Start"))) << "the installed tree is left";
+    EXPECT_GE(log.Count("finishing the interrupted update to 1.181.2"), 1);
+    EXPECT_EQ(log.Count("an interrupted update cannot be finished"), 1);
+
+    fs::remove(Data("GameAsset/Android/output.txt"));
+    server->ClearRequests();
+    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
+    root->RestartGame();
+    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
+    root = GameCenter::Existing();
+    EXPECT_EQ(Global("resources"), "1.181.2");
+    EXPECT_TRUE(ContentRequests().empty());
+    EXPECT_EQ(InstalledVersion(), "1.181.2");
+    EXPECT_FALSE(fs::exists(Data(HotUpdateApply::kJournalName)));
 }
 
 // The explicit version check ("/check_version/") after a start without an update.

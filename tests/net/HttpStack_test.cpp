@@ -150,6 +150,41 @@ TEST_F(HttpStackTest, FeedbackPostsGoToTheFeedbackServerWithItsSignAndGzipBodies
     EXPECT_TRUE(gz[0].signOk) << gz[0].signProblem;
 }
 
+// Where the wire loses a value's kind (a text "True", a map, a bracketed or
+// empty key, a one-item list in a form) the server still accepts the
+// client's correct sign.
+TEST_F(HttpStackTest, CorrectlySignedRequestsWithAmbiguousValuesAreAccepted) {
+    const char* params[] = {
+        R"({"t":"True","n":1})",
+        R"({"f":"False"})",
+        R"({"m":{"a":1,"b":"x"},"s":"y"})",
+        R"({"a[b":"x","c":"d"})",
+        R"({"":"empty key"})",
+        R"({"l":["one"],"t":"True"})",
+        R"({"l":["x","y"],"m":{"k":[1]}})",
+    };
+    for (const char* json : params) {
+        SCOPED_TRACE(json);
+        server->ClearRequests();
+        Outcome get;
+        HttpTool::NewGet("/check_version/", get.Success(), get.Failed(), false, false, Params(json));
+        ASSERT_TRUE(StepUntil([&] { return !get.successes.empty() || !get.failures.empty(); }));
+        const auto gets = server->RequestsTo("/api/v1/check_version/");
+        ASSERT_EQ(gets.size(), 1u);
+        EXPECT_TRUE(gets[0].signOk) << gets[0].signProblem << " " << gets[0].query;
+
+        int keys = 0, errors = 0;
+        HttpTool::NewUpload(
+            {{"face.png", std::string("\x89PNG", 4)}}, UploadType::Report, Params(json),
+            [&](const std::string&) { ++keys; }, [&] { ++errors; });
+        ASSERT_TRUE(StepUntil([&] { return keys + errors > 0; }));
+        const auto uploads = server->RequestsTo("/api/v1/upload/oss/");
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_TRUE(uploads[0].signOk) << uploads[0].signProblem;
+        EXPECT_EQ(keys, 1);
+    }
+}
+
 TEST_F(HttpStackTest, AWrongSignGetsTheErrorEnvelope) {
     KeyStore::Instance().SetOverrideFile({});  // the client falls back to a key file that does not exist
     setenv("TESSEL_KEYS_FILE", "/nonexistent/keys.json", 1);

@@ -53,6 +53,7 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C"}) do module(name) e
         ASSERT_NE(host, nullptr);
         host->OpenLuaVM(true, false);
         StepUntil([&] { return host->Runtime() != nullptr; });
+        Step(4);  // the bindings and callback types come on the following frames
         Run(kModules);
         ASSERT_NE(root->mFSMManager, nullptr);
     }

@@ -176,9 +176,10 @@ void ReadCurve(const JsonValue& valueMap, CurveTimeline& timeline, int frameInde
     const JsonValue* curve = Find(valueMap, "curve");
     if (!curve || frameIndex >= timeline.CurveFrameCount() - 1)
         return;
-    if (curve->IsString()) {
-        if (curve->string == "stepped")
-            timeline.SetStepped(frameIndex);
+    // Any text and null are stepped, as the animation records read them: one
+    // animation plays the same from either form.
+    if (curve->IsString() || curve->IsNull()) {
+        timeline.SetStepped(frameIndex);
         return;
     }
     if (!curve->IsNumber())
@@ -225,6 +226,68 @@ SkeletonJson::DebugCallback SkeletonJson::Debugger = [](const SkeletonData* data
 bool SkeletonJson::DEBUG = false;
 std::unordered_map<std::string, int> SkeletonJson::cacheNameIndex(128);
 
+template <class T>
+int NameIndex::Find(const SharedList<T>& shared, Map& map, std::string_view name) {
+    if (!shared)
+        return -1;
+    const ExposedList<std::shared_ptr<T>>& list = *shared;
+    const size_t count = static_cast<size_t>(list.Count());
+    if (map.list.get() != shared.get() || map.done > count)
+        map = Map{shared, 0, {}};
+    for (; map.done < count; ++map.done) {
+        if (const auto& item = list[map.done])
+            map.at.emplace(item->name, static_cast<int>(map.done));  // the first of a name wins
+    }
+    const auto it = map.at.find(std::string(name));
+    if (it == map.at.end())
+        return -1;
+    const size_t at = static_cast<size_t>(it->second);
+    if (at < count && list[at] && list[at]->name == name)
+        return it->second;
+    // Changed beneath the index: a plain scan answers, the index starts over.
+    map = Map{shared, 0, {}};
+    for (size_t i = 0; i < count; ++i)
+        if (list[i] && list[i]->name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int NameIndex::BoneIndex(std::string_view name) {
+    return Find(data_->bones, bones_, name);
+}
+BoneData* NameIndex::Bone(std::string_view name) {
+    const int i = BoneIndex(name);
+    return i < 0 ? nullptr : (*data_->bones)[static_cast<size_t>(i)].get();
+}
+int NameIndex::SlotIndex(std::string_view name) {
+    return Find(data_->slots, slots_, name);
+}
+SlotData* NameIndex::Slot(std::string_view name) {
+    const int i = SlotIndex(name);
+    return i < 0 ? nullptr : (*data_->slots)[static_cast<size_t>(i)].get();
+}
+IkConstraintData* NameIndex::IkConstraint(std::string_view name) {
+    const int i = Find(data_->ikConstraints, ik_, name);
+    return i < 0 ? nullptr : (*data_->ikConstraints)[static_cast<size_t>(i)].get();
+}
+TransformConstraintData* NameIndex::TransformConstraint(std::string_view name) {
+    const int i = Find(data_->transformConstraints, transform_, name);
+    return i < 0 ? nullptr : (*data_->transformConstraints)[static_cast<size_t>(i)].get();
+}
+int NameIndex::PathConstraintIndex(std::string_view name) {
+    return Find(data_->pathConstraints, path_, name);
+}
+PathConstraintData* NameIndex::PathConstraint(std::string_view name) {
+    const int i = PathConstraintIndex(name);
+    return i < 0 ? nullptr : (*data_->pathConstraints)[static_cast<size_t>(i)].get();
+}
+
+NameIndex& SkeletonJson::Names(const SkeletonData& data) {
+    if (!names_ || names_->Data() != &data)
+        names_ = std::make_shared<NameIndex>(data);
+    return *names_;
+}
+
 SkeletonJson::SkeletonJson(std::shared_ptr<const AtlasList> atlasList)
     : attachmentLoader_(std::make_shared<AtlasAttachmentLoader>(std::move(atlasList))) {}
 
@@ -267,7 +330,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         BoneData* parent = nullptr;
         std::string parentName;
         if (TryString(boneMap, "parent", parentName)) {
-            parent = data.FindBone(parentName);
+            parent = Names(data).Bone(parentName);
             if (!parent)
                 throw SpineException("Parent bone not found: " + parentName);
         }
@@ -295,7 +358,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
     for (const JsonValue& slotMap : GetArray(root, "slots")) {
         AsObject(slotMap, "slot");
         const std::string boneName = RequireString(slotMap, "bone");
-        BoneData* bone = data.FindBone(boneName);
+        BoneData* bone = Names(data).Bone(boneName);
         if (!bone)
             throw SpineException("Slot bone not found: " + boneName);
         auto slot = std::make_shared<SlotData>(data.slots->Count(), RequireString(slotMap, "name"), bone);
@@ -320,7 +383,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         for (const JsonValue& name : GetArray(map, "bones")) {
             if (!name.IsString())
                 throw SpineException(std::string(message) + "?");
-            BoneData* bone = data.FindBone(name.string);
+            BoneData* bone = Names(data).Bone(name.string);
             if (!bone)
                 throw SpineException(message + name.string);
             into.push_back(bone);
@@ -334,7 +397,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
     };
     auto readTargetBone = [&](const JsonValue& constraintMap, const char* notFound) {
         const std::string targetName = RequireString(constraintMap, "target");
-        BoneData* target = data.FindBone(targetName);
+        BoneData* target = Names(data).Bone(targetName);
         if (!target)
             throw SpineException(notFound + targetName);
         return target;
@@ -379,7 +442,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const JsonValue& ro
         auto constraint = std::make_shared<PathConstraintData>(RequireString(constraintMap, "name"));
         readConstraint(constraintMap, *constraint, "Path bone not found: ");
         const std::string targetName = RequireString(constraintMap, "target");
-        constraint->target = data.FindSlot(targetName);
+        constraint->target = Names(data).Slot(targetName);
         if (!constraint->target)
             throw SpineException("Path target slot not found: " + targetName);
         constraint->positionMode = ParseEnum(GetString(constraintMap, "positionMode", "percent"),
@@ -441,19 +504,20 @@ std::shared_ptr<Skin> SkeletonJson::ReadSkin(const JsonValue& skinMap, SkeletonD
     auto skin = std::make_shared<Skin>(RequireString(skinMap, "name"));
     const std::string& skinName = skin->Name();
     for (const JsonValue& entry : GetArray(skinMap, "bones")) {
-        BoneData* bone = entry.IsString() ? data.FindBone(entry.string) : nullptr;
+        BoneData* bone = entry.IsString() ? Names(data).Bone(entry.string) : nullptr;
         if (!bone)
             throw SpineException("Skin bone not found: " + entry.string + ", skin: " + skinName);
         skin->Bones.Add(bone);
     }
     for (const JsonValue& entry : GetArray(skinMap, "ik")) {
-        ConstraintData* constraint = entry.IsString() ? data.FindIkConstraint(entry.string) : nullptr;
+        ConstraintData* constraint = entry.IsString() ? Names(data).IkConstraint(entry.string) : nullptr;
         if (!constraint)
             throw SpineException("Skin IK constraint not found: " + entry.string + ", skin: " + skinName);
         skin->Constraints.Add(constraint);
     }
     for (const JsonValue& entry : GetArray(skinMap, "transform")) {
-        ConstraintData* constraint = entry.IsString() ? data.FindTransformConstraint(entry.string) : nullptr;
+        ConstraintData* constraint =
+            entry.IsString() ? Names(data).TransformConstraint(entry.string) : nullptr;
         if (!constraint) {
             throw SpineException("Skin transform constraint not found: " + entry.string +
                                  ", skin: " + skinName);
@@ -461,14 +525,14 @@ std::shared_ptr<Skin> SkeletonJson::ReadSkin(const JsonValue& skinMap, SkeletonD
         skin->Constraints.Add(constraint);
     }
     for (const JsonValue& entry : GetArray(skinMap, "path")) {
-        ConstraintData* constraint = entry.IsString() ? data.FindPathConstraint(entry.string) : nullptr;
+        ConstraintData* constraint = entry.IsString() ? Names(data).PathConstraint(entry.string) : nullptr;
         if (!constraint) {
             throw SpineException("Skin path constraint not found: " + entry.string + ", skin: " + skinName);
         }
         skin->Constraints.Add(constraint);
     }
     for (const auto& [slotName, slotEntry] : GetObject(skinMap, "attachments")) {
-        const int slotIndex = data.FindSlotIndex(slotName);
+        const int slotIndex = Names(data).SlotIndex(slotName);
         if (slotIndex < 0)
             throw SpineException("Attachment slot not found: " + slotName + ", skin: " + skinName);
         for (const auto& [attachmentName, attachmentMap] : AsObject(slotEntry, "attachments")) {
@@ -619,7 +683,7 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
             return nullptr;
         std::string end;
         if (TryString(map, "end", end)) {
-            clip->endSlotIndex = data.FindSlotIndex(end);
+            clip->endSlotIndex = Names(data).SlotIndex(end);
             if (clip->endSlotIndex < 0)
                 throw SpineException("Clipping end slot not found: " + end);
         }
@@ -734,7 +798,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
     };
     try {
         for (const auto& [slotName, slotMap] : GetObject(map, "slots")) {
-            const int slotIndex = data.FindSlotIndex(slotName);
+            const int slotIndex = Names(data).SlotIndex(slotName);
             if (slotIndex < 0) {
                 Warn(data, A + " Slot not found: " + slotName + " Skeleton: " + S);
                 throw Abandon{};
@@ -781,7 +845,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
         }
 
         for (const auto& [boneName, boneMap] : GetObject(map, "bones")) {
-            const int boneIndex = data.FindBoneIndex(boneName);
+            const int boneIndex = Names(data).BoneIndex(boneName);
             if (boneIndex < 0) {
                 Warn(data, A + " Bone not found: " + boneName + " Skeleton: " + S);
                 continue;
@@ -826,7 +890,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
         }
 
         for (const auto& [constraintName, valuesValue] : GetObject(map, "ik")) {
-            IkConstraintData* constraint = data.FindIkConstraint(constraintName);
+            IkConstraintData* constraint = Names(data).IkConstraint(constraintName);
             requireConstraint(constraint, " IKConstraint not found: ", constraintName);
             const auto& values = AsArray(valuesValue, constraintName);
             if (values.empty())
@@ -842,7 +906,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
         }
 
         for (const auto& [constraintName, valuesValue] : GetObject(map, "transform")) {
-            TransformConstraintData* constraint = data.FindTransformConstraint(constraintName);
+            TransformConstraintData* constraint = Names(data).TransformConstraint(constraintName);
             requireConstraint(constraint, " IKConstraint not found: ", constraintName);
             const auto& values = AsArray(valuesValue, constraintName);
             if (values.empty())
@@ -857,7 +921,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
         }
 
         for (const auto& [constraintName, constraintMap] : GetObject(map, "path")) {
-            const int index = data.FindPathConstraintIndex(constraintName);
+            const int index = Names(data).PathConstraintIndex(constraintName);
             requireConstraint(index >= 0, " Path constraint not found: ", constraintName);
             const PathConstraintData& constraint = *(*data.pathConstraints)[static_cast<size_t>(index)];
             for (const auto& [timelineName, valuesValue] : AsObject(constraintMap, "path timelines")) {
@@ -901,7 +965,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
             if (!skin)
                 continue;
             for (const auto& [slotName, slotMap] : AsObject(skinMap, "deform skin")) {
-                const int slotIndex = data.FindSlotIndex(slotName);
+                const int slotIndex = Names(data).SlotIndex(slotName);
                 if (slotIndex < 0) {
                     Warn(data, A + " Slot not found: " + slotName + " Skin: " + skinName);
                     throw Abandon{};
@@ -970,7 +1034,7 @@ bool SkeletonJson::ReadAnimation(const JsonValue& map, const std::string& name, 
                     for (const JsonValue& offsetMap : GetArray(drawOrderMap, "offsets")) {
                         AsObject(offsetMap, "offset");
                         const std::string slotName = RequireString(offsetMap, "slot");
-                        const int slotIndex = data.FindSlotIndex(slotName);
+                        const int slotIndex = Names(data).SlotIndex(slotName);
                         if (slotIndex < 0 || slotIndex < originalIndex) {
                             Warn(data, A + " Slot not found: " + slotName + ", Skin: " + S);
                             continue;

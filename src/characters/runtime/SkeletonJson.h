@@ -22,6 +22,37 @@ namespace Spine {
 
 class VertexAttachment;
 
+// The names of a skeleton data's bones, slots and constraints, indexed as the
+// lists grow (a reader only appends), so a document of n names reads in O(n)
+// lookups. A hit is checked against the list; a list replaced or shrunk is
+// indexed again. The lists and their order are untouched.
+class NameIndex {
+  public:
+    explicit NameIndex(const SkeletonData& data) : data_(&data) {}
+    const SkeletonData* Data() const { return data_; }
+
+    int BoneIndex(std::string_view name);
+    BoneData* Bone(std::string_view name);
+    int SlotIndex(std::string_view name);
+    SlotData* Slot(std::string_view name);
+    IkConstraintData* IkConstraint(std::string_view name);
+    TransformConstraintData* TransformConstraint(std::string_view name);
+    int PathConstraintIndex(std::string_view name);
+    PathConstraintData* PathConstraint(std::string_view name);
+
+  private:
+    struct Map {
+        std::shared_ptr<const void> list;  // held: its address stays this list's
+        size_t done = 0;
+        std::unordered_map<std::string, int> at;
+    };
+    template <class T>
+    int Find(const SharedList<T>& shared, Map& map, std::string_view name);
+
+    const SkeletonData* data_;
+    Map bones_, slots_, ik_, transform_, path_;
+};
+
 // A linked mesh waiting for its parent until every skin is read.
 struct LinkedMesh {
     std::shared_ptr<MeshAttachment> mesh;
@@ -81,6 +112,9 @@ class SkeletonJson {
     std::shared_ptr<AttachmentLoader> attachmentLoader_;
     std::vector<LinkedMesh> linkedMeshes_;
     ReadBudget budget_{0};
+    // The name index of the data being read (made for the data at hand).
+    NameIndex& Names(const SkeletonData& data);
+    std::shared_ptr<NameIndex> names_;
 };
 
 }  // namespace Spine

@@ -372,6 +372,10 @@ bool AppConfig::CompareApkResVersion(std::string_view newVer, std::string_view o
     });
 }
 
+bool AppConfig::KeepsResVersion(std::string_view resVersion) {
+    return !CompareApkResVersion(apkVersion, resVersion);
+}
+
 bool AppConfig::CompareResVersion(std::string_view newVersion, std::string_view oldVersion, bool toBiger) {
     if (newVersion.empty()) {
         return false;

@@ -166,6 +166,10 @@ class AppConfig {
     static bool CompareApkVersion(std::string_view newVer);
     static bool CompareApkVersion(std::string_view newVer, std::string_view oldVer);
     static bool CompareApkResVersion(std::string_view newVer, std::string_view oldVer);
+    // Whether the archive manager keeps installed resources of `resVersion`
+    // over this app's packaged ones (same middle number, higher patch): the
+    // one rule for what a hot update may install.
+    static bool KeepsResVersion(std::string_view resVersion);
     static bool CompareResVersion(std::string_view newVersion, std::string_view oldVersion, bool toBiger);
 
     // ---- Settings and switches for scripts ----

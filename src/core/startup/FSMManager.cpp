@@ -326,6 +326,13 @@ void FSMManager::CheckHotUpdate(const std::optional<VersionInfo>& version, std::
         return;
     const std::string installed = AppConfig::version().value_or("");
     if (AppConfig::CompareResVersion(v.version, installed, false)) {
+        if (!v.resource_link.empty() && !AppConfig::KeepsResVersion(v.version)) {
+            // Installed, it would be deleted again by the archive manager's next read.
+            Engine::Logger::Instance().Warning("start-up: resources " + v.version + " do not suit app " +
+                                               AppConfig::apkVersion + "; the installed resources are used");
+            call(callback);
+            return;
+        }
         if (!v.resource_link.empty() && showTip) {
             ShowHotUpdatePrompt(hotUpdateContent, false);
             return;

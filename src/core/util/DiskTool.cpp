@@ -16,24 +16,32 @@ ViewManagerFace& Views() {
     return ViewManagerFace::Current();
 }
 
-}  // namespace
-
-void DiskTool::LowDiskSpaceWarning() {
-    if (isShow)
+void StoragePrompt(const char* text) {
+    if (DiskTool::isShow)
         return;
-    isShow = true;
-    Views().PopSmallPromptBoxView("", Language::English::lad_storage_space, Language::English::lag_ok, [] {
+    DiskTool::isShow = true;
+    Views().PopSmallPromptBoxView("", text, Language::English::lag_ok, [] {
         if (AppConfig::IsEnterChapter()) {
             Engine::SceneManager::LoadScene("Art.Scenes.Entrance");
         } else if (AppConfig::IsEnterHall()) {
-            PopClearView();
+            DiskTool::PopClearView();
         } else if (GameCenter* root = GameCenter::Existing()) {
             root->QuitGame();
         } else {
             DeviceBridge::Current().AppExit();
         }
-        isShow = false;
+        DiskTool::isShow = false;
     });
+}
+
+}  // namespace
+
+void DiskTool::LowDiskSpaceWarning() {
+    StoragePrompt(Language::English::lad_storage_space);
+}
+
+void DiskTool::UnwritableStorageWarning() {
+    StoragePrompt(Language::English::lad_storage_unwritable);
 }
 
 void DiskTool::PopClearView() {

@@ -10,6 +10,9 @@ class DiskTool {
 
     // Shows the prompt, one at a time.
     static void LowDiskSpaceWarning();
+    // The same prompt and way out for storage that cannot be written at all
+    // (read-only, no access); one at a time with the storage-full prompt.
+    static void UnwritableStorageWarning();
     // Opens the clear-cache window unless it is the current view.
     static void PopClearView();
 };

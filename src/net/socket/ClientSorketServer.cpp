@@ -37,6 +37,9 @@ bool Rc5(std::vector<uint8_t>& data, bool enc) {
     return cipher->encdec(data, static_cast<int32_t>(data.size()), enc);
 }
 
+// The head every reply packet starts with: check word (4 bytes), type (2).
+constexpr std::size_t kPacketHeadLength = 6;
+
 }  // namespace
 
 ClientSorketServer::ClientSorketServer(std::string _name, DisSucAction _disSucAction,
@@ -247,6 +250,12 @@ void ClientSorketServer::HandleRecvThread() {
 void ClientSorketServer::ReceivedData(const NetPacketPtr& packet) {
     if (!packet->bytes || !Rc5(*packet->bytes, false))
         return;
+    // Too short for its check word and type: as broken as a bad check word,
+    // and no waiting session is used up by it (that one still times out).
+    if (packet->bytes->size() < kPacketHeadLength) {
+        Disconnect(ServerConnectError::MD5_EXCEPTION);
+        return;
+    }
     if (lisNoResultSessions.empty())
         return;
     const int32_t sessionId = lisNoResultSessions.front();

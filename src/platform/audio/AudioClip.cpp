@@ -270,33 +270,21 @@ AudioClipReadResult ReadOgg(std::span<const uint8_t> bytes, const std::string& n
         return Fail(AudioFormat::OggVorbis, "Ogg Vorbis channels or frequency out of range");
     const int channels = info->channels;
     const long rate = info->rate;
-    std::vector<float> samples;
+    // The length comes from the stream's last granule position: nothing is
+    // decoded into memory for it (playback is headless). The first packet is
+    // decoded to see that the stream holds audio at all.
+    const ogg_int64_t total = ov_pcm_total(&file, -1);
+    if (total == OV_EINVAL || total < 0)
+        return Fail(AudioFormat::OggVorbis, "damaged Ogg Vorbis stream");
+    float** pcm = nullptr;
     int section = 0;
-    for (;;) {
-        float** pcm = nullptr;
-        const long frames = ov_read_float(&file, &pcm, 4096, &section);
-        if (frames == 0)
-            break;
-        if (frames < 0)
-            return Fail(AudioFormat::OggVorbis, "damaged Ogg Vorbis stream");
-        const vorbis_info* now = ov_info(&file, section);
-        if (!now || now->channels != channels || now->rate != rate)
-            return Fail(AudioFormat::OggVorbis, "Ogg Vorbis stream changes its format");
-        if (static_cast<std::size_t>(frames) * channels > AudioLimits::kMaxSamples - samples.size())
-            return Fail(AudioFormat::OggVorbis, "Ogg Vorbis file is too long");
-        const std::size_t base = samples.size();
-        samples.resize(base + static_cast<std::size_t>(frames) * channels);
-        for (long i = 0; i < frames; ++i)
-            for (int c = 0; c < channels; ++c) {
-                const float v = pcm[c][i];
-                samples[base + static_cast<std::size_t>(i) * channels + c] =
-                    std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
-            }
-    }
-    if (samples.empty())
+    const long frames = ov_read_float(&file, &pcm, 4096, &section);
+    if (frames < 0)
+        return Fail(AudioFormat::OggVorbis, "damaged Ogg Vorbis stream");
+    if (frames == 0 || total == 0)
         return Fail(AudioFormat::OggVorbis, "Ogg Vorbis stream without audio");
     auto clip = AudioClip::Create(name, 0, static_cast<int>(rate), channels);
-    clip->SetDecoded(std::move(samples));
+    clip->SetSamples(static_cast<int64_t>(total), static_cast<int>(rate));
     return {clip, AudioFormat::OggVorbis, {}};
 }
 

@@ -1,10 +1,11 @@
 // Audio clips and the reader of sound files. A clip is an asset (hold it in a
 // std::shared_ptr) that knows its name, length, sample rate and channels.
 // Clips come from archives (declared lengths, no samples) or from sound
-// files: WAVE (PCM 8/16/24/32-bit and IEEE float 32/64, our own reader) and
-// Ogg Vorbis (libvorbisfile) are decoded into interleaved float samples;
-// MPEG audio (layer I-III, libmpg123) is scanned frame by frame for its
-// length only, since playback is headless. Destroying a clip drops its samples.
+// files: WAVE (PCM 8/16/24/32-bit and IEEE float 32/64, our own reader) is
+// decoded into interleaved float samples; Ogg Vorbis (libvorbisfile) gives
+// its length from the stream and MPEG audio (layer I-III, libmpg123) is
+// scanned frame by frame for its length, without samples, since playback is
+// headless. Destroying a clip drops its samples.
 #pragma once
 
 #include <cstddef>

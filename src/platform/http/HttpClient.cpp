@@ -103,6 +103,7 @@ struct Client::Worker {
         curl_slist* headers = nullptr;
         curl_mime* mime = nullptr;
         char errorText[CURL_ERROR_SIZE] = {0};
+        bool tooLarge = false;  // the kept body passed the request's cap
     };
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -113,7 +114,13 @@ struct Client::Worker {
             if (!request.onFragment(data, bytes))
                 return 0;  // the sink said stop: the transfer fails
         } else {
-            request.building_->body.append(data, bytes);
+            std::string& body = request.building_->body;
+            if (request.maxBodyBytes > 0 &&
+                static_cast<int64_t>(body.size() + bytes) > request.maxBodyBytes) {
+                transfer->tooLarge = true;
+                return 0;  // the transfer fails
+            }
+            body.append(data, bytes);
         }
         request.received_ += static_cast<int64_t>(bytes);
         return bytes;
@@ -174,7 +181,10 @@ struct Client::Worker {
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Worker::OnHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // gzip and deflate, decoded
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");  // decoded
+        // Only the web's own schemes, for the request and for any redirect.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
         // Local addresses never go through a proxy.
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
@@ -258,7 +268,10 @@ struct Client::Worker {
             outcome->response = request->building_;
         } else {
             outcome->state = code == CURLE_OPERATION_TIMEDOUT ? State::TimedOut : State::Error;
-            outcome->error = transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(code);
+            outcome->error = transfer->tooLarge ? "reply body too large (over " +
+                                                      std::to_string(request->maxBodyBytes) + " bytes)"
+                             : transfer->errorText[0] ? transfer->errorText
+                                                      : curl_easy_strerror(code);
         }
         request->building_.reset();
         auto head = std::make_shared<std::string>(std::move(request->buildingHead_));
@@ -415,6 +428,30 @@ void Client::Enqueue(Command command) {
     curl_multi_wakeup(worker_->multi);
 }
 
+namespace {
+
+// Why a request cannot be sent as it stands: a scheme other than http(s), or
+// a header field that would change the request itself (CR, LF or NUL). The
+// field's value is never named.
+std::string Unsendable(const Request& request) {
+    const auto colon = request.url.find(':');
+    std::string scheme = colon == std::string::npos ? std::string() : request.url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https")
+        return "only http and https addresses are requested";
+    auto unsafe = [](const std::string& text) {
+        return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+    };
+    for (const auto& [name, value] : request.Headers())
+        if (name.empty() || unsafe(name) || unsafe(value))
+            return "the header field \"" + (unsafe(name) ? std::string("(unreadable)") : name) +
+                   "\" holds a line break or NUL; nothing is sent";
+    return {};
+}
+
+}  // namespace
+
 void Client::Send(const RequestPtr& request) {
     if (!request || request->state() != State::Initial)
         return;
@@ -424,6 +461,17 @@ void Client::Send(const RequestPtr& request) {
     {
         std::lock_guard lock(mutex_);
         live_.insert(request);
+    }
+    if (std::string why = Unsendable(*request); !why.empty()) {
+        // Fails like a transfer that got no reply, on a later turn.
+        Post([this, request, why] {
+            if (request->state() != State::Processing || request->silenced_)
+                return;
+            request->state_ = State::Error;
+            request->error_ = why;
+            Complete(request);
+        });
+        return;
     }
     Enqueue({CommandKind::Add, request});
 }

@@ -98,6 +98,10 @@ class Request : public std::enable_shared_from_this<Request> {
     std::vector<std::pair<std::string, std::string>> formFields;
     std::vector<FormFile> formFiles;
     bool HasForm() const { return !formFields.empty() || !formFiles.empty(); }
+    // A reply body kept in memory (no fragment sink) larger than this, after
+    // decoding, fails the request ("reply body too large"); 0 means none.
+    static constexpr int64_t kDefaultMaxBodyBytes = 64 << 20;
+    int64_t maxBodyBytes = kDefaultMaxBodyBytes;
     // Seconds; 0 means none.
     double timeout = 60;
     double connectTimeout = 20;

@@ -173,12 +173,35 @@ void RasterizeTriangle(const RasterTarget& target, const RasterState& state, con
     const StencilState& st = state.stencil;
     const bool useStencil = target.stencil && st.Active();
     const uint8_t stencilRef = st.ref & st.readMask;
-    for (int y = y0; y <= y1; ++y) {
-        int64_t e0 = rowStart[0], e1 = rowStart[1], e2 = rowStart[2];
+    for (int y = y0; y <= y1;
+         ++y, rowStart[0] += stepY[0], rowStart[1] += stepY[1], rowStart[2] += stepY[2]) {
+        // The covered span of the row, from the edge values: a pixel is inside
+        // when all three are >= 0, and each is linear along the row.
+        int64_t first = 0, last = x1 - x0;
+        for (int i = 0; i < 3 && first <= last; ++i) {
+            const int64_t e = rowStart[i], s = stepX[i];
+            if (s > 0) {
+                if (e < 0)
+                    first = std::max(first, (-e + s - 1) / s);
+            } else if (s < 0) {
+                if (e < 0)
+                    last = -1;
+                else
+                    last = std::min(last, e / -s);
+            } else if (e < 0) {
+                last = -1;
+            }
+        }
+        if (first > last)
+            continue;
+        int64_t e0 = rowStart[0] + first * stepX[0], e1 = rowStart[1] + first * stepX[1],
+                e2 = rowStart[2] + first * stepX[2];
         Color32* row = target.color + static_cast<size_t>(y) * target.width;
         uint8_t* stencilRow =
             target.stencil ? target.stencil + static_cast<size_t>(y) * target.width : nullptr;
-        for (int x = x0; x <= x1; ++x, e0 += stepX[0], e1 += stepX[1], e2 += stepX[2]) {
+        const int spanEnd = x0 + static_cast<int>(last);
+        for (int x = x0 + static_cast<int>(first); x <= spanEnd;
+             ++x, e0 += stepX[0], e1 += stepX[1], e2 += stepX[2]) {
             if ((e0 | e1 | e2) < 0)
                 continue;
             // Undo the tie bias for the weights (it is at most one unit in 2^16 per pixel area).
@@ -221,8 +244,6 @@ void RasterizeTriangle(const RasterTarget& target, const RasterState& state, con
                     d.a = out.a;
             }
         }
-        for (int i = 0; i < 3; ++i)
-            rowStart[i] += stepY[i];
     }
 }
 

@@ -148,7 +148,8 @@ bool TcpClient::WriteAll(std::span<const uint8_t> data, int timeoutMs) {
 std::string TcpClient::Shutdown() {
     if (fd_ < 0)
         return "The socket is not connected";
-    if (::shutdown(fd_, SHUT_RDWR) != 0)
+    // A peer that is gone already (a reset) leaves nothing to shut down.
+    if (::shutdown(fd_, SHUT_RDWR) != 0 && errno != ENOTCONN)
         return SystemError(errno);
     return {};
 }

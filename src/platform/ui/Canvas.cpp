@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
@@ -37,6 +39,33 @@ const Material* NoColourMaterial() {
         return m;
     }();
     return material.get();
+}
+
+// What the draw walk does with a component. It depends on the component's
+// dynamic type alone, so it is worked out once per type: components the walk
+// has no use for (scripts, effects, colliders) then cost one lookup a frame,
+// not a chain of casts.
+enum class DrawRole : uint8_t { None, Group, Graphic, Renderer, Mask, NestedCanvas };
+
+DrawRole RoleOf(Component& c) {
+    // Keyed by the type's record itself: no name hashing. Should one type have
+    // two records, it only takes two entries of the same role.
+    thread_local std::unordered_map<const std::type_info*, DrawRole> roles;
+    auto [it, fresh] = roles.try_emplace(&typeid(c), DrawRole::None);
+    if (fresh) {
+        // The order decides for a type that is several of these at once.
+        if (dynamic_cast<CanvasGroup*>(&c))
+            it->second = DrawRole::Group;
+        else if (dynamic_cast<UI::Graphic*>(&c))
+            it->second = DrawRole::Graphic;
+        else if (dynamic_cast<CanvasRenderer*>(&c))
+            it->second = DrawRole::Renderer;
+        else if (dynamic_cast<UI::Mask*>(&c))
+            it->second = DrawRole::Mask;
+        else if (dynamic_cast<Canvas*>(&c))
+            it->second = DrawRole::NestedCanvas;
+    }
+    return it->second;
 }
 
 }  // namespace
@@ -80,20 +109,30 @@ class CanvasDraw {
             Component* c = object->GetComponentAt(i);
             if (!c || !c->IsAlive())
                 continue;
-            if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
-                if (group->Enabled())
-                    groupAlpha = group->ignoreParentGroups() ? group->alpha() : groupAlpha * group->alpha();
-            } else if (auto* g = dynamic_cast<UI::Graphic*>(c)) {
-                graphic = graphic ? graphic : g;
-            } else if (auto* r = dynamic_cast<CanvasRenderer*>(c)) {
-                renderer = renderer ? renderer : r;
-            } else if (auto* m = dynamic_cast<UI::Mask*>(c)) {
-                mask = mask ? mask : m;
-            } else if (auto* nested = dynamic_cast<Canvas*>(c); nested && &t != root_.transform()) {
-                if (nested->Enabled() && nested->overrideSorting()) {
-                    order = nested->sortingOrder();
-                    sortingLayer = nested->sortingLayerID();
-                }
+            switch (RoleOf(*c)) {
+                case DrawRole::None:
+                    break;
+                case DrawRole::Group:
+                    if (auto* group = dynamic_cast<CanvasGroup*>(c); group->Enabled())
+                        groupAlpha =
+                            group->ignoreParentGroups() ? group->alpha() : groupAlpha * group->alpha();
+                    break;
+                case DrawRole::Graphic:
+                    graphic = graphic ? graphic : dynamic_cast<UI::Graphic*>(c);
+                    break;
+                case DrawRole::Renderer:
+                    renderer = renderer ? renderer : dynamic_cast<CanvasRenderer*>(c);
+                    break;
+                case DrawRole::Mask:
+                    mask = mask ? mask : dynamic_cast<UI::Mask*>(c);
+                    break;
+                case DrawRole::NestedCanvas:
+                    if (auto* nested = dynamic_cast<Canvas*>(c);
+                        &t != root_.transform() && nested->Enabled() && nested->overrideSorting()) {
+                        order = nested->sortingOrder();
+                        sortingLayer = nested->sortingLayerID();
+                    }
+                    break;
             }
         }
         const bool masking = mask && mask->MaskEnabled() && maskLevel < 255;

@@ -113,6 +113,11 @@ void CanvasText::UpdateGeometry() {
     Upload();
 }
 
+void CanvasText::LateUpdate() {
+    if (geometry_.dirty())
+        SetVerticesDirty();
+}
+
 void CanvasText::UpdateMaterial() {
     Upload();
 }

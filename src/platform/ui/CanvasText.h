@@ -71,6 +71,8 @@ class CanvasText : public MaskableGraphic, public ILayoutElement {
     void UpdateGeometry() override;
     void UpdateMaterial() override;
     void OnRectTransformDimensionsChange() override;
+    // Asks for a new mesh when a font atlas was cleared since the last one.
+    void LateUpdate() override;
 
   protected:
     TextGeometry& geometry() { return geometry_; }

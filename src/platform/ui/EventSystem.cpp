@@ -602,7 +602,9 @@ void EventSystem::Handle(const Injected& input) {
     data.Reset();
     data.delta = input.position - data.position;
     data.position = input.position;
-    data.button = input.button;
+    // Moves and the release belong to the press: they keep its button.
+    if (input.kind == Injected::Kind::Down || input.kind == Injected::Kind::Scroll)
+        data.button = input.button;
     data.scrollDelta = input.kind == Injected::Kind::Scroll ? input.scroll : Vector2{};
     std::vector<RaycastResult> results;
     RaycastAll(data, results);

@@ -72,6 +72,28 @@ struct FontAsset::Page {
     int shelfHeight = 0;
 };
 
+namespace {
+uint64_t atlasGeneration = 0;
+}
+
+uint64_t FontAsset::AtlasGeneration() {
+    return atlasGeneration;
+}
+
+void FontAsset::ClearAtlas() {
+    if (!clearedOnce_) {
+        clearedOnce_ = true;
+        Logger::Instance().Warning("Font " + Name() + ": the glyph atlas is full (" +
+                                   std::to_string(kMaxAtlasPages) +
+                                   " pages); it was cleared and texts are drawn again");
+    }
+    // The old pages live on in meshes not rebuilt yet; this font starts over.
+    pages_.clear();
+    placements_.clear();
+    ++atlasGeneration;
+    NewPage();
+}
+
 FontAsset::FontAsset(std::string name) : Object(std::move(name)) {}
 FontAsset::~FontAsset() = default;
 
@@ -298,8 +320,9 @@ const GlyphPlacement* FontAsset::Rasterize(uint32_t unicode) {
     }
     if (page->shelfY + h > kAtlasSize) {
         if (atlasPageCount() >= kMaxAtlasPages)
-            return nullptr;
-        NewPage();
+            ClearAtlas();
+        else
+            NewPage();
         page = pages_.back().get();
     }
     GlyphPlacement placement;
@@ -307,6 +330,8 @@ const GlyphPlacement* FontAsset::Rasterize(uint32_t unicode) {
     placement.x = page->shelfX;
     placement.width = w;
     placement.height = h;
+    placement.left = f->glyph->bitmap_left;
+    placement.top = f->glyph->bitmap_top;
     // Shelves fill from the top of the texture down; rows are stored bottom-up.
     placement.y = kAtlasSize - page->shelfY - h;
     std::vector<Color32>& pixels = page->texture->MutablePixels();

@@ -61,6 +61,10 @@ struct GlyphPlacement {
     int y = 0;
     int width = 0;
     int height = 0;
+    // The rendered bitmap's left edge from the pen and top edge above the
+    // baseline, in whole pixels at the font's point size (padding excluded).
+    int left = 0;
+    int top = 0;
 };
 
 class FontAsset : public Object {
@@ -69,7 +73,9 @@ class FontAsset : public Object {
     static constexpr int kAtlasSize = 1024;
     // Pixels of empty border around every glyph in the atlas (quads include it).
     static constexpr int kAtlasPadding = 2;
-    // Pages per font at most; glyphs beyond them are not drawn (a bound for texts from outside).
+    // Pages per font at most. When the last one is full the font's atlas is
+    // cleared and drawn again on demand (AtlasGeneration changes, so every text
+    // lays itself out again): a bound for memory, and no character stays blank.
     static constexpr int kMaxAtlasPages = 16;
     static constexpr uint32_t kMissingGlyph = 0x25A1;  // white square
 
@@ -120,8 +126,10 @@ class FontAsset : public Object {
     Found FindForDrawing(uint32_t unicode);
 
     // Draws the glyph into the atlas on first request. Null when the face
-    // lacks it, the glyph is too large for a page or every page is full.
+    // lacks it or the glyph is too large for a page.
     const GlyphPlacement* Rasterize(uint32_t unicode);
+    // Changes whenever any font's atlas is cleared: glyphs placed before are gone.
+    static uint64_t AtlasGeneration();
     bool IsRasterized(uint32_t unicode) const { return placements_.count(unicode) != 0; }
     int atlasPageCount() const { return static_cast<int>(pages_.size()); }
     const std::shared_ptr<Texture2D>& atlasTexture(int page);
@@ -136,6 +144,7 @@ class FontAsset : public Object {
     struct Page;
     bool Open(const std::string& path, int pointSize, int faceIndex, std::string* error);
     int NewPage();
+    void ClearAtlas();
 
     std::unique_ptr<Face> face_;
     FaceInfo faceInfo_;
@@ -145,6 +154,7 @@ class FontAsset : public Object {
     std::vector<std::unique_ptr<Page>> pages_;
     std::vector<std::shared_ptr<FontAsset>> fallbacks_;
     std::shared_ptr<FontAsset> bold_;
+    bool clearedOnce_ = false;
 };
 
 // Pictures placed in texts by index (`<sprite=N>`).

@@ -195,6 +195,9 @@ Rect Graphic::GetPixelAdjustedRect() const {
 bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
     if (!IsActive())
         return false;
+    // Every filter up to the root decides; a group that ignores its parent
+    // groups ends the walk for groups only (masks above it still clip).
+    bool groupsIgnored = false;
     for (const Transform* t = transform(); t; t = t->Parent()) {
         const GameObject* object = t->gameObject();
         if (!object)
@@ -204,14 +207,16 @@ bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
             Component* c = object->GetComponentAt(i);
             if (!c || !c->IsAlive() || !c->IsActiveAndEnabled())
                 continue;
-            if (auto* group = dynamic_cast<CanvasGroup*>(c); group && group->ignoreParentGroups())
+            auto* group = dynamic_cast<CanvasGroup*>(c);
+            if (group && groupsIgnored)
+                continue;
+            if (group && group->ignoreParentGroups())
                 ignoreParents = true;
             auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c);
             if (filter && !filter->IsRaycastLocationValid(screenPoint, eventCamera))
                 return false;
         }
-        if (ignoreParents)
-            break;
+        groupsIgnored = groupsIgnored || ignoreParents;
     }
     return true;
 }

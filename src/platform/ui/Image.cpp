@@ -347,6 +347,7 @@ void RawImage::SetTexture(std::shared_ptr<Texture> texture) {
         return;
     texture_ = std::move(texture);
     SetMaterialDirty();
+    SetLayoutDirty();
 }
 
 void RawImage::SetUvRect(Rect rect) {
@@ -354,6 +355,35 @@ void RawImage::SetUvRect(Rect rect) {
         return;
     uvRect_ = rect;
     SetVerticesDirty();
+    SetLayoutDirty();
+}
+
+float RawImage::preferredWidth() const {
+    return texture_ ? static_cast<float>(texture_->width()) * uvRect_.width : 0;
+}
+
+float RawImage::preferredHeight() const {
+    return texture_ ? static_cast<float>(texture_->height()) * uvRect_.height : 0;
+}
+
+void RawImage::SetLayoutDirty() {
+    if (auto* rt = rectTransform(); rt && gameObject())
+        LayoutRebuilder::MarkLayoutForRebuild(rt);
+}
+
+float Image::preferredWidth() const {
+    const float ppu = pixelsPerUnit();
+    return sprite_ ? sprite_->rect().width / (ppu > 0 ? ppu : 1) : 0;
+}
+
+float Image::preferredHeight() const {
+    const float ppu = pixelsPerUnit();
+    return sprite_ ? sprite_->rect().height / (ppu > 0 ? ppu : 1) : 0;
+}
+
+void Image::SetLayoutDirty() {
+    if (auto* rt = rectTransform(); rt && gameObject())
+        LayoutRebuilder::MarkLayoutForRebuild(rt);
 }
 
 void RawImage::OnPopulateMesh(VertexHelper& vh) {

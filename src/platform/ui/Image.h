@@ -32,6 +32,7 @@
 
 #include "platform/math/Rect.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
 
 namespace Engine {
 
@@ -39,7 +40,9 @@ class Sprite;
 
 namespace UI {
 
-class Image : public MaskableGraphic {
+// As a layout element an image asks for its sprite's size in local units
+// (sprite pixels ÷ pixelsPerUnit), a raw image for its texture's shown part.
+class Image : public MaskableGraphic, public ILayoutElement {
   public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
@@ -71,6 +74,12 @@ class Image : public MaskableGraphic {
 
     std::shared_ptr<Texture> mainTexture() const override;
 
+    float minWidth() const override { return 0; }
+    float minHeight() const override { return 0; }
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+    void SetLayoutDirty() override;
+
   protected:
     void OnPopulateMesh(VertexHelper& vertices) override;
 
@@ -93,8 +102,14 @@ class Image : public MaskableGraphic {
     float pixelsPerUnitMultiplier_ = 1;
 };
 
-class RawImage : public MaskableGraphic {
+class RawImage : public MaskableGraphic, public ILayoutElement {
   public:
+    float minWidth() const override { return 0; }
+    float minHeight() const override { return 0; }
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+    void SetLayoutDirty() override;
+
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     void SetTexture(std::shared_ptr<Texture> texture);
     // The part of the texture shown, in uv (0, 0, 1, 1: all of it).

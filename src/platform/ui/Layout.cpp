@@ -25,6 +25,20 @@ RectTransform* AsRect(Transform* t) {
     return dynamic_cast<RectTransform*>(t);
 }
 
+// FNV-1a over the bytes of plain values.
+struct Digest {
+    uint64_t value = 0xcbf29ce484222325ULL;
+    template <class T>
+    Digest& Add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes)
+            value = (value ^ b) * 0x100000001b3ULL;
+        return *this;
+    }
+    Digest& Add(const RectOffset& o) { return Add(o.left).Add(o.right).Add(o.top).Add(o.bottom); }
+};
+
 void Walk(RectTransform* rect, int axis, bool inputs) {
     if (!rect || !rect->gameObject()->ActiveInHierarchy())
         return;
@@ -115,6 +129,63 @@ LayoutSizes GetLayoutSizes(const RectTransform& rect, int axis) {
     s.flexible =
         pick([&](ILayoutElement* e) { return axis == 0 ? e->flexibleWidth() : e->flexibleHeight(); }, 0);
     return s;
+}
+
+void LayoutWatcher::MarkForRebuild() {
+    if (auto* rt = dynamic_cast<RectTransform*>(transform()))
+        LayoutRebuilder::MarkLayoutForRebuild(rt);
+}
+
+void LayoutWatcher::LateUpdate() {
+    const uint64_t now = Signature();
+    if (now == signature_)
+        return;
+    signature_ = now;
+    MarkForRebuild();
+}
+
+uint64_t LayoutElement::Signature() const {
+    Digest d;
+    d.Add(ignoreLayout_).Add(priority).Add(overrides.minWidth).Add(overrides.minHeight);
+    d.Add(overrides.preferredWidth).Add(overrides.preferredHeight);
+    d.Add(overrides.flexibleWidth).Add(overrides.flexibleHeight);
+    return d.value;
+}
+
+uint64_t LayoutGroup::Signature() const {
+    Digest d;
+    d.Add(padding).Add(childAlignment);
+    if (const Transform* t = transform()) {
+        for (int i = 0; i < t->ChildCount(); ++i) {
+            const auto* child = dynamic_cast<const RectTransform*>(t->GetChild(i));
+            if (!child || !child->gameObject())
+                continue;
+            const bool takesPart = child->gameObject()->ActiveInHierarchy() && !IgnoresLayout(*child);
+            d.Add(child).Add(takesPart);
+            if (takesPart)
+                d.Add(child->sizeDelta().x).Add(child->sizeDelta().y);
+        }
+    }
+    return d.value;
+}
+
+uint64_t HorizontalOrVerticalLayoutGroup::Signature() const {
+    Digest d;
+    d.Add(LayoutGroup::Signature()).Add(spacing).Add(childControlWidth).Add(childControlHeight);
+    d.Add(childForceExpandWidth).Add(childForceExpandHeight);
+    return d.value;
+}
+
+uint64_t GridLayoutGroup::Signature() const {
+    Digest d;
+    d.Add(LayoutGroup::Signature()).Add(grid.cellSize.x).Add(grid.cellSize.y).Add(grid.spacing.x);
+    d.Add(grid.spacing.y).Add(grid.startCorner).Add(grid.startAxis).Add(grid.constraint);
+    d.Add(grid.constraintCount);
+    return d.value;
+}
+
+uint64_t ContentSizeFitter::Signature() const {
+    return Digest{}.Add(horizontalFit).Add(verticalFit).value;
 }
 
 void LayoutElement::SetIgnoreLayout(bool v) {

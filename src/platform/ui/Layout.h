@@ -11,6 +11,9 @@
 // above them). Main thread only.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/scene/Component.h"
 #include "platform/ui/CanvasUpdateRegistry.h"
 #include "platform/ui/LayoutMath.h"
@@ -54,7 +57,23 @@ LayoutSizes GetLayoutSizes(const RectTransform& rect, int axis);
 // Whether the object takes part in its parent's layout.
 bool IgnoresLayout(const RectTransform& rect);
 
-class LayoutElement : public Component, public ILayoutElement, public ILayoutIgnorer {
+// Layout components ask for a layout of their rectangle when enabled or
+// disabled and, checked once a frame before the canvas update, when a setting
+// or the set of children taking part changed (settings stay plain fields).
+class LayoutWatcher : public Component {
+  protected:
+    void OnEnable() override { MarkForRebuild(); }
+    void OnDisable() override { MarkForRebuild(); }
+    void LateUpdate() override;
+    // A digest of what decides this component's layout.
+    virtual uint64_t Signature() const = 0;
+    void MarkForRebuild();
+
+  private:
+    uint64_t signature_ = 0;
+};
+
+class LayoutElement : public LayoutWatcher, public ILayoutElement, public ILayoutIgnorer {
   public:
     bool ignoreLayout() const override { return ignoreLayout_; }
     void SetIgnoreLayout(bool v);
@@ -68,11 +87,14 @@ class LayoutElement : public Component, public ILayoutElement, public ILayoutIgn
     float flexibleHeight() const override { return overrides.flexibleHeight; }
     int layoutPriority() const override { return priority; }
 
+  protected:
+    uint64_t Signature() const override;
+
   private:
     bool ignoreLayout_ = false;
 };
 
-class LayoutGroup : public Component, public ILayoutElement, public ILayoutController {
+class LayoutGroup : public LayoutWatcher, public ILayoutElement, public ILayoutController {
   public:
     RectOffset padding;
     int childAlignment = 0;
@@ -87,6 +109,8 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
     // The children taking part, with their sizes on both axes.
     std::vector<RectTransform*> Children(std::vector<LayoutChild>& out) const;
     void Place(const std::vector<RectTransform*>& rects, const std::vector<LayoutChild>& children, int axis);
+    // The shared settings and the children taking part, with their sizes.
+    uint64_t Signature() const override;
     LayoutSizes sizes_[2];
 };
 
@@ -102,6 +126,9 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 
   protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
+
+  protected:
+    uint64_t Signature() const override;
 
   private:
     StackGroup Group() const;
@@ -127,16 +154,22 @@ class GridLayoutGroup : public LayoutGroup {
     void SetLayoutHorizontal() override;
     void SetLayoutVertical() override;
 
+  protected:
+    uint64_t Signature() const override;
+
   private:
     GridGroup Effective() const;
 };
 
-class ContentSizeFitter : public Component, public ILayoutController {
+class ContentSizeFitter : public LayoutWatcher, public ILayoutController {
   public:
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
     void SetLayoutHorizontal() override { Fit(0); }
     void SetLayoutVertical() override { Fit(1); }
+
+  protected:
+    uint64_t Signature() const override;
 
   private:
     void Fit(int axis);

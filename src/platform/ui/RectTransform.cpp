@@ -13,13 +13,7 @@ float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
-void CollectRects(RectTransform& root, std::vector<RectTransform*>& out) {
-    out.push_back(&root);
-    for (int i = 0; i < root.ChildCount(); ++i) {
-        if (auto* child = dynamic_cast<RectTransform*>(root.GetChild(i)))
-            CollectRects(*child, out);
-    }
-}
+uint64_t rectEvaluations = 0;
 
 }  // namespace
 
@@ -29,6 +23,7 @@ RectTransform* RectTransform::Ensure(GameObject& object) {
     auto replacement = std::make_shared<RectTransform>();
     RectTransform* raw = replacement.get();
     World::Get().ReplaceTransform(object, std::move(replacement));
+    raw->InvalidateRects();  // rectangles below now have a rectangle above
     return raw;
 }
 
@@ -60,11 +55,35 @@ Vector2 RectTransform::AnchorReference(Rect parent) const {
             parent.y + parent.height * Lerp(anchorMin_.y, anchorMax_.y, pivot_.y)};
 }
 
-Rect RectTransform::rect() const {
-    const Rect parent = ParentRect();
+Rect RectTransform::RectIn(Rect parent) const {
     const float w = parent.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x;
     const float h = parent.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y;
     return {-pivot_.x * w, -pivot_.y * h, w, h};
+}
+
+Rect RectTransform::rect() const {
+    if (!rectValid_) {
+        rect_ = RectIn(ParentRect());
+        rectValid_ = true;
+        ++rectEvaluations;
+    }
+    return rect_;
+}
+
+uint64_t RectTransform::RectEvaluations() {
+    return rectEvaluations;
+}
+
+void RectTransform::InvalidateRects() {
+    std::vector<RectTransform*> pending{this};
+    while (!pending.empty()) {
+        RectTransform* r = pending.back();
+        pending.pop_back();
+        r->rectValid_ = false;
+        for (int i = 0; i < r->ChildCount(); ++i)
+            if (auto* child = dynamic_cast<RectTransform*>(r->GetChild(i)))
+                pending.push_back(child);
+    }
 }
 
 Vector3 RectTransform::anchoredPosition3D() const {
@@ -93,24 +112,41 @@ void RectTransform::SetAnchoredPosition(Vector2 value) {
 
 template <typename Change>
 void RectTransform::ChangeRect(Change change) {
-    // Every rectangle below keeps its anchored position; those whose size changed are told.
-    std::vector<RectTransform*> tree;
-    CollectRects(*this, tree);
-    std::vector<Vector3> anchored;
-    std::vector<Rect> before;
-    anchored.reserve(tree.size());
-    before.reserve(tree.size());
-    for (RectTransform* r : tree) {
-        anchored.push_back(r->anchoredPosition3D());
-        before.push_back(r->rect());
-    }
+    // Every rectangle below keeps its anchored position; those whose rectangle
+    // changed are told, this one first, then in tree order. Only the children
+    // of a rectangle that changed are placed again: below an unchanged one
+    // nothing moves.
+    const Rect before = rect();
+    const Vector3 anchored = anchoredPosition3D();
     change();
-    for (size_t i = 0; i < tree.size(); ++i)
-        tree[i]->PlaceAt(anchored[i]);
+    rectValid_ = false;
+    PlaceAt(anchored);
+    struct Visit {
+        RectTransform* rect;
+        Rect before;
+    };
     std::vector<Ref<RectTransform>> changed;
-    for (size_t i = 0; i < tree.size(); ++i) {
-        if (i == 0 || !(tree[i]->rect() == before[i]))
-            changed.emplace_back(tree[i]);
+    std::vector<Visit> pending{{this, before}};
+    std::vector<Visit> children;
+    while (!pending.empty()) {
+        const Visit visit = pending.back();
+        pending.pop_back();
+        changed.emplace_back(visit.rect);
+        children.clear();
+        for (int i = 0; i < visit.rect->ChildCount(); ++i) {
+            auto* child = dynamic_cast<RectTransform*>(visit.rect->GetChild(i));
+            if (!child)
+                continue;
+            const Vector2 oldReference = child->AnchorReference(visit.before);
+            const Vector3 local = child->LocalPosition();
+            const Rect childBefore = child->RectIn(visit.before);
+            child->rectValid_ = false;
+            child->PlaceAt({local.x - oldReference.x, local.y - oldReference.y, local.z});
+            if (!(child->rect() == childBefore))
+                children.push_back({child, childBefore});
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(*it);
     }
     for (auto& r : changed) {
         if (RectTransform* live = r.Get())
@@ -252,6 +288,7 @@ void RectTransform::RemoveDimensionsListener(int id) {
 }
 
 void RectTransform::OnParentChanged() {
+    InvalidateRects();
     NotifyDimensions();
 }
 

@@ -16,6 +16,7 @@
 // here). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,8 +70,11 @@ class RectTransform final : public Transform {
     // Stretched over the parent: anchors (0,0)–(1,1), offsets 0.
     void Stretch();
 
-    // In local units around the pivot.
+    // In local units around the pivot. Kept until this rectangle or one above
+    // it changes size.
     Rect rect() const;
+    // How many rectangles were computed afresh so far (a measure for tests).
+    static uint64_t RectEvaluations();
     // Corners in local space: lower-left, upper-left, upper-right, lower-right.
     void GetLocalCorners(Vector3 corners[4]) const;
     void GetWorldCorners(Vector3 corners[4]) const;
@@ -95,6 +99,10 @@ class RectTransform final : public Transform {
 
   private:
     Rect ParentRect() const;
+    // The rectangle this one has inside a parent of rectangle `parent`.
+    Rect RectIn(Rect parent) const;
+    // Forgets the kept rectangles of this one and every one below.
+    void InvalidateRects();
     Vector2 AnchorReference(Rect parent) const;
     void PlaceAt(Vector3 anchored);
     template <typename Change>
@@ -105,6 +113,8 @@ class RectTransform final : public Transform {
     Vector2 anchorMax_{0.5f, 0.5f};
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100, 100};
+    mutable Rect rect_;
+    mutable bool rectValid_ = false;
     std::vector<std::pair<int, std::function<void()>>> listeners_;
     int nextListener_ = 1;
 };

@@ -244,9 +244,13 @@ void ScrollRect::UpdateScrollbarLayout() {
 void ScrollRect::OnScroll(EventSystems::PointerEventData& data) {
     if (!IsActive())
         return;
+    // Scripts may pass their own pointer data: a wheel that is not a number
+    // moves nothing (a NaN position could never be recovered).
+    Vector2 delta = data.scrollDelta;
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y))
+        return;
     EnsureLayoutHasRebuilt();
     UpdateBounds();
-    Vector2 delta = data.scrollDelta;
     // Wheel deltas go down for a downward scroll; content moves up for it.
     delta.y *= -1;
     if (vertical && !horizontal) {
@@ -263,6 +267,8 @@ void ScrollRect::OnScroll(EventSystems::PointerEventData& data) {
     position = position + delta * ScrollSensitivity();
     if (movementType == MovementType::Clamped)
         position = position + CalculateOffset(position - ContentPosition());
+    if (!std::isfinite(position.x) || !std::isfinite(position.y))
+        return;
     SetContentAnchoredPosition(position);
     UpdateBounds();
     scrolling_ = true;

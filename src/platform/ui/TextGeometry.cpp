@@ -22,7 +22,7 @@ void TextGeometry::Change(const std::function<void(TextSettings&)>& change) {
 }
 
 bool TextGeometry::RebuildIfDirty() {
-    if (!dirty_)
+    if (!dirty())
         return false;
     Rebuild();
     return true;
@@ -33,7 +33,7 @@ void TextGeometry::ForceMeshUpdate() {
 }
 
 TextInfo& TextGeometry::textInfo() {
-    if (dirty_)
+    if (dirty())
         Rebuild();
     return info_;
 }
@@ -41,7 +41,13 @@ TextInfo& TextGeometry::textInfo() {
 void TextGeometry::Rebuild() {
     dirty_ = false;
     ++rebuildCount_;
+    const uint64_t generation = FontAsset::AtlasGeneration();
     TextLayout::Generate(text_, settings_, info_);
+    // The atlas was cleared while this text was laid out: the glyphs it
+    // placed before are gone, so once more on the fresh atlas.
+    if (FontAsset::AtlasGeneration() != generation)
+        TextLayout::Generate(text_, settings_, info_);
+    atlasGeneration_ = FontAsset::AtlasGeneration();
     // A copy: handlers may add or remove handlers.
     const auto handlers = handlers_;
     for (const auto& [token, handler] : handlers) {

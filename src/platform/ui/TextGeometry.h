@@ -35,7 +35,8 @@ class TextGeometry {
     // Changes the settings through `change` and marks the layout dirty.
     void Change(const std::function<void(TextSettings&)>& change);
 
-    bool dirty() const { return dirty_; }
+    // Also when a font atlas was cleared since the last layout.
+    bool dirty() const { return dirty_ || atlasGeneration_ != FontAsset::AtlasGeneration(); }
     void SetDirty() { dirty_ = true; }
     // Lays out again when dirty (then the hook runs); true when it did.
     bool RebuildIfDirty();
@@ -62,6 +63,7 @@ class TextGeometry {
     TextInfo info_;
     bool dirty_ = true;
     int rebuildCount_ = 0;
+    uint64_t atlasGeneration_ = 0;
     std::shared_ptr<Mesh> mesh_;
     std::vector<std::pair<int, PreDrawHandler>> handlers_;
     int nextToken_ = 1;

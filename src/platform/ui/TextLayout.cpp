@@ -352,10 +352,10 @@ void TextLayout::Generate(std::string_view text, const TextSettings& settings, T
                 if (!g) {
                     quad = false;
                 } else {
-                    const GlyphMetrics& m = p.ch->metrics;
+                    // From the bitmap's own pixel-aligned edges, which the atlas holds.
                     const float pad = FontAsset::kAtlasPadding * p.scale;
-                    x0 = pen + m.horizontalBearingX * p.scale - pad;
-                    y1 = line.baseline + m.horizontalBearingY * p.scale + pad;
+                    x0 = pen + static_cast<float>(g->left) * p.scale - pad;
+                    y1 = line.baseline + static_cast<float>(g->top) * p.scale + pad;
                     x1 = x0 + g->width * p.scale;
                     y0 = y1 - g->height * p.scale;
                     const float size = FontAsset::kAtlasSize;

@@ -16,6 +16,7 @@
 #include "resources/bundles/AssetBundleLoaders.h"
 #include "resources/bundles/ResManager.h"
 #include "resources/files/FileTool.h"
+#include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/json/JsonUtilityTool.h"
 #include "resources/loading/SharedLoadingState.h"
 
@@ -54,6 +55,18 @@ void AssetBundleMgr::ResetMapData(std::function<void()> finishCallback) {
 
 void AssetBundleMgr::ReadManifest(std::function<void()> finishCallback) {
     auto& log = Engine::Logger::Instance();
+    // An update whose switch was cut short is finished first, so the archives
+    // and the manifest read here always agree. One that cannot be finished
+    // leaves the installed tree untouched for a later start; this run uses
+    // the packaged resources.
+    if (!HotUpdateApply::RecoverInterruptedApply(UtilTool::AppAssetPath()).ok &&
+        HotUpdateApply::Interrupted(UtilTool::AppAssetPath())) {
+        log.Error(
+            "AssetBundleMgr: an interrupted update cannot be finished; the installed resources are left "
+            "as they are and this run uses the packaged ones");
+        UsePackagedManifest(std::move(finishCallback));
+        return;
+    }
     const std::string installed = InstalledManifestPath();
     if (FileTool::IsExsitFile(installed)) {
         bool readFailed = false;
@@ -64,14 +77,7 @@ void AssetBundleMgr::ReadManifest(std::function<void()> finishCallback) {
             log.Error("AssetBundleMgr: the installed manifest " + installed +
                       " cannot be read; the packaged one is used");
         } else {
-            bool stale = true;
-            try {
-                stale = AppConfig::CompareApkResVersion(AppConfig::apkVersion, data->m_strVersion);
-            } catch (const std::exception&) {
-                log.Warning("AssetBundleMgr: the installed version \"" + data->m_strVersion +
-                            "\" is not a version");
-            }
-            if (!stale) {
+            if (AppConfig::KeepsResVersion(data->m_strVersion)) {
                 mAbdMapData = AbdMapManifest::GetMapManifest(&*data);
                 AppConfig::set_version(mAbdMapData->m_strVersion);
                 if (finishCallback)

@@ -36,6 +36,7 @@ struct DownLoader::Sink {
     int64_t written = 0;
     int64_t flushedFrom = 0;  // bytes already handed to the disk's write-back
     std::string error;
+    bool storage = false;  // the error is the storage's, not the network's
 
     // Large bodies start their write-back as they arrive, so the flush at the
     // end waits only for the tail.
@@ -50,7 +51,8 @@ struct DownLoader::Sink {
             if (done < 0) {
                 if (errno == EINTR)
                     continue;
-                error = errno == ENOSPC ? std::string("Disk full") : std::strerror(errno);
+                storage = true;
+                error = errno == ENOSPC || errno == EDQUOT ? std::string("Disk full") : std::strerror(errno);
                 return false;
             }
             data += done;
@@ -70,10 +72,13 @@ struct DownLoader::Sink {
         if (fd < 0)
             return error.empty();
         bool ok = ::fsync(fd) == 0;
-        if (!ok)
+        if (!ok) {
+            storage = true;
             error = std::strerror(errno);
+        }
         if (::close(fd) != 0 && ok) {
             ok = false;
+            storage = true;
             error = std::strerror(errno);
         }
         fd = -1;
@@ -165,6 +170,8 @@ void DownLoader::SetData(std::string www, std::string local, std::string md5, in
     errorCode = 0;
     NoPopupError = false;
     errorMes.clear();
+    storageFault = false;
+    onDropped = nullptr;
     const MapManagerFields* map = MapManagerFields::Current();
     reqMap = map ? map->mapName : std::string();
 }
@@ -180,6 +187,7 @@ void DownLoader::HttpMainThreadDownLoad(Handler success, Handler failure) {
     failureReported_ = false;
     completed_ = false;
     verifying_ = false;
+    storageFault = false;
     success_ = std::move(success);
     filePoint = 0;
     lastfileLength = 0;
@@ -209,15 +217,13 @@ void DownLoader::HttpMainThreadDownLoad(Handler success, Handler failure) {
             ec = std::error_code(errno, std::generic_category());
     }
     if (ec) {
-        std::string message = ec == std::errc::no_space_on_device ? "Disk full" : ec.message();
-        if (message.find("Disk full") != std::string::npos)
-            DownLoaderMgr::LowDiskSpaceWarning();
-        downState = DownState::Waiting;
-        errorMes = message;
+        // Reported on a later turn, like every other failure: the scheduler's
+        // retry must never run inside the attempt that failed.
+        const bool full = ec == std::errc::no_space_on_device || ec.value() == EDQUOT;
+        errorMes = full ? std::string("Disk full") : "cannot write " + localPath + ": " + ec.message();
+        storageFault = true;
         sink->Drop();
-        failureReported_ = true;
-        if (failCallback)
-            failCallback(self);
+        ReStart();
         return;
     }
     sink_ = sink;
@@ -265,6 +271,7 @@ void DownLoader::OnFinished(const Engine::Http::RequestPtr& req, const Engine::H
     if (sink_) {
         std::lock_guard lock(sink_->mutex);
         sinkError = sink_->error;
+        storageFault = sink_->storage;
         currentLength = std::max(currentLength, sink_->written);
         filePoint = static_cast<int32_t>(std::min<int64_t>(sink_->written, INT32_MAX));
     }
@@ -330,6 +337,7 @@ void DownLoader::CompletionStep() {
     }
     if (!sink->Finish()) {
         errorMes = sink->error;
+        storageFault = true;
         downState = DownState::Waiting;
         Close();
         ReStart();
@@ -341,6 +349,7 @@ void DownLoader::CompletionStep() {
         std::string error;
         if (!Engine::AtomicFile::Commit(sink->temporary, self->localPath, false, &error)) {
             self->errorMes = error;
+            self->storageFault = true;
             self->downState = DownState::Waiting;
             self->Close();
             self->ReStart();
@@ -472,6 +481,7 @@ bool DownLoader::Hide() {
     sucCallback = nullptr;
     failCallback = nullptr;
     success_ = nullptr;
+    onDropped = nullptr;
     return true;
 }
 

@@ -101,6 +101,14 @@ class DownLoader final : public IRegenerant<DownLoader>, public std::enable_shar
     int32_t maxRetryNum = 0;
     std::string reqMap;  // the scene current at SetData
     std::string failMsg;
+    // Set when the attempt failed on the local storage (its folder or file
+    // could not be made or written): the scheduler waits for space instead of
+    // counting a network failure.
+    bool storageFault = false;
+    // Called once when the scheduler gives the job up without completing it
+    // (a 404, the clearing of the queues, a dropped duplicate), with the
+    // reason. Cleared by SetData and by the pool.
+    std::function<void(const std::string& reason)> onDropped;
 
     const std::string& realUrl() const { return http; }
     double speed() const { return averageSpeed; }

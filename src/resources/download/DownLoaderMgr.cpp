@@ -16,6 +16,7 @@
 #include "platform/app/Application.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
+#include "platform/scene/Ref.h"
 #include "platform/time/Time.h"
 #include "resources/bundles/ApkResourceSetting.h"
 #include "resources/files/FileTool.h"
@@ -204,11 +205,51 @@ void DownLoaderMgr::AddDownLoadQueue(const DownLoaderPtr& given) {
 void DownLoaderMgr::ExecuteDownLoader(const DownLoaderPtr& job) {
     if (job->IsUsed() && job->realUrl() != maxWeightUrl) {
         runingTasks.emplace(job->localPath, job);
-        job->HttpMainThreadDownLoad([this](const DownLoaderPtr& done) { OnSuccess(done); },
-                                    [this](const DownLoaderPtr& failed) { OnFailure(failed); });
+        // The scheduler may be gone (a restart) before a late report comes.
+        Engine::Ref<DownLoaderMgr> self(this);
+        job->HttpMainThreadDownLoad(
+            [self](const DownLoaderPtr& done) {
+                if (DownLoaderMgr* live = self.Get())
+                    live->OnSuccess(done);
+            },
+            [self](const DownLoaderPtr& failed) {
+                if (DownLoaderMgr* live = self.Get())
+                    live->OnFailure(failed);
+            });
     } else {
         runingTasks.erase(job->localPath);
+        if (job->IsUsed())
+            Drop(job, "its address is the one set aside");
     }
+}
+
+void DownLoaderMgr::Drop(const DownLoaderPtr& job, const std::string& reason) {
+    auto dropped = std::move(job->onDropped);
+    job->onDropped = nullptr;
+    BackToPool(job);
+    if (dropped)
+        dropped(reason);
+}
+
+void DownLoaderMgr::OnStorageFault(const DownLoaderPtr& job) {
+    // Not the network's fault: the job is neither counted as failed nor shown
+    // as "Connect failed"; it waits, one attempt per retry interval, until the
+    // storage takes it.
+    if (!storageFaultLogged_) {
+        storageFaultLogged_ = true;
+        Engine::Logger::Instance().Warning("storage: a download cannot be written (" + job->errorMes +
+                                           "); it waits until there is room");
+    }
+    if (job->errorMes == "Disk full")
+        LowDiskSpaceWarning();
+    else
+        DiskTool::UnwritableStorageWarning();
+    job->storageFault = false;
+    job->errorMes.clear();
+    const MapManagerFields* map = MapManagerFields::Current();
+    const std::string scene = map ? map->mapName : std::string();
+    (job->mapName() == scene ? failedTasks : lowTasks).push_back(job);
+    AddDownLoadQueue();
 }
 
 void DownLoaderMgr::SendEvent(const std::string& name, const std::vector<std::string>& fields) {
@@ -223,6 +264,7 @@ void DownLoaderMgr::SendEvent(const std::string& name, const std::vector<std::st
 
 void DownLoaderMgr::OnSuccess(const DownLoaderPtr& job) {
     normalDownload = true;
+    storageFaultLogged_ = false;
     historyTasks.emplace(job->localPath, 1);
     runingTasks.erase(job->localPath);
     char speed[64];
@@ -247,15 +289,24 @@ void DownLoaderMgr::OnFailure(const DownLoaderPtr& job) {
         AddDownLoadQueue();
         return;
     }
-    job->failNum = static_cast<uint8_t>(job->failNum + 1);
-    if ((job->IsAborted() && !job->forever) || Engine::Application::IsQuitting()) {
+    if (Engine::Application::IsQuitting()) {
         BackToPool(job);
         AddDownLoadQueue();
         return;
     }
-    if (job->errorCode == 404) {
+    if (job->storageFault) {
+        OnStorageFault(job);
+        return;
+    }
+    job->failNum = static_cast<uint8_t>(job->failNum + 1);
+    if ((job->IsAborted() && !job->forever) || job->errorCode == 404) {
+        const std::string reason = job->errorCode == 404 ? "not found (404)" : "cancelled";
+        auto dropped = std::move(job->onDropped);
+        job->onDropped = nullptr;
         BackToPool(job);
         AddDownLoadQueue();
+        if (dropped)
+            dropped(reason);
         return;
     }
     const std::string count = std::to_string(job->failNum);
@@ -488,7 +539,8 @@ void DownLoaderMgr::UpdateDownloadSpeed() {
 }
 
 void DownLoaderMgr::LowDiskSpaceWarning() {
-    Engine::Logger::Instance().Warning("storage full: a download could not create its folder");
+    if (!DiskTool::isShow)
+        Engine::Logger::Instance().Warning("storage full: a download cannot be written");
     DiskTool::LowDiskSpaceWarning();
 }
 

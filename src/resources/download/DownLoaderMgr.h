@@ -108,6 +108,9 @@ class DownLoaderMgr final : public Engine::Component, public DownLoaderMgrFields
     void OnSuccess(const DownLoaderPtr& job);
     void OnFailure(const DownLoaderPtr& job);
     void RetryDownload(const DownLoaderPtr& job, bool withFeedback);
+    void OnStorageFault(const DownLoaderPtr& job);
+    // Gives the job back to the pool and tells its owner (onDropped).
+    void Drop(const DownLoaderPtr& job, const std::string& reason);
     void Wait(const DownLoaderPtr& job);
     void BackToPool(const DownLoaderPtr& job);
     void SendEvent(const std::string& name, const std::vector<std::string>& fields);
@@ -118,6 +121,7 @@ class DownLoaderMgr final : public Engine::Component, public DownLoaderMgrFields
     std::map<std::string, DownLoaderPtr> runingTasks;
     float checkTime = 0;
     float currentTime = 0;
+    bool storageFaultLogged_ = false;  // until the next success
 };
 
 }  // namespace TesselFrameWork

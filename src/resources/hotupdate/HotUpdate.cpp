@@ -154,6 +154,12 @@ void HotUpdate::Initialize(std::function<void()> callback, const std::string& do
     } catch (const std::exception&) {
         Engine::Logger::Instance().Warning("hot update: \"" + version + "\" is not a version");
     }
+    if (differs && !AppConfig::KeepsResVersion(hotUpdateVersion)) {
+        // Installed, it would be deleted again by the archive manager's next read.
+        Engine::Logger::Instance().Warning("hot update: " + hotUpdateVersion +
+                                           " does not suit this app; the installed resources are used");
+        differs = false;
+    }
     if (differs)
         DownHttpOutput();
     else
@@ -162,31 +168,35 @@ void HotUpdate::Initialize(std::function<void()> callback, const std::string& do
 
 void HotUpdate::DownHttpOutput() {
     const std::string staged = StagedPath(GetOutPutTxtName());
-    if (FileTool::IsExsitFile(staged)) {
+    if (FileTool::IsExsitFile(staged))
         localOutput = HotUpdateApply::ReadManifestFile(staged);
-        if (localOutput) {
-            bool differs = true;
-            try {
-                differs = AppConfig::CompareResVersion(hotUpdateVersion, localOutput->m_strVersion, false);
-            } catch (const std::exception&) {
-            }
-            if (!differs) {
-                // Staged completely by an earlier run: applied without any download.
-                Engine::Logger::Instance().Info("hot update: applying the staged resources " +
-                                                localOutput->m_strVersion);
-                httpOutput = localOutput;
-                FinishHotUpdate(true);
-                return;
-            }
+    if (localOutput) {
+        bool differs = true;
+        try {
+            differs = AppConfig::CompareResVersion(hotUpdateVersion, localOutput->m_strVersion, false);
+        } catch (const std::exception&) {
+        }
+        if (differs) {
             ManifestStep();
             return;
         }
-    } else {
-        localOutput = HotUpdateApply::ReadManifestFile(InstalledPath(GetOutPutTxtName()));
-        if (localOutput) {
-            ManifestStep();
+        if (HotUpdateApply::StagedComplete(appAssetPath, *localOutput)) {
+            // Staged completely by an earlier run: applied without any download.
+            Engine::Logger::Instance().Info("hot update: applying the staged resources " +
+                                            localOutput->m_strVersion);
+            httpOutput = localOutput;
+            FinishHotUpdate(true);
             return;
         }
+        // What is missing is worked out against the installed resources.
+        Engine::Logger::Instance().Warning("hot update: the staged resources " + localOutput->m_strVersion +
+                                           " are incomplete; the missing archives are downloaded");
+        localOutput.reset();
+    }
+    localOutput = HotUpdateApply::ReadManifestFile(InstalledPath(GetOutPutTxtName()));
+    if (localOutput) {
+        ManifestStep();
+        return;
     }
     const std::string packaged =
         UtilTool::AppStreamingAssetsPath() + UtilTool::AppPlatform() + "/" + GetOutPutTxtName();
@@ -246,7 +256,27 @@ void HotUpdate::ManifestStep() {
                 live->OnTargetManifest();
         },
         true, [local, md5](int64_t length) { DownLoaderMgr::WriteMd5(local, md5, length); }, RetryLimit());
+    job->onDropped = [self](const std::string& reason) {
+        if (HotUpdate* live = self.Get())
+            live->Abandon("the manifest of " + live->hotUpdateVersion + " cannot be downloaded (" + reason +
+                          ")");
+    };
     downloads->AddDownLoadQueue(job);
+}
+
+void HotUpdate::Abandon(const std::string& why) {
+    if (finished_)
+        return;
+    Engine::Logger::Instance().Error("hot update: " + why +
+                                     "; nothing is updated, the installed resources are used");
+    // Jobs still running finish into the staging tree for a later update; this
+    // one no longer waits for them.
+    for (const auto& [path, job] : downloaderList)
+        job->onDropped = nullptr;
+    downloaderList.clear();
+    written_.clear();
+    httpOutput.reset();
+    FinishHotUpdate(true);
 }
 
 void HotUpdate::OnTargetManifest() {
@@ -307,6 +337,11 @@ bool HotUpdate::IsNeedDownLoad(AbdGroupData& groupData, const std::string& abNam
         candidate = old.IsDamage();
     }
     const std::string relative = GetDownloadFilePath(group, abName);
+    // An archive the packaged copy cannot stand in for and that is not
+    // installed is fetched whatever the base manifest says.
+    if (!candidate && abData.m_resVersion != AppConfig::apkVersion &&
+        !FileTool::IsExsitFile(Slashes(InstalledPath(relative))))
+        candidate = true;
     const std::string local = StagedPath(relative);
     const std::string md5 = Lower(abData.m_damageMD5);
     bool need = false;
@@ -343,6 +378,11 @@ bool HotUpdate::IsNeedDownLoad(AbdGroupData& groupData, const std::string& abNam
             }
         },
         RetryLimit());
+    job->onDropped = [self, relative](const std::string& reason) {
+        if (HotUpdate* live = self.Get())
+            live->Abandon("the archive " + relative + " of " + live->hotUpdateVersion +
+                          " cannot be downloaded (" + reason + ")");
+    };
     downloaderList[local] = job;
     written_[local] = 0;
     totalBytes_ += std::max<int64_t>(0, abData.m_size);
@@ -432,6 +472,8 @@ void HotUpdate::FinishHotUpdate(bool write) {
             // for the next start.
             Engine::Logger::Instance().Error("hot update: " + httpOutput->m_strVersion +
                                              " was not installed; the next start tries again");
+            if (result.storageFull)
+                DownLoaderMgr::LowDiskSpaceWarning();
         }
     } else {
         AppConfig::set_version(httpOutput->m_strVersion);

@@ -90,6 +90,8 @@ class HotUpdate : public Engine::Component {
   private:
     void ManifestStep();
     void OnTargetManifest();
+    // Ends the update without changes (a job it waits for was dropped).
+    void Abandon(const std::string& why);
     void OnArchiveDone(const std::string& group, const std::string& abName, const std::string& localPath,
                        const std::string& md5, bool now);
     void Continue();

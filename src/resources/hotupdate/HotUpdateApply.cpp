@@ -1,13 +1,17 @@
 #include "resources/hotupdate/HotUpdateApply.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 
+#include "core/config/AppConfig.h"
 #include "core/config/ConfigSetting.h"
 #include "core/paths/SafePath.h"
 #include "core/util/AtomicFile.h"
@@ -113,6 +117,45 @@ bool SyncFile(const fs::path& path) {
     return ok;
 }
 
+// The names the updater keeps for its own files beside the groups and the
+// archives: a group or archive of that name would collide with them.
+bool IsReservedName(std::string_view name) {
+    return name == ConfigSetting::OUTPUT_TXT || name == ConfigSetting::SERVER_OUTPUT_TXT ||
+           name == ConfigSetting::HISTORY_DOWNLOAD_TXT || EndsWith(name, "_md5.txt") ||
+           EndsWith(name, HotUpdateApply::kPendingSuffix) || AtomicFile::IsTemporaryName(name);
+}
+
+// Why the entry's file is not ready to install: its staged copy when there is
+// one, else its installed copy; empty when it matches (or, not staged, needs
+// nothing installed: no members, or the packaged copy serves).
+std::string EntryFault(const Tree& tree, const std::string& group, const TesselAssetBundle::AbdData& entry) {
+    std::error_code ec;
+    const fs::path rel = fs::path(UtilTool::AppPlatform()) / group / entry.m_strABName;
+    fs::path file = tree.staging / rel;
+    if (!fs::is_regular_file(file, ec)) {
+        if (entry.lisABMembersData.empty() || entry.m_resVersion == AppConfig::apkVersion)
+            return {};
+        file = tree.installed / rel;
+        if (!fs::is_regular_file(file, ec))
+            return "is neither staged nor installed";
+    }
+    const HashResult digest = MD5Tool::md5file(file);
+    if (!digest.ok())
+        return "cannot be read: " + digest.error;
+    return digest.value == Lower(entry.m_damageMD5) ? std::string() : "does not match its MD5";
+}
+
+// Bytes free for this process under `folder` (or its nearest existing parent).
+uint64_t FreeBytes(fs::path folder) {
+    std::error_code ec;
+    while (!folder.empty() && !fs::exists(folder, ec) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    struct statvfs disk {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &disk) != 0)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+}
+
 HotUpdateApply::Result Fail(std::string error, bool committed = false) {
     HotUpdateApply::Result result;
     result.error = std::move(error);
@@ -138,14 +181,14 @@ std::vector<std::string> HotUpdateApply::RefuseUnsafeNames(AbdMapData& manifest)
     std::vector<std::string> refused;
     auto& groups = manifest.lisGroupDatas;
     for (auto g = groups.begin(); g != groups.end();) {
-        if (!IsSafeName(g->m_strGroupName)) {
+        if (!IsSafeName(g->m_strGroupName) || IsReservedName(g->m_strGroupName)) {
             refused.push_back(g->m_strGroupName);
             g = groups.erase(g);
             continue;
         }
         auto& entries = g->lisAbDatas;
         for (auto e = entries.begin(); e != entries.end();) {
-            if (!IsSafeName(e->m_strABName)) {
+            if (!IsSafeName(e->m_strABName) || IsReservedName(e->m_strABName)) {
                 refused.push_back(g->m_strGroupName + "/" + e->m_strABName);
                 e = entries.erase(e);
             } else {
@@ -157,13 +200,32 @@ std::vector<std::string> HotUpdateApply::RefuseUnsafeNames(AbdMapData& manifest)
     return refused;
 }
 
+std::optional<std::string> HotUpdateApply::FirstDuplicate(const AbdMapData& manifest) {
+    std::set<std::string> groups;
+    for (const auto& group : manifest.lisGroupDatas) {
+        if (!groups.insert(group.m_strGroupName).second)
+            return group.m_strGroupName;
+        std::set<std::string> archives;
+        for (const auto& entry : group.lisAbDatas)
+            if (!archives.insert(entry.m_strABName).second)
+                return group.m_strGroupName + "/" + entry.m_strABName;
+    }
+    return std::nullopt;
+}
+
 std::optional<AbdMapData> HotUpdateApply::ReadManifest(std::string_view text, const std::string& what) {
     std::optional<AbdMapData> manifest = JsonUtilityTool::ToJson<AbdMapData>(text);
     if (!manifest)
         return std::nullopt;
+    if (const auto twice = FirstDuplicate(*manifest)) {
+        Engine::Logger::Instance().Error("hot update: " + what + " names \"" + *twice +
+                                         "\" twice; the manifest is refused");
+        return std::nullopt;
+    }
     for (const std::string& name : RefuseUnsafeNames(*manifest))
-        Engine::Logger::Instance().Error("hot update: " + what + " names \"" + name +
-                                         "\", which is not a plain name; it is refused");
+        Engine::Logger::Instance().Error(
+            "hot update: " + what + " names \"" + name +
+            "\", which is not a plain name or is one the updater keeps; it is refused");
     return manifest;
 }
 
@@ -192,24 +254,25 @@ HotUpdateApply::Result HotUpdateApply::Apply(const fs::path& dataRoot, const Abd
         return Fail("cannot stage the manifest of " + target.m_strVersion + ": " + error, resuming);
     Reached(Step::Staged);
 
-    // Verify: every staged archive the manifest lists is the archive it names.
+    // Verify: every archive the manifest lists is there as the archive it
+    // names (staged, or installed when it is not staged).
     for (const auto& group : target.lisGroupDatas) {
         for (const auto& entry : group.lisAbDatas) {
-            const fs::path file = tree.StagedPlatform() / group.m_strGroupName / entry.m_strABName;
-            if (!fs::is_regular_file(file, ec))
-                continue;
-            const HashResult digest = MD5Tool::md5file(file);
-            if (digest.ok() && digest.value == Lower(entry.m_damageMD5))
+            const std::string fault = EntryFault(tree, group.m_strGroupName, entry);
+            if (fault.empty())
                 continue;
             // A damaged staged archive is fetched again by the next hot update.
+            const fs::path file = tree.StagedPlatform() / group.m_strGroupName / entry.m_strABName;
             fs::remove(file, ec);
             fs::remove(DownLoaderMgr::GetMd5Path(file.string()), ec);
-            fs::remove(tree.StagedManifest(), ec);
-            if (resuming)
-                fs::remove(tree.journal, ec);
-            return Fail("the staged archive " + group.m_strGroupName + "/" + entry.m_strABName +
-                        (digest.ok() ? " does not match its MD5" : " cannot be read: " + digest.error) +
-                        "; it is downloaded again");
+            // With the switch committed the journal and the staged manifest
+            // stay: installed files may be half switched, and the next start
+            // must still finish the switch once the archive is there again.
+            if (!resuming)
+                fs::remove(tree.StagedManifest(), ec);
+            return Fail("the archive " + group.m_strGroupName + "/" + entry.m_strABName + " " + fault +
+                            "; it is downloaded again",
+                        resuming);
         }
     }
     Reached(Step::Verified);
@@ -224,6 +287,18 @@ HotUpdateApply::Result HotUpdateApply::Apply(const fs::path& dataRoot, const Abd
     }
     if (ec)
         return Fail("cannot list the staging tree: " + ec.message(), resuming);
+    // The copies need room beside the installed files: without it nothing is
+    // copied (a full disk is the storage's fault, not a broken file).
+    uint64_t needed = 0;
+    for (const fs::path& rel : files)
+        needed += fs::file_size(tree.staging / rel, ec);
+    if (needed > FreeBytes(tree.installed)) {
+        Result full = Fail("not enough free storage to install " + target.m_strVersion + " (" +
+                               std::to_string(needed) + " bytes); the installed resources stay as they are",
+                           resuming);
+        full.storageFull = true;
+        return full;
+    }
     std::vector<fs::path> pending;
     for (const fs::path& rel : files) {
         const fs::path copy = tree.installed / (rel.string() + kPendingSuffix);
@@ -238,9 +313,15 @@ HotUpdateApply::Result HotUpdateApply::Apply(const fs::path& dataRoot, const Abd
             fs::remove(copy, ignored);
             for (const fs::path& made : pending)
                 fs::remove(made, ignored);
-            return Fail("cannot copy " + rel.generic_string() + " into " + tree.installed.string() + ": " +
-                            cause + "; the installed resources stay as they are",
-                        resuming);
+            // The library's copy reports a full disk as an I/O error: the free space tells.
+            const bool full = ec == std::errc::no_space_on_device ||
+                              FreeBytes(tree.installed) < fs::file_size(tree.staging / rel, ignored);
+            Result failed = Fail("cannot copy " + rel.generic_string() + " into " + tree.installed.string() +
+                                     ": " + (full ? std::string("storage full") : cause) +
+                                     "; the installed resources stay as they are",
+                                 resuming);
+            failed.storageFull = full;
+            return failed;
         }
         pending.push_back(copy);
         if (pending.size() == 1)
@@ -257,7 +338,9 @@ HotUpdateApply::Result HotUpdateApply::Apply(const fs::path& dataRoot, const Abd
     }
     Reached(Step::Journal);
 
+    std::set<fs::path> renamedInto;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        renamedInto.insert((tree.installed / files[i]).parent_path());
         fs::rename(pending[i], tree.installed / files[i], ec);
         if (ec)
             return Fail("cannot move " + files[i].generic_string() + " into place: " + ec.message() +
@@ -266,6 +349,10 @@ HotUpdateApply::Result HotUpdateApply::Apply(const fs::path& dataRoot, const Abd
         if (i == 0)
             Reached(Step::SwitchStarted);
     }
+    // Every folder that received a rename reaches the disk before the
+    // manifest names the new files and the journal goes.
+    for (const fs::path& folder : renamedInto)
+        AtomicFile::SyncFolder(folder);
     AtomicFile::SyncFolder(tree.installed);
     Reached(Step::Switched);
 
@@ -283,6 +370,20 @@ HotUpdateApply::Result HotUpdateApply::Apply(const fs::path& dataRoot, const Abd
     result.ok = true;
     result.committed = true;
     return result;
+}
+
+bool HotUpdateApply::StagedComplete(const fs::path& dataRoot, const AbdMapData& target) {
+    const Tree tree(dataRoot);
+    for (const auto& group : target.lisGroupDatas)
+        for (const auto& entry : group.lisAbDatas)
+            if (!EntryFault(tree, group.m_strGroupName, entry).empty())
+                return false;
+    return true;
+}
+
+bool HotUpdateApply::Interrupted(const fs::path& dataRoot) {
+    std::error_code ec;
+    return fs::exists(Tree(dataRoot).journal, ec);
 }
 
 HotUpdateApply::Result HotUpdateApply::RecoverInterruptedApply(const fs::path& dataRoot) {
@@ -306,6 +407,7 @@ HotUpdateApply::Result HotUpdateApply::RecoverInterruptedApply(const fs::path& d
     }
     const auto staged = ReadManifestFile(tree.StagedManifest());
     if (!staged) {
+        RemovePending(tree.installed);
         fs::remove(tree.journal, ec);
         return Fail("an interrupted update has no staged manifest; it is dropped");
     }

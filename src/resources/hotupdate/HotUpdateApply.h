@@ -39,6 +39,8 @@ class HotUpdateApply {
         // The journal was written: the switch is committed and a later start
         // finishes it when this one could not.
         bool committed = false;
+        // It failed for want of storage.
+        bool storageFull = false;
         std::string error;
     };
 
@@ -55,8 +57,8 @@ class HotUpdateApply {
         JournalGone = 9,    // the journal removed
         Cleaned = 10,       // the staging tree removed
     };
-    // Called at every step; the client's --hot-update-stop-at and the
-    // environment value TESSEL_HOTUPDATE_STOP_AT stop the process there (_exit 86).
+    // Called at every step; the environment value TESSEL_HOTUPDATE_STOP_AT
+    // stops the process there (_exit 86).
     static void SetStepProbe(std::function<void(Step)> probe);
     static constexpr int kStopExitCode = 86;
 
@@ -68,14 +70,26 @@ class HotUpdateApply {
     // tree whose version is already installed). Ok when there was nothing to do.
     static Result RecoverInterruptedApply(const std::filesystem::path& dataRoot);
 
+    // Whether every archive `target` lists is there to install as it names it:
+    // its staged copy, else its installed copy (packaged-version entries and
+    // entries without members need neither).
+    static bool StagedComplete(const std::filesystem::path& dataRoot,
+                               const TesselAssetBundle::AbdMapData& target);
+    // Whether a committed switch waits to be finished (a journal is there).
+    static bool Interrupted(const std::filesystem::path& dataRoot);
+
     // Whether `name` is one plain file or folder name (no separator, not "."
     // or "..", no NUL, not absolute).
     static bool IsSafeName(std::string_view name);
-    // Drops the groups and archives with names that are not safe; returns the
-    // refused "group/archive" texts.
+    // Drops the groups and archives with names that are not safe or that the
+    // updater keeps for its own files ("output.txt", "server_output.txt",
+    // side files, pending copies, temporaries); returns the refused
+    // "group/archive" texts.
     static std::vector<std::string> RefuseUnsafeNames(TesselAssetBundle::AbdMapData& manifest);
+    // The first group or "group/archive" named twice, if any.
+    static std::optional<std::string> FirstDuplicate(const TesselAssetBundle::AbdMapData& manifest);
     // A manifest text read with the unsafe names refused (logged); none when it
-    // does not parse.
+    // does not parse or names a group or an archive twice (logged).
     static std::optional<TesselAssetBundle::AbdMapData> ReadManifest(std::string_view text,
                                                                      const std::string& what);
     // The manifest file at `path`, read as ReadManifest does; none when absent.

@@ -80,9 +80,6 @@ void InstallResourcesIntoRoot() {
     // The root's resource start: the manifest is read (and the resource
     // version set) before the start-up flow runs.
     GameCenter::ResourceStarter() = [](GameCenter& root, std::function<void()> done) {
-        // An update whose switch was cut short is finished before the
-        // manifest is read, so the archives and the manifest always agree.
-        HotUpdateApply::RecoverInterruptedApply(UtilTool::AppAssetPath());
         DownLoaderMgr::OfRoot();
         if (root.mResManager)
             root.mResManager->Init(std::move(done));

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -48,7 +49,52 @@ struct Entry {
     zip_uint64_t index = 0;
     std::string relative;  // normalised, "/"-separated
     bool directory = false;
+    zip_uint64_t size = 0;  // the uncompressed size it declares
 };
+
+// What one unpack wrote, removed again when it stops.
+struct Written {
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;  // made by it, outermost first
+    void Undo() const {
+        std::error_code ec;
+        for (const fs::path& file : files)
+            fs::remove(file, ec);
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            fs::remove(*it, ec);  // only when empty
+    }
+};
+
+// Makes `folder` and its missing parents, noting what it made.
+bool MakeFolders(const fs::path& folder, Written& written, std::error_code& ec) {
+    std::vector<fs::path> missing;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at, ec); at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path())
+            break;
+    }
+    fs::create_directories(folder, ec);
+    if (ec)
+        return false;
+    written.folders.insert(written.folders.end(), missing.rbegin(), missing.rend());
+    return true;
+}
+
+// The bytes an unpack into `folder` may declare: the fixed bound, and no
+// more than the storage has free (less a reserve for everything else).
+zip_uint64_t UnpackBound(const std::string& folder) {
+    zip_uint64_t bound = ZipTool::kMaxUnpackBytes;
+    fs::path at = folder;
+    std::error_code ec;
+    while (!at.empty() && !fs::exists(at, ec) && at != at.parent_path())
+        at = at.parent_path();
+    struct statvfs disk {};
+    if (!at.empty() && ::statvfs(at.c_str(), &disk) == 0) {
+        const zip_uint64_t free = static_cast<zip_uint64_t>(disk.f_bavail) * disk.f_frsize;
+        bound = std::min(bound, free > ZipTool::kFreeReserve ? free - ZipTool::kFreeReserve : 0);
+    }
+    return bound;
+}
 
 bool IsLink(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
@@ -58,10 +104,14 @@ bool IsLink(zip_t* archive, zip_uint64_t index) {
     return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-bool CheckEntries(zip_t* archive, std::vector<Entry>& entries) {
+bool CheckEntries(zip_t* archive, std::vector<Entry>& entries, zip_uint64_t bound) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0)
         return Fail("cannot read the zip's entries");
+    if (static_cast<zip_uint64_t>(count) > ZipTool::kMaxEntries)
+        return Fail("the zip has " + std::to_string(count) + " entries, more than " +
+                    std::to_string(ZipTool::kMaxEntries));
+    zip_uint64_t total = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         const char* rawName = zip_get_name(archive, i, ZIP_FL_ENC_GUESS);
         if (!rawName)
@@ -78,14 +128,21 @@ bool CheckEntries(zip_t* archive, std::vector<Entry>& entries) {
             continue;
         if (IsLink(archive, i))
             return Fail("entry \"" + name + "\" refused: a link");
-        entries.push_back({i, relative.text, directory});
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return Fail("entry \"" + name + "\" has no size");
+        total += stat.size;
+        if (stat.size > bound || total > bound)
+            return Fail("the zip declares more than " + std::to_string(bound) + " bytes");
+        entries.push_back({i, relative.text, directory, stat.size});
     }
     return true;
 }
 
-bool WriteEntry(zip_t* archive, const Entry& entry, const fs::path& target) {
+bool WriteEntry(zip_t* archive, const Entry& entry, const fs::path& target, Written& written) {
     std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
+    MakeFolders(target.parent_path(), written, ec);
     if (ec)
         return Fail("cannot make the folder of " + target.string() + ": " + ec.message());
     if (fs::is_directory(fs::symlink_status(target, ec)))
@@ -98,9 +155,11 @@ bool WriteEntry(zip_t* archive, const Entry& entry, const fs::path& target) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return Fail("cannot write " + target.string() + ": " + std::strerror(errno));
+    written.files.push_back(target);
     char block[ZipTool::BLOCK];
     bool ok = true;
     std::string error;
+    zip_uint64_t count = 0;
     while (ok) {
         const zip_int64_t got = zip_fread(in.get(), block, sizeof(block));
         if (got < 0) {
@@ -110,6 +169,12 @@ bool WriteEntry(zip_t* archive, const Entry& entry, const fs::path& target) {
         }
         if (got == 0)
             break;
+        count += static_cast<zip_uint64_t>(got);
+        if (count > entry.size) {
+            error = "entry \"" + entry.relative + "\" is larger than it declares";
+            ok = false;
+            break;
+        }
         const char* data = block;
         std::size_t left = static_cast<std::size_t>(got);
         while (left > 0) {
@@ -138,24 +203,30 @@ bool UnpackArchive(zip_t* archive, const std::string& unzipPath, const std::stri
     if (!password.empty() && zip_set_default_password(archive, password.c_str()) != 0)
         return Fail("cannot set the password");
     std::vector<Entry> entries;
-    if (!CheckEntries(archive, entries))
+    if (!CheckEntries(archive, entries, UnpackBound(unzipPath)))
         return false;
+    // A stop anywhere removes what this unpack wrote.
+    Written written;
+    auto stop = [&written](std::string text) {
+        written.Undo();
+        return Fail(std::move(text));
+    };
     for (const Entry& entry : entries) {
         if (entry.directory) {
             // The folder is made below the resolved parent, then checked itself.
             std::error_code ec;
-            fs::create_directories(fs::path(unzipPath) / entry.relative, ec);
+            MakeFolders(fs::path(unzipPath) / entry.relative, written, ec);
             ResolvedPath resolved = SafePath::ResolveUnder(unzipPath, entry.relative);
             if (ec || !resolved)
-                return Fail("entry \"" + entry.relative + "\" refused: " +
+                return stop("entry \"" + entry.relative + "\" refused: " +
                             (ec ? ec.message() : std::string(PathErrorText(resolved.error))));
             continue;
         }
         ResolvedPath resolved = SafePath::ResolveUnder(unzipPath, entry.relative);
         if (!resolved)
-            return Fail("entry \"" + entry.relative + "\" refused: " + PathErrorText(resolved.error));
-        if (!WriteEntry(archive, entry, resolved.path))
-            return false;
+            return stop("entry \"" + entry.relative + "\" refused: " + PathErrorText(resolved.error));
+        if (!WriteEntry(archive, entry, resolved.path, written))
+            return stop(tLastError);
     }
     return true;
 }

@@ -34,6 +34,13 @@ class ZipTool {
 
     static constexpr const char* LIST_FILE = "__list.json";
     static constexpr std::size_t BLOCK = 10240;
+    // Bounds of one unpack, checked before anything is written: entries, and
+    // the uncompressed bytes the entries declare (also no more than the
+    // storage has free, less kFreeReserve). An entry that turns out larger
+    // than it declares stops the unpack; a stopped unpack removes what it wrote.
+    static constexpr std::size_t kMaxEntries = 20000;
+    static constexpr uint64_t kMaxUnpackBytes = 256ull << 20;
+    static constexpr uint64_t kFreeReserve = 16ull << 20;
 
     // The marker's path: unZipPath + "/" + md5 + "md5.txt".
     static std::string MarkerPath(const std::string& unZipPath, const std::string& md5);
@@ -53,7 +60,8 @@ class ZipTool {
 
     // Unpacks the file into the folder (made when missing). False on any
     // failure: a missing or corrupt file, an entry that would land outside
-    // the folder, a link entry, a wrong password, a write error.
+    // the folder, a link entry, a wrong password, a write error, a pack over
+    // the bounds above.
     static bool UnZip(const std::string& fileToUnZip, const std::string& ziperFolder,
                       const std::string& address = "", const std::string& password = "",
                       const FailCallback& failBack = {});

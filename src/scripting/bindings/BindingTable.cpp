@@ -29,6 +29,8 @@ const BindingModule& Tree() {
                                    &Engine_Tweening_LoopTypeWrap::Register,
                                },
                                {}},
+                 BindingModule{"EventSystems", {&Engine_EventSystemsWrap::Register}, {}},
+                 BindingModule{"Events", {}, {}},
                  // Callback constructors in the class tables.
                  BindingModule{"Camera", {}, {}}, BindingModule{"RectTransform", {}, {}}}},
             BindingModule{
@@ -90,8 +92,14 @@ const BindingModule& Tree() {
                     &TesselFrameWork_MonoObjectPathWrap::Register,
                     &TesselFrameWork_LanguageManagerWrap::Register,
                     &TesselFrameWork_Singleton_TesselFrameWork_LanguageManagerWrap::Register,
+                    &TesselFrameWork_ViewManagerWrap::Register,
+                    &TesselFrameWork_ViewStateWrap::Register,
                 },
-                {}},
+                {BindingModule{"View",
+                               {&TesselFrameWork_View_ViewComponentWrap::Register,
+                                &TesselFrameWork_View_ViewMonoWrap::Register},
+                               {}},
+                 BindingModule{"TesselEvent", {&TesselFrameWork_TesselEvent_TriggersWrap::Register}, {}}}},
             BindingModule{"System", {}, {}},
         }};
     return tree;

@@ -52,6 +52,8 @@ void EngineCameraWrap::Register(lua_State* L) {
         .Function<&Camera::ViewportToWorldPoint>("ViewportToWorldPoint")
         .Function<&Camera::ScreenToViewportPoint>("ScreenToViewportPoint")
         .Function<&Camera::ViewportToScreenPoint>("ViewportToScreenPoint")
+        .Function<&Camera::ScreenPointToRay>("ScreenPointToRay")
+        .Function<&Camera::ViewportPointToRay>("ViewportPointToRay")
         .Function<&Camera::Render>("Render")
         .Var<&Camera::orthographic, &Camera::SetOrthographic>("orthographic")
         .Var<&Camera::orthographicSize, &Camera::SetOrthographicSize>("orthographicSize")
@@ -67,6 +69,8 @@ void EngineCameraWrap::Register(lua_State* L) {
         .Var<&Camera::backgroundColor, &Camera::SetBackgroundColor>("backgroundColor")
         .Var<&Camera::cullingMask, &Camera::SetCullingMask>("cullingMask")
         .Var<&Camera::depth, &Camera::SetDepth>("depth")
+        .Var<&Camera::rect, &Camera::SetRect>("rect")
+        .Var<&Camera::pixelRect, &Camera::SetPixelRect>("pixelRect")
         .ReadOnly<&Camera::pixelWidth>("pixelWidth")
         .ReadOnly<&Camera::pixelHeight>("pixelHeight")
         .Var<&Camera::targetTexture, &Camera::SetTargetTexture>("targetTexture")
@@ -83,6 +87,10 @@ void EngineCameraWrap::Register(lua_State* L) {
         .Function<&X::SetWorldToViewportPoint, OutArg(4) | OutArg(5) | OutArg(6)>("SetWorldToViewportPoint")
         .Function<&X::SetLensShift>("SetLensShift")
         .Function<&X::GetLensShift, OutArg(1) | OutArg(2)>("GetLensShift");
+    // Camera.Ray, inside the class table: what the ray functions give (a value).
+    ModuleScope inside(L, "Camera");
+    ClassBinder<Engine::Ray>(L, "Ray").Var<&Engine::Ray::origin>("origin").Var<&Engine::Ray::direction>(
+        "direction");
 }
 
 }  // namespace TesselFrameWork

@@ -2,6 +2,8 @@
 // that scripts use (anchors, pivot, sizes, positions, offsets, sizing from an
 // edge or along an axis, forced update), then the framework's extension
 // methods. Its axis and edge enumerations live in its class table.
+#include <vector>
+
 #include "core/extensions/EngineExtensions.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/ui/RectTransform.h"
@@ -18,6 +20,23 @@ RectTransform* NewRectTransform() {
     return RectTransform::CreateObject("New RectTransform");
 }
 
+// The four corners (lower-left, upper-left, upper-right, lower-right) into the
+// script's array of four (the filled array comes back after the call).
+void Corners(const RectTransform& rect, bool world, std::vector<Engine::Vector3>& out) {
+    Engine::Vector3 corners[4];
+    if (world)
+        rect.GetWorldCorners(corners);
+    else
+        rect.GetLocalCorners(corners);
+    out.assign(corners, corners + 4);
+}
+void GetWorldCorners(RectTransform* rect, std::vector<Engine::Vector3>& corners) {
+    Corners(*rect, true, corners);
+}
+void GetLocalCorners(RectTransform* rect, std::vector<Engine::Vector3>& corners) {
+    Corners(*rect, false, corners);
+}
+
 }  // namespace
 
 void EngineRectTransformWrap::Register(lua_State* L) {
@@ -30,6 +49,9 @@ void EngineRectTransformWrap::Register(lua_State* L) {
         .Function<&RectTransform::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
         .Function<&RectTransform::SetInsetAndSizeFromParentEdge>("SetInsetAndSizeFromParentEdge")
         .Function<&RectTransform::ForceUpdateRectTransforms>("ForceUpdateRectTransforms")
+        .Function<&GetWorldCorners>("GetWorldCorners")
+        .Function<&GetLocalCorners>("GetLocalCorners")
+        .ReadOnly<&RectTransform::rect>("rect")
         .Var<&RectTransform::anchorMin, &RectTransform::SetAnchorMin>("anchorMin")
         .Var<&RectTransform::anchorMax, &RectTransform::SetAnchorMax>("anchorMax")
         .Var<&RectTransform::pivot, &RectTransform::SetPivot>("pivot")

@@ -22,7 +22,11 @@ void Engine_ObjectsWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     ClassBinder<Engine::Object>(L, "Object").ReadOnly<&Engine::Object::Name>("name");
     ClassBinder<Engine::GameObject, Engine::Object>(L, "GameObject");
-    ClassBinder<Engine::Component, Engine::Object>(L, "Component");
+    // A component's scene object and transform: what calls that take an
+    // object accept, reached from what a script holds.
+    ClassBinder<Engine::Component, Engine::Object>(L, "Component")
+        .ReadOnly<&Engine::Component::gameObject>("gameObject")
+        .ReadOnly<&Engine::Component::transform>("transform");
     ClassBinder<Engine::Texture, Engine::Object>(L, "Texture")
         .ReadOnly<&Engine::Texture::width>("width")
         .ReadOnly<&Engine::Texture::height>("height");

@@ -12,7 +12,9 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/MapManager.h"
+#include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
+#include "views/ViewManager.h"
 #include "widgets/audio/AudioManager.h"
 
 namespace TesselFrameWork {
@@ -53,6 +55,14 @@ bool IsEndStartEffect(GameCenter* root, std::function<void()> callback) {
     return root->IsEndStartEffect(callback);
 }
 
+// The start scene's view manager (nil while the root holds none, or only the recording views).
+ViewManager* GetViewManager(GameCenter* root) {
+    return dynamic_cast<ViewManager*>(root->mViewManager);
+}
+void SetViewManager(GameCenter* root, ViewManager* views) {
+    root->mViewManager = views;
+}
+
 std::shared_ptr<ResManager> GetABResManager(GameCenter* root) {
     return root->mResManager;
 }
@@ -80,6 +90,8 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Var<&GameCenter::mPoolManager>("mPoolManager")
         .Var<&GameCenter::mResManager>("mResManager")
         .Var<&GameCenter::mFSMManager>("mFSMManager")
+        .VarGlue("mViewManager", &SelfGet<GameCenter, &GetViewManager>,
+                 &SelfSet<GameCenter, ViewManager*, &SetViewManager>)
         .VarGlue("mMapManager", &GetMapManager, nullptr)
         .Var<&GameCenter::audioSource>("audioSource")
         .Var<&GameCenter::mAudioManager>("mAudioManager")

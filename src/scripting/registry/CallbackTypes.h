@@ -36,6 +36,9 @@ struct Vector3;
 namespace Binding {
 class AnyValue;
 }
+namespace EventSystems {
+class BaseEventData;
+}
 }  // namespace Engine
 
 namespace TesselFrameWork {
@@ -46,6 +49,7 @@ class IResData;
 class NodeState;
 class RegenerantMono;
 class State;
+class ViewMono;
 struct PictureTexture;
 
 // X(Id, module, script name, signature). The list is cut into four slices so
@@ -114,29 +118,35 @@ struct PictureTexture;
     X(System_Action_Engine_Texture_float, "System", "Action_Engine_Texture_float",                        \
       void(const std::shared_ptr<Engine::Texture>&, float))
 
-#define TESSEL_CALLBACK_TYPES_4(X)                                                                     \
-    X(System_Action_Engine_Texture2D_float, "System", "Action_Engine_Texture2D_float",                 \
-      void(const std::shared_ptr<Engine::Texture2D>&, float))                                          \
-    X(System_Action_Engine_Material_float, "System", "Action_Engine_Material_float",                   \
-      void(const std::shared_ptr<Engine::Material>&, float))                                           \
-    X(System_Action_Engine_TextAsset_float, "System", "Action_Engine_TextAsset_float",                 \
-      void(const std::shared_ptr<Engine::TextAsset>&, float))                                          \
-    X(System_Action_Engine_AssetBundle_string, "System", "Action_Engine_AssetBundle_string",           \
-      void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                           \
-    X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",             \
-      void(const std::shared_ptr<IResData>&))                                                          \
-    X(System_Action_Engine_Texture2D, "System", "Action_Engine_Texture2D",                             \
-      void(const std::shared_ptr<Engine::Texture2D>&))                                                 \
-    X(System_Action_Engine_Sprite, "System", "Action_Engine_Sprite",                                   \
-      void(const std::shared_ptr<Engine::Sprite>&))                                                    \
-    X(System_Action_Engine_TextAsset, "System", "Action_Engine_TextAsset",                             \
-      void(const std::shared_ptr<Engine::TextAsset>&))                                                 \
-    X(System_Action_bytes, "System", "Action_bytes", void(const std::optional<std::vector<uint8_t>>&)) \
-    X(System_Action_object, "System", "Action_object", void(const Engine::Binding::AnyValue&))         \
-    X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                             \
-      void(const std::shared_ptr<Engine::AudioClip>&))                                                 \
-    X(System_Action_string_int_string, "System", "Action_string_int_string",                           \
-      void(const std::string&, int32_t, const std::string&))
+#define TESSEL_CALLBACK_TYPES_4(X)                                                                           \
+    X(System_Action_Engine_Texture2D_float, "System", "Action_Engine_Texture2D_float",                       \
+      void(const std::shared_ptr<Engine::Texture2D>&, float))                                                \
+    X(System_Action_Engine_Material_float, "System", "Action_Engine_Material_float",                         \
+      void(const std::shared_ptr<Engine::Material>&, float))                                                 \
+    X(System_Action_Engine_TextAsset_float, "System", "Action_Engine_TextAsset_float",                       \
+      void(const std::shared_ptr<Engine::TextAsset>&, float))                                                \
+    X(System_Action_Engine_AssetBundle_string, "System", "Action_Engine_AssetBundle_string",                 \
+      void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                                 \
+    X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                   \
+      void(const std::shared_ptr<IResData>&))                                                                \
+    X(System_Action_Engine_Texture2D, "System", "Action_Engine_Texture2D",                                   \
+      void(const std::shared_ptr<Engine::Texture2D>&))                                                       \
+    X(System_Action_Engine_Sprite, "System", "Action_Engine_Sprite",                                         \
+      void(const std::shared_ptr<Engine::Sprite>&))                                                          \
+    X(System_Action_Engine_TextAsset, "System", "Action_Engine_TextAsset",                                   \
+      void(const std::shared_ptr<Engine::TextAsset>&))                                                       \
+    X(System_Action_bytes, "System", "Action_bytes", void(const std::optional<std::vector<uint8_t>>&))       \
+    X(System_Action_object, "System", "Action_object", void(const Engine::Binding::AnyValue&))               \
+    X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                                   \
+      void(const std::shared_ptr<Engine::AudioClip>&))                                                       \
+    X(System_Action_string_int_string, "System", "Action_string_int_string",                                 \
+      void(const std::string&, int32_t, const std::string&))                                                 \
+    X(System_Action_Engine_EventSystems_BaseEventData, "System", "Action_Engine_EventSystems_BaseEventData", \
+      void(Engine::EventSystems::BaseEventData*))                                                            \
+    X(Engine_Events_UiAction_Engine_EventSystems_BaseEventData, "Engine.Events",                             \
+      "UiAction_Engine_EventSystems_BaseEventData", void(Engine::EventSystems::BaseEventData*))              \
+    X(System_Action_TesselFrameWork_View_ViewMono, "System", "Action_TesselFrameWork_View_ViewMono",         \
+      void(ViewMono*))
 
 // clang-format off
 #define TESSEL_CALLBACK_TYPES(X) \

@@ -1,8 +1,12 @@
 #include "widgets/audio/AudioManager.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "core/paths/SafePath.h"
 #include "core/root/GameCenter.h"
@@ -30,7 +34,8 @@ ResManager* RootResources() {
     return root ? root->mResManager.get() : nullptr;
 }
 
-// A whole text (spaces around allowed) as a float, in the invariant form.
+// A whole text (spaces around allowed) as a finite float, in the invariant
+// form ("nan" and "inf" do not parse; a value too small for a float is 0).
 bool ParseFloat(std::string text, float& out) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -40,12 +45,17 @@ bool ParseFloat(std::string text, float& out) {
     const char* begin = text.data();
     if (*begin == '+')
         ++begin;
-    float value = 0;
+    double value = 0;
     const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return false;
-    out = value;
+    out = static_cast<float>(std::clamp(value, -1e30, 1e30));
     return true;
+}
+
+// A volume in 0..1; what is not a number is the full volume.
+float Volume(float value) {
+    return std::isnan(value) ? 1.0f : std::clamp(value, 0.0f, 1.0f);
 }
 
 std::string FormatFloat(float value) {
@@ -151,20 +161,20 @@ AudioManager::AudioManager(Engine::Transform* parent_)
       webPoolAudios(std::make_unique<MixPoolMono<AudioMono>>(parent_)) {}
 
 float AudioManager::getAudioVol() const {
-    return std::clamp(audioVol, 0.0f, 1.0f);
+    return Volume(audioVol);
 }
 float AudioManager::getMusicVol() const {
-    return std::clamp(musicVol, 0.0f, 1.0f);
+    return Volume(musicVol);
 }
 
 void AudioManager::setAudioVol(float value) {
-    audioVol = std::clamp(value, 0.0f, 1.0f);
+    audioVol = Volume(value);
     if (AudioMono* mono = playingAudio.Get(); mono && mono->audioSource)
         mono->audioSource.Get()->volume = audioVol;
 }
 
 void AudioManager::setMusicVol(float value) {
-    musicVol = std::clamp(value, 0.0f, 1.0f);
+    musicVol = Volume(value);
     if (AudioMono* mono = playingBGM.Get(); mono && mono->audioSource)
         mono->audioSource.Get()->volume = musicVol;
 }
@@ -179,24 +189,27 @@ void AudioManager::LoadVol() {
     std::string text;
     if (Engine::ReadWholeFile(VolumeFilePath(), text) != Engine::ReadStatus::Ok)
         text.clear();
+    std::tie(audioVol, musicVol) = ParseVolumes(text);
+}
+
+std::pair<float, float> AudioManager::ParseVolumes(std::string_view text) {
     const auto comma = text.find(',');
-    if (text.empty() || comma == std::string::npos) {
-        audioVol = 1;
-        musicVol = 1;
-        return;
-    }
-    if (!ParseFloat(text.substr(0, comma), audioVol))
-        audioVol = 1;
-    if (!ParseFloat(text.substr(comma + 1), musicVol))
-        musicVol = 1;
+    if (text.empty() || comma == std::string_view::npos)
+        return {1.0f, 1.0f};
+    float sound = 1, music = 1;
+    if (!ParseFloat(std::string(text.substr(0, comma)), sound))
+        sound = 1;
+    if (!ParseFloat(std::string(text.substr(comma + 1)), music))
+        music = 1;
+    return {Volume(sound), Volume(music)};
 }
 
 void AudioManager::SaveVol() {
     std::error_code ec;
     std::filesystem::create_directories(UtilTool::AppAssetPath() + "/GameAsset", ec);
     std::string error;
-    if (!AtomicFile::Write(VolumeFilePath(), FormatFloat(audioVol) + "," + FormatFloat(musicVol), true,
-                           &error))
+    if (!AtomicFile::Write(VolumeFilePath(), FormatFloat(getAudioVol()) + "," + FormatFloat(getMusicVol()),
+                           true, &error))
         Engine::Logger::Instance().Error("SaveVol: " + error);
 }
 

@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/pool/MixPoolMono.h"
 #include "platform/audio/AudioClip.h"
@@ -108,6 +110,9 @@ class AudioManager {
 
     // The volume file's path.
     static std::string VolumeFilePath();
+    // The volume file's text ("<sound>,<music>") as the two volumes in 0..1;
+    // a part that is not a finite number reads as 1.
+    static std::pair<float, float> ParseVolumes(std::string_view text);
 
   private:
     AudioMono* MakeCopy(const std::string& name, bool keepTemplateName);

@@ -68,6 +68,38 @@ void ExpectFloats(DataReader& dr, std::initializer_list<float> values) {
 
 // ---- Writer ----------------------------------------------------------------------
 
+// A curve reads the same from the skeleton document and from its record.
+TEST(AnimationRecordWriter, CurvesReadTheSameInTheDocumentAndTheRecord) {
+    struct Case {
+        const char* curve;
+        float type;
+    };
+    const Case cases[] = {{R"("stepped")", CurveTimeline::STEPPED},
+                          {R"("linear")", CurveTimeline::STEPPED},
+                          {R"("")", CurveTimeline::STEPPED},
+                          {"null", CurveTimeline::STEPPED},
+                          {"0.25", CurveTimeline::BEZIER}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.curve);
+        const std::string animation =
+            std::string(R"({"bones": {"arm": {"rotate": [{"time": 0, "angle": 1, "curve": )") + c.curve +
+            R"(}, {"time": 1, "angle": 2}]}}})";
+        std::string document = kSkeleton;
+        document.pop_back();
+        auto fromDocument =
+            SpineTest::LoadSkeleton(document + R"(, "animations": {"a": )" + animation + "}}");
+        const auto* read = Find<RotateTimeline>(*fromDocument->FindAnimation("a"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetCurveType(0), c.type);
+        auto data = SpineTest::LoadSkeleton(kSkeleton);
+        auto recorded = Read(Record(animation), *data);
+        ASSERT_TRUE(recorded);
+        const auto* fromRecord = Find<RotateTimeline>(*recorded);
+        ASSERT_TRUE(fromRecord);
+        EXPECT_EQ(fromRecord->GetCurveType(0), c.type);
+    }
+}
+
 TEST(AnimationRecordWriter, AnEventOnlyAnimationIsTheFiftyNineBytes) {
     const ByteArray bytes = Record(R"({"events": [{"time": 0.5, "name": "e"}]})");
     ByteArray expected = {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 'a', 0};

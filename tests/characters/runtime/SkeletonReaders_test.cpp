@@ -220,3 +220,32 @@ TEST(SkeletonReaders, KeysThatOnlyRepeatSetupVerticesCannotExhaustMemory) {
         EXPECT_NE(std::string(e.what()).find("expands far beyond"), std::string::npos) << e.what();
     }
 }
+
+// Names are looked up through an index: a long chain named parent by parent,
+// with constraints and slots naming its bones, reads with every link right
+// (and in linear time: a scan per name made this minutes long).
+TEST(SkeletonReaders, ALongJsonChainFindsEveryNameOnce) {
+    constexpr int kBones = 20000;
+    std::string json = R"({"bones": [{"name": "b0"})";
+    for (int i = 1; i < kBones; ++i)
+        json += R"(, {"name": "b)" + std::to_string(i) + R"(", "parent": "b)" + std::to_string(i - 1) +
+                R"(", "x": 1})";
+    json += R"(], "slots": [)";
+    for (int i = 0; i < kBones; i += 100)
+        json += std::string(i ? "," : "") + R"({"name": "s)" + std::to_string(i) + R"(", "bone": "b)" +
+                std::to_string(i) + R"("})";
+    json += R"(], "ik": [{"name": "reach", "bones": ["b1"], "target": "b)" + std::to_string(kBones - 1) +
+            R"("}], "animations": {"a": {"bones": {"b)" + std::to_string(kBones - 2) +
+            R"(": {"rotate": [{"time": 0, "angle": 5}]}}}}})";
+    SkeletonJson reader(std::make_shared<RegionlessAttachmentLoader>());
+    auto data = reader.ReadSkeletonData(json);
+    ASSERT_EQ(data->bones->Count(), kBones);
+    for (int i = 1; i < kBones; ++i)
+        ASSERT_EQ((*data->bones)[static_cast<size_t>(i)]->parent,
+                  (*data->bones)[static_cast<size_t>(i - 1)].get());
+    EXPECT_EQ((*data->slots)[5]->boneData->name, "b500");
+    EXPECT_EQ((*data->ikConstraints)[0]->target->name, "b" + std::to_string(kBones - 1));
+    const auto* rotate = dynamic_cast<const RotateTimeline*>(data->FindAnimation("a")->Timelines()[0].get());
+    ASSERT_TRUE(rotate);
+    EXPECT_EQ(rotate->boneIndex, kBones - 2);
+}

@@ -73,7 +73,14 @@ TEST_F(FSMManagerTest, TheVersionDecisionContinuesUpdatesOrFails) {
     newer.resource_link = "res\\/1.181.5";
     newer.force_at = 7;
     VersionInfo noLink = make("1.181.0");
+    // Versions the archive manager would delete once installed: no update.
+    VersionInfo belowApp = make("1.181.0");
+    belowApp.resource_link = "res\\/1.181.0";
+    VersionInfo otherMiddle = make("1.182.3");
+    otherMiddle.resource_link = "res\\/1.182.3";
     const Case cases[] = {
+        {"patch not above the app's", belowApp, false, 1, 0, 0},
+        {"another middle number", otherMiddle, true, 1, 0, 0},
         {"current", same, false, 1, 0, 0},
         {"newer resources", newer, false, 0, 0, 1},
         {"no link, no tip", noLink, false, 0, 1, 0},

@@ -70,6 +70,16 @@ class SocketClientTest : public TesselTest::PlayerFixture {
         return client;
     }
 
+    // A new manager and server for the next row of a table.
+    void Fresh() {
+        manager = std::make_unique<ServerManager>();
+        server = std::make_unique<TesselTest::SocketTestServer>(root->mCEncrypt);
+        ASSERT_TRUE(server->ok());
+        disconnects.clear();
+        failures.clear();
+        greeting.reset();
+    }
+
     NetPacketPtr Request(const std::string& text) {
         NetPacketPtr packet = manager->PopNetPacket();
         packet->PacketI2(100);
@@ -143,6 +153,52 @@ TEST_F(SocketClientTest, RepliesGoToTheOldestSessionsInOrder) {
     EXPECT_TRUE(client->lisNoResultSessions.empty());
     Step(3);
     EXPECT_EQ(replies.size(), 3u);
+}
+
+// A packet too short to hold its head (check word and type) is a broken
+// reply like a bad check word, and it takes no waiting session: the request
+// still times out.
+TEST_F(SocketClientTest, APacketShorterThanItsHeadDisconnectsAndTheRequestTimesOut) {
+    for (const std::size_t length : {0u, 3u, 5u}) {
+        SCOPED_TRACE("body of " + std::to_string(length) + " bytes");
+        Fresh();
+        const int timeoutsBefore = timeouts;
+        auto client = Connect(*server);
+        manager->SendPacket(
+            Request("waits"), [](const NetPacketPtr&) { FAIL() << "no reply was sent"; }, false);
+        const std::size_t received = server->Received().size();
+        ASSERT_TRUE(StepUntil([&] { return server->Received().size() > received; }, "the request"));
+        const int32_t waiting = client->lisNoResultSessions.back();
+        server->Write(server->Frame(Bytes(length, 0x5A)));
+        ASSERT_TRUE(StepUntil([&] { return !disconnects.empty(); }, "the disconnect"));
+        EXPECT_EQ(disconnects[0], std::make_pair(Error::MD5_EXCEPTION, std::string("game")));
+        ASSERT_FALSE(client->lisNoResultSessions.empty());
+        EXPECT_EQ(client->lisNoResultSessions.back(), waiting) << "the session still waits";
+        Step(client->mTimeoutTicks + 2);
+        EXPECT_EQ(timeouts, timeoutsBefore + 1);
+    }
+}
+
+// The peer going away (an orderly close, or a reset) is reported as a
+// disconnect, once, never as a failed shutdown.
+TEST_F(SocketClientTest, APeerResetIsADisconnectNotAFailedShutdown) {
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        Fresh();
+        auto client = Connect(*server);
+        manager->SendPacket(Request("unread"), nullptr, false);
+        const std::size_t received = server->Received().size();
+        ASSERT_TRUE(StepUntil([&] { return server->Received().size() > received; }, "the request"));
+        if (reset)
+            server->ResetClient();
+        else
+            server->CloseClient();
+        ASSERT_TRUE(StepUntil([&] { return !disconnects.empty(); }, "the disconnect"));
+        Step(3);
+        EXPECT_EQ(disconnects.size(), 1u);
+        EXPECT_EQ(disconnects[0], std::make_pair(Error::EXCEPTION_DISCONNECT, std::string("game")));
+        EXPECT_TRUE(failures.empty()) << failures.front();
+    }
 }
 
 TEST_F(SocketClientTest, BrokenStreamsDisconnect) {

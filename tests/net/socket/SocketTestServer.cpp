@@ -94,6 +94,12 @@ void SocketTestServer::CloseClient() {
         ::shutdown(clientFd_, SHUT_RDWR);
 }
 
+void SocketTestServer::ResetClient() {
+    // The server thread, which owns the socket, resets it on its next turn.
+    std::lock_guard lock(mutex_);
+    resetClient_ = true;
+}
+
 int SocketTestServer::Accepted() const {
     std::lock_guard lock(mutex_);
     return accepted_;
@@ -112,6 +118,13 @@ void SocketTestServer::Run() {
         int client = -1;
         {
             std::lock_guard lock(mutex_);
+            if (resetClient_ && clientFd_ >= 0) {
+                const linger abrupt{1, 0};
+                ::setsockopt(clientFd_, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                ::close(clientFd_);
+                clientFd_ = -1;
+            }
+            resetClient_ = false;
             client = clientFd_;
         }
         pollfd waits[3] = {{wakeFds_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {client, POLLIN, 0}};

@@ -41,6 +41,8 @@ class SocketTestServer {
     bool Write(std::span<const uint8_t> bytes);
     // Closes the connected client's socket.
     void CloseClient();
+    // Drops the connected client with a reset (a close without lingering).
+    void ResetClient();
 
     int Accepted() const;
     // The deciphered bodies received so far, oldest first.
@@ -56,6 +58,7 @@ class SocketTestServer {
     int port_ = 0;
     mutable std::mutex mutex_;
     int clientFd_ = -1;
+    bool resetClient_ = false;
     int accepted_ = 0;
     std::vector<std::vector<uint8_t>> received_;
     std::thread thread_;

@@ -89,7 +89,8 @@ TEST(AudioClip, MalformedWavFilesAreRefusedWithAReason) {
     EXPECT_TRUE(adpcm.clip->Data().empty());
 }
 
-TEST(AudioClip, OggVorbisDecodesItsLengthAndTone) {
+// Its length comes from the stream; no samples are decoded into memory for it.
+TEST(AudioClip, OggVorbisReadsItsLengthWithoutKeepingSamples) {
     const char* source = std::getenv("TESSEL_SOURCE_DIR");
     const auto path = std::filesystem::path(source ? source : ".") / "tests/platform/audio/fixtures/tone.ogg";
     std::ifstream in(path, std::ios::binary);
@@ -103,10 +104,7 @@ TEST(AudioClip, OggVorbisDecodesItsLengthAndTone) {
     EXPECT_EQ(clip->frequency(), 22050);
     EXPECT_EQ(clip->samples(), 2205);  // 0.1 s of a 440 Hz tone at half amplitude
     EXPECT_NEAR(clip->length(), 0.1f, 1e-6);
-    float peak = 0;
-    for (float v : clip->Data())
-        peak = std::max(peak, std::fabs(v));
-    EXPECT_NEAR(peak, 0.5f, 0.08f);
+    EXPECT_TRUE(clip->Data().empty());
 
     // Cut short after its headers, or damaged in the middle: refused or shorter, never a crash.
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 200);

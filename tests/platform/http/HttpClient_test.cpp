@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+#include <zlib.h>
+
 #include "DevServer.h"
 #include "support/WaitFor.h"
 
@@ -136,6 +139,101 @@ TEST_F(HttpClientTest, ARequestAfterAFailedPostGetsItsOwnReply) {
         EXPECT_EQ(next.response->status, 200);
         EXPECT_EQ(server->Requests().size(), 2u) << "only the two requests were received";
     }
+}
+
+// Requests that would not be what they say: another scheme than http(s), or
+// a header field with a line break or NUL. They fail without a byte sent.
+TEST_F(HttpClientTest, OnlyHttpRequestsWithCleanHeadersAreSent) {
+    const std::string base = server->BaseUrl();
+    const struct {
+        const char* what;
+        std::string url;
+        std::string name, value;
+        bool sent;
+    } cases[] = {
+        {"plain", base + "/api/v1/ping.json", "Authorization", "token", true},
+        {"upper-case scheme", "HTTP" + base.substr(4) + "/api/v1/ping.json", "", "", true},
+        {"file", "file:///etc/hostname", "", "", false},
+        {"gopher", "gopher" + base.substr(4) + "/_GET%20/api/v1/ping.json", "", "", false},
+        {"dict", "dict" + base.substr(4) + "/x", "", "", false},
+        {"no scheme", base.substr(7) + "/api/v1/ping.json", "", "", false},
+        {"CR LF in a value", base + "/api/v1/ping.json", "Authorization", "tok\r\nX-Injected: yes", false},
+        {"LF in a value", base + "/api/v1/ping.json", "model", "a\nX-Injected: yes", false},
+        {"NUL in a value", base + "/api/v1/ping.json", "channel", std::string("a\0b", 3), false},
+        {"CR in a name", base + "/api/v1/ping.json", "X-A\r\nX-Injected", "yes", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->ClearRequests();
+        Outcome outcome;
+        outcome.request =
+            Request::Make(c.url, Method::Get, [&outcome](const RequestPtr&, const ResponsePtr& r) {
+                ++outcome.calls;
+                outcome.response = r;
+            });
+        if (!c.name.empty())
+            outcome.request->SetHeader(c.name, c.value);
+        client.Send(outcome.request);
+        TesselTest::PollUntil([&] { return outcome.calls > 0; }, [&] { client.Pump(); }, "the completion");
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.response != nullptr, c.sent);
+        EXPECT_EQ(outcome.request->state(), c.sent ? State::Finished : State::Error);
+        EXPECT_EQ(server->Requests().size(), c.sent ? 1u : 0u);
+        if (!c.sent) {
+            EXPECT_EQ(outcome.request->error().find(c.value.empty() ? "\x01" : c.value), std::string::npos)
+                << "the value is not repeated";
+        }
+    }
+}
+
+// A reply body kept in memory has a cap, plain or decoded from gzip: an
+// endless or inflating body fails that request with a clear error.
+TEST_F(HttpClientTest, ReplyBodiesOverTheCapFailTheRequest) {
+    TesselDev::DevServer::Options options;
+    options.contentDir = ContentDir();
+    TesselDev::DevServer endless(options);
+    endless.Http().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, 'x');
+            return sink.write(block.data(), block.size());
+        });
+    });
+    static const std::string bomb = [] {
+        z_stream stream{};
+        deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+        const std::string zeros(3u << 20, '\0');
+        std::string out(deflateBound(&stream, static_cast<uLong>(zeros.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(zeros.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, Z_FINISH);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        return out;
+    }();
+    endless.Http().Get("/bomb", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(bomb, "application/octet-stream");
+    });
+    ASSERT_TRUE(endless.Start()) << endless.Error();
+    for (const char* path : {"/endless", "/bomb"}) {
+        SCOPED_TRACE(path);
+        Outcome outcome;
+        outcome.request = Request::Make(endless.BaseUrl() + path, Method::Get,
+                                        [&outcome](const RequestPtr&, const ResponsePtr& r) {
+                                            ++outcome.calls;
+                                            outcome.response = r;
+                                        });
+        outcome.request->maxBodyBytes = 1 << 20;  // the default is larger; the rule is the same
+        client.Send(outcome.request);
+        TesselTest::PollUntil([&] { return outcome.calls > 0; }, [&] { client.Pump(); }, "the completion");
+        EXPECT_EQ(outcome.response, nullptr);
+        EXPECT_EQ(outcome.request->state(), State::Error);
+        EXPECT_NE(outcome.request->error().find("reply body too large"), std::string::npos)
+            << outcome.request->error();
+    }
+    endless.Stop();
 }
 
 TEST_F(HttpClientTest, FailuresWithoutAReplyGiveNoResponse) {

@@ -3,6 +3,8 @@
 // canvas update.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/CanvasText.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/UiFixture.h"
@@ -68,4 +70,85 @@ TEST_F(LayoutTest, TextsAreLayoutElements) {
     EXPECT_FLOAT_EQ(label->rect().width, 600);
     EXPECT_NEAR(box->rect().height, text->preferredHeight(), 1e-3);
     EXPECT_GT(text->textInfo().lineCount, 1);
+}
+
+// Groups and fitters lay out again by themselves when they appear, when
+// children are added or hidden and when a setting changes; images ask for
+// their sprite's size.
+TEST_F(LayoutTest, GroupsAskForALayoutWhenTheirChildrenOrSettingsChange) {
+    Canvas* canvas = MakeCanvas();
+    RectTransform* box = RectTransform::CreateObject("Box", canvas->transform());
+    box->SetSizeDelta({200, 100});
+    auto* group = box->gameObject()->AddComponent<VerticalLayoutGroup>();
+    group->childForceExpandHeight = false;
+    box->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
+    auto row = [&](float height) {
+        RectTransform* rt = Child(box, height);
+        rt->gameObject()->AddComponent<Image>();
+        return rt;
+    };
+    row(40);
+    row(60);
+    RectTransform* third = row(20);
+    RectTransform* fourth = nullptr;
+    auto texture = Texture2D::Create(30, 70);
+    std::shared_ptr<Sprite> sprite = Sprite::Create(texture, {0, 0, 30, 70}, {0.5f, 0.5f}, 100);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float height;
+    };
+    const Case steps[] = {
+        {"after creation", [] {}, 120},
+        {"a fourth child of 100", [&] { fourth = row(100); }, 220},
+        {"the third child hidden", [&] { third->gameObject()->SetActive(false); }, 200},
+        {"padding on top", [&] { group->padding.top = 50; }, 250},
+        {"an image alone asks for its sprite's height",
+         [&] {
+             RectTransform* picture = RectTransform::CreateObject("Picture", box);
+             picture->gameObject()->AddComponent<Image>()->SetSprite(sprite);
+         },
+         320},
+        {"a child's own height changed",
+         [&] { fourth->GetComponent<LayoutElement>()->overrides.preferredHeight = 10; }, 230},
+        {"the group disabled and enabled",
+         [&] {
+             group->SetEnabled(false);
+             group->SetEnabled(true);
+         },
+         230},
+    };
+    for (const Case& step : steps) {
+        step.change();
+        Step(2);
+        EXPECT_FLOAT_EQ(box->rect().height, step.height) << step.what;
+    }
+}
+
+// A chain of nested groups and fitters lays out with a number of rectangle
+// computations linear in its depth (each rectangle is kept until it changes).
+TEST_F(LayoutTest, ADeepChainLaysOutInLinearWork) {
+    auto evaluations = [&](int depth) {
+        Canvas* canvas = MakeCanvas();
+        RectTransform* top = RectTransform::CreateObject("Top", canvas->transform());
+        RectTransform* level = top;
+        for (int i = 0; i < depth; ++i) {
+            auto* group = level->gameObject()->AddComponent<VerticalLayoutGroup>();
+            group->padding = {1, 1, 1, 1};
+            group->childForceExpandHeight = false;
+            level->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
+            level = RectTransform::CreateObject("Level", level);
+        }
+        level->gameObject()->AddComponent<LayoutElement>()->overrides.preferredHeight = 10;
+        const uint64_t before = RectTransform::RectEvaluations();
+        LayoutRebuilder::ForceRebuildLayoutImmediate(top);
+        const uint64_t used = RectTransform::RectEvaluations() - before;
+        EXPECT_FLOAT_EQ(top->rect().height, 10.0f + 2.0f * static_cast<float>(depth));
+        Object::DestroyImmediate(canvas->gameObject());
+        return static_cast<double>(used);
+    };
+    const double at100 = evaluations(100);
+    const double at200 = evaluations(200);
+    EXPECT_LT(at200, 2.5 * at100) << at100 << " then " << at200;
+    EXPECT_LT(at200, 40.0 * 200);
 }

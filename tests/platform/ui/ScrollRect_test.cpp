@@ -214,6 +214,17 @@ TEST_F(ScrollRectTest, InjectedDragsMoveTheContentAndAReleaseFlingsIt) {
     events->PointerUp(1, {540, 1020});
     Step();
     EXPECT_EQ(Y(), 0);
+    // Moves and the release queued in one frame keep the pressing button too.
+    events->PointerDown(1, {540, 900}, Pointer::InputButton::Right);
+    events->PointerMove(1, {540, 940});
+    events->PointerMove(1, {540, 1040});
+    Step();
+    EXPECT_FALSE(scroll->dragging());
+    EXPECT_EQ(events->GetPointerData(1)->button, Pointer::InputButton::Right);
+    events->PointerUp(1, {540, 1040});
+    Step();
+    EXPECT_EQ(Y(), 0);
+    EXPECT_EQ(events->GetPointerData(1)->button, Pointer::InputButton::Right);
 
     events->PointerDown(0, {540, 900});
     Step();
@@ -232,6 +243,26 @@ TEST_F(ScrollRectTest, InjectedDragsMoveTheContentAndAReleaseFlingsIt) {
     const float after = Y();
     Step();
     EXPECT_GT(Y(), after);
+}
+
+TEST_F(ScrollRectTest, AWheelThatIsNotANumberMovesNothing) {
+    Build(1000);
+    content->SetAnchoredPosition({0, 100});
+    const float inf = std::numeric_limits<float>::infinity();
+    for (Vector2 delta :
+         {Vector2{0, std::nanf("")}, Vector2{std::nanf(""), 0}, Vector2{0, inf}, Vector2{-inf, 0}}) {
+        Pointer wheel;
+        wheel.scrollDelta = delta;
+        scroll->OnScroll(wheel);
+        EXPECT_EQ(Y(), 100) << delta.x << ", " << delta.y;
+        EXPECT_EQ(scroll->velocity(), (Vector2{0, 0}));
+    }
+    Step(60);
+    EXPECT_TRUE(std::isfinite(Y()));
+    Pointer wheel;
+    wheel.scrollDelta = {0, -40};
+    scroll->OnScroll(wheel);
+    EXPECT_NEAR(Y(), 140, 1e-3);
 }
 
 TEST_F(ScrollRectTest, AWheelScrollSlowsTheSpringBackForItsFrame) {

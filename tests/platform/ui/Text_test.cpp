@@ -501,3 +501,130 @@ TEST_F(TextTest, WorldTextComesFromTemplatesWithFontsByName) {
     EXPECT_EQ(asked, 1) << "a font found on request is kept";
     FontAsset::ResetShared();
 }
+
+namespace {
+
+struct Centroid {
+    double x = 0, y = 0;
+};
+
+// FreeType's own rendering of one glyph at `pixels` per em: its ink centroid
+// from the pen, y up.
+Centroid FreeTypeCentroid(const std::string& file, int pixels, char32_t c) {
+    FT_Library lib;
+    FT_Face face;
+    EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+    EXPECT_EQ(FT_New_Face(lib, file.c_str(), 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, pixels);
+    FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    double sum = 0, sx = 0, sy = 0;
+    for (unsigned row = 0; row < bm.rows; ++row)
+        for (unsigned col = 0; col < bm.width; ++col) {
+            const double v = bm.buffer[row * bm.pitch + col];
+            sum += v;
+            sx += v * (face->glyph->bitmap_left + static_cast<double>(col) + 0.5);
+            sy += v * (face->glyph->bitmap_top - static_cast<double>(row) - 0.5);
+        }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return {sx / sum, sy / sum};
+}
+
+}  // namespace
+
+// Glyph quads stand where the rendered bitmap stands: the drawn ink's centre
+// matches FreeType's rendering of the glyph.
+TEST_F(TextTest, GlyphsAreDrawnWhereTheirOutlinesStand) {
+    constexpr int W = 400, H = 400;
+    Screen::SetResolution(W, H);
+    Graphics::SetScreenAlwaysDrawn(true);
+    for (int size : {64, 128}) {
+        for (char32_t c : {U'H', U'x', U'O', U'l', U'A'}) {
+            SCOPED_TRACE(testing::Message() << size << " " << static_cast<char>(c));
+            TextGeometry g;
+            g.SetText(std::string(1, static_cast<char>(c)));
+            g.Change([size](TextSettings& s) {
+                s.fontSize = static_cast<float>(size);
+                s.rect = {100.25f, 100.5f, 250, 250};
+                s.wrap = false;
+            });
+            g.ForceMeshUpdate();
+            const TextInfo& info = g.textInfo();
+            ASSERT_EQ(info.characterCount, 1);
+            const Vector3 pen = info.characterInfo[0].origin;
+            CanvasBatch batch;
+            batch.mesh = g.mesh().get();
+            for (const MeshInfo& m : info.meshInfo)
+                batch.materials.push_back(m.material.get());
+            Graphics::SubmitCanvasBatch(batch);
+            RenderPipeline::RenderFrame();
+            const auto& px = Graphics::ScreenBuffer().Pixels();
+            double sum = 0, sx = 0, sy = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const double v = px[y * W + x].r;
+                    sum += v;
+                    sx += v * (x + 0.5);
+                    sy += v * (y + 0.5);
+                }
+            ASSERT_GT(sum, 0);
+            const Centroid want = FreeTypeCentroid(FontAsset::DefaultFontFile(), size, c);
+            EXPECT_NEAR(sx / sum - pen.x, want.x, 0.05);
+            EXPECT_NEAR(sy / sum - pen.y, want.y, 0.05);
+        }
+    }
+    Graphics::SetScreenAlwaysDrawn(false);
+    Screen::SetResolution(1080, 1920);
+}
+
+// A run of characters longer than the atlas holds clears it: a later text
+// still draws every character, and earlier texts lay themselves out again.
+TEST_F(TextTest, AFullGlyphAtlasStartsOverAndNoCharacterStaysBlank) {
+    const auto font = FontAsset::Default();
+    ASSERT_FALSE(font->fallbackFontAssetTable().empty());
+    const auto& cjk = font->fallbackFontAssetTable()[0];
+    TextGeometry first;
+    first.SetText("\xE4\xB8\xAD");  // 中
+    first.Change([](TextSettings& s) { s.fontSize = 30; });
+    first.ForceMeshUpdate();
+    const uint64_t generation = FontAsset::AtlasGeneration();
+    EXPECT_FALSE(first.dirty());
+
+    std::string many;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 5000; ++c) {
+        many += static_cast<char>(0xE0 | (c >> 12));
+        many += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        many += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    TextSettings s = Settings(30);
+    TextInfo info;
+    TextLayout::Generate(many, s, info);
+    EXPECT_NE(FontAsset::AtlasGeneration(), generation) << "5,000 glyphs fill 16 pages";
+    EXPECT_LE(cjk->atlasPageCount(), FontAsset::kMaxAtlasPages);
+    EXPECT_TRUE(first.dirty()) << "a text laid out on the old atlas lays itself out again";
+
+    const TextInfo later = Layout("\xE9\xBE\x8D\xE9\xBE\x8E");  // 龍龎
+    ASSERT_EQ(later.characterCount, 2);
+    EXPECT_EQ(Visible(later), 2);
+    EXPECT_TRUE(cjk->IsRasterized(0x9F8D));
+    // The atlas page under the quad holds ink.
+    const CharacterInfo& ch = later.characterInfo[0];
+    const MeshInfo& mesh = later.meshInfo[static_cast<size_t>(ch.materialReferenceIndex)];
+    const auto& texture = mesh.material->mainTexture();
+    ASSERT_TRUE(texture);
+    const Vector2 uv0 = mesh.uvs0[static_cast<size_t>(ch.vertexIndex)];
+    const Vector2 uv2 = mesh.uvs0[static_cast<size_t>(ch.vertexIndex + 2)];
+    auto* atlas = dynamic_cast<Texture2D*>(texture.get());
+    ASSERT_TRUE(atlas);
+    int ink = 0;
+    for (int y = static_cast<int>(uv0.y * atlas->height()); y < static_cast<int>(uv2.y * atlas->height());
+         ++y)
+        for (int x = static_cast<int>(uv0.x * atlas->width()); x < static_cast<int>(uv2.x * atlas->width());
+             ++x)
+            ink += atlas->Pixels()[static_cast<size_t>(y * atlas->width() + x)].a > 128;
+    EXPECT_GT(ink, 20);
+    first.RebuildIfDirty();
+    EXPECT_FALSE(first.dirty());
+}

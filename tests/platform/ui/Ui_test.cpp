@@ -345,6 +345,14 @@ TEST_F(UiTest, RaycastHitOrder) {
     Step();
     EXPECT_EQ(TopHit(*es, {210, 210}), inside->gameObject());
     EXPECT_EQ(TopHit(*es, {300, 300}), nullptr);
+    // A group that ignores its parent groups under a non-blocking group: the
+    // outer group no longer counts, the mask above both still clips.
+    auto* outer = maskImage->gameObject()->AddComponent<CanvasGroup>();
+    outer->SetBlocksRaycasts(false);
+    maskImage->SetRaycastTarget(false);
+    inside->gameObject()->AddComponent<CanvasGroup>()->SetIgnoreParentGroups(true);
+    EXPECT_EQ(TopHit(*es, {210, 210}), inside->gameObject());
+    EXPECT_EQ(TopHit(*es, {300, 300}), nullptr);
 }
 
 struct Recorder : Component,

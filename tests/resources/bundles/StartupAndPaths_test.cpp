@@ -12,6 +12,8 @@
 #include "platform/log/Logger.h"
 #include "platform/scene/Transform.h"
 #include "resources/bundles/ApkResourceSetting.h"
+#include "resources/crypto/MD5Tool.h"
+#include "resources/hotupdate/HotUpdateApply.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -48,6 +50,41 @@ TEST_F(StartupTest, InstalledManifestIsKeptOrDeletedByItsVersion) {
         EXPECT_TRUE(mgr->needCheckDamage);
         EXPECT_TRUE(mgr->IsExsitABData("Art", "Shared")) << c.installed;
         std::filesystem::remove_all(dataDir().Path() / "GameAsset");
+    }
+}
+
+// A switch cut short after its journal (copies renamed or not, manifest old)
+// is finished by the manifest read itself, on any road into it.
+TEST_F(StartupTest, TheManifestReadFinishesAnInterruptedSwitchFirst) {
+    AddArchive("Art", "Shared");
+    Pack(package.Path());
+    namespace fs = std::filesystem;
+    const fs::path staged = dataDir().Path() / "Bundle_Temp" / "Android";
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "the copy renamed" : "the copy waiting");
+        Install("1.181.5");
+        AbdMapData next = ReadManifest(Installed() / "output.txt");
+        next.m_strVersion = "1.181.6";
+        const std::string bytes = "the archive of 1.181.6";
+        ASSERT_FALSE(next.lisGroupDatas.empty());
+        auto& entry = next.lisGroupDatas[0].lisAbDatas.at(0);
+        entry.m_damageMD5 = MD5Tool::md5(bytes);
+        entry.m_resVersion = "1.181.6";
+        const fs::path rel = fs::path(next.lisGroupDatas[0].m_strGroupName) / entry.m_strABName;
+        fs::create_directories((staged / rel).parent_path());
+        std::ofstream(staged / rel, std::ios::binary) << bytes;
+        WriteManifest(staged / "output.txt", next);
+        std::ofstream(Installed() / (rel.string() + (renamed ? "" : HotUpdateApply::kPendingSuffix)),
+                      std::ios::binary)
+            << bytes;
+        std::ofstream(dataDir().Path() / HotUpdateApply::kJournalName) << "1.181.6\n";
+        InitAndWait();
+        EXPECT_EQ(AppConfig::version().value_or(""), "1.181.6");
+        std::ifstream in(Installed() / rel, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+        EXPECT_FALSE(fs::exists(dataDir().Path() / HotUpdateApply::kJournalName));
+        EXPECT_FALSE(fs::exists(dataDir().Path() / "Bundle_Temp"));
+        fs::remove_all(dataDir().Path() / "GameAsset");
     }
 }
 

@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 
+#include <sys/mount.h>
+
 #include "core/device/DeceviceInfoManager.h"
+#include "core/language/Language.h"
+#include "core/script/RecordingViews.h"
+#include "core/util/DiskTool.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/file/ReadFile.h"
 #include "resources/download/DownloadFixture.h"
 #include "resources/files/FileTool.h"
+#include "support/LogCapture.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -48,7 +56,6 @@ TEST_F(DownloadsTest, TwentyFilesWithAMissingOneAndAStallOnALowDevice) {
     ASSERT_EQ(pool, 6);
     DownLoaderMgr::DEFAULT_COUNT = pool;
     DownLoaderMgr::SetMaxConn(pool);
-    server->CountFiles(true);
     server->HoldFiles(true);
 
     std::map<std::string, std::string> md5s;  // content name -> md5
@@ -180,7 +187,6 @@ TEST_F(DownloadsTest, OnlyCompleteBodiesReachTheLocalPath) {
     Serve("files/empty.txt", "");
     Serve("files/cut.bin", Bytes(40000, 'c'));
     server->SetFailure("/files/cut.bin", TesselDev::Failure::ShortBody, 1);
-    server->CountFiles(true);
     std::map<std::string, int> done;
     for (const char* name : {"short.txt", "empty.txt", "cut.bin"})
         Download(std::string("files/") + name, (out / name).string(), "",
@@ -206,6 +212,66 @@ TEST_F(DownloadsTest, OnlyCompleteBodiesReachTheLocalPath) {
     EXPECT_FALSE(fs::exists(out / "empty.txt"));
     EXPECT_EQ(ReadText(out / "cut.bin"), Bytes(40000, 'c'));
     EXPECT_TRUE(NoTemporaryFiles(out));
+}
+
+// Storage that cannot take a download: the failure comes on a later frame
+// (never inside the attempt, so retries cannot pile up on the stack), one
+// storage prompt is shown, nothing is reported as a network failure, and the
+// job waits, one attempt per retry interval, until the storage takes it.
+TEST_F(DownloadsTest, StorageThatCannotTakeADownloadWaitsWithOnePrompt) {
+    struct Case {
+        const char* name;
+        bool full;  // a tiny memory file system that fills while writing
+    } cases[] = {{"its folder is a regular file", false}, {"the storage fills while writing", true}};
+    const std::string body = Bytes(200000, 'd');
+    const std::string md5 = Serve("files/big.bin", body);
+    RecordingViews& views = RecordingViews::Shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskTool::isShow = false;
+        views.ClearShown();
+        notices.clear();
+        const fs::path base = dataDir().Path() / (c.full ? "small" : "plain");
+        fs::create_directories(base);
+        if (c.full && ::mount("tmpfs", base.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            std::cout << "no tmpfs here (" << std::strerror(errno) << "); row skipped\n";
+            continue;
+        }
+        const fs::path blocker = base / "WebRes";
+        if (!c.full)
+            std::ofstream(blocker) << "a file where the folder belongs";
+        const fs::path local = blocker / "big.bin";
+        TesselTest::LogCapture log;
+        const std::size_t requestsBefore = server->CountRequests("/files/big.bin");
+        int done = 0;
+        Download("files/big.bin", local.string(), md5, [&](bool) { ++done; });
+        const double start = Engine::Time::RealtimeSinceStartup();
+        RunUntil([&] { return Engine::Time::RealtimeSinceStartup() - start >= 60; }, "60 seconds");
+        EXPECT_EQ(done, 0);
+        EXPECT_TRUE(DownLoaderMgr::IsHasDownload() || mgr->WaitingCount() > 0) << "the job waits";
+        EXPECT_EQ(views.Count(ShownView::Kind::SmallPrompt), 1u);
+        const ShownView* prompt = views.Last(ShownView::Kind::SmallPrompt);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->content,
+                  c.full ? Language::English::lad_storage_space : Language::English::lad_storage_unwritable);
+        EXPECT_EQ(log.Count("Connect failed"), 0);
+        EXPECT_TRUE(NoticesFor("onDownloadError", "big").empty());
+        if (c.full) {
+            const std::size_t attempts = server->CountRequests("/files/big.bin") - requestsBefore;
+            EXPECT_GE(attempts, 2u);
+            EXPECT_LE(attempts, 13u) << "one attempt per retry interval";
+        }
+        // Room again: the job completes.
+        if (c.full)
+            ASSERT_EQ(::mount("tmpfs", base.c_str(), "tmpfs", MS_REMOUNT, "size=4m"), 0);
+        else
+            fs::remove(blocker);
+        RunUntil([&] { return done == 1; }, "the download once there is room");
+        EXPECT_EQ(TesselFrameWork::MD5Tool::md5(ReadText(local)), md5);
+        if (c.full)
+            ::umount(base.c_str());
+    }
+    DiskTool::isShow = false;
 }
 
 TEST_F(DownloadsTest, SetStateWithoutARunningJobDoesNothing) {

@@ -3,6 +3,7 @@
 // a damaged staged archive is dropped, and an apply cut short at any step
 // is either invisible (old install) or finished by the next start (new one).
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,8 @@ class HotUpdateApplyTest : public ::testing::Test {
             AbdData entry;
             entry.m_strABName = a.name;
             entry.m_damageMD5 = MD5Tool::md5(a.body);
+            entry.m_resVersion = version;
+            entry.lisABMembersData.emplace_back();
             map.lisGroupDatas.back().lisAbDatas.push_back(entry);
         }
         return map;
@@ -130,6 +133,47 @@ TEST(HotUpdateNamesTest, OnlyPlainNamesPass) {
     EXPECT_TRUE(map.lisGroupDatas[1].lisAbDatas.empty());
 }
 
+// Manifests that name one group or archive twice are refused whole; names the
+// updater keeps for its own files are refused like unsafe ones.
+TEST(HotUpdateNamesTest, DuplicateAndReservedNamesAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<HotUpdateApplyTest::Archive> archives;
+        bool read;
+        std::size_t archivesLeft;
+    } cases[] = {
+        {"plain", {{"Lua", "Start", "a"}, {"Art", "Map", "b"}}, true, 2},
+        {"an archive twice", {{"Lua", "Start", "a"}, {"Lua", "Start", "b"}}, false, 0},
+        {"a group twice", {{"Lua", "Start", "a"}, {"Art", "Map", "b"}, {"Lua", "Other", "c"}}, false, 0},
+        {"the server manifest as a group", {{"server_output.txt", "x", "a"}, {"Lua", "Start", "b"}}, true, 1},
+        {"the manifest as a group", {{"output.txt", "x", "a"}}, true, 0},
+        {"a side file as an archive", {{"Lua", "Start_md5.txt", "a"}, {"Lua", "Start", "b"}}, true, 1},
+        {"a pending copy as an archive", {{"Lua", "Start.hotupdate-new", "a"}}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AbdMapData map;
+        map.m_strVersion = "1.0.2";
+        for (const auto& a : c.archives) {  // groups as written, repeats kept
+            if (map.lisGroupDatas.empty() || map.lisGroupDatas.back().m_strGroupName != a.group) {
+                map.lisGroupDatas.emplace_back();
+                map.lisGroupDatas.back().m_strGroupName = a.group;
+            }
+            AbdData entry;
+            entry.m_strABName = a.name;
+            map.lisGroupDatas.back().lisAbDatas.push_back(entry);
+        }
+        const auto read = HotUpdateApply::ReadManifest(JsonUtilityTool::ToStr(map), "the test manifest");
+        ASSERT_EQ(read.has_value(), c.read);
+        if (!read)
+            continue;
+        std::size_t left = 0;
+        for (const auto& group : read->lisGroupDatas)
+            left += group.lisAbDatas.size();
+        EXPECT_EQ(left, c.archivesLeft);
+    }
+}
+
 TEST_F(HotUpdateApplyTest, AnApplyInstallsTheStagedTreeAndRemovesIt) {
     const HotUpdateApply::Result result = HotUpdateApply::Apply(dir.Path(), target);
     ASSERT_TRUE(result.ok) << result.error;
@@ -165,16 +209,77 @@ TEST_F(HotUpdateApplyTest, AFailedCopyKeepsTheOldInstallAndTheStagingTreeForTheN
     EXPECT_TRUE(Consistent());
 }
 
-TEST_F(HotUpdateApplyTest, ADamagedStagedArchiveIsDroppedAndNothingIsInstalled) {
-    Write(Staged("Art/Map"), "altered");
+// A staged archive that is damaged, or missing while its installed copy is
+// the old one, stops the apply before anything changes; the staged manifest
+// goes, so the next update downloads what is missing.
+TEST_F(HotUpdateApplyTest, ADamagedOrMissingStagedArchiveIsDroppedAndNothingIsInstalled) {
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing" : "damaged");
+        TearDown();
+        fs::remove_all(dir.Path() / "GameAsset");
+        fs::remove_all(dir.Path() / "Bundle_Temp");
+        SetUp();
+        if (missing) {
+            fs::remove(Staged("Art/Map"));
+            fs::remove(DownLoaderMgr::GetMd5Path(Staged("Art/Map").string()));
+        } else {
+            Write(Staged("Art/Map"), "altered");
+        }
+        const HotUpdateApply::Result result = HotUpdateApply::Apply(dir.Path(), target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.committed);
+        EXPECT_EQ(InstalledVersion(), "1.0.1");
+        EXPECT_TRUE(Consistent());
+        EXPECT_FALSE(fs::exists(Staged("Art/Map")));
+        EXPECT_FALSE(fs::exists(DownLoaderMgr::GetMd5Path(Staged("Art/Map").string())));
+        EXPECT_FALSE(fs::exists(Staged("output.txt"))) << "the next update downloads what is missing";
+        EXPECT_TRUE(fs::exists(Staged("Lua/Start")));
+    }
+}
+
+// Resuming a committed switch whose staged archive is damaged keeps the
+// journal and the staged manifest: the installed files may be half switched.
+TEST_F(HotUpdateApplyTest, AResumedSwitchWithADamagedArchiveKeepsItsJournal) {
+    HotUpdateApply::SetStepProbe([](HotUpdateApply::Step at) {
+        if (at == HotUpdateApply::Step::SwitchStarted)
+            throw StepStop();
+    });
+    EXPECT_THROW(HotUpdateApply::Apply(dir.Path(), target), StepStop);
+    HotUpdateApply::SetStepProbe({});
+    Write(Staged("Data/Table"), "altered");
+    const HotUpdateApply::Result result = HotUpdateApply::RecoverInterruptedApply(dir.Path());
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.committed);
+    EXPECT_TRUE(HotUpdateApply::Interrupted(dir.Path()));
+    EXPECT_TRUE(fs::exists(Staged("output.txt")));
+    EXPECT_FALSE(fs::exists(Staged("Data/Table")));
+    // The archive arrives again: the next start finishes the switch.
+    Write(Staged("Data/Table"), "new table");
+    ASSERT_TRUE(HotUpdateApply::RecoverInterruptedApply(dir.Path()).ok);
+    EXPECT_EQ(InstalledVersion(), "1.0.2");
+    EXPECT_TRUE(Consistent());
+}
+
+// Installed resources on storage too full for the copies: nothing is
+// copied, the failure says it is the storage's, and the old install stays.
+TEST_F(HotUpdateApplyTest, AFullStorageFailsBeforeCopyingAndSaysSo) {
+    const fs::path installed = dir.Path() / "GameAsset";
+    const fs::path saved = dir.Path() / "saved";
+    fs::rename(installed, saved);
+    fs::create_directories(installed);
+    if (::mount("tmpfs", installed.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no tmpfs here";
+    fs::copy(saved, installed, fs::copy_options::recursive);
+    Write(Staged("Data/Table"), std::string(200000, 't'));
+    target.lisGroupDatas.back().lisAbDatas.back().m_damageMD5 = MD5Tool::md5(std::string(200000, 't'));
     const HotUpdateApply::Result result = HotUpdateApply::Apply(dir.Path(), target);
     EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.storageFull) << result.error;
+    EXPECT_FALSE(result.committed);
     EXPECT_EQ(InstalledVersion(), "1.0.1");
     EXPECT_TRUE(Consistent());
-    EXPECT_FALSE(fs::exists(Staged("Art/Map")));
-    EXPECT_FALSE(fs::exists(DownLoaderMgr::GetMd5Path(Staged("Art/Map").string())));
-    EXPECT_FALSE(fs::exists(Staged("output.txt"))) << "the next update downloads what is missing";
-    EXPECT_TRUE(fs::exists(Staged("Lua/Start")));
+    EXPECT_TRUE(fs::exists(Staged("output.txt"))) << "the staging tree stays for the next start";
+    ::umount(installed.c_str());
 }
 
 TEST_F(HotUpdateApplyTest, CutShortAtAnyStepTheNextStartFindsTheOldInstallOrTheNewOne) {

@@ -204,6 +204,54 @@ TEST_F(NewUnZipTest, FailuresRemoveTheMarkerAndTheZip) {
     EXPECT_EQ(Run(dir / "absent.zip", folder, "m3").failure, "解压失败, zip包解压之后文件个数不匹配");
 }
 
+// Rewrites the uncompressed size every header of a one-entry zip declares.
+void DeclareSize(const fs::path& zip, uint32_t size) {
+    std::string bytes;
+    {
+        std::ifstream in(zip, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    for (std::size_t at = 0; (at = bytes.find("PK\3\4", at)) != std::string::npos; at += 4)
+        put(at + 22);  // local header
+    for (std::size_t at = 0; (at = bytes.find("PK\1\2", at)) != std::string::npos; at += 4)
+        put(at + 24);  // central directory
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Packs over the bounds fail cleanly: nothing they wrote stays, and the
+// failure is reported once.
+TEST_F(NewUnZipTest, PacksOverTheBoundsWriteNothingThatStays) {
+    const fs::path folder = dir / "bounded";
+    struct Case {
+        const char* title;
+        std::size_t entries;  // empty entries "e<i>.txt" besides "big.txt"
+        int64_t declared;     // the size "big.txt" declares, -1: its own
+    } cases[] = {
+        {"declares more than the bound", 0, 0xFFFFFFF0},
+        {"larger than it declares", 0, 1000},
+        {"too many entries", ZipTool::kMaxEntries + 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(folder);
+        std::vector<ZipEntry> entries;
+        for (std::size_t i = 0; i < c.entries; ++i)
+            entries.push_back({"sub/e" + std::to_string(i) + ".txt", ""});
+        entries.push_back({"sub/big.txt", std::string(200000, 'z')});
+        MakeZip(dir / "pack.zip", entries);
+        if (c.declared >= 0)
+            DeclareSize(dir / "pack.zip", static_cast<uint32_t>(c.declared));
+        Outcome outcome = Run(dir / "pack.zip", folder, "m4");
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "what it wrote stays";
+        EXPECT_FALSE(fs::exists(dir / "pack.zip"));
+    }
+}
+
 TEST_F(NewUnZipTest, MarkersAreWrittenOnTheWorkerAndTested) {
     const fs::path folder = dir / "pack";
     int64_t length = 9;

@@ -163,13 +163,27 @@ TEST_F(AudioManagerTest, VolumesGroupsAndFades) {
 
 TEST_F(AudioManagerTest, VolumeFile) {
     const std::string path = AudioManager::VolumeFilePath();
-    const std::pair<const char*, const char*> cases[] = {
-        {"2,-1", "1,0"}, {"0.5", "1,1"}, {"abc,0.5", "1,0.5"}, {"", "1,1"}, {" 0.25 , 0.75 ", "0.25,0.75"}};
+    const std::pair<const char*, const char*> cases[] = {{"2,-1", "1,0"},
+                                                         {"0.5", "1,1"},
+                                                         {"abc,0.5", "1,0.5"},
+                                                         {"", "1,1"},
+                                                         {" 0.25 , 0.75 ", "0.25,0.75"},
+                                                         {"nan,nan", "1,1"},
+                                                         {"NaN,-nan", "1,1"},
+                                                         {"inf,-inf", "1,1"},
+                                                         {"1e-46,0.5", "0,0.5"},
+                                                         {"1e39,0.5", "1,0.5"}};
     for (const auto& [text, volumes] : cases) {
         ASSERT_TRUE(Engine::AtomicFile::Write(path, text, true));
         Run("am:LoadVol()");
         EXPECT_EQ(Eval("am.getAudioVol .. ',' .. am.getMusicVol"), volumes) << text;
     }
+    // What is not a number is never stored nor written back.
+    Run("am.setAudioVol = 0/0 am.setMusicVol = 0/0 am:SaveVol()");
+    EXPECT_EQ(Eval("am.getAudioVol .. ',' .. am.getMusicVol"), "1,1");
+    std::string written;
+    ASSERT_EQ(Engine::ReadWholeFile(path, written), Engine::ReadStatus::Ok);
+    EXPECT_EQ(written.find("nan"), std::string::npos) << written;
     Run("am.setAudioVol = 1 am.setMusicVol = 0.5 am:SaveVol() am.setAudioVol = 0 am:LoadVol()");
     std::string saved;
     ASSERT_EQ(Engine::ReadWholeFile(path, saved), Engine::ReadStatus::Ok);

@@ -155,3 +155,40 @@ TEST_F(EngineExtensionsWrapTest, CameraCallbacksAreVariablesWithTheirConstructor
 
 }  // namespace
 }  // namespace TesselTest
+
+namespace TesselTest {
+namespace {
+
+// Members scripts read on a rectangle, a camera and any component: each gives
+// a value of its kind.
+TEST_F(EngineExtensionsWrapTest, RectanglesCamerasAndComponentsShowTheirEngineMembers) {
+    auto* rect = Engine::RectTransform::CreateObject("r");
+    rect->SetSizeDelta({40, 20});
+    SetGlobal("r", rect);
+    auto* camera = Engine::GameObject::Create("cam")->AddComponent<Engine::Camera>();
+    SetGlobal("cam", camera);
+    struct Case {
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"r.rect.width .. ',' .. r.rect.height .. ',' .. r.rect.x", "40,20,-20"},
+        {"#r:GetLocalCorners({})", "4"},
+        {"r:GetLocalCorners({})[2].x .. ',' .. r:GetLocalCorners({})[2].y", "20,10"},
+        {"r:GetWorldCorners({})[0].x", "-20"},
+        {"cam.rect.width", "1"},
+        {"cam.pixelRect.width", "1080"},
+        {"type(cam:ScreenPointToRay(Engine.Vector3(540, 960, 0)).origin.z)", "number"},
+        {"cam:ViewportPointToRay(Engine.Vector3(0.5, 0.5, 0)).direction.z > 0", "true"},
+        {"r.gameObject.name", "r"},
+        {"r.gameObject == cam.gameObject", "false"},
+        {"cam.transform.gameObject.name", "cam"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+    Run("cam.rect = Engine.Rect(0, 0, 0.5, 1)");
+    EXPECT_EQ(camera->rect().width, 0.5f);
+}
+
+}  // namespace
+}  // namespace TesselTest

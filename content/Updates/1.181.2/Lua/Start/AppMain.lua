@@ -1,10 +1,40 @@
 -- The demo's start script as the resources 1.181.2 bring it (the hot update
 -- installs it over the packaged one): the framework calls AppMain.Entrance once the
--- script state is open. It shows the root's delayed calls at work and ends
--- the run itself.
+-- script state is open. It opens the hall, goes into a book and back (each view hook
+-- is logged), shows the root's delayed calls at work and ends the run itself.
 AppMain = {}
 
 local cjson = require("cjson")
+
+-- The demo's two views: a module per view, named after it, whose hooks the
+-- view framework calls with (the view, the name of the view left last).
+local function ViewModule(name)
+    local module = {}
+    for _, hook in ipairs({ "OnAwake", "OnStart", "OnRefresh", "OnReset", "OnFinish", "OnHide", "OnShowback" }) do
+        module[hook] = function(view, last)
+            print("view: " .. name .. "." .. hook .. " (" .. tostring(last) .. ")")
+        end
+    end
+    return module
+end
+HallView = ViewModule("HallView")
+BookView = ViewModule("BookView")
+
+-- The hall, entered from the first state of its node, and the book, two-way from it.
+local function OpenHall(gc)
+    local views = gc.mViewManager
+    if not views then
+        return nil
+    end
+    local fsm = gc.mFSMManager.fSM
+    -- On the start-up road the hall's node follows the start-up node; without
+    -- it the machine is empty and the hall's node is its entry.
+    local node = fsm:GetNodeState("AppEntrance") and "Hall" or "Entry"
+    views:AddViewTransition("HallView", "Art.Views.HallView", "", node, false)
+    views:AddViewTransition("BookView", "Art.Views.BookView", "HallView", node, true)
+    views:TransView("HallView")
+    return views
+end
 
 function AppMain.Entrance()
     local gc = TesselFrameWork.SingletonMono_TesselFrameWork_GameCenter.Instance
@@ -16,6 +46,15 @@ function AppMain.Entrance()
     pm:AddMixPool("Art.Fx.Spark")
     pm:Pop("Art.Fx.Spark", gc.trans, function(mono)
         print("AppMain: pooled " .. cjson.encode({ key = mono:GetRegId() }))
+    end)
+
+    local views = OpenHall(gc)
+    -- Into the book after 40 frames, back to the hall after 70.
+    gc:AddDelayMainFrameEvent("demo.book", 40, false, function()
+        if views then views:TransView("BookView") end
+    end)
+    gc:AddDelayMainFrameEvent("demo.back", 70, false, function()
+        if views then views:BackView() end
     end)
 
     local beats = 0

@@ -1,0 +1,12 @@
+// The list components that layouts (scene-object templates) may name, with the
+// fields and links a list object's layout sets: the adapters' parameters
+// (content, viewport, row templates by link; orientation, paddings, spacing,
+// sizes, movement and pull settings), the commands' links to their adapter and
+// entry, and the snapper's settings.
+#pragma once
+
+namespace TesselFrameWork::Vexa {
+
+void RegisterListComponents();
+
+}  // namespace TesselFrameWork::Vexa
