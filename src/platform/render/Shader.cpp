@@ -54,6 +54,27 @@ ShaderProperty Num(const char* name, float v) {
 
 }  // namespace
 
+FragmentRecipe RecipeOf(FragmentProgram program) {
+    struct Known {
+        FragmentProgram program;
+        FragmentRecipe recipe;
+    };
+    static constexpr Known kKnown[] = {
+        {TextureTimesVertexAndTint, FragmentRecipe::TextureVertexTint},
+        {TextureOnly, FragmentRecipe::TextureOnly},
+        {TextureTimesTint, FragmentRecipe::TextureTint},
+        {TintOnly, FragmentRecipe::TintOnly},
+        {TextGlyph, FragmentRecipe::TextGlyph},
+        {Fade, FragmentRecipe::Fade},
+        {Filter, FragmentRecipe::Filter},
+    };
+    for (const Known& k : kKnown) {
+        if (k.program == program)
+            return k.recipe;
+    }
+    return FragmentRecipe::Custom;
+}
+
 std::vector<ShaderProperty> UIShaderProperties() {
     return {Tex("_MainTex"),
             Col("_Color"),

@@ -51,6 +51,22 @@ struct PassInputs {
 
 using FragmentProgram = Color (*)(const Fragment&, const PassInputs&);
 
+// What a built-in program computes, for the rasterizer's integer span code:
+// the main texture's channels (textures[0], white when unset) times a
+// multiplier (the vertex colour times _Color, _Color, or the fade). Programs
+// that content registers are Custom: only the program knows.
+enum class FragmentRecipe {
+    Custom,
+    TextureVertexTint,  // texture x vertex colour x _Color
+    TextureOnly,        // texture
+    TextureTint,        // texture x _Color
+    TintOnly,           // _Color
+    TextGlyph,          // rgb: vertex colour x _Color; alpha: that x texture alpha
+    Fade,               // texture, alpha x _fade (floats[0])
+    Filter,             // rgb: texture x _Color; alpha: texture
+};
+FragmentRecipe RecipeOf(FragmentProgram program);
+
 struct ShaderPass {
     std::string name;
     BlendMode blend = BlendMode::Alpha;

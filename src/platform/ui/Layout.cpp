@@ -36,7 +36,6 @@ struct Digest {
             value = (value ^ b) * 0x100000001b3ULL;
         return *this;
     }
-    Digest& Add(const RectOffset& o) { return Add(o.left).Add(o.right).Add(o.top).Add(o.bottom); }
 };
 
 void Walk(RectTransform* rect, int axis, bool inputs) {
@@ -136,25 +135,8 @@ void LayoutWatcher::MarkForRebuild() {
         LayoutRebuilder::MarkLayoutForRebuild(rt);
 }
 
-void LayoutWatcher::LateUpdate() {
-    const uint64_t now = Signature();
-    if (now == signature_)
-        return;
-    signature_ = now;
-    MarkForRebuild();
-}
-
-uint64_t LayoutElement::Signature() const {
+void LayoutGroup::LateUpdate() {
     Digest d;
-    d.Add(ignoreLayout_).Add(priority).Add(overrides.minWidth).Add(overrides.minHeight);
-    d.Add(overrides.preferredWidth).Add(overrides.preferredHeight);
-    d.Add(overrides.flexibleWidth).Add(overrides.flexibleHeight);
-    return d.value;
-}
-
-uint64_t LayoutGroup::Signature() const {
-    Digest d;
-    d.Add(padding).Add(childAlignment);
     if (const Transform* t = transform()) {
         for (int i = 0; i < t->ChildCount(); ++i) {
             const auto* child = dynamic_cast<const RectTransform*>(t->GetChild(i));
@@ -166,32 +148,10 @@ uint64_t LayoutGroup::Signature() const {
                 d.Add(child->sizeDelta().x).Add(child->sizeDelta().y);
         }
     }
-    return d.value;
-}
-
-uint64_t HorizontalOrVerticalLayoutGroup::Signature() const {
-    Digest d;
-    d.Add(LayoutGroup::Signature()).Add(spacing).Add(childControlWidth).Add(childControlHeight);
-    d.Add(childForceExpandWidth).Add(childForceExpandHeight);
-    return d.value;
-}
-
-uint64_t GridLayoutGroup::Signature() const {
-    Digest d;
-    d.Add(LayoutGroup::Signature()).Add(grid.cellSize.x).Add(grid.cellSize.y).Add(grid.spacing.x);
-    d.Add(grid.spacing.y).Add(grid.startCorner).Add(grid.startAxis).Add(grid.constraint);
-    d.Add(grid.constraintCount);
-    return d.value;
-}
-
-uint64_t ContentSizeFitter::Signature() const {
-    return Digest{}.Add(horizontalFit).Add(verticalFit).value;
-}
-
-void LayoutElement::SetIgnoreLayout(bool v) {
-    ignoreLayout_ = v;
-    if (auto* rt = dynamic_cast<RectTransform*>(transform()))
-        LayoutRebuilder::MarkLayoutForRebuild(rt);
+    if (d.value == children_)
+        return;
+    children_ = d.value;
+    MarkForRebuild();
 }
 
 std::vector<RectTransform*> LayoutGroup::Children(std::vector<LayoutChild>& out) const {
@@ -226,13 +186,13 @@ void LayoutGroup::Place(const std::vector<RectTransform*>& rects, const std::vec
 StackGroup HorizontalOrVerticalLayoutGroup::Group() const {
     StackGroup g;
     g.vertical = vertical_;
-    g.padding = padding;
-    g.spacing = spacing;
-    g.childAlignment = childAlignment;
-    g.controlChildWidth = childControlWidth;
-    g.controlChildHeight = childControlHeight;
-    g.forceExpandWidth = childForceExpandWidth;
-    g.forceExpandHeight = childForceExpandHeight;
+    g.padding = padding();
+    g.spacing = spacing_;
+    g.childAlignment = childAlignment();
+    g.controlChildWidth = controlWidth_;
+    g.controlChildHeight = controlHeight_;
+    g.forceExpandWidth = expandWidth_;
+    g.forceExpandHeight = expandHeight_;
     return g;
 }
 
@@ -251,8 +211,8 @@ void HorizontalOrVerticalLayoutGroup::Set(int axis) {
 }
 
 GridGroup GridLayoutGroup::Effective() const {
-    GridGroup g = grid;
-    g.padding = padding;
+    GridGroup g = grid_;
+    g.padding = padding();
     return g;
 }
 
@@ -287,7 +247,7 @@ void GridLayoutGroup::SetLayoutVertical() {
 
 void ContentSizeFitter::Fit(int axis) {
     auto* rt = dynamic_cast<RectTransform*>(transform());
-    const FitMode mode = axis == 0 ? horizontalFit : verticalFit;
+    const FitMode mode = axis == 0 ? horizontalFit_ : verticalFit_;
     if (!rt || mode == FitMode::Unconstrained)
         return;
     const LayoutSizes sizes = GetLayoutSizes(*rt, axis);

@@ -12,6 +12,22 @@
 
 namespace Engine::UI {
 
+namespace {
+
+template <class Group>
+void RegisterStackGroup(const char* name) {
+    using Stack = HorizontalOrVerticalLayoutGroup;
+    ComponentType<Group>(name)
+        .Property("spacing", &Stack::SetSpacing)
+        .Property("childAlignment", &Stack::SetChildAlignment)
+        .Property("childControlWidth", &Stack::SetChildControlWidth)
+        .Property("childControlHeight", &Stack::SetChildControlHeight)
+        .Property("childForceExpandWidth", &Stack::SetChildForceExpandWidth)
+        .Property("childForceExpandHeight", &Stack::SetChildForceExpandHeight);
+}
+
+}  // namespace
+
 void RegisterUIComponents() {
     // The factory swaps the object's transform; the rectangle's fields in the
     // order a template lists them (anchors and pivot before the position).
@@ -82,26 +98,26 @@ void RegisterUIComponents() {
         .Property("raycastTarget", &Text::SetRaycastTarget);
     ComponentType<LayoutElement>("LayoutElement")
         .Property("ignoreLayout", &LayoutElement::SetIgnoreLayout)
-        .Field("layoutPriority", &LayoutElement::priority);
-    ComponentType<HorizontalLayoutGroup>("HorizontalLayoutGroup")
-        .Field<float>("spacing", &HorizontalLayoutGroup::spacing)
-        .Field<int>("childAlignment", &HorizontalLayoutGroup::childAlignment)
-        .Field<bool>("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
-        .Field<bool>("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
-        .Field<bool>("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
-        .Field<bool>("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
-    ComponentType<VerticalLayoutGroup>("VerticalLayoutGroup")
-        .Field<float>("spacing", &VerticalLayoutGroup::spacing)
-        .Field<int>("childAlignment", &VerticalLayoutGroup::childAlignment)
-        .Field<bool>("childControlWidth", &VerticalLayoutGroup::childControlWidth)
-        .Field<bool>("childControlHeight", &VerticalLayoutGroup::childControlHeight)
-        .Field<bool>("childForceExpandWidth", &VerticalLayoutGroup::childForceExpandWidth)
-        .Field<bool>("childForceExpandHeight", &VerticalLayoutGroup::childForceExpandHeight);
+        .Property("minWidth", &LayoutElement::SetMinWidth)
+        .Property("minHeight", &LayoutElement::SetMinHeight)
+        .Property("preferredWidth", &LayoutElement::SetPreferredWidth)
+        .Property("preferredHeight", &LayoutElement::SetPreferredHeight)
+        .Property("flexibleWidth", &LayoutElement::SetFlexibleWidth)
+        .Property("flexibleHeight", &LayoutElement::SetFlexibleHeight)
+        .Property("layoutPriority", &LayoutElement::SetLayoutPriority);
+    RegisterStackGroup<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    RegisterStackGroup<VerticalLayoutGroup>("VerticalLayoutGroup");
     ComponentType<GridLayoutGroup>("GridLayoutGroup")
-        .Field<int>("childAlignment", &GridLayoutGroup::childAlignment);
+        .Property("childAlignment", &GridLayoutGroup::SetChildAlignment)
+        .Property("cellSize", &GridLayoutGroup::SetCellSize)
+        .Property("spacing", &GridLayoutGroup::SetSpacing)
+        .Property("startCorner", &GridLayoutGroup::SetStartCorner)
+        .Property("startAxis", &GridLayoutGroup::SetStartAxis)
+        .Property("constraint", &GridLayoutGroup::SetConstraint)
+        .Property("constraintCount", &GridLayoutGroup::SetConstraintCount);
     ComponentType<ContentSizeFitter>("ContentSizeFitter")
-        .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
-        .Field("verticalFit", &ContentSizeFitter::verticalFit);
+        .Property("horizontalFit", &ContentSizeFitter::SetHorizontalFit)
+        .Property("verticalFit", &ContentSizeFitter::SetVerticalFit);
     ComponentType<Mask>("Mask").Property("showMaskGraphic", &Mask::SetShowMaskGraphic);
     ComponentType<EventSystems::EventSystem>("EventSystem")
         .Field("pixelDragThreshold", &EventSystems::EventSystem::pixelDragThreshold);

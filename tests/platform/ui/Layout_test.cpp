@@ -19,8 +19,8 @@ class LayoutTest : public TesselTest::UiFixture {
     RectTransform* Child(Transform* parent, float height) {
         RectTransform* rt = RectTransform::CreateObject("Row", parent);
         auto* e = rt->gameObject()->AddComponent<LayoutElement>();
-        e->overrides.preferredHeight = height;
-        e->overrides.preferredWidth = 100;
+        e->SetPreferredHeight(height);
+        e->SetPreferredWidth(100);
         return rt;
     }
 };
@@ -31,11 +31,11 @@ TEST_F(LayoutTest, VerticalGroupUnderAFitter) {
     Canvas* canvas = MakeCanvas();
     RectTransform* list = RectTransform::CreateObject("List", canvas->transform());
     auto* group = list->gameObject()->AddComponent<VerticalLayoutGroup>();
-    group->spacing = 10;
-    group->padding = {0, 0, 5, 5};
-    group->childForceExpandHeight = false;
+    group->SetSpacing(10);
+    group->SetPadding({0, 0, 5, 5});
+    group->SetChildForceExpandHeight(false);
     auto* fitter = list->gameObject()->AddComponent<ContentSizeFitter>();
-    fitter->verticalFit = FitMode::PreferredSize;
+    fitter->SetVerticalFit(FitMode::PreferredSize);
     RectTransform* a = Child(list, 40);
     Child(list, 50);
     RectTransform* ignored = Child(list, 500);
@@ -60,8 +60,8 @@ TEST_F(LayoutTest, TextsAreLayoutElements) {
     RectTransform* box = RectTransform::CreateObject("Box", canvas->transform());
     box->SetSizeDelta({600, 10});
     auto* group = box->gameObject()->AddComponent<VerticalLayoutGroup>();
-    group->childForceExpandHeight = false;
-    box->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
+    group->SetChildForceExpandHeight(false);
+    box->gameObject()->AddComponent<ContentSizeFitter>()->SetVerticalFit(FitMode::PreferredSize);
     RectTransform* label = RectTransform::CreateObject("Label", box);
     auto* text = label->gameObject()->AddComponent<CanvasText>();
     text->SetFontSize(30);
@@ -80,8 +80,8 @@ TEST_F(LayoutTest, GroupsAskForALayoutWhenTheirChildrenOrSettingsChange) {
     RectTransform* box = RectTransform::CreateObject("Box", canvas->transform());
     box->SetSizeDelta({200, 100});
     auto* group = box->gameObject()->AddComponent<VerticalLayoutGroup>();
-    group->childForceExpandHeight = false;
-    box->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
+    group->SetChildForceExpandHeight(false);
+    box->gameObject()->AddComponent<ContentSizeFitter>()->SetVerticalFit(FitMode::PreferredSize);
     auto row = [&](float height) {
         RectTransform* rt = Child(box, height);
         rt->gameObject()->AddComponent<Image>();
@@ -102,7 +102,11 @@ TEST_F(LayoutTest, GroupsAskForALayoutWhenTheirChildrenOrSettingsChange) {
         {"after creation", [] {}, 120},
         {"a fourth child of 100", [&] { fourth = row(100); }, 220},
         {"the third child hidden", [&] { third->gameObject()->SetActive(false); }, 200},
-        {"padding on top", [&] { group->padding.top = 50; }, 250},
+        {"padding on top",
+         [&] {
+             group->SetPadding({0, 0, 50, 0});
+         },
+         250},
         {"an image alone asks for its sprite's height",
          [&] {
              RectTransform* picture = RectTransform::CreateObject("Picture", box);
@@ -110,13 +114,14 @@ TEST_F(LayoutTest, GroupsAskForALayoutWhenTheirChildrenOrSettingsChange) {
          },
          320},
         {"a child's own height changed",
-         [&] { fourth->GetComponent<LayoutElement>()->overrides.preferredHeight = 10; }, 230},
+         [&] { fourth->GetComponent<LayoutElement>()->SetPreferredHeight(10); }, 230},
+        {"spacing of 5 between the four", [&] { group->SetSpacing(5); }, 245},
         {"the group disabled and enabled",
          [&] {
              group->SetEnabled(false);
              group->SetEnabled(true);
          },
-         230},
+         245},
     };
     for (const Case& step : steps) {
         step.change();
@@ -134,12 +139,12 @@ TEST_F(LayoutTest, ADeepChainLaysOutInLinearWork) {
         RectTransform* level = top;
         for (int i = 0; i < depth; ++i) {
             auto* group = level->gameObject()->AddComponent<VerticalLayoutGroup>();
-            group->padding = {1, 1, 1, 1};
-            group->childForceExpandHeight = false;
-            level->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
+            group->SetPadding({1, 1, 1, 1});
+            group->SetChildForceExpandHeight(false);
+            level->gameObject()->AddComponent<ContentSizeFitter>()->SetVerticalFit(FitMode::PreferredSize);
             level = RectTransform::CreateObject("Level", level);
         }
-        level->gameObject()->AddComponent<LayoutElement>()->overrides.preferredHeight = 10;
+        level->gameObject()->AddComponent<LayoutElement>()->SetPreferredHeight(10);
         const uint64_t before = RectTransform::RectEvaluations();
         LayoutRebuilder::ForceRebuildLayoutImmediate(top);
         const uint64_t used = RectTransform::RectEvaluations() - before;

@@ -78,7 +78,7 @@ TEST_F(ContentSizeListTest, RowsTakeTheHeightOfTheirActiveChildren) {
 TEST_F(ContentSizeListTest, AFitterIsUsedOnlyWhileARowIsMeasured) {
     Build();
     auto* fitter = prefab->gameObject()->AddComponent<Engine::UI::ContentSizeFitter>();
-    fitter->verticalFit = Engine::FitMode::Unconstrained;
+    fitter->SetVerticalFit(Engine::FitMode::Unconstrained);
     std::vector<std::pair<int, bool>> fills;
     command->InitViewVexa(2, [&](auto vh, auto model) {
         fills.emplace_back(vh->ItemIndex(), model->HasPendingSizeChange && model->HasPendingHeightChange);

@@ -149,9 +149,11 @@ class GridAdapter : public Core::Vexa<TParams, CellGroupViewsHolder<TCellVH>> {
             layout = r->gameObject()->template AddComponent<Engine::UI::VerticalLayoutGroup>();
         else
             layout = r->gameObject()->template AddComponent<Engine::UI::HorizontalLayoutGroup>();
-        layout->spacing = this->_Params.cellSpacing;
-        layout->childForceExpandWidth = layout->childForceExpandHeight = false;
-        layout->childControlWidth = layout->childControlHeight = false;
+        layout->SetSpacing(this->_Params.cellSpacing);
+        layout->SetChildForceExpandWidth(false);
+        layout->SetChildForceExpandHeight(false);
+        layout->SetChildControlWidth(false);
+        layout->SetChildControlHeight(false);
         return r;
     }
 
