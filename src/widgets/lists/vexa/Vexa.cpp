@@ -522,8 +522,12 @@ void VexaCore::RemoveItems(int index, int count, bool endEdge, bool keepVelocity
     }
     *visible_ = std::move(kept);
     items_->Remove(index, count);
-    for (const auto& [vh, old] : shifted)
-        Allowing(allowTwinPass_, [&] { OnItemIndexChangedDueInsertOrRemove(*vh, old, false, index); });
+    for (const auto& [vh, old] : shifted) {
+        // Named copies: the fuzz build's compiler cannot capture a structured binding.
+        auto* holder = vh.get();
+        const int was = old;
+        Allowing(allowTwinPass_, [&] { OnItemIndexChangedDueInsertOrRemove(*holder, was, false, index); });
+    }
     if (!keepVelocity)
         velocity_ = Vector2(0, 0);
     if (endEdge)
