@@ -11,7 +11,9 @@
 // - Per pixel: the optional clip rectangle (in the mesh's local x/y), the
 //   stencil test and operation (when the target has a stencil buffer), the
 //   fragment program, blending and the colour write mask. Bytes are
-//   round(v * 255) with halves up.
+//   round(v * 255) with halves up. The built-in programs run as integer code
+//   of the same formulas (16-bit channels, bilinear weights in 1/256 texel),
+//   which may differ from the float form by one level.
 #pragma once
 
 #include <cstdint>
