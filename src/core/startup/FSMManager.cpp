@@ -7,54 +7,24 @@
 #include "core/config/AppConfig.h"
 #include "core/language/LanguageManager.h"
 #include "core/root/GameCenter.h"
+#include "core/root/NetServices.h"
 #include "core/script/ViewManagerFace.h"
 #include "core/time/TimeTool.h"
+#include "core/util/JsonScan.h"
 #include "core/util/UtilTool.h"
+#include "platform/app/SystemServices.h"
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
 
 namespace {
 
-struct Hooks {
-    FSMManager::Network network;
-    std::function<void(FSMManager::HotUpdateOrder)> hotUpdate;
-    std::function<bool(int32_t)> needForce;
-    std::function<void()> markForced;
-    std::function<void(const std::string&)> openUrl;
-    std::function<void(const std::string&, const std::string&)> languagePack;
-};
-
-Hooks& H() {
-    static Hooks hooks;
-    return hooks;
+ResourceServices* Resources() {
+    return ResourceServices::Installed();
 }
 
-// Backslash escape sequences of a server text resolved ("\/" -> "/", "\n", "\t", "\uXXXX" kept as is).
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        switch (next) {
-            case 'n':
-                out += '\n';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            default:
-                out += next;
-                break;
-        }
-    }
-    return out;
+NetServices* Net() {
+    return NetServices::Installed();
 }
 
 // A built-in text of the language manager.
@@ -71,8 +41,7 @@ ViewManagerFace& Views() {
 std::vector<FSMManager::LanguageSetData> FSMManager::ReadLanguageList(std::string_view json) {
     std::vector<LanguageSetData> list;
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError() || !doc.IsArray())
+    if (!JsonParse(doc, json) || !doc.IsArray())
         return list;
     for (const auto& entry : doc.GetArray()) {
         if (!entry.IsObject())
@@ -92,8 +61,7 @@ std::vector<FSMManager::LanguageSetData> FSMManager::ReadLanguageList(std::strin
 FSMManager::ConfigReply FSMManager::ReadConfigReply(std::string_view text) {
     ConfigReply reply;
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!JsonParse(doc, text) || !doc.IsObject())
         return reply;
     if (auto it = doc.FindMember("timestamp"); it != doc.MemberEnd() && it->value.IsNumber()) {
         if (it->value.IsInt64())
@@ -113,28 +81,6 @@ FSMManager::ConfigReply FSMManager::ReadConfigReply(std::string_view text) {
     auto version = it->value.FindMember("version_info");
     reply.hasVersion = version != it->value.MemberEnd() && version->value.IsObject();
     return reply;
-}
-
-void FSMManager::SetNetwork(Network network) {
-    H().network = std::move(network);
-}
-
-void FSMManager::SetHotUpdateStarter(std::function<void(HotUpdateOrder)> starter) {
-    H().hotUpdate = std::move(starter);
-}
-
-void FSMManager::SetHotUpdateForceRule(std::function<bool(int32_t)> needForce,
-                                       std::function<void()> markForced) {
-    H().needForce = std::move(needForce);
-    H().markForced = std::move(markForced);
-}
-
-void FSMManager::SetUrlOpener(std::function<void(const std::string&)> opener) {
-    H().openUrl = std::move(opener);
-}
-
-void FSMManager::SetLanguagePackFetcher(std::function<void(const std::string&, const std::string&)> fetch) {
-    H().languagePack = std::move(fetch);
 }
 
 FSMManager::FSMManager(const std::string& machineName)
@@ -202,20 +148,22 @@ void FSMManager::RequestServerAddress(std::function<void()> callback) {
             callback();
     };
     AppConfig::area = AppConfig::AreaType::America;
-    if (!H().network.race) {
+    NetServices* net = Net();
+    if (!net) {
         Engine::Logger::Instance().Error("start-up: no HTTP stack to race the game servers");
         return;
     }
-    H().network.race(AppConfig::endpoints().raceServers, kPingPath, report);
+    net->RaceServers(AppConfig::endpoints().raceServers, kPingPath, report);
 }
 
 void FSMManager::RequestServerConfig(std::function<void()> callback, ErrorCallback errorCallback) {
-    if (!H().network.get) {
+    NetServices* net = Net();
+    if (!net) {
         Engine::Logger::Instance().Error("start-up: no HTTP stack to fetch the system configuration");
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    H().network.get(
+    net->StartupGet(
         kConfigApi, AppConfig::realApkVer().value_or(""),
         [this, alive, callback, errorCallback](const std::string& text) {
             if (alive.expired() || !*alive.lock())
@@ -307,9 +255,10 @@ void FSMManager::OnConfigReply(const std::string& text, std::function<void()> ca
         Engine::Logger::Instance().Error("服务器没有下发语言包配置");
         return;
     }
-    const std::string url = AppConfig::GetResourceServerUrl() + Unescape(values.languageConf->path);
-    if (H().languagePack)
-        H().languagePack(url, values.languageConf->md5);
+    const std::string url =
+        AppConfig::GetResourceServerUrl() + UtilTool::GetUnescapeStr(values.languageConf->path);
+    if (ResourceServices* resources = Resources())
+        resources->FetchLanguagePack(url, values.languageConf->md5);
     else
         Engine::Logger::Instance().Warning("start-up: no language manager to fetch " + url);
 }
@@ -399,10 +348,7 @@ bool FSMManager::StoreUpdate(const VersionInfo& v, const std::function<void()>& 
         Views().PopPromptBoxViewAndCloseAction(
             Lag("lag_new_version", "New Version"), text, Lag("lag_OK", "OK"),
             [link] {
-                if (H().openUrl)
-                    H().openUrl(link);
-                else
-                    Engine::Logger::Instance().Info("open " + link);
+                Engine::SystemServices::OpenURL(link);
                 if (GameCenter* live = GameCenter::Existing())
                     live->RemoveMainEvent("HotPackageWindow");
             },
@@ -425,8 +371,9 @@ void FSMManager::ShowHotUpdatePrompt(const std::string& hotUpdateContent, bool m
         [this, markForced, alive = std::weak_ptr<bool>(alive_)] {
             if (alive.expired() || !*alive.lock())
                 return;
-            if (markForced && H().markForced)
-                H().markForced();
+            if (markForced)
+                if (ResourceServices* resources = Resources())
+                    resources->MarkNextUpdateForced();
             isPopHotWindow = false;
             if (GameCenter* root = GameCenter::Existing())
                 root->RestartGame();
@@ -436,14 +383,14 @@ void FSMManager::ShowHotUpdatePrompt(const std::string& hotUpdateContent, bool m
 
 void FSMManager::StartHotUpdate(const VersionInfo& v, const std::string& installed,
                                 std::function<void()> callback, bool background) {
-    std::string base = AppConfig::GetResourceServerUrl() + Unescape(v.resource_link);
+    std::string base = AppConfig::GetResourceServerUrl() + UtilTool::GetUnescapeStr(v.resource_link);
     if (base.empty() || base.back() != '/')
         base += '/';
     Engine::Logger::Instance().Info("start-up: resources " + installed + " -> " + v.version + " from " +
                                     base);
     HotUpdateOrder order{callback, base, v.version, v.force_at, v.output_md5, background};
-    if (H().hotUpdate) {
-        H().hotUpdate(std::move(order));
+    if (ResourceServices* resources = Resources()) {
+        resources->StartHotUpdate(std::move(order));
         return;
     }
     Engine::Logger::Instance().Error("start-up: no hot update installed; going on with resources " +
@@ -454,8 +401,7 @@ void FSMManager::StartHotUpdate(const VersionInfo& v, const std::string& install
 
 std::optional<VersionInfo> FSMManager::ReadCheckVersionReply(std::string_view text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!JsonParse(doc, text) || !doc.IsObject())
         return std::nullopt;
     auto it = doc.FindMember("data");
     if (it == doc.MemberEnd() || !it->value.IsObject())
@@ -474,14 +420,13 @@ void FSMManager::CheckHotUpdate(std::function<void()> callback, bool showTip, in
 }
 
 void FSMManager::RequestCheckVersion(CheckArgs args) {
-    const Network& network = H().network;
-    const auto& get = network.checkGet ? network.checkGet : network.get;
-    if (!get) {
+    NetServices* net = Net();
+    if (!net) {
         Engine::Logger::Instance().Error("start-up: no network for the version check");
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    get(
+    net->VersionCheckGet(
         kCheckVersionApi, AppConfig::realApkVer().value_or(""),
         [this, alive, args](const std::string& text) {
             if (alive.expired() || !*alive.lock())
@@ -543,7 +488,8 @@ void FSMManager::OnCheckVersionReply(const std::string& text, CheckArgs args) {
         RequestCheckVersion(std::move(next));
         return;
     }
-    const bool forced = H().needForce ? H().needForce(v.force_at) : true;
+    ResourceServices* resources = Resources();
+    const bool forced = resources ? resources->NeedForcedUpdate(v.force_at) : true;
     if (forced && args.showTip) {
         ShowHotUpdatePrompt(args.hotUpdateContent, true);
         return;

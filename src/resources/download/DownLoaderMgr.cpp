@@ -19,6 +19,7 @@
 #include "platform/scene/Ref.h"
 #include "platform/time/Time.h"
 #include "resources/bundles/ApkResourceSetting.h"
+#include "resources/download/HttpServices.h"
 #include "resources/files/FileTool.h"
 #include "resources/loading/SharedLoadingState.h"
 
@@ -406,12 +407,16 @@ void DownLoaderMgr::update() {
             aborts.push_back(job);
         }
     }
-    if (httpWatch)
-        httpWatch(currentTime);
+    std::vector<std::function<void()>> httpAborts;
+    if (HttpServices* http = HttpServices::Installed())
+        httpAborts = http->WatchRequests(currentTime);
+    // The walks first: an abort may change the running jobs and the HTTP lists.
     for (const auto& job : aborts) {
         if (job->Abort() && downloadFailCallback)
             downloadFailCallback();
     }
+    for (const auto& abort : httpAborts)
+        abort();
 }
 
 std::string DownLoaderMgr::GetMd5Path(const std::string& localPath) {

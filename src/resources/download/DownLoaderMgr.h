@@ -36,10 +36,6 @@ class DownLoaderMgr final : public Engine::Component, public DownLoaderMgrFields
     static inline int32_t TIME_OUT = 30;
     static constexpr float CHECK_INTERVAL = 5.0f;
 
-    // What the watchdog asks of the HTTP request manager: its own walk over
-    // the requests in flight, run at the watchdog's step 3-4 with the
-    // watchdog's clock. Installed by the request manager; none until then.
-    static inline std::function<void(float now)> httpWatch;
     // The packaged copy of a file: its MD5 in the packaged-resource table and
     // the path to load it from, by file name. Reads ApkResourceSetting unless
     // replaced (tests).

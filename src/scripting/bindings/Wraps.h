@@ -1,4 +1,4 @@
-// The bindings built so far, one class per bound class, each with the one
+// The bindings, one class per bound class, each with the one
 // Register that the binding table (BindingTable.cpp) calls inside its module.
 // Every binding file reads like the member table of its class: the runtime's
 // ClassBinder deduces the glue from the member pointers; hand-written glue
@@ -10,6 +10,9 @@
 // Engine objects and math types must look the same to every binding.
 #include "platform/binding/EngineTypes.h"
 #include "scripting/bindings/EngineRef.h"
+// Every binding sees the callback conversion: without it the glue would take a
+// std::function parameter for a bound object. It is light (the callback list
+// names its classes by declaration only).
 #include "scripting/registry/DelegateFactory.h"
 
 namespace TesselFrameWork {
@@ -92,6 +95,27 @@ TESSEL_WRAP(TesselFrameWork_ResManagerWrap)
 TESSEL_WRAP(TesselFrameWork_WebTextrueMgrWrap)
 TESSEL_WRAP(TesselFrameWork_AssetBundleMgrWrap)
 TESSEL_WRAP(TesselFrameWork_MapManagerWrap)
+
+// The list layer (module TesselFrameWork.Vexa) and the list package (Com.Carrowin.Vexa).
+TESSEL_WRAP(TesselFrameWork_Vexa_NormalCommandWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_NormalEntryWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_NormalModifiedWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsCommandWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsEntryWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsModifiedWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsHodlerWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsModelWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_ContentSizeCommandWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_ContentSizeModifiedWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_ContentSizeItemModelWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_BaseCommandWrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_Core_BaseItemViewsHolderWrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_Core_Snapper8Wrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_Core_AbstractViewsHolderWrap)
+TESSEL_WRAP(
+    Com_Carrowin_Vexa_Core_Vexa_TesselFrameWork_Vexa_ContentSizeParams_TesselFrameWork_Vexa_ContentSizeItemViewHolderWrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_Util_IO_RemoteImageBehaviourWrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_CustomAdapters_GridView_CellViewsHolderWrap)
 
 #undef TESSEL_WRAP
 
