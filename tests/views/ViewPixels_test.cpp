@@ -3,14 +3,12 @@
 // canvases' input is off, and again once it is back on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "ViewsFixture.h"
-#include "platform/device/DeviceFacts.h"
-#include "platform/render/Graphics.h"
-#include "platform/render/RenderTexture.h"
-#include "platform/time/Time.h"
 #include "platform/ui/Selectable.h"
+#include "support/ScreenCapture.h"
 
 namespace {
 
@@ -24,15 +22,10 @@ class ViewPixelsTest : public TesselTest::ViewsFixture {
     }
 
     std::vector<Engine::Color32> CaptureNextFrame() {
-        std::vector<Engine::Color32> pixels;
-        Engine::Graphics::CaptureScreenAtFrame(Engine::Time::FrameCount() + 1,
-                                               [&](const Engine::RenderTexture& s) { pixels = s.Pixels(); });
-        Step();
-        return pixels;
+        return TesselTest::CaptureNextFrame([this] { Step(); });
     }
-    // Screen pixels from the lower left.
     static Engine::Color32 At(const std::vector<Engine::Color32>& pixels, int x, int y) {
-        return pixels.at(static_cast<size_t>(y) * 1080 + static_cast<size_t>(x));
+        return TesselTest::ScreenPixel(pixels, x, y);
     }
     static bool Near(Engine::Color32 got, int r, int g, int b) {
         return std::abs(got.r - r) <= 3 && std::abs(got.g - g) <= 3 && std::abs(got.b - b) <= 3;
