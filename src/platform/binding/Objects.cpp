@@ -12,12 +12,23 @@
 namespace Engine::Binding {
 
 void* CastHandle(const Handle* h, const void* key, CatchFn catchAs) {
+    if (void* stored; StoredUpcast(h, key, stored))
+        return stored;
     void* p = h->ptr;
+    bool fixed = true;  // every step so far moves the pointer by a fixed amount
     for (const ClassInfo* c = h->cls; c; c = c->base) {
-        if (c->key == key)
+        if (c->key == key) {
+            // A null pointer shows no offset; a chain with a virtual base has none.
+            ClassInfo& own = *h->cls;
+            if (fixed && h->ptr && c != h->cls && own.upcastCount < ClassInfo::kUpcasts)
+                own.upcasts[own.upcastCount++] = {
+                    key, static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(p) -
+                                                     reinterpret_cast<std::uintptr_t>(h->ptr))};
             return p;
+        }
         if (!c->toBase)
             break;
+        fixed = fixed && c->fixedToBase;
         p = c->toBase(p);
     }
     if (catchAs && h->cls->throwAs && h->kind == HandleKind::Object)
@@ -74,11 +85,37 @@ void PushObjectHandle(lua_State* L, ObjectPush& push) {
     h->aliveArg = push.staticPtr;
     h->owner = std::move(push.owner);
     h->kind = HandleKind::Object;
+    h->lent = push.lent;
+    push.made = true;
     SetClassMetatable(L, cls);
     lua_pushlightuserdata(L, push.completePtr);
     lua_pushvalue(L, -2);
     lua_rawset(L, handles);
     lua_remove(L, handles);
+}
+
+void ReleaseObjectHandle(lua_State* L, const void* identity) {
+    // Reading and clearing an entry of the interning table neither allocates nor raises.
+    if (!identity || !lua_checkstack(L, 3))
+        return;
+    lua_pushlightuserdata(L, const_cast<char*>(&RegistryKeys::kHandles));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushlightuserdata(L, const_cast<void*>(identity));
+    lua_rawget(L, -2);
+    if (Handle* h = ToHandle(L, -1); h && h->kind == HandleKind::Object) {
+        h->ptr = nullptr;
+        h->alive = nullptr;
+        h->aliveArg = nullptr;
+        h->owner.reset();
+        lua_pushlightuserdata(L, const_cast<void*>(identity));
+        lua_pushnil(L);
+        lua_rawset(L, -4);
+    }
+    lua_pop(L, 2);
 }
 
 void* NewValueHandle(lua_State* L, const std::type_info& type, size_t size, size_t align,
