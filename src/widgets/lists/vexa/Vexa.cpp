@@ -522,12 +522,10 @@ void VexaCore::RemoveItems(int index, int count, bool endEdge, bool keepVelocity
     }
     *visible_ = std::move(kept);
     items_->Remove(index, count);
-    for (const auto& [vh, old] : shifted) {
-        // Named copies: the fuzz build's compiler cannot capture a structured binding.
-        auto* holder = vh.get();
-        const int was = old;
-        Allowing(allowTwinPass_, [&] { OnItemIndexChangedDueInsertOrRemove(*holder, was, false, index); });
-    }
+    // Pairs, not structured bindings: clang's C++20 cannot capture those in the lambda.
+    for (const auto& moved : shifted)
+        Allowing(allowTwinPass_,
+                 [&] { OnItemIndexChangedDueInsertOrRemove(*moved.first, moved.second, false, index); });
     if (!keepVelocity)
         velocity_ = Vector2(0, 0);
     if (endEdge)
