@@ -27,6 +27,7 @@
 #include "core/util/Base64.h"
 #include "net/ParamOrder.h"
 #include "net/RequestParams.h"
+#include "platform/text/HexDigit.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/crypto/SHA256Tool.h"
 #include "resources/zip/ZipTool.h"
@@ -93,19 +94,10 @@ std::string PackStatistics(const std::string& text) {
 std::string QueryDecode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hex(text[i + 1]);
-            const int low = hex(text[i + 2]);
+            const int high = Engine::HexDigitValue(text[i + 1]);
+            const int low = Engine::HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
@@ -115,6 +107,21 @@ std::string QueryDecode(std::string_view text) {
         out += text[i];
     }
     return out;
+}
+
+// Replies under 1 KiB go uncompressed: deflating a 60-byte envelope costs the
+// server more than it saves on the wire. The HTTP library compresses the bare
+// types ("application/json", "text/plain", ...) for any client that accepts it,
+// so a tiny reply of such a type names its character set, which it leaves alone.
+void KeepTinyReplyPlain(httplib::Response& res) {
+    constexpr std::size_t kCompressFrom = 1024;
+    if (res.content_provider_ || res.body.size() >= kCompressFrom || res.has_header("Content-Encoding"))
+        return;
+    const std::string type = res.get_header_value("Content-Type");
+    if (type.find(';') != std::string::npos || (type.rfind("text/", 0) != 0 && type != "application/json"))
+        return;
+    res.headers.erase("Content-Type");
+    res.set_header("Content-Type", type + "; charset=utf-8");
 }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -719,6 +726,7 @@ void DevServer::Routes() {
 
     // Every request is recorded once its reply is decided (before a stalled body).
     server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        KeepTinyReplyPlain(res);
         // A reply written from memory goes at once: the next head is due; a
         // streamed one re-arms when it ends (and stalls on purpose meanwhile).
         Arm(req.remote_port, res.content_provider_ ? 0 : options_.headSeconds);

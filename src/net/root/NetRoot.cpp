@@ -6,7 +6,6 @@
 #include "core/root/RootSteps.h"
 #include "core/script/ViewManagerFace.h"
 #include "core/startup/FSMManager.h"
-#include "core/threads/LoomSingleton.h"
 #include "net/HttpServer.h"
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
@@ -52,8 +51,11 @@ void InstallStartupNetwork() {
 void InstallNetIntoRoot() {
     InstallStartupNetwork();
     RootSteps::Install(RootStage::WakeUp, "Net.HttpManagers", [](GameCenter& root) {
-        Engine::Http::Client::Shared().SetPoster(
-            [](std::function<void()> action) { LoomSingleton::_QueueOnMainThread(std::move(action)); });
+        // No poster: the engine client's completions run in the player's frame,
+        // before Update, so the request manager's one hop through the
+        // main-thread queue is the only one (a reply is handled in the frame
+        // after it arrived).
+        Engine::Http::Client::Shared().SetPoster(nullptr);
         ViewManagerFace::SetDefaultCircleDuration(
             [] { return static_cast<float>(HttpServerManager::TIME_OUT); });
         root.mHttpServerManager = std::make_shared<HttpServerManager>();

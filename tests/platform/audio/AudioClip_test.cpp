@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace Engine {
 namespace {
@@ -109,6 +112,72 @@ TEST(AudioClip, OggVorbisReadsItsLengthWithoutKeepingSamples) {
     // Cut short after its headers, or damaged in the middle: refused or shorter, never a crash.
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 200);
     EXPECT_EQ(ReadAudioClip(cut, "cut").clip, nullptr);
+}
+
+// The Ogg page checksum (polynomial 0x04c11db7, no reflection), taken with
+// the checksum field zeroed.
+uint32_t OggPageCrc(const uint8_t* page, std::size_t size) {
+    uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<uint32_t>(i >= 22 && i < 26 ? 0 : page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// The stream with its last page's granule position (the stream's length in
+// sample frames) set to `granule`, its checksum made right again.
+std::vector<uint8_t> WithLastGranule(std::vector<uint8_t> bytes, int64_t granule) {
+    std::size_t last = std::string::npos;
+    for (std::size_t at = 0; at + 27 <= bytes.size();) {
+        if (std::memcmp(bytes.data() + at, "OggS", 4) != 0)
+            return {};
+        const std::size_t segments = bytes[at + 26];
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
+            size += bytes[at + 27 + i];
+        last = at;
+        at += size;
+    }
+    if (last == std::string::npos)
+        return {};
+    std::size_t size = bytes.size() - last;
+    for (int i = 0; i < 8; ++i)
+        bytes[last + 6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
+    const uint32_t crc = OggPageCrc(bytes.data() + last, size);
+    for (int i = 0; i < 4; ++i)
+        bytes[last + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    return bytes;
+}
+
+// A stream whose last page declares ten years of sound: the clip tells that
+// length and keeps no samples (decoding it whole would ask for terabytes).
+// A negative length is refused.
+TEST(AudioClip, AnOggStreamDeclaringAHugeLengthKeepsNoSamples) {
+    const char* source = std::getenv("TESSEL_SOURCE_DIR");
+    const auto path = std::filesystem::path(source ? source : ".") / "tests/platform/audio/fixtures/tone.ogg";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    const int64_t tenYears = int64_t{22050} * 3600 * 24 * 365 * 10;
+    const auto huge = WithLastGranule(bytes, tenYears);
+    ASSERT_FALSE(huge.empty());
+    auto read = ReadAudioClip(huge, "huge");
+    ASSERT_TRUE(read.clip) << read.error;
+    EXPECT_EQ(read.clip->samples(), tenYears);
+    EXPECT_NEAR(read.clip->length(), 3600.0 * 24 * 365 * 10, 3600.0 * 24);
+    EXPECT_TRUE(read.clip->Data().empty());
+    std::vector<float> one(1);
+    EXPECT_FALSE(read.clip->GetData(one, 0)) << "a declared length holds no samples to read";
+
+    // The patch itself is sound: the true length written back reads as before.
+    auto same = ReadAudioClip(WithLastGranule(bytes, 2205), "same");
+    ASSERT_TRUE(same.clip) << same.error;
+    EXPECT_EQ(same.clip->samples(), 2205);
+
+    EXPECT_EQ(ReadAudioClip(WithLastGranule(bytes, -5), "negative").clip, nullptr);
 }
 
 TEST(AudioClip, DestroyingAClipDropsItsSamples) {
