@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +11,15 @@
 #include <mutex>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <utility>
 
-#include "characters/SpineMono.h"
+#include "characters/components/SpineMono.h"
 #include "characters/runtime/scene/SkeletonComponents.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
+#include "core/root/RequiredServices.h"
 #include "core/root/RootSteps.h"
 #include "core/screen/ScreenAdaptation.h"
 #include "core/script/LuaChunkKey.h"
@@ -29,6 +33,7 @@
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/file/FolderLock.h"
+#include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/native/SimulatedAndroid.h"
 #include "platform/player/FrameClock.h"
@@ -88,6 +93,11 @@ class LogFile {
     int id_ = 0;
 };
 
+// The root's line as it starts the scripts (AppMain.Entrance follows at once).
+constexpr const char* kScriptsStartLine = "start-up: starting the scripts";
+// The longest a stepped frame waits for network replies.
+constexpr int kStepWaitSeconds = 5;
+
 bool& StartupRoad() {
     static bool on = false;
     return on;
@@ -116,20 +126,25 @@ void SetStartupRoad(bool on) {
     StartupRoad() = on;
 }
 
-void InstallSubsystems() {
-    TesselFrameWork::RegisterScreenComponents();
-    TesselFrameWork::InstallResourcesIntoRoot();
-    TesselFrameWork::InstallWebCacheIntoRoot();
-    TesselFrameWork::InstallNativeIntoRoot();
-    TesselFrameWork::InstallNetIntoRoot();
-    TesselFrameWork::InstallViewsIntoRoot();
-    TesselFrameWork::RegisterViewComponents();
-    // After the native bridge's start: the sound manager under "AudioPool".
-    TesselFrameWork::InstallAudioIntoRoot();
-    TesselFrameWork::RegisterEffectComponents();
-    TesselFrameWork::Vexa::RegisterListComponents();
-    TesselFrameWork::InstallCharacterPicking();
-    Spine::Scene::RegisterSkeletonComponents();
+void InstallSubsystems(const std::string& leaveOut) {
+    // In layer order; the sound manager after the native bridge's start.
+    const std::pair<const char*, void (*)()> installs[] = {
+        {"Screen", TesselFrameWork::RegisterScreenComponents},
+        {"Resources", TesselFrameWork::InstallResourcesIntoRoot},
+        {"WebCache", TesselFrameWork::InstallWebCacheIntoRoot},
+        {"Native", TesselFrameWork::InstallNativeIntoRoot},
+        {"Net", TesselFrameWork::InstallNetIntoRoot},
+        {"Views", TesselFrameWork::InstallViewsIntoRoot},
+        {"ViewComponents", TesselFrameWork::RegisterViewComponents},
+        {"Audio", TesselFrameWork::InstallAudioIntoRoot},
+        {"Effects", TesselFrameWork::RegisterEffectComponents},
+        {"Lists", TesselFrameWork::Vexa::RegisterListComponents},
+        {"Characters", TesselFrameWork::InstallCharacterPicking},
+        {"SkeletonComponents", Spine::Scene::RegisterSkeletonComponents},
+    };
+    for (const auto& [name, install] : installs)
+        if (leaveOut != name)
+            install();
 }
 
 void LoadStartScene() {
@@ -161,7 +176,8 @@ void PrintHelp() {
         "                  system configuration, version check) before the start script;\n"
         "                  \"local\" starts the local game server on 127.0.0.1 for the run\n"
         "  --screenshot FILE  write the screen as a PNG after frame N (see --at-frame)\n"
-        "  --at-frame N    the frame --screenshot takes (default: the last of --frames, else 1)\n"
+        "  --at-frame N    the frame --screenshot takes (default: the last of --frames, or the one\n"
+        "                  the app quits on before it; without --frames, 1)\n"
         "  --help          show this text\n"
         "Without --frames or --seconds the client runs until the scripts quit.");
 }
@@ -274,9 +290,16 @@ int Run(const Options& options) {
         return kDataInUseExitCode;
     }
     // The start-up road's progress, readable on standard output (the root
-    // switches the engine's own console output off).
+    // switches the engine's own console output off); its last step is where
+    // the road stands.
+    std::string roadAt;
+    bool scriptsStarted = false;
     const int progress = Engine::Logger::Instance().Subscribe(
-        [](const std::string& message, const std::string&, Engine::LogType type) {
+        [&roadAt, &scriptsStarted](const std::string& message, const std::string&, Engine::LogType type) {
+            if (message.rfind("start-up:", 0) == 0) {
+                roadAt = message;
+                scriptsStarted = scriptsStarted || message == kScriptsStartLine;
+            }
             if (message.rfind("start-up:", 0) == 0 || message.rfind("hot update:", 0) == 0 ||
                 message.rfind("language pack:", 0) == 0) {
                 std::printf("%s%s\n", type == Engine::LogType::Log ? "" : "warning: ", message.c_str());
@@ -329,6 +352,18 @@ int Run(const Options& options) {
         clock = std::make_unique<Engine::RealTimeClock>();
     }
     Engine::Player player(std::move(clock));
+    if (options.step > 0) {
+        // A stepped frame takes its fixed game time however long the network
+        // takes: the next frame waits while an HTTP reply is on its way (at
+        // most kStepWaitSeconds each), so a stepped run does not depend on how
+        // fast the server answers.
+        player.SetFrameGate([] {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kStepWaitSeconds);
+            while (Engine::Http::Client::Shared().AwaitingOutcome() > 0 &&
+                   std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
     const bool road = !options.server.empty();
     if (road) {
         TesselFrameWork::AppConfig::Endpoints endpoints = TesselFrameWork::AppConfig::endpoints();
@@ -348,6 +383,11 @@ int Run(const Options& options) {
     // Every root that wakes (a restart makes a new one) gets a host that reads
     // its chunks through that root's archive manager.
     InstallSubsystems();
+    // Every service the lower layers reach above themselves is installed.
+    if (const std::string missing = TesselFrameWork::RequiredServices::Check(); !missing.empty()) {
+        std::fprintf(stderr, "tessel: %s\n", missing.c_str());
+        return 1;
+    }
     TesselFrameWork::RootSteps::Install(
         TesselFrameWork::RootStage::WakeUp, "Client.ScriptHost",
         [&startFailure, &options](TesselFrameWork::GameCenter& center) {
@@ -402,24 +442,34 @@ int Run(const Options& options) {
     }
     bool shot = false;
     std::string shotError;
+    const auto writeShot = [&](const Engine::RenderTexture& screen, long frame) {
+        const auto png = Engine::EncodePng(screen.Pixels(), screen.width(), screen.height());
+        shot = TesselFrameWork::AtomicFile::Write(
+            options.screenshot, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), true,
+            &shotError);
+        if (shot)
+            Engine::Logger::Instance().Info("screenshot of frame " + std::to_string(frame) + ": " +
+                                            options.screenshot.string());
+    };
     if (!options.screenshot.empty()) {
         const long frame = options.screenshotFrame >= 0 ? options.screenshotFrame
                                                         : (options.frames > 0 ? options.frames : 1);
-        Engine::Graphics::CaptureScreenAtFrame(
-            static_cast<int>(frame), [&, frame](const Engine::RenderTexture& screen) {
-                const auto png = Engine::EncodePng(screen.Pixels(), screen.width(), screen.height());
-                shot = TesselFrameWork::AtomicFile::Write(
-                    options.screenshot,
-                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), true,
-                    &shotError);
-                if (shot)
-                    Engine::Logger::Instance().Info("screenshot of frame " + std::to_string(frame) + ": " +
-                                                    options.screenshot.string());
-            });
+        // Without --at-frame the picture is of the run's last frame: when the
+        // app quits sooner, the screen it showed last (so it is drawn each frame).
+        if (options.screenshotFrame < 0)
+            Engine::Graphics::SetScreenAlwaysDrawn(true);
+        Engine::Graphics::CaptureScreenAtFrame(static_cast<int>(frame),
+                                               [&, frame](const Engine::RenderTexture& screen) {
+                                                   if (!shot)
+                                                       writeShot(screen, frame);
+                                               });
     }
 
+    long ran = 0;
     if (startFailure.empty())
-        player.Run(options.frames, options.seconds);
+        ran = player.Run(options.frames, options.seconds);
+    if (!options.screenshot.empty() && !shot && shotError.empty() && options.screenshotFrame < 0 && ran > 0)
+        writeShot(Engine::Graphics::ScreenBuffer(), ran);
     TesselFrameWork::RootSteps::Remove("Client.ScriptHost");
     if (TesselFrameWork::LuaManager* running =
             TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Existing()) {
@@ -433,6 +483,14 @@ int Run(const Options& options) {
     if (!startFailure.empty()) {
         std::fprintf(stderr, "tessel: start script failed: %s\n", startFailure.c_str());
         return 1;
+    }
+    if (road && !scriptsStarted && startFailure.empty() && missing.empty()) {
+        // A hang must not read as success: only a run of a given number of
+        // frames (a picture of the loading screen) may end on the road.
+        std::fprintf(stderr, "tessel: the start-up road did not reach AppMain.Entrance; it stood at: %s\n",
+                     roadAt.empty() ? "(no step yet)" : roadAt.c_str());
+        if (options.frames < 0 || ran < options.frames)
+            return 1;
     }
     if (!options.screenshot.empty() && !shot) {
         std::fprintf(stderr, "tessel: no screenshot written to %s: %s\n", options.screenshot.string().c_str(),

@@ -26,7 +26,8 @@ struct Options {
     std::string platform;
     std::filesystem::path nativeFile;  // the simulated native layer's answer table; empty: none
     std::filesystem::path screenshot;  // empty: none; else the screen after frame `screenshotFrame` as a PNG
-    long screenshotFrame = -1;         // negative: the last frame of --frames, else frame 1
+    long screenshotFrame =
+        -1;  // negative: the last frame of --frames (or the one the app quits on), else frame 1
     // The game server the start-up road races ("http://127.0.0.1:PORT");
     // empty: no start-up road, the start script runs at once.
     std::string server;
@@ -43,17 +44,21 @@ void PrintHelp();
 // the root wakes. Needs a player.
 void LoadStartScene();
 // Installs every subsystem above the core into the root (LoadStartScene does
-// it too; installing again keeps the order).
-void InstallSubsystems();
+// it too; installing again keeps the order). `leaveOut` names one install to
+// skip ("Resources", "WebCache", "Native", "Net", "Views", "Audio", ...): a
+// seam for the test that the start names what is then missing.
+void InstallSubsystems(const std::string& leaveOut = "");
 // Whether the start scene's root runs the start-up road (it places a view
 // manager); set by Run from --server.
 void SetStartupRoad(bool on);
 
 // Runs the client to its end and returns the process exit code: 0 when the
-// frames ran, 1 when start-up failed (missing or failing start script, a log
-// file that cannot be opened, a missing key file, a screenshot that was not
-// taken or not written), kDataInUseExitCode when another client holds the
-// data directory. Messages go to standard error.
+// frames ran, 1 when start-up failed (a service not installed, a missing or
+// failing start script, a log file that cannot be opened, a missing key file,
+// a screenshot that was not taken or not written) or when the run ended on the
+// start-up road before the scripts (unless it ran its --frames), and
+// kDataInUseExitCode when another client holds the data directory. Messages go
+// to standard error.
 int Run(const Options& options);
 inline constexpr int kDataInUseExitCode = 75;
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/script/ViewManagerFace.h"
+#include "core/util/JsonScan.h"
 #include "core/util/UtilTool.h"
 #include "native/SdkSingleton.h"
 #include "webcache/TextureLoader.h"
@@ -169,8 +170,7 @@ void SdkCommon::ThirdLoginFailed(const std::string& failedJson) {
 
 void SdkCommon::LoginInfo(const std::string& json) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!JsonParse(doc, json) || !doc.IsObject())
         throw std::invalid_argument("LoginInfo: the sign-in result is not a JSON object");
     auto id = doc.FindMember("id");
     if (id == doc.MemberEnd())

@@ -4,9 +4,9 @@
 
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
+#include "core/script/ScriptNotice.h"
 #include "core/script/ViewManagerFace.h"
 #include "core/util/UtilTool.h"
-#include "native/SdkSingleton.h"
 #include "net/HttpResponse.h"
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
@@ -168,7 +168,7 @@ void HttpRequestMessage::ReportOffline() {
 
 void HttpRequestMessage::OfflineCancel() {
     Views().CloseCircleView();
-    SdkSingleton::invokeLuaCallback(kOfflineEvent, std::string(kOfflinePrefix) + url);
+    ScriptNotice::Send(kOfflineEvent, std::string(kOfflinePrefix) + url);
 }
 
 void HttpRequestMessage::ResendFailedMessage(bool haveTwoBtn) {
@@ -189,7 +189,7 @@ void HttpRequestMessage::ResendFailedMessage(bool haveTwoBtn) {
         ShowErrorPage(kNoNetwork, kNoNetworkContent, kRetry, again, kCancel, [self] {
             Views().CloseCircleView();
             popedErrorWindow = false;
-            SdkSingleton::invokeLuaCallback(kOfflineEvent, std::string(kOfflinePrefix) + self->url);
+            ScriptNotice::Send(kOfflineEvent, std::string(kOfflinePrefix) + self->url);
         });
     } else {
         Views().PopPromptBoxViewAndCloseAction(kNoNetwork, kNoNetworkContent, kRetry, again,

@@ -5,6 +5,9 @@
 //             and the web content cache (WebTextrueMgr) on the root's object,
 //             handed to the resource manager as httpLoaderMgr / textrueMgr,
 //             so that its tick and the scene switcher reach them
+// It also installs the pools' services (PoolServices): keys load through the
+// resource manager, and pooled instances are filed with the web content cache
+// or the archive cache by their web flag.
 #pragma once
 
 namespace TesselFrameWork {

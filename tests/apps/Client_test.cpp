@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "Client.h"
+#include "DevServer.h"
 #include "Packer.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
+#include "core/root/RequiredServices.h"
 #include "core/settings/TesselTool.h"
 #include "platform/file/FolderLock.h"
 #include "platform/log/Logger.h"
@@ -172,17 +174,52 @@ TEST_F(ClientTest, TheStartUpRoadAgainstTheLocalServerReachesTheDemoEntrance) {
           "GET /api/v1/batch/init/?branch=1.181", "start-up: system configuration received",
           "GET /cdn/Android-1.181.2/output-1.181.2.txt 200", "hot update: [########################] ",
           "hot update: resources 1.181.2 installed", "start-up: starting the scripts",
-          "AppMain.Entrance:", "\"quitting\":true"}) {
+          "AppMain.Entrance:", "AppMain: pooled", "\"quitting\":true"}) {
         at = outcome.output.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << " in order in " << outcome.output;
     }
     EXPECT_NE(outcome.output.find("\"resources\":\"1.181.2\""), std::string::npos) << outcome.output;
+    // The script's mix pool made its instance through the resource manager.
+    EXPECT_NE(outcome.output.find("\"key\":\"Art.Fx.Spark\""), std::string::npos) << outcome.output;
     // The second run is warm: nothing is downloaded.
     const Outcome warm = RunClient(args);
     EXPECT_EQ(warm.code, 0) << warm.output;
     EXPECT_EQ(warm.output.find("/cdn/"), std::string::npos) << warm.output;
     EXPECT_EQ(warm.output.find("hot update:"), std::string::npos) << warm.output;
     EXPECT_NE(warm.output.find("\"resources\":\"1.181.2\""), std::string::npos) << warm.output;
+}
+
+TEST_F(ClientTest, AStepRunWaitsForTheNetworkAndReachesTheScriptsBeforeItsPicture) {
+    // Three hundred frames of fixed game time, however long the server takes:
+    // a frame does not start while a reply is on its way.
+    const auto shot = data.Path() / "road.png";
+    setenv("TESSEL_DEVICE", "screen.width=90;screen.height=160", 1);
+    const Outcome outcome = RunClient("--server local --data " + (data.Path() / "d").string() +
+                                      " --frames 300 --step 0.0333 --screenshot " + shot.string());
+    unsetenv("TESSEL_DEVICE");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("AppMain.Entrance:"), std::string::npos) << outcome.output;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << outcome.output;
+}
+
+TEST_F(ClientTest, ARunThatEndsOnTheRoadSaysWhereAndOnlyAFramesRunExitsZero) {
+    // A game server that holds the system configuration: the road never reaches the scripts.
+    TesselDev::DevServer::Options options;
+    options.contentDir = std::filesystem::path(TESSEL_CONTENT_DIR);
+    TesselDev::DevServer server(options);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    server.SetFailure("/api/v1/batch/init/", TesselDev::Failure::Stall);
+    const std::string args = "--server " + server.BaseUrl() + " --data " + (data.Path() / "d").string();
+    const Outcome timed = RunClient(args + " --seconds 2");
+    EXPECT_EQ(timed.code, 1) << timed.output;
+    EXPECT_NE(timed.output.find("did not reach AppMain.Entrance; it stood at: start-up:"), std::string::npos)
+        << timed.output;
+    EXPECT_EQ(timed.output.find("AppMain.Entrance:"), std::string::npos) << timed.output;
+    const Outcome framed = RunClient(args + " --frames 20");
+    EXPECT_EQ(framed.code, 0) << framed.output;
+    EXPECT_NE(framed.output.find("did not reach AppMain.Entrance"), std::string::npos) << framed.output;
+    server.ReleaseStalls();
+    server.Stop();
 }
 
 // Every archive the installed manifest lists is the file it names, no copy
@@ -413,6 +450,19 @@ class ClientRootTest : public TesselTest::PlayerFixture {
 };
 
 }  // namespace
+
+TEST_F(ClientRootTest, TheStartNamesEveryServiceAnInstallLeftOut) {
+    // Without the HTTP stack's install, the services it fills are missing.
+    TesselClient::InstallSubsystems("Net");
+    const std::string missing = TesselFrameWork::RequiredServices::Check();
+    for (const char* name : {"GameCenter.ApiErrorReporter", "FSMManager.Network", "DownLoaderMgr.httpWatch",
+                             "HttpToolFields.disposeAllReq"})
+        EXPECT_NE(missing.find(name), std::string::npos) << name << " in " << missing;
+    EXPECT_EQ(missing.find("PoolServices"), std::string::npos) << missing;
+    // The whole composition leaves nothing out.
+    TesselClient::InstallSubsystems();
+    EXPECT_EQ(TesselFrameWork::RequiredServices::Check(), "");
+}
 
 TEST_F(ClientRootTest, RootCipherIsKeyedAfterTheFirstFrameAndServesTheValueEncodings) {
     UseKeys(R"({"RC5_KEY": "000102030405060708090a0b0c0d0e0f"})");

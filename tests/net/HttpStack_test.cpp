@@ -15,7 +15,9 @@
 #include "platform/device/DeviceFacts.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
+#include "platform/scene/GameObject.h"
 #include "resources/crypto/SHA256Tool.h"
+#include "resources/download/DownLoaderMgr.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -290,6 +292,29 @@ TEST_F(HttpStackTest, WithShowErrorTheRequestIsKeptAfterSevenSendsAndRetrySendsI
     ASSERT_TRUE(StepUntil([&] { return !outcome.successes.empty(); }));
     EXPECT_EQ(server->CountRequests("/api/v1/batch/init/"), 8u);
     EXPECT_EQ(HttpServerManager::TIME_OUT, 15);
+}
+
+// The download watchdog's pass over the HTTP lists, with the client's
+// composition of the net layer: frames are stepped, so the client's own
+// time-out (in real time) never fires within the test.
+TEST_F(HttpStackTest, TheDownloadWatchdogAbortsAStalledRequestAndTheRotationSendsItAgain) {
+    server->SetFailure("/api/v1/batch/init/", Failure::Stall, 1);
+    Outcome outcome;
+    HttpTool::NewGet("/batch/init/", outcome.Success(), outcome.Failed(), false, false, {}, std::nullopt, 3);
+    ASSERT_TRUE(StepUntil([&] { return server->CountRequests("/api/v1/batch/init/") == 1; }));
+    auto* watchdog = root->gameObject()->AddComponent<DownLoaderMgr>();
+    // In flight for less than the time-out: left alone.
+    StepSeconds(DownLoaderMgr::CHECK_INTERVAL + 1);
+    watchdog->update();
+    Step(10);
+    EXPECT_EQ(server->CountRequests("/api/v1/batch/init/"), 1u);
+    EXPECT_TRUE(outcome.successes.empty());
+    // Past the time-out: aborted, and the retry rotation sends it again.
+    StepSeconds(HttpServerManager::TIME_OUT);
+    watchdog->update();
+    ASSERT_TRUE(StepUntil([&] { return !outcome.successes.empty(); }, "the request sent again"));
+    EXPECT_EQ(server->CountRequests("/api/v1/batch/init/"), 2u);
+    EXPECT_EQ(outcome.failures.size(), 1u) << "the aborted attempt is reported, as every failed attempt is";
 }
 
 TEST_F(HttpStackTest, AFirst403ResyncsTheServerTimeAndEarnsOneMoreTry) {

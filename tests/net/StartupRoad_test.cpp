@@ -19,6 +19,7 @@
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
 #include "platform/app/Application.h"
+#include "platform/app/SystemServices.h"
 #include "platform/lua/LuaState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
@@ -189,6 +190,11 @@ TEST_F(StartupRoadTest, AStoreUpdateShowsItsPromptAFrameLaterAndTheScriptsNeverS
     Step(30);
     EXPECT_EQ(Entered(), 0);
     EXPECT_EQ(root->stepNum(), 1) << "only the script state track finished";
+    // Its button opens the store link with the system's URL opener.
+    Engine::SystemServices::Reset();
+    ASSERT_EQ(Views().ShownViews()[0].buttons.size(), 1u);
+    Views().ShownViews()[0].buttons[0].Press();
+    EXPECT_EQ(Engine::SystemServices::OpenedURLs(), std::vector<std::string>{"https://store.example/app"});
 
     // Without a store link the old app goes on.
     Views().Reset();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/util/JsonScan.h"
+#include "platform/text/Utf8.h"
 
 namespace Spine {
 
@@ -162,24 +163,6 @@ class Parser {
         return v;
     }
 
-    static void AppendUtf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
     void String(std::string& out) {
         ++pos_;  // opening quote
         while (true) {
@@ -236,7 +219,7 @@ class Parser {
                     }
                     if (cp >= 0xD800 && cp <= 0xDFFF)
                         cp = 0xFFFD;  // lone surrogate
-                    AppendUtf8(out, cp);
+                    Engine::AppendUtf8(out, static_cast<char32_t>(cp));
                     break;
                 }
                 default:

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/pool/PoolServices.h"
 #include "core/pool/TesselAction.h"
 #include "core/util/UtilTool.h"
 #include "platform/scene/GameObject.h"
@@ -30,10 +31,6 @@ class MixPoolMono {
   public:
     using Callback = std::function<void(T*)>;
     using Factory = TesselOutAction<T*>;
-    // Registers a delivered instance with a cache: the web content cache when
-    // the web flag is set, else the asset-archive cache. Installed by the
-    // resource manager; absent before it exists.
-    using CacheHook = std::function<void(const std::string& id, T* instance, bool web)>;
     using IsMatchFn = IsMatch<T*>;
 
     explicit MixPoolMono(Engine::Transform* parent) : mPoolMonoParent(parent) {}
@@ -212,7 +209,6 @@ class MixPoolMono {
     // Registry per id, in order of delivery.
     std::unordered_map<std::string, std::vector<Engine::Ref<T>>> lisRegs;
     Engine::Ref<Engine::Transform> mPoolMonoParent;
-    CacheHook cacheInstance;
 
   private:
     // Not null, not disposed, still with a transform.
@@ -280,8 +276,8 @@ class MixPoolMono {
             Register(id, instance);
             if (use == MakeFor::Spine)
                 instance->Show();
-            else if (cacheInstance)
-                cacheInstance(id, instance, web);
+            else if (PoolServices* services = PoolServices::Installed())
+                services->FileInstance(id, instance->gameObject(), web);  // the web flag picks the cache
             instance->Revert(parentRef.Get(), kPoolShowLayer);
             if (callback)
                 callback(instance);

@@ -10,15 +10,17 @@ void PoolManager::AddMixPool(const std::string& resKey) {
         return;
     MixPoolMono<RegenerantMono>* pool = mMixPoolMono.get();
     mMixPoolMono->Add(resKey, [pool, resKey](std::function<void(RegenerantMono*, bool)> done) {
-        if (!done || !loadGameObject)
+        PoolServices* services = PoolServices::Installed();
+        if (!done || !services)
             return;
-        loadGameObject(resKey, pool->mPoolMonoParent.Get(), [resKey, done](Engine::GameObject* loaded) {
-            if (!loaded)
-                return;
-            RegenerantMono* mono = loaded->AddComponent<RegenerantMono>();
-            mono->InitMono(resKey);
-            done(mono, false);
-        });
+        services->LoadGameObject(resKey, pool->mPoolMonoParent.Get(),
+                                 [resKey, done](Engine::GameObject* loaded) {
+                                     if (!loaded)
+                                         return;
+                                     RegenerantMono* mono = loaded->AddComponent<RegenerantMono>();
+                                     mono->InitMono(resKey);
+                                     done(mono, false);
+                                 });
     });
 }
 

@@ -20,13 +20,6 @@ class NetPacket;
 
 class PoolManager {
   public:
-    // Loads a resource key as a scene object under `parent`, asynchronously;
-    // the callback never runs when the key cannot be loaded. Installed by the
-    // resource manager; without it, AddMixPool's factories never deliver.
-    using GameObjectLoader = std::function<void(const std::string& resKey, Engine::Transform* parent,
-                                                std::function<void(Engine::GameObject*)> loaded)>;
-    static inline GameObjectLoader loadGameObject;
-
     static constexpr uint8_t HIDE_LAYER = kPoolHideLayer;
     static constexpr uint8_t SHOW_LAYER = kPoolShowLayer;
 

@@ -253,6 +253,10 @@ void GameCenter::SetFrameTick(std::function<void(GameCenter&)> tick) {
     FrameTick() = std::move(tick);
 }
 
+bool GameCenter::HasFrameTick() {
+    return static_cast<bool>(FrameTick());
+}
+
 void GameCenter::Update() {
     // Held for the pass: a callback may dispose this root and install a new scheduler.
     const std::shared_ptr<MessageHandle> scheduler = Singleton<MessageHandle>::Shared();

@@ -50,10 +50,9 @@ class GameCenter : public SingletonMono<GameCenter> {
   public:
     GameCenter() = default;
 
-    // Fields of the root. Managers whose types do not exist yet join with them:
-    // the resource manager, the start-up flow, the view, map, audio and
-    // skeleton managers, the two HTTP managers, the developer console, the
-    // scene materials and the sign-in component.
+    // Fields of the root: the managers it owns or is handed. The skeleton
+    // manager, the scene materials and the sign-in component join here when
+    // their layers give them to the root.
     std::unique_ptr<MainThread> mMainThread;
     std::shared_ptr<PoolManager> mPoolManager;  // scripts may replace it
     // The shared RC5 cipher, made and keyed by the resources' start-up step;
@@ -94,6 +93,7 @@ class GameCenter : public SingletonMono<GameCenter> {
     // The tick a higher layer runs every frame after the scheduler pass and
     // before the main-thread queue (the resource manager's update); set by its install.
     static void SetFrameTick(std::function<void(GameCenter&)> tick);
+    static bool HasFrameTick();
     // The live root, or null; never makes one.
     static GameCenter* Existing() { return instance.Get(); }
 

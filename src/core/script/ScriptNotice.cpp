@@ -14,6 +14,11 @@ void ScriptNotice::SetSender(Sender sender) {
     gSender = std::move(sender);
 }
 
+bool ScriptNotice::HasSender() {
+    std::lock_guard lock(gMutex);
+    return static_cast<bool>(gSender);
+}
+
 void ScriptNotice::Send(const std::string& name, const std::string& text) {
     Sender sender;
     {

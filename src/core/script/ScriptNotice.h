@@ -16,6 +16,7 @@ class ScriptNotice {
 
     // Replaces the sender; an empty one drops every notice.
     static void SetSender(Sender sender);
+    static bool HasSender();
     static void Send(const std::string& name, const std::string& text);
 };
 

@@ -9,7 +9,9 @@
 #include "core/root/GameCenter.h"
 #include "core/script/ViewManagerFace.h"
 #include "core/time/TimeTool.h"
+#include "core/util/JsonScan.h"
 #include "core/util/UtilTool.h"
+#include "platform/app/SystemServices.h"
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
@@ -21,40 +23,12 @@ struct Hooks {
     std::function<void(FSMManager::HotUpdateOrder)> hotUpdate;
     std::function<bool(int32_t)> needForce;
     std::function<void()> markForced;
-    std::function<void(const std::string&)> openUrl;
     std::function<void(const std::string&, const std::string&)> languagePack;
 };
 
 Hooks& H() {
     static Hooks hooks;
     return hooks;
-}
-
-// Backslash escape sequences of a server text resolved ("\/" -> "/", "\n", "\t", "\uXXXX" kept as is).
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        switch (next) {
-            case 'n':
-                out += '\n';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            default:
-                out += next;
-                break;
-        }
-    }
-    return out;
 }
 
 // A built-in text of the language manager.
@@ -71,8 +45,7 @@ ViewManagerFace& Views() {
 std::vector<FSMManager::LanguageSetData> FSMManager::ReadLanguageList(std::string_view json) {
     std::vector<LanguageSetData> list;
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError() || !doc.IsArray())
+    if (!JsonParse(doc, json) || !doc.IsArray())
         return list;
     for (const auto& entry : doc.GetArray()) {
         if (!entry.IsObject())
@@ -92,8 +65,7 @@ std::vector<FSMManager::LanguageSetData> FSMManager::ReadLanguageList(std::strin
 FSMManager::ConfigReply FSMManager::ReadConfigReply(std::string_view text) {
     ConfigReply reply;
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!JsonParse(doc, text) || !doc.IsObject())
         return reply;
     if (auto it = doc.FindMember("timestamp"); it != doc.MemberEnd() && it->value.IsNumber()) {
         if (it->value.IsInt64())
@@ -129,8 +101,16 @@ void FSMManager::SetHotUpdateForceRule(std::function<bool(int32_t)> needForce,
     H().markForced = std::move(markForced);
 }
 
-void FSMManager::SetUrlOpener(std::function<void(const std::string&)> opener) {
-    H().openUrl = std::move(opener);
+bool FSMManager::HasNetwork() {
+    return H().network.race && H().network.get;
+}
+
+bool FSMManager::HasHotUpdateStarter() {
+    return static_cast<bool>(H().hotUpdate);
+}
+
+bool FSMManager::HasLanguagePackFetcher() {
+    return static_cast<bool>(H().languagePack);
 }
 
 void FSMManager::SetLanguagePackFetcher(std::function<void(const std::string&, const std::string&)> fetch) {
@@ -307,7 +287,8 @@ void FSMManager::OnConfigReply(const std::string& text, std::function<void()> ca
         Engine::Logger::Instance().Error("服务器没有下发语言包配置");
         return;
     }
-    const std::string url = AppConfig::GetResourceServerUrl() + Unescape(values.languageConf->path);
+    const std::string url =
+        AppConfig::GetResourceServerUrl() + UtilTool::GetUnescapeStr(values.languageConf->path);
     if (H().languagePack)
         H().languagePack(url, values.languageConf->md5);
     else
@@ -399,10 +380,7 @@ bool FSMManager::StoreUpdate(const VersionInfo& v, const std::function<void()>& 
         Views().PopPromptBoxViewAndCloseAction(
             Lag("lag_new_version", "New Version"), text, Lag("lag_OK", "OK"),
             [link] {
-                if (H().openUrl)
-                    H().openUrl(link);
-                else
-                    Engine::Logger::Instance().Info("open " + link);
+                Engine::SystemServices::OpenURL(link);
                 if (GameCenter* live = GameCenter::Existing())
                     live->RemoveMainEvent("HotPackageWindow");
             },
@@ -436,7 +414,7 @@ void FSMManager::ShowHotUpdatePrompt(const std::string& hotUpdateContent, bool m
 
 void FSMManager::StartHotUpdate(const VersionInfo& v, const std::string& installed,
                                 std::function<void()> callback, bool background) {
-    std::string base = AppConfig::GetResourceServerUrl() + Unescape(v.resource_link);
+    std::string base = AppConfig::GetResourceServerUrl() + UtilTool::GetUnescapeStr(v.resource_link);
     if (base.empty() || base.back() != '/')
         base += '/';
     Engine::Logger::Instance().Info("start-up: resources " + installed + " -> " + v.version + " from " +
@@ -454,8 +432,7 @@ void FSMManager::StartHotUpdate(const VersionInfo& v, const std::string& install
 
 std::optional<VersionInfo> FSMManager::ReadCheckVersionReply(std::string_view text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!JsonParse(doc, text) || !doc.IsObject())
         return std::nullopt;
     auto it = doc.FindMember("data");
     if (it == doc.MemberEnd() || !it->value.IsObject())

@@ -72,11 +72,13 @@ class FSMManager {
     static void SetHotUpdateForceRule(std::function<bool(int32_t forceAt)> needForce,
                                       std::function<void()> markForced);
 
-    // Opens a link with the system's URL opener (the native bridge installs it).
-    static void SetUrlOpener(std::function<void(const std::string&)> opener);
     // Fetches the language pack in the background (the language manager installs it).
     static void SetLanguagePackFetcher(
         std::function<void(const std::string& url, const std::string& md5)> fetch);
+    // Whether the layers above installed each of these (the client's start checks).
+    static bool HasNetwork();
+    static bool HasHotUpdateStarter();
+    static bool HasLanguagePackFetcher();
 
     // How often a failed version decision repeats the request before the
     // "Connection failed" prompt asks the user.

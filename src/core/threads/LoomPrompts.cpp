@@ -40,6 +40,9 @@ void LoomPrompts::LoadMap(const std::string& sceneName) {
 void LoomPrompts::SetLoadMapHandler(LoadMapHandler handler) {
     State().loadMap = std::move(handler);
 }
+bool LoomPrompts::HasLoadMapHandler() {
+    return static_cast<bool>(State().loadMap);
+}
 const std::vector<ErrorViewPrompt>& LoomPrompts::ShownPrompts() {
     return State().shown;
 }

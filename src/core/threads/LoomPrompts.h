@@ -2,9 +2,9 @@
 // switch its "Cancel" button asks for. The prompt goes to the current view
 // manager (ViewManagerFace::Current); its pop-ups are still recorded, not
 // drawn, and drop the buttons, so the prompt is also kept here, where the buttons can still
-// be pressed (by tests, or the developer console). LoadMap is a hook under
-// the scene switcher's name until the scene switcher exists: by default it
-// logs the request and keeps it. Main thread only.
+// be pressed (by tests, or the developer console). LoadMap goes to the scene
+// switcher, which the resources' install hands in (SetLoadMapHandler); without
+// one it logs the request and keeps it. Main thread only.
 #pragma once
 
 #include <functional>
@@ -36,6 +36,7 @@ class LoomPrompts {
     static void LoadMap(const std::string& sceneName);
     // An empty handler restores the default (log and keep).
     static void SetLoadMapHandler(LoadMapHandler handler);
+    static bool HasLoadMapHandler();
 
     // Prompts shown and scene loads asked for by the default handler, oldest first.
     static const std::vector<ErrorViewPrompt>& ShownPrompts();

@@ -17,11 +17,13 @@
 #include "core/singleton/SingletonMono.h"
 #include "core/strings/StringExtension.h"
 #include "platform/app/Application.h"
+#include "platform/app/SystemServices.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
 #include "platform/text/HexDigit.h"
+#include "platform/text/Utf8.h"
 
 namespace TesselFrameWork {
 
@@ -42,24 +44,6 @@ std::string UnderData(const char* folder, const std::string& file, bool output) 
     if (!output)
         path += UtilTool::AppPlatform() + "/";
     return path + file;
-}
-
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // The value of four hex digits at `at`, or -1.
@@ -305,7 +289,7 @@ std::string UtilTool::GetUnescapeStr(const std::string& str) {
                         code = 0xFFFD;
                     }
                 }
-                AppendUtf8(out, code);
+                Engine::AppendUtf8(out, static_cast<char32_t>(code));
                 break;
             }
             case 'c':
@@ -322,7 +306,7 @@ std::string UtilTool::GetUnescapeStr(const std::string& str) {
                          ++k) {
                         code = code * 8 + static_cast<uint32_t>(str[++i] - '0');
                     }
-                    AppendUtf8(out, code & 0xFF);
+                    Engine::AppendUtf8(out, static_cast<char32_t>(code & 0xFF));
                 } else {
                     out += e;
                 }
@@ -411,11 +395,6 @@ std::function<std::string()>& LanguageKeySource() {
     return source;
 }
 
-std::function<void(const std::string&)>& OpenURLHandler() {
-    static std::function<void(const std::string&)> handler;
-    return handler;
-}
-
 }  // namespace
 
 std::string UtilTool::GetLanguageKey() {
@@ -497,12 +476,7 @@ void UtilTool::OpenFeedbackURL(const std::string& url, const std::string& uuid, 
                                const std::string& case_scene_type, const std::string& contextTitle) {
     const std::string page = FeedbackURL(url, uuid, from, case_scene_type, contextTitle);
     Engine::Logger::Instance().Info(page);
-    if (auto& handler = OpenURLHandler())
-        handler(page);
-}
-
-void UtilTool::SetOpenURLHandler(std::function<void(const std::string&)> handler) {
-    OpenURLHandler() = std::move(handler);
+    Engine::SystemServices::OpenURL(page);
 }
 
 void UtilTool::SaveUUIDToLocal(const std::string& uuid) {

@@ -100,13 +100,13 @@ class UtilTool {
     static void SaveUUIDToLocal(const std::string& uuid);
     static std::string GetUUIDToLocal();
 
-    // The current language key ("en-US"): the language manager's, installed
-    // by it through SetLanguageKeySource; "en-US" until then.
+    // The current language key ("en-US"): the language manager's when it
+    // has one; SetLanguageKeySource replaces it (a seam for tests).
     static std::string GetLanguageKey();
     static void SetLanguageKeySource(std::function<std::string()> source);
     // The text of a language key in the current language: the language
-    // manager's, installed by it through SetLanguageTextSource; the key itself
-    // until then.
+    // manager's, else the key itself; SetLanguageTextSource replaces it (a
+    // seam for tests).
     static std::string GetLanguage(const std::string& key_name);
     // The language text of the key, or `fallback` when the pack has none
     // (an empty text, or one that still holds the key).
@@ -118,11 +118,9 @@ class UtilTool {
     // package-name, contextTitle, caseType, values inserted as they are.
     static std::string FeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
                                    const std::string& case_scene_type, const std::string& contextTitle);
-    // Logs the page's URL and hands it to the system's browser (the hook set
-    // by SetOpenURLHandler; without one it is only logged).
+    // Logs the page's URL and opens it with the system's URL opener.
     static void OpenFeedbackURL(const std::string& url, const std::string& uuid, const std::string& from,
                                 const std::string& case_scene_type, const std::string& contextTitle);
-    static void SetOpenURLHandler(std::function<void(const std::string& url)> handler);
 
     // ---- Operations on scene objects (UtilToolScene.cpp). Main thread. ----
     // Plays every particle system on active objects under `parent` at `speed`
@@ -201,21 +199,6 @@ class UtilTool {
     // listeners stay).
     static void InitDropDown(Engine::UI::Dropdown* dropDown, const std::vector<std::string>& str_array,
                              const std::function<void(int32_t)>& action);
-
-    // ---- Operations over the effects subsystem. They live with it
-    // (widgets/effects/UtilToolEffects.cpp, library tessel_widgets_effects), so
-    // programs that call them link that library. Main thread. ----
-    // StackBlur::Blur of the texture: a new opaque, blurred RGBA32 copy.
-    static std::shared_ptr<Engine::Texture2D> TextureAddBlur(Engine::Texture* texture2D, int32_t radius);
-    // When `dst` carries a ColliderGraphic: shapes its touch area after `src`'s collider.
-    static void CopyCollider(Engine::GameObject* dst, Engine::GameObject* src);
-    // Adds the text's word-effect component when missing, then starts on
-    // `count` characters from `index`: 1 jump, 2 shake, 3 wobble, 4 scale (each
-    // of strength `param1`), 5 flash; any other type starts nothing.
-    static void ShowWordEffect(Engine::UI::CanvasText* text_ui, int32_t type, int32_t index, int32_t count,
-                               float duration, int32_t loop, float param1);
-    // Clears the text's word effects when it has the component.
-    static void ClearWordEffect(Engine::UI::CanvasText* text_ui);
 
     // The character or prop under (x, y) on the layer "Collider": kinds are
     // installed by the characters subsystem (AddPickKind). `index` picks among

@@ -6,11 +6,13 @@
 #include "core/root/RootSteps.h"
 #include "core/script/ViewManagerFace.h"
 #include "core/startup/FSMManager.h"
+#include "core/util/UtilTool.h"
 #include "net/HttpServer.h"
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
 #include "platform/http/HttpClient.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/SharedLoadingState.h"
 
 namespace TesselFrameWork {
@@ -46,10 +48,35 @@ void InstallStartupNetwork() {
     };
 }
 
+// The download watchdog's pass over the HTTP lists: a request in flight for
+// the time-out or longer and not finished is aborted (its handler hears no
+// response); when the lists hold requests but none is in flight and the
+// network is reachable, the kept failed requests are sent again.
+std::vector<std::function<void()>> WatchHttpRequests(float now) {
+    std::vector<std::function<void()>> aborts;
+    HttpServerManager* manager = HttpServerManager::Get();
+    if (!manager)
+        return aborts;
+    const std::vector<HttpQueueData> all = manager->GetAllRequest();
+    bool inFlight = false;
+    for (const HttpQueueData& entry : all) {
+        const Engine::Http::RequestPtr& request = entry.Request;
+        if (!request || !request->requesting.load())
+            continue;
+        inFlight = true;
+        if (now - request->reqTime >= HttpServerManager::TIME_OUT && !request->IsFinished())
+            aborts.push_back([request] { Engine::Http::Client::Shared().Abort(request); });
+    }
+    if (!all.empty() && !inFlight && UtilTool::netWorkReachable())
+        manager->ResendFailedMessage();
+    return aborts;
+}
+
 }  // namespace
 
 void InstallNetIntoRoot() {
     InstallStartupNetwork();
+    DownLoaderMgr::httpWatch = WatchHttpRequests;
     RootSteps::Install(RootStage::WakeUp, "Net.HttpManagers", [](GameCenter& root) {
         // No poster: the engine client's completions run in the player's frame,
         // before Update, so the request manager's one hop through the

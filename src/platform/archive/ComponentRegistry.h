@@ -86,7 +86,8 @@ class ComponentRegistry {
     // The engine layer's own components: "Looper", "Camera", "SpriteRenderer",
     // "MeshRenderer", "MeshFilter", the 2D colliders, "AudioSource", "Animator",
     // "Animation", "ParticleSystem", "ParticleSystemRenderer", "WorldText" and the
-    // UI's (UI::RegisterUIComponents).
+    // UI's (UI::RegisterUIComponents). Defined in platform/EngineComponents.cpp,
+    // above the folders it names.
     static void RegisterEngineComponents();
 };
 

@@ -538,6 +538,13 @@ std::size_t Client::InFlight() const {
     return live_.size();
 }
 
+std::size_t Client::AwaitingOutcome() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(std::count_if(live_.begin(), live_.end(), [](const RequestPtr& request) {
+        return request->state() == State::Processing;
+    }));
+}
+
 bool Client::NetworkReachable() {
     return Engine::Network::Reachability() != Engine::NetworkReachability::NotReachable;
 }

@@ -189,6 +189,9 @@ class Client {
 
     // Requests sent whose completion has not run yet.
     std::size_t InFlight() const;
+    // Of those, the ones whose outcome has not arrived yet (still Processing:
+    // their completion is not on its way to the main thread).
+    std::size_t AwaitingOutcome() const;
 
     // Whether the platform reports a network (Engine::Network).
     static bool NetworkReachable();

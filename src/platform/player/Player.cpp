@@ -95,6 +95,8 @@ long Player::Run(long frames, double gameSeconds) {
             break;
         if (gameSeconds >= 0 && Time::TimeSinceStart() - start >= gameSeconds - 1e-9)
             break;
+        if (frameGate_)
+            frameGate_();
         RunFrame();
         ++ran;
     }

@@ -14,7 +14,9 @@
 // One player runs at a time, on the main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/player/FrameClock.h"
 
@@ -42,12 +44,16 @@ class Player {
     void SetFocused(bool focused);
 
     FrameClock& Clock() { return *clock_; }
+    // Called by Run before each frame (not by RunFrame): it may hold the next
+    // frame back, as a stepped run does while network replies are on their way.
+    void SetFrameGate(std::function<void()> gate) { frameGate_ = std::move(gate); }
 
     // At most this many fixed-step beats run in one frame; the rest of the time is dropped.
     static constexpr int kMaxFixedBeatsPerFrame = 50;
 
   private:
     std::unique_ptr<FrameClock> clock_;
+    std::function<void()> frameGate_;
     double fixedAccumulator_ = 0;
     bool shutDown_ = false;
 };

@@ -10,5 +10,7 @@ namespace Engine {
 // replacement per maximal ill-formed part, as the platform's decoders do).
 std::string ValidUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
+// Appends the code point's UTF-8 bytes (1 to 4; the one encoder of the framework).
+void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace Engine

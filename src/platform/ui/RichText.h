@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/math/Color.h"
+#include "platform/text/Utf8.h"
 
 namespace Engine {
 
@@ -62,8 +63,8 @@ inline constexpr char32_t kSpriteCharacter = 0xFFFC;
 
 MarkupResult ParseMarkup(std::string_view text, const MarkupOptions& options);
 
-// Code points of UTF-8 text (ill-formed parts as U+FFFD), and back.
+// Code points of UTF-8 text (ill-formed parts as U+FFFD); back with
+// AppendUtf8 (platform/text/Utf8.h).
 std::u32string DecodeUtf8(std::string_view text);
-void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace Engine

@@ -8,6 +8,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
+#include "platform/text/Utf8.h"
 
 namespace Engine {
 

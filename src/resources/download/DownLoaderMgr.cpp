@@ -406,12 +406,16 @@ void DownLoaderMgr::update() {
             aborts.push_back(job);
         }
     }
+    std::vector<std::function<void()>> httpAborts;
     if (httpWatch)
-        httpWatch(currentTime);
+        httpAborts = httpWatch(currentTime);
+    // The walks first: an abort may change the running jobs and the HTTP lists.
     for (const auto& job : aborts) {
         if (job->Abort() && downloadFailCallback)
             downloadFailCallback();
     }
+    for (const auto& abort : httpAborts)
+        abort();
 }
 
 std::string DownLoaderMgr::GetMd5Path(const std::string& localPath) {

@@ -4,6 +4,7 @@
 
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
+#include "core/root/RequiredServices.h"
 #include "core/root/RootSteps.h"
 #include "core/settings/TesselTool.h"
 #include "core/startup/FSMManager.h"
@@ -71,6 +72,11 @@ void StartHotUpdate(FSMManager::HotUpdateOrder order) {
 
 void InstallResourcesIntoRoot() {
     Engine::ComponentRegistry::RegisterEngineComponents();
+    // The slots this layer declares for the HTTP stack above it.
+    RequiredServices::Require("DownLoaderMgr.httpWatch",
+                              [] { return static_cast<bool>(DownLoaderMgr::httpWatch); });
+    RequiredServices::Require("HttpToolFields.disposeAllReq",
+                              [] { return static_cast<bool>(HttpToolFields::disposeAllReq); });
     // The root's resource start: the manifest is read (and the resource
     // version set) before the start-up flow runs.
     GameCenter::ResourceStarter() = [](GameCenter& root, std::function<void()> done) {

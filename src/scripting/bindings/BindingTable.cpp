@@ -2,6 +2,7 @@
 // order the scripts are written against. It grows with every bound class.
 #include "core/script/LuaManager.h"
 #include "scripting/bindings/Wraps.h"
+#include "scripting/registry/DelegateFactory.h"
 #include "scripting/registry/LuaBinder.h"
 
 namespace TesselFrameWork {

@@ -3,6 +3,7 @@
 // the framework's extension methods, vector values as separate numbers.
 #include "core/extensions/EngineExtensions.h"
 #include "platform/binding/ClassBinder.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/RectTransform.h"
 #include "scripting/bindings/Wraps.h"

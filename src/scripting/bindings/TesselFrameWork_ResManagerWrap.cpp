@@ -9,6 +9,7 @@
 
 #include "platform/binding/ClassBinder.h"
 #include "platform/routine/Routine.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/bundles/ResManager.h"

@@ -33,6 +33,7 @@
 #include "resources/files/UtilToolResources.h"
 #include "resources/root/LanguagePacks.h"
 #include "scripting/bindings/Wraps.h"
+#include "widgets/effects/EffectTool.h"
 
 namespace TesselFrameWork {
 
@@ -230,10 +231,10 @@ void TesselFrameWork_UtilToolWrap::Register(lua_State* L) {
         .Function<&UtilTool::SetRawImageColor>("SetRawImageColor")
         .Function<&UtilTool::GetCanvasResolution>("GetCanvasResolution")
         .Function<&UtilTool::GetCanvasPos>("GetCanvasPos")
-        .Function<&UtilTool::TextureAddBlur>("TextureAddBlur")
-        .Function<&UtilTool::CopyCollider>("CopyCollider")
-        .Function<&UtilTool::ShowWordEffect>("ShowWordEffect")
-        .Function<&UtilTool::ClearWordEffect>("ClearWordEffect")
+        .Function<&EffectTool::TextureAddBlur>("TextureAddBlur")
+        .Function<&EffectTool::CopyCollider>("CopyCollider")
+        .Function<&EffectTool::ShowWordEffect>("ShowWordEffect")
+        .Function<&EffectTool::ClearWordEffect>("ClearWordEffect")
         .Function<&UtilTool::SetTextOverflowModes>("SetTextOverflowModes")
         .Function<&UtilTool::ValueChangedAddListener>("ValueChangedAddListener")
         .Function<&UtilTool::ValueChangedRemoveAllListener>("ValueChangedRemoveAllListener")

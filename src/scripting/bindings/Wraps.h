@@ -1,4 +1,4 @@
-// The bindings built so far, one class per bound class, each with the one
+// The bindings, one class per bound class, each with the one
 // Register that the binding table (BindingTable.cpp) calls inside its module.
 // Every binding file reads like the member table of its class: the runtime's
 // ClassBinder deduces the glue from the member pointers; hand-written glue
@@ -10,6 +10,9 @@
 // Engine objects and math types must look the same to every binding.
 #include "platform/binding/EngineTypes.h"
 #include "scripting/bindings/EngineRef.h"
+// Every binding sees the callback conversion: without it the glue would take a
+// std::function parameter for a bound object. It is light (the callback list
+// names its classes by declaration only).
 #include "scripting/registry/DelegateFactory.h"
 
 namespace TesselFrameWork {

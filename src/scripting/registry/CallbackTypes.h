@@ -13,86 +13,112 @@
 #include <string>
 #include <vector>
 
-#include "characters/runtime/Json.h"
-#include "core/fsm/NodeState.h"
-#include "core/fsm/State.h"
-#include "core/pool/RegenerantMono.h"
+// Signatures need only declarations; the few TUs that instantiate every
+// signature's glue include CallbackTypeHeaders.h. A nested type (the socket's
+// connect error) needs its class.
 #include "net/socket/ClientSorketServer.h"
-#include "platform/archive/RenderAssets.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/binding/AnyValue.h"
-#include "platform/math/Vector3.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/TextLayout.h"
-#include "resources/bundles/ResData.h"
-#include "resources/loading/SharedLoadingState.h"
-#include "views/ViewMono.h"
-#include "webcache/TextureLoader.h"
-#include "widgets/audio/AudioMono.h"
+
+namespace Engine {
+class AssetBundle;
+class AudioClip;
+class Camera;
+class FontAsset;
+class GameObject;
+class Material;
+class RectTransform;
+class Sprite;
+class TextAsset;
+class TextSpriteAsset;
+class Texture;
+class Texture2D;
+struct TextInfo;
+struct Vector3;
+namespace Binding {
+class AnyValue;
+}
+namespace EventSystems {
+class BaseEventData;
+}
+}  // namespace Engine
 
 namespace TesselFrameWork {
 
-// X(Id, module, script name, signature)
-#define TESSEL_CALLBACK_TYPES(X)                                                                             \
-    X(System_Action, "System", "Action", void())                                                             \
-    X(System_Predicate_int, "System", "Predicate_int", bool(int32_t))                                        \
-    X(System_Action_int, "System", "Action_int", void(int32_t))                                              \
-    X(System_Action_int_int, "System", "Action_int_int", void(int32_t, int32_t))                             \
-    X(System_Comparison_int, "System", "Comparison_int", int32_t(int32_t, int32_t))                          \
-    X(System_Func_int_int, "System", "Func_int_int", int32_t(int32_t))                                       \
-    X(Engine_Camera_CameraCallback, "Engine.Camera", "CameraCallback", void(Engine::Camera*))                \
-    X(System_Func_int_string_Engine_FontAsset, "System", "Func_int_string_Engine_FontAsset",                 \
-      std::shared_ptr<Engine::FontAsset>(int32_t, const std::string&))                                       \
-    X(System_Func_int_string_Engine_TextSpriteAsset, "System", "Func_int_string_Engine_TextSpriteAsset",     \
-      std::shared_ptr<Engine::TextSpriteAsset>(int32_t, const std::string&))                                 \
-    X(System_Action_Engine_TextInfo, "System", "Action_Engine_TextInfo", void(Engine::TextInfo*))            \
-    X(System_Action_bool, "System", "Action_bool", void(bool))                                               \
-    X(System_Func_bool, "System", "Func_bool", bool())                                                       \
-    X(Engine_RectTransform_ReapplyDrivenProperties, "Engine.RectTransform", "ReapplyDrivenProperties",       \
-      void(Engine::RectTransform*))                                                                          \
-    X(System_Action_int_string, "System", "Action_int_string", void(int32_t, const std::string&))            \
-    X(System_Action_TesselFrameWork_State, "System", "Action_TesselFrameWork_State",                         \
-      void(const std::shared_ptr<State>&))                                                                   \
-    X(System_Action_TesselFrameWork_RegenerantMono, "System", "Action_TesselFrameWork_RegenerantMono",       \
-      void(RegenerantMono*))                                                                                 \
-    X(System_Action_string, "System", "Action_string", void(const std::string&))                             \
-    X(System_Action_float, "System", "Action_float", void(float))                                            \
-    X(System_Action_string_string, "System", "Action_string_string",                                         \
-      void(const std::string&, const std::string&))                                                          \
-    X(System_Action_TesselFrameWork_NodeState, "System", "Action_TesselFrameWork_NodeState",                 \
-      void(const std::shared_ptr<NodeState>&))                                                               \
-    X(System_Func_float_bool, "System", "Func_float_bool", bool(float))                                      \
-    X(System_Action_TesselFrameWork_PictureTexture_string, "System",                                         \
-      "Action_TesselFrameWork_PictureTexture_string",                                                        \
-      void(const std::shared_ptr<PictureTexture>&, const std::string&))                                      \
-    X(System_Action_TesselFrameWork_NetPacket, "System", "Action_TesselFrameWork_NetPacket",                 \
-      void(const NetPacketPtr&))                                                                             \
-    X(System_Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string, "System",                  \
-      "Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string",                                 \
-      void(ClientSorketServer::ServerConnectError, const std::string&))                                      \
-    X(System_Action_int_string_string, "System", "Action_int_string_string",                                 \
-      void(int32_t, const std::string&, const std::string&))                                                 \
-    X(System_Action_Engine_Vector3, "System", "Action_Engine_Vector3", void(const Engine::Vector3&))         \
-    X(Engine_Tweening_TweenCallback, "Engine.Tweening", "TweenCallback", void())                             \
-    X(Engine_Tweening_EaseFunction, "Engine.Tweening", "EaseFunction", float(float, float, float, float))    \
-    X(System_Action_System_Collections_Generic_List_string, "System",                                        \
-      "Action_System_Collections_Generic_List_string", void(const std::vector<std::string>&))                \
-    X(System_Action_float_string, "System", "Action_float_string", void(float, const std::string&))          \
-    X(System_Func_int_float_bool, "System", "Func_int_float_bool", bool(int32_t, float))                     \
-    X(System_Action_TesselFrameWork_AudioMono, "System", "Action_TesselFrameWork_AudioMono",                 \
-      void(AudioMono*))                                                                                      \
-    X(System_Action_Engine_GameObject_TesselFrameWork_IAsset, "System",                                      \
-      "Action_Engine_GameObject_TesselFrameWork_IAsset",                                                     \
-      void(Engine::GameObject*, const std::shared_ptr<IInstanceAsset>&))                                     \
-    X(System_Action_Engine_GameObject, "System", "Action_Engine_GameObject", void(Engine::GameObject*))      \
-    X(System_Action_Engine_AudioClip_float, "System", "Action_Engine_AudioClip_float",                       \
-      void(const std::shared_ptr<Engine::AudioClip>&, float))                                                \
-    X(System_Action_Engine_Sprite_float, "System", "Action_Engine_Sprite_float",                             \
-      void(const std::shared_ptr<Engine::Sprite>&, float))                                                   \
-    X(System_Action_Engine_Texture_float, "System", "Action_Engine_Texture_float",                           \
-      void(const std::shared_ptr<Engine::Texture>&, float))                                                  \
+class AudioMono;
+class IInstanceAsset;
+class IResData;
+class NodeState;
+class RegenerantMono;
+class State;
+class ViewMono;
+struct PictureTexture;
+
+// X(Id, module, script name, signature). The list is cut into four slices so
+// that the constructors' glue compiles in four files (CallbackConstructors1.cpp to 4);
+// the slices in order are the registration order. New types go at the end.
+#define TESSEL_CALLBACK_TYPES_1(X)                                                                       \
+    X(System_Action, "System", "Action", void())                                                         \
+    X(System_Predicate_int, "System", "Predicate_int", bool(int32_t))                                    \
+    X(System_Action_int, "System", "Action_int", void(int32_t))                                          \
+    X(System_Action_int_int, "System", "Action_int_int", void(int32_t, int32_t))                         \
+    X(System_Comparison_int, "System", "Comparison_int", int32_t(int32_t, int32_t))                      \
+    X(System_Func_int_int, "System", "Func_int_int", int32_t(int32_t))                                   \
+    X(Engine_Camera_CameraCallback, "Engine.Camera", "CameraCallback", void(Engine::Camera*))            \
+    X(System_Func_int_string_Engine_FontAsset, "System", "Func_int_string_Engine_FontAsset",             \
+      std::shared_ptr<Engine::FontAsset>(int32_t, const std::string&))                                   \
+    X(System_Func_int_string_Engine_TextSpriteAsset, "System", "Func_int_string_Engine_TextSpriteAsset", \
+      std::shared_ptr<Engine::TextSpriteAsset>(int32_t, const std::string&))                             \
+    X(System_Action_Engine_TextInfo, "System", "Action_Engine_TextInfo", void(Engine::TextInfo*))        \
+    X(System_Action_bool, "System", "Action_bool", void(bool))                                           \
+    X(System_Func_bool, "System", "Func_bool", bool())                                                   \
+    X(Engine_RectTransform_ReapplyDrivenProperties, "Engine.RectTransform", "ReapplyDrivenProperties",   \
+      void(Engine::RectTransform*))
+
+#define TESSEL_CALLBACK_TYPES_2(X)                                                                     \
+    X(System_Action_int_string, "System", "Action_int_string", void(int32_t, const std::string&))      \
+    X(System_Action_TesselFrameWork_State, "System", "Action_TesselFrameWork_State",                   \
+      void(const std::shared_ptr<State>&))                                                             \
+    X(System_Action_TesselFrameWork_RegenerantMono, "System", "Action_TesselFrameWork_RegenerantMono", \
+      void(RegenerantMono*))                                                                           \
+    X(System_Action_string, "System", "Action_string", void(const std::string&))                       \
+    X(System_Action_float, "System", "Action_float", void(float))                                      \
+    X(System_Action_string_string, "System", "Action_string_string",                                   \
+      void(const std::string&, const std::string&))                                                    \
+    X(System_Action_TesselFrameWork_NodeState, "System", "Action_TesselFrameWork_NodeState",           \
+      void(const std::shared_ptr<NodeState>&))                                                         \
+    X(System_Func_float_bool, "System", "Func_float_bool", bool(float))                                \
+    X(System_Action_TesselFrameWork_PictureTexture_string, "System",                                   \
+      "Action_TesselFrameWork_PictureTexture_string",                                                  \
+      void(const std::shared_ptr<PictureTexture>&, const std::string&))                                \
+    X(System_Action_TesselFrameWork_NetPacket, "System", "Action_TesselFrameWork_NetPacket",           \
+      void(const NetPacketPtr&))                                                                       \
+    X(System_Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string, "System",            \
+      "Action_TesselFrameWork_ClientSorketServer_ServerConnectError_string",                           \
+      void(ClientSorketServer::ServerConnectError, const std::string&))                                \
+    X(System_Action_int_string_string, "System", "Action_int_string_string",                           \
+      void(int32_t, const std::string&, const std::string&))
+
+#define TESSEL_CALLBACK_TYPES_3(X)                                                                        \
+    X(System_Action_Engine_Vector3, "System", "Action_Engine_Vector3", void(const Engine::Vector3&))      \
+    X(Engine_Tweening_TweenCallback, "Engine.Tweening", "TweenCallback", void())                          \
+    X(Engine_Tweening_EaseFunction, "Engine.Tweening", "EaseFunction", float(float, float, float, float)) \
+    X(System_Action_System_Collections_Generic_List_string, "System",                                     \
+      "Action_System_Collections_Generic_List_string", void(const std::vector<std::string>&))             \
+    X(System_Action_float_string, "System", "Action_float_string", void(float, const std::string&))       \
+    X(System_Func_int_float_bool, "System", "Func_int_float_bool", bool(int32_t, float))                  \
+    X(System_Action_TesselFrameWork_AudioMono, "System", "Action_TesselFrameWork_AudioMono",              \
+      void(AudioMono*))                                                                                   \
+    X(System_Action_Engine_GameObject_TesselFrameWork_IAsset, "System",                                   \
+      "Action_Engine_GameObject_TesselFrameWork_IAsset",                                                  \
+      void(Engine::GameObject*, const std::shared_ptr<IInstanceAsset>&))                                  \
+    X(System_Action_Engine_GameObject, "System", "Action_Engine_GameObject", void(Engine::GameObject*))   \
+    X(System_Action_Engine_AudioClip_float, "System", "Action_Engine_AudioClip_float",                    \
+      void(const std::shared_ptr<Engine::AudioClip>&, float))                                             \
+    X(System_Action_Engine_Sprite_float, "System", "Action_Engine_Sprite_float",                          \
+      void(const std::shared_ptr<Engine::Sprite>&, float))                                                \
+    X(System_Action_Engine_Texture_float, "System", "Action_Engine_Texture_float",                        \
+      void(const std::shared_ptr<Engine::Texture>&, float))
+
+#define TESSEL_CALLBACK_TYPES_4(X)                                                                           \
     X(System_Action_Engine_Texture2D_float, "System", "Action_Engine_Texture2D_float",                       \
       void(const std::shared_ptr<Engine::Texture2D>&, float))                                                \
     X(System_Action_Engine_Material_float, "System", "Action_Engine_Material_float",                         \
@@ -121,5 +147,13 @@ namespace TesselFrameWork {
       "UiAction_Engine_EventSystems_BaseEventData", void(Engine::EventSystems::BaseEventData*))              \
     X(System_Action_TesselFrameWork_View_ViewMono, "System", "Action_TesselFrameWork_View_ViewMono",         \
       void(ViewMono*))
+
+// clang-format off
+#define TESSEL_CALLBACK_TYPES(X) \
+    TESSEL_CALLBACK_TYPES_1(X) \
+    TESSEL_CALLBACK_TYPES_2(X) \
+    TESSEL_CALLBACK_TYPES_3(X) \
+    TESSEL_CALLBACK_TYPES_4(X)
+// clang-format on
 
 }  // namespace TesselFrameWork

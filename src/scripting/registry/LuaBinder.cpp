@@ -5,7 +5,7 @@
 
 #include "platform/binding/ClassBinder.h"
 #include "platform/binding/Runtime.h"
-#include "scripting/registry/DelegateFactory.h"
+#include "scripting/registry/CallbackConstructors.h"
 
 namespace TesselFrameWork {
 
@@ -13,29 +13,20 @@ namespace {
 
 const BindingModule* gTree = nullptr;
 
-struct ConstructorEntry {
-    const CallbackType* type;
-    lua_CFunction create;
-};
-
-// The constructor of every callback type, in registration order.
-const ConstructorEntry kConstructors[] = {
-#define TESSEL_CALLBACK_CONSTRUCTOR(Id, Module, Name, Sig) \
-    {&CallbackTypeIds::Id, &DelegateFactory::Constructor<Sig>},
-    TESSEL_CALLBACK_TYPES(TESSEL_CALLBACK_CONSTRUCTOR)
-#undef TESSEL_CALLBACK_CONSTRUCTOR
-};
-
 void RegisterConstructors(lua_State* L, Engine::Binding::Runtime& runtime) {
     const std::string& path = runtime.CurrentModulePath();
-    for (const auto& entry : kConstructors) {
-        if (path != entry.type->module)
-            continue;
-        lua_rawgeti(L, LUA_REGISTRYINDEX, runtime.CurrentModule());
-        lua_pushlightuserdata(L, const_cast<CallbackType*>(entry.type));
-        lua_pushcclosure(L, entry.create, 1);
-        lua_setfield(L, -2, entry.type->name);
-        lua_pop(L, 1);
+    // Registration order: the slices in order.
+    for (auto slice : {CallbackConstructors1(), CallbackConstructors2(), CallbackConstructors3(),
+                       CallbackConstructors4()}) {
+        for (const auto& entry : slice) {
+            if (path != entry.type->module)
+                continue;
+            lua_rawgeti(L, LUA_REGISTRYINDEX, runtime.CurrentModule());
+            lua_pushlightuserdata(L, const_cast<CallbackType*>(entry.type));
+            lua_pushcclosure(L, entry.create, 1);
+            lua_setfield(L, -2, entry.type->name);
+            lua_pop(L, 1);
+        }
     }
 }
 

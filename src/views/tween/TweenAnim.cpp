@@ -15,7 +15,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/WorldText.h"
 #include "views/tween/MavrelTool.h"
-#include "widgets/effects/TextMask.h"
+#include "views/tween/TextReveal.h"
 
 namespace TesselFrameWork {
 
@@ -900,20 +900,20 @@ void TweenAnim::DOTypewriteText(Engine::UI::CanvasText* text, float fromValue, f
                                 TweenAction callback, TweenFloatAction update) {
     using Engine::UI::CanvasText;
     // A mask on the text's parent runs instead of the visible-character count.
-    TextMask* mask = nullptr;
+    TextReveal* mask = nullptr;
     if (text)
         if (Transform* parent = text->transform()->Parent())
-            mask = parent->gameObject()->GetComponent<TextMask>();
+            mask = parent->gameObject()->GetComponent<TextReveal>();
     if (mask) {
         mask->SetMaskEnable(true);
         mask->SetMaskRate(0);
     }
-    Engine::Ref<TextMask> maskRef(mask);
+    Engine::Ref<TextReveal> maskRef(mask);
     // The completion finishes the mask; the guarantee timer only calls back.
     TweenAction finish;
     if (mask)
         finish = [maskRef] {
-            if (TextMask* m = maskRef.Get()) {
+            if (TextReveal* m = maskRef.Get()) {
                 m->SetMaskRate(1);
                 m->SetMaskEnable(false);
             }
@@ -1009,7 +1009,7 @@ void MavrelExtension::OnTypewriteUpdate(Engine::UI::CanvasText* text, float valu
         update(value);
 }
 
-void MavrelExtension::OnMaskUpdate(TextMask* mask, float value, const TweenFloatAction& update) {
+void MavrelExtension::OnMaskUpdate(TextReveal* mask, float value, const TweenFloatAction& update) {
     if (mask)
         mask->SetMaskRate(value);
     if (update)
@@ -1036,12 +1036,12 @@ std::shared_ptr<Tweener<float>> MavrelExtension::DoGlobalTypewrite(Engine::UI::C
                       [update = std::move(update)](float v) { OnTypewriteUpdate(LinkedText(), v, update); });
 }
 
-std::shared_ptr<Tweener<float>> MavrelExtension::DoMask(Engine::UI::CanvasText* text, TextMask* mask,
+std::shared_ptr<Tweener<float>> MavrelExtension::DoMask(Engine::UI::CanvasText* text, TextReveal* mask,
                                                         float from, float to, float duration,
                                                         TweenFloatAction update) {
     if (text)
         text->SetMaxVisibleCharacters(text->textInfo().characterCount);
-    Engine::Ref<TextMask> ref(mask);
+    Engine::Ref<TextReveal> ref(mask);
     return FloatTween(from, to, duration,
                       [ref, update = std::move(update)](float v) { OnMaskUpdate(ref.Get(), v, update); });
 }

@@ -35,9 +35,9 @@ class Text;
 }  // namespace UI
 }  // namespace Engine
 
-class TextMask;
-
 namespace TesselFrameWork {
+
+class TextReveal;
 
 using TweenAction = std::function<void()>;
 using TweenFloatAction = std::function<void(float)>;
@@ -174,7 +174,7 @@ class TweenAnim : public std::enable_shared_from_this<TweenAnim> {
                 Engine::Tweening::ScrambleMode mode = Engine::Tweening::ScrambleMode::None,
                 std::string scrambleChars = "", TweenAction callback = nullptr);
     // Shows the fraction fromValue .. endValue of the text's characters; with a
-    // TextMask on the text's parent the mask's rate runs instead (all characters
+    // TextReveal on the text's parent the mask's rate runs instead (all characters
     // shown), and the completion leaves the rate at 1 and the mask disabled. The
     // guarantee timer runs the callback alone: a timer that fires leaves the mask
     // as it is.
@@ -259,13 +259,13 @@ class MavrelExtension {
     // Shows every character of the text, then a float tween without target
     // applying the mask rule.
     static std::shared_ptr<Engine::Tweening::Tweener<float>> DoMask(Engine::UI::CanvasText* text,
-                                                                    TextMask* mask, float from, float to,
+                                                                    TextReveal* mask, float from, float to,
                                                                     float duration, TweenFloatAction update);
     // The typewriter rule: the text shows floor(count x value) characters,
     // value clamped to 0..1; then update(value).
     static void OnTypewriteUpdate(Engine::UI::CanvasText* text, float value, const TweenFloatAction& update);
     // The mask rule: the mask's rate becomes value; then update(value).
-    static void OnMaskUpdate(TextMask* mask, float value, const TweenFloatAction& update);
+    static void OnMaskUpdate(TextReveal* mask, float value, const TweenFloatAction& update);
     // A 3-vector tween towards `to` without target, scaling the linked transform.
     static std::shared_ptr<Engine::Tweening::Tweener<Engine::Vector3>> DoGlobalScale(
         Engine::Transform* transform, Engine::Vector3 to, float duration);

@@ -4,6 +4,7 @@
 
 #include "platform/render/Material.h"
 #include "platform/scene/GameObject.h"
+#include "platform/text/Utf8.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RichText.h"

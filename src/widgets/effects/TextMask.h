@@ -18,8 +18,9 @@
 #include "platform/ui/CanvasText.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/VertexHelper.h"
+#include "views/tween/TextReveal.h"
 
-class TextMask : public Engine::UI::BaseMeshEffect {
+class TextMask : public TesselFrameWork::TextReveal {
   public:
     // Scratch copy of the graphic's triangle stream, and the built quads.
     static std::vector<Engine::UIVertex> CacheVertexList;
@@ -32,9 +33,9 @@ class TextMask : public Engine::UI::BaseMeshEffect {
 
     // The enabled flag of the image and the stencil mask on this object (when
     // present) and of this effect.
-    void SetMaskEnable(bool e);
+    void SetMaskEnable(bool e) override;
     // Stores the rate and asks the graphic for a new geometry.
-    void SetMaskRate(float r);
+    void SetMaskRate(float r) override;
     void UpdateMask();
 
     void ModifyMesh(Engine::VertexHelper& vertices) override;

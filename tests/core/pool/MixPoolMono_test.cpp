@@ -11,6 +11,7 @@
 #include "core/pool/RegenerantMono.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
+#include "support/PoolServicesStub.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -56,10 +57,8 @@ class MixPoolMonoTest : public TesselTest::PlayerFixture {
 
 TEST_F(MixPoolMonoTest, HandsOutOnLayerOneAndTakesBackOnLayerFive) {
     MixPoolMono<RegenerantMono> pool(idleParent);
-    std::vector<std::pair<std::string, bool>> cached;
-    pool.cacheInstance = [&](const std::string& id, RegenerantMono*, bool web) {
-        cached.emplace_back(id, web);
-    };
+    TesselTest::PoolServicesStub services;
+    const auto& cached = services.filed;
     pool.Add("Art.Key.A", Factory<RegenerantMono>("A", true));
     deferred = true;
     RegenerantMono* got = nullptr;
@@ -241,12 +240,7 @@ TEST_F(MixPoolMonoTest, UnloadOfPlainInstanceRecords) {
 
 TEST_F(MixPoolMonoTest, PoolManagerPopAndPushThroughTheLoader) {
     PoolManager manager(idleParent);
-    PoolManager::loadGameObject = [](const std::string& key, Transform* parent,
-                                     std::function<void(GameObject*)> loaded) {
-        GameObject* object = GameObject::Create(key);
-        object->transform()->SetParent(parent, false);
-        loaded(object);
-    };
+    TesselTest::PoolServicesStub services;
     RegenerantMono* got = reinterpret_cast<RegenerantMono*>(1);
     manager.Pop("Art.X.Y", userParent, [&](RegenerantMono* m) { got = m; });
     EXPECT_EQ(got, nullptr);  // never registered
@@ -257,7 +251,6 @@ TEST_F(MixPoolMonoTest, PoolManagerPopAndPushThroughTheLoader) {
     manager.push(got);
     EXPECT_EQ(manager.mMixPoolMono->GetRecyclableCount("Art.X.Y"), 1);
     EXPECT_EQ(got->getTrans()->Parent(), idleParent);
-    PoolManager::loadGameObject = nullptr;
 }
 
 }  // namespace

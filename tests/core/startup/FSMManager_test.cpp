@@ -7,6 +7,7 @@
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
 #include "core/script/RecordingViews.h"
+#include "core/util/UtilTool.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
 
@@ -128,6 +129,24 @@ TEST_F(FSMManagerTest, TheVersionDecisionContinuesUpdatesOrFails) {
     ASSERT_EQ(warning->buttons.size(), 2u);
     EXPECT_EQ(warning->buttons[0].text, "Retry");
     EXPECT_EQ(warning->buttons[1].text, "Close");
+}
+
+TEST_F(FSMManagerTest, TheResourceLinkIsUnescapedAsTheFrameworkUnescapes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"res\\/1.181.5", "res/1.181.5"}, {"a\\u0041\\x41", "aAA"}, {"tab\\there", "tab\there"}};
+    for (const auto& [link, want] : cases) {
+        SCOPED_TRACE(link);
+        VersionInfo v;
+        v.version = "1.181.5";
+        v.resource_link = link;
+        orders.clear();
+        FSMManager manager("Game_FSM");
+        manager.CheckHotUpdate(
+            v, [] {}, {}, false, 0, "", "", false);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(orders[0].baseUrl, AppConfig::GetResourceServerUrl() + want + "/");
+        EXPECT_EQ(UtilTool::GetUnescapeStr(link), want);
+    }
 }
 
 TEST_F(FSMManagerTest, ConfigRepliesReadOnlyWithSystemValues) {

@@ -8,6 +8,7 @@
 #include "core/config/AppConfig.h"
 #include "core/device/DeceviceInfoManager.h"
 #include "platform/app/Application.h"
+#include "platform/app/SystemServices.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
@@ -188,10 +189,10 @@ TEST_F(UtilToolTest, UuidLivesInTheSettingsAcrossARestart) {
 TEST_F(UtilToolTest, FeedbackPageCarriesItsPairsInOrder) {
     Engine::SystemInfo::SetDeviceName("Pixel");
     Engine::SystemInfo::SetDeviceUniqueIdentifier("dev-1");
-    std::string opened;
-    UtilTool::SetOpenURLHandler([&](const std::string& url) { opened = url; });
+    Engine::SystemServices::Reset();
     UtilTool::OpenFeedbackURL("index.html", "", "loading", "3", "Title");
-    UtilTool::SetOpenURLHandler(nullptr);
+    ASSERT_EQ(Engine::SystemServices::OpenedURLs().size(), 1u);  // through the system's URL opener
+    const std::string opened = Engine::SystemServices::OpenedURLs()[0];
     const std::string query = opened.substr(opened.find('?') + 1);
     EXPECT_EQ(opened.rfind(AppConfig::GetH5FeedbackHttpUrl() + "index.html?", 0), 0u);
     EXPECT_EQ(

@@ -5,6 +5,7 @@
 #include "core/root/GameCenter.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "support/PoolServicesStub.h"
 
 namespace TesselTest {
 namespace {
@@ -16,21 +17,10 @@ class PoolBindingTest : public BindingFixture {
     void SetUp() override {
         BindingFixture::SetUp();
         Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-        // Keys load at once as bare objects named after the key.
-        PoolManager::loadGameObject = [this](const std::string& key, Engine::Transform* parent,
-                                             std::function<void(Engine::GameObject*)> loaded) {
-            ++loads;
-            Engine::GameObject* object = Engine::GameObject::Create(key);
-            object->transform()->SetParent(parent, false);
-            loaded(object);
-        };
         Run("gc = TesselFrameWork.SingletonMono_TesselFrameWork_GameCenter.Instance\npm = gc.mPoolManager");
     }
-    void TearDown() override {
-        PoolManager::loadGameObject = nullptr;
-        BindingFixture::TearDown();
-    }
-    int loads = 0;
+    // Keys load at once as bare objects named after the key.
+    PoolServicesStub services;
 };
 
 TEST_F(PoolBindingTest, ScriptsTakeAndReturnPooledObjects) {
@@ -46,7 +36,7 @@ TEST_F(PoolBindingTest, ScriptsTakeAndReturnPooledObjects) {
     )");
     EXPECT_EQ(Eval("missing"), "nil");           // no factory and nothing idle
     EXPECT_EQ(Eval("first == second"), "true");  // the idle object came back
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(services.loads, 1);
     EXPECT_EQ(Eval("second:getGo() ~= nil and second.instanceId ~= 0"), "true");
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "BindingFixture.h"
-#include "characters/SpineMono.h"
+#include "characters/components/SpineMono.h"
 #include "core/script/RecordingViews.h"
 #include "core/util/UtilTool.h"
 #include "platform/binding/Convert.h"

@@ -11,6 +11,7 @@
 #include "platform/binding/Convert.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
+#include "scripting/registry/CallbackTypeHeaders.h"
 #include "scripting/registry/LuaBinder.h"
 
 namespace TesselFrameWork {

@@ -40,6 +40,14 @@ function AppMain.Entrance()
     local gc = TesselFrameWork.SingletonMono_TesselFrameWork_GameCenter.Instance
     print("AppMain.Entrance: " .. cjson.encode({ started = true, resources = "1.181.2" }))
 
+    -- A pooled instance of a packaged template: the pool loads the key through
+    -- the resource manager and hands the instance over on a later frame.
+    local pm = gc.mPoolManager
+    pm:AddMixPool("Art.Fx.Spark")
+    pm:Pop("Art.Fx.Spark", gc.trans, function(mono)
+        print("AppMain: pooled " .. cjson.encode({ key = mono:GetRegId() }))
+    end)
+
     local views = OpenHall(gc)
     -- Into the book after 40 frames, back to the hall after 70.
     gc:AddDelayMainFrameEvent("demo.book", 40, false, function()

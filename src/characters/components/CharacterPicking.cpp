@@ -1,4 +1,4 @@
-#include "characters/SpineMono.h"
+#include "characters/components/SpineMono.h"
 #include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/scene/GameObject.h"

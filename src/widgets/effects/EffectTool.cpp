@@ -1,8 +1,7 @@
-// The utility operations that scripts use on the effects: the stack blur,
-// the collider-shaped touch area and the word effects of texts.
+#include "widgets/effects/EffectTool.h"
+
 #include <stdexcept>
 
-#include "core/util/UtilTool.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasText.h"
 #include "widgets/effects/ColliderGraphic.h"
@@ -11,19 +10,19 @@
 
 namespace TesselFrameWork {
 
-std::shared_ptr<Engine::Texture2D> UtilTool::TextureAddBlur(Engine::Texture* texture2D, int32_t radius) {
+std::shared_ptr<Engine::Texture2D> EffectTool::TextureAddBlur(Engine::Texture* texture2D, int32_t radius) {
     return StackBlur::Blur(texture2D, radius);
 }
 
-void UtilTool::CopyCollider(Engine::GameObject* dst, Engine::GameObject* src) {
+void EffectTool::CopyCollider(Engine::GameObject* dst, Engine::GameObject* src) {
     if (!dst || !dst->IsAlive())
         return;
     if (auto* graphic = dst->GetComponent<ColliderGraphic>())
         graphic->SetCollider(src && src->IsAlive() ? src : nullptr);
 }
 
-void UtilTool::ShowWordEffect(Engine::UI::CanvasText* text_ui, int32_t type, int32_t index, int32_t count,
-                              float duration, int32_t loop, float param1) {
+void EffectTool::ShowWordEffect(Engine::UI::CanvasText* text_ui, int32_t type, int32_t index, int32_t count,
+                                float duration, int32_t loop, float param1) {
     if (!text_ui || !text_ui->IsAlive())
         throw std::invalid_argument("text_ui");
     TextWordEffect* effect = TextWordEffect::GetOrAddEffect(text_ui);
@@ -50,7 +49,7 @@ void UtilTool::ShowWordEffect(Engine::UI::CanvasText* text_ui, int32_t type, int
     }
 }
 
-void UtilTool::ClearWordEffect(Engine::UI::CanvasText* text_ui) {
+void EffectTool::ClearWordEffect(Engine::UI::CanvasText* text_ui) {
     TextWordEffect::ClearEffect(text_ui);
 }
 

@@ -1,0 +1,27 @@
+// The services the core and the lower subsystems reach above themselves, each
+// by name with a test of whether it is installed. The core's own are built in
+// (the pools' services, the root's resource start, archive preload, frame tick
+// and API error report, the start-up flow's network, hot update and language
+// pack fetch, the prompts' scene switch, the notice sender); a lower subsystem
+// adds the slots it declares from its install (Require). The client's
+// composition root asks once everything is installed: a service left empty is
+// a start-up error that names it, never a silent no-op. Main thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace TesselFrameWork {
+
+class RequiredServices {
+  public:
+    // Adds a slot, or replaces the test of one of that name.
+    static void Require(const std::string& name, std::function<bool()> installed);
+    // The names of the slots not installed, the core's first, in order.
+    static std::vector<std::string> Missing();
+    // "" when everything is installed, else "services not installed: A, B".
+    static std::string Check();
+};
+
+}  // namespace TesselFrameWork
