@@ -109,19 +109,15 @@ std::string QueryDecode(std::string_view text) {
     return out;
 }
 
-// Replies under 1 KiB go uncompressed: deflating a 60-byte envelope costs the
-// server more than it saves on the wire. The HTTP library compresses the bare
-// types ("application/json", "text/plain", ...) for any client that accepts it,
-// so a tiny reply of such a type names its character set, which it leaves alone.
-void KeepTinyReplyPlain(httplib::Response& res) {
+// Sets a reply held in memory. Replies under 1 KiB go uncompressed: deflating
+// a 60-byte envelope costs the server more than it saves on the wire. The HTTP
+// library compresses the bare types ("application/json", "text/plain", ...)
+// for any client that accepts it, so a tiny reply of such a type names its
+// character set, which the library leaves alone.
+void SetReply(httplib::Response& res, const std::string& body, const std::string& type) {
     constexpr std::size_t kCompressFrom = 1024;
-    if (res.content_provider_ || res.body.size() >= kCompressFrom || res.has_header("Content-Encoding"))
-        return;
-    const std::string type = res.get_header_value("Content-Type");
-    if (type.find(';') != std::string::npos || (type.rfind("text/", 0) != 0 && type != "application/json"))
-        return;
-    res.headers.erase("Content-Type");
-    res.set_header("Content-Type", type + "; charset=utf-8");
+    const bool compressible = type.rfind("text/", 0) == 0 || type == "application/json";
+    res.set_content(body, body.size() < kCompressFrom && compressible ? type + "; charset=utf-8" : type);
 }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -683,11 +679,11 @@ void DevServer::Routes() {
                 break;
             case Failure::Forbidden:
                 res.status = 403;
-                res.set_content(Envelope(403, "Forbidden", ""), "application/json");
+                SetReply(res, Envelope(403, "Forbidden", ""), "application/json");
                 break;
             case Failure::ServerError:
                 res.status = 500;
-                res.set_content(Envelope(500, "Internal Server Error", ""), "application/json");
+                SetReply(res, Envelope(500, "Internal Server Error", ""), "application/json");
                 break;
             case Failure::Stall: {
                 uint64_t generation = 0;
@@ -705,15 +701,15 @@ void DevServer::Routes() {
             }
             case Failure::Truncated: {
                 const std::string whole = Envelope(0, "", "{\"value\":\"truncated\"}");
-                res.set_content(whole.substr(0, whole.size() / 2), "application/json");
+                SetReply(res, whole.substr(0, whole.size() / 2), "application/json");
                 break;
             }
             case Failure::NotFound:
                 res.status = 404;
-                res.set_content("Not Found", "text/plain");
+                SetReply(res, "Not Found", "text/plain");
                 break;
             case Failure::NotJson:
-                res.set_content("<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+                SetReply(res, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
                 break;
         }
         // This reply goes out before the request's body is read: a body left on a
@@ -726,7 +722,6 @@ void DevServer::Routes() {
 
     // Every request is recorded once its reply is decided (before a stalled body).
     server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        KeepTinyReplyPlain(res);
         // A reply written from memory goes at once: the next head is due; a
         // streamed one re-arms when it ends (and stalls on purpose meanwhile).
         Arm(req.remote_port, res.content_provider_ ? 0 : options_.headSeconds);
@@ -766,7 +761,7 @@ void DevServer::Routes() {
         if (tooLarge) {
             tSign.problem = "body too large";
             res.status = 413;
-            res.set_content(Envelope(413, "Payload Too Large", ""), "application/json");
+            SetReply(res, Envelope(413, "Payload Too Large", ""), "application/json");
             return false;
         }
         // Headers are signed in every reading and take the place of a parameter of their name.
@@ -808,7 +803,7 @@ void DevServer::Routes() {
             tSign.problem = "sign mismatch";
         tSign.ok = tSign.problem.empty();
         if (!tSign.ok)
-            res.set_content(Envelope(SIGN_ERROR_CODE, "sign error", ""), "application/json");
+            SetReply(res, Envelope(SIGN_ERROR_CODE, "sign error", ""), "application/json");
         return tSign.ok;
     };
 
@@ -827,7 +822,7 @@ void DevServer::Routes() {
             if (!signedOk(req, res, feedback))
                 return;
             auto [code, message, data] = replyFor(req.path, builtIn);
-            res.set_content(Envelope(code, message, data), "application/json");
+            SetReply(res, Envelope(code, message, data), "application/json");
         };
     };
 
@@ -844,7 +839,7 @@ void DevServer::Routes() {
                 data = found->second.data.empty() ? "\"\"" : found->second.data;
             }
         }
-        res.set_content(Envelope(code, message, data), "application/json");
+        SetReply(res, Envelope(code, message, data), "application/json");
     };
     server_->Get("/ping.json", ping);
     server_->Get("/api/v1/ping.json", ping);
@@ -860,7 +855,7 @@ void DevServer::Routes() {
         if (!signedOk(req, res, false))
             return;
         auto [code, message, data] = replyFor(req.path, WithContentValues(systemConf));
-        res.set_content(Envelope(code, message, data), "application/json");
+        SetReply(res, Envelope(code, message, data), "application/json");
     };
     server_->Get("/api/v1/batch/init/", initReply);
     server_->Post("/api/v1/batch/init/", initReply);
@@ -870,7 +865,7 @@ void DevServer::Routes() {
                          res.status = 404;
                          return;
                      }
-                     res.set_content(languagePack_, "application/zip");
+                     SetReply(res, languagePack_, "application/zip");
                  });
     const std::string version =
         "{\"version\":\"1.181.0\",\"support_version\":\"1.181.0\",\"package_link\":\"\",\"resource_link\":"
@@ -889,7 +884,7 @@ void DevServer::Routes() {
                     key += file.filename;
                     break;
                 }
-            res.set_content(Envelope(0, "", "{\"upload_key\":" + JsonText(key) + "}"), "application/json");
+            SetReply(res, Envelope(0, "", "{\"upload_key\":" + JsonText(key) + "}"), "application/json");
         });
     // Other game API paths a test names with SetReplyData.
     server_->Get(R"(/api/v1/.+)", api("{}"));
@@ -909,7 +904,7 @@ void DevServer::Routes() {
             while (statistics_.size() > options_.recordWindow)
                 statistics_.pop_front();
         }
-        res.set_content(PackStatistics(reply), "text/plain");
+        SetReply(res, PackStatistics(reply), "text/plain");
     });
 }
 

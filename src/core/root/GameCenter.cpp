@@ -123,6 +123,11 @@ std::function<void(GameCenter&, std::function<void()>)>& GameCenter::ResourceSta
     return starter;
 }
 
+std::function<void(GameCenter&)>& GameCenter::ResourceDisposer() {
+    static std::function<void(GameCenter&)> disposer;
+    return disposer;
+}
+
 void GameCenter::EnterGame() {
     ViewManagerFace& views = ViewManagerFace::Current();
     const int free = DeviceBridge::Current().GetFreeStorageSpace();
@@ -277,6 +282,13 @@ void GameCenter::Dispos() {
     if (mMainThread) {
         mMainThread->Dispos();
         mMainThread.reset();
+    }
+    // Objects kept across the restart must not keep the old archives' assets
+    // alive, and the next root starts from an empty cache estimate.
+    if (mResManager) {
+        if (ResourceDisposer())
+            ResourceDisposer()(*this);
+        mResManager.reset();
     }
 }
 

@@ -107,8 +107,10 @@ class GameCenter : public SingletonMono<GameCenter> {
     // Removes every message of the name; nothing without a main scheduler or for an empty name.
     void RemoveMainEvent(const std::string& name);
 
-    // Releases the main scheduler (pending delayed calls never run) and the
-    // managers the root owns. The pool manager stays.
+    // Releases the start-up machine, the HTTP managers, the main scheduler
+    // (pending delayed calls never run) and, last, the resource manager once
+    // its loaded archives and web cache entries are disposed (ResourceDisposer).
+    // The pool manager stays.
     void Dispos() override;
 
     // The start of the game once the start-up machine reached "LoginState":
@@ -131,6 +133,10 @@ class GameCenter : public SingletonMono<GameCenter> {
     // Starts the resource manager and calls `done` once the manifest is in
     // (the resources install it); without one the start-up goes on at once.
     static std::function<void(GameCenter&, std::function<void()> done)>& ResourceStarter();
+    // Disposes every loaded archive and every web cache entry of the root's
+    // resource manager (the resources install it); Dispos runs it while the
+    // root still holds one, then lets the manager go.
+    static std::function<void(GameCenter&)>& ResourceDisposer();
     // Where the start-up's API errors go (the statistics client installs it).
     static std::function<void(const std::string& api, int32_t code, const std::string& message)>&
     ApiErrorReporter();

@@ -26,6 +26,7 @@ std::vector<Slot> CoreSlots() {
     return {
         {"PoolServices", [] { return PoolServices::Installed() != nullptr; }},
         {"GameCenter.ResourceStarter", [] { return static_cast<bool>(GameCenter::ResourceStarter()); }},
+        {"GameCenter.ResourceDisposer", [] { return static_cast<bool>(GameCenter::ResourceDisposer()); }},
         {"GameCenter.ArchivePreloader", [] { return static_cast<bool>(GameCenter::ArchivePreloader()); }},
         {"GameCenter.FrameTick", [] { return GameCenter::HasFrameTick(); }},
         {"GameCenter.ApiErrorReporter", [] { return static_cast<bool>(GameCenter::ApiErrorReporter()); }},

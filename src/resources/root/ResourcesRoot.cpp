@@ -86,6 +86,15 @@ void InstallResourcesIntoRoot() {
         else
             done();
     };
+    // The root's disposal: every loaded archive, then every web cache entry
+    // (of a cache that still lives: the manager holds it by plain pointer).
+    GameCenter::ResourceDisposer() = [](GameCenter& root) {
+        if (root.mResManager->bundleMgr)
+            root.mResManager->bundleMgr->DisposAll();
+        WebTextrueMgrFields* cache = root.mResManager->textrueMgr;
+        if (cache && cache == WebTextrueMgrFields::Current())
+            cache->Dispos();
+    };
     FSMManager::SetHotUpdateStarter(StartHotUpdate);
     FSMManager::SetHotUpdateForceRule(HotUpdate::NeedForceHotUpdate, [] { HotUpdate::force = true; });
     GameCenter::ArchivePreloader() = [](GameCenter& root, const std::string& key) {

@@ -126,9 +126,17 @@ uint32_t OggPageCrc(const uint8_t* page, std::size_t size) {
     return crc;
 }
 
-// The stream with its last page's granule position (the stream's length in
-// sample frames) set to `granule`, its checksum made right again.
-std::vector<uint8_t> WithLastGranule(std::vector<uint8_t> bytes, int64_t granule) {
+// Writes `value` little-endian into `size` bytes at `at`.
+void PutLe(std::vector<uint8_t>& bytes, std::size_t at, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The stream with its last (audio) page sent twice: the first copy as it was
+// but no longer the end, the second one the end of the stream with the
+// granule position `granule` (the stream's length in sample frames). Each
+// page's checksum is made right again. Empty when the bytes are not pages.
+std::vector<uint8_t> WithLastPageTwice(const std::vector<uint8_t>& bytes, int64_t granule) {
     std::size_t last = std::string::npos;
     for (std::size_t at = 0; at + 27 <= bytes.size();) {
         if (std::memcmp(bytes.data() + at, "OggS", 4) != 0)
@@ -142,18 +150,29 @@ std::vector<uint8_t> WithLastGranule(std::vector<uint8_t> bytes, int64_t granule
     }
     if (last == std::string::npos)
         return {};
-    std::size_t size = bytes.size() - last;
-    for (int i = 0; i < 8; ++i)
-        bytes[last + 6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
-    const uint32_t crc = OggPageCrc(bytes.data() + last, size);
-    for (int i = 0; i < 4; ++i)
-        bytes[last + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
-    return bytes;
+    std::vector<uint8_t> page(bytes.begin() + static_cast<std::ptrdiff_t>(last), bytes.end());
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(last));
+    const auto seal = [&](std::vector<uint8_t> copy) {
+        PutLe(copy, 22, OggPageCrc(copy.data(), copy.size()), 4);
+        out.insert(out.end(), copy.begin(), copy.end());
+    };
+    std::vector<uint8_t> first = page;
+    first[5] &= static_cast<uint8_t>(~0x04);  // not the end of the stream
+    seal(first);
+    std::vector<uint8_t> second = page;
+    second[5] |= 0x04;
+    PutLe(second, 6, static_cast<uint64_t>(granule), 8);
+    const uint32_t sequence =
+        page[18] | page[19] << 8 | page[20] << 16 | static_cast<uint32_t>(page[21]) << 24;
+    PutLe(second, 18, sequence + 1, 4);
+    seal(second);
+    return out;
 }
 
-// A stream whose last page declares ten years of sound: the clip tells that
-// length and keeps no samples (decoding it whole would ask for terabytes).
-// A negative length is refused.
+// A stream whose last page declares ten years of sound (made from the tone by
+// sending its audio page again with that end): the clip tells that length and
+// keeps no samples (decoding it whole would ask for terabytes). A negative
+// end is refused.
 TEST(AudioClip, AnOggStreamDeclaringAHugeLengthKeepsNoSamples) {
     const char* source = std::getenv("TESSEL_SOURCE_DIR");
     const auto path = std::filesystem::path(source ? source : ".") / "tests/platform/audio/fixtures/tone.ogg";
@@ -162,7 +181,7 @@ TEST(AudioClip, AnOggStreamDeclaringAHugeLengthKeepsNoSamples) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     const int64_t tenYears = int64_t{22050} * 3600 * 24 * 365 * 10;
-    const auto huge = WithLastGranule(bytes, tenYears);
+    const auto huge = WithLastPageTwice(bytes, tenYears);
     ASSERT_FALSE(huge.empty());
     auto read = ReadAudioClip(huge, "huge");
     ASSERT_TRUE(read.clip) << read.error;
@@ -172,12 +191,12 @@ TEST(AudioClip, AnOggStreamDeclaringAHugeLengthKeepsNoSamples) {
     std::vector<float> one(1);
     EXPECT_FALSE(read.clip->GetData(one, 0)) << "a declared length holds no samples to read";
 
-    // The patch itself is sound: the true length written back reads as before.
-    auto same = ReadAudioClip(WithLastGranule(bytes, 2205), "same");
-    ASSERT_TRUE(same.clip) << same.error;
-    EXPECT_EQ(same.clip->samples(), 2205);
+    // The made stream itself is sound: with a plain end it reads that length.
+    auto plain = ReadAudioClip(WithLastPageTwice(bytes, 4410), "plain");
+    ASSERT_TRUE(plain.clip) << plain.error;
+    EXPECT_EQ(plain.clip->samples(), 4410);
 
-    EXPECT_EQ(ReadAudioClip(WithLastGranule(bytes, -5), "negative").clip, nullptr);
+    EXPECT_EQ(ReadAudioClip(WithLastPageTwice(bytes, -5), "negative").clip, nullptr);
 }
 
 TEST(AudioClip, DestroyingAClipDropsItsSamples) {
