@@ -52,24 +52,38 @@ TEST_F(WebCacheRootTest, TheRootCarriesTheCacheAndTheResourceManagerTicksIt) {
     EXPECT_EQ(RootSteps::Names(RootStage::WakeUp).size(), steps.size());
 }
 
+// What a running root holds: a loaded archive's asset and a cached texture.
+struct Held {
+    std::shared_ptr<Engine::Asset> asset;
+    std::shared_ptr<Engine::Texture2D> texture;
+};
+
+class RootDisposalTest : public WebCacheRootTest {
+  protected:
+    Held Hold() {
+        AddArchive("Art", "Kept");
+        Pack(package.Path());
+        InitAndWait();
+        Held held{mgr->LoadAsset<Engine::Asset>("Art.Kept.item"), Engine::Texture2D::Create(4, 4)};
+        EXPECT_TRUE(held.asset);
+        auto* cache = root->gameObject()->GetComponent<WebTextrueMgr>();
+        cache->CachWebTexData("t", "/x/t.png", 5, held.texture);
+        cache->webMemoryUsed(5);  // as the loader counts it
+        return held;
+    }
+};
+
 // The root's disposal (an app restart, or quitting) disposes every loaded
 // archive and every web cache entry before it lets the resource manager go:
 // nothing kept across the restart keeps their assets alive, and the cache
 // estimate starts again from 0.
-TEST_F(WebCacheRootTest, TheRootsDisposalDisposesItsArchivesAndCacheEntries) {
-    AddArchive("Art", "Kept");
-    Pack(package.Path());
-    InitAndWait();
-    const auto asset = mgr->LoadAsset<Engine::Asset>("Art.Kept.item");
-    ASSERT_TRUE(asset);
+TEST_F(RootDisposalTest, TheRootsDisposalDisposesItsArchivesAndCacheEntries) {
+    const Held held = Hold();
+    ASSERT_TRUE(held.asset);
     auto* cache = root->gameObject()->GetComponent<WebTextrueMgr>();
-    const auto texture = Engine::Texture2D::Create(4, 4);
-    cache->CachWebTexData("t", "/x/t.png", 5, texture);
-    cache->webMemoryUsed(5);  // as the loader counts it
-
     root->Dispos();
-    EXPECT_FALSE(asset->IsAlive());
-    EXPECT_FALSE(texture->IsAlive());
+    EXPECT_FALSE(held.asset->IsAlive());
+    EXPECT_FALSE(held.texture->IsAlive());
     EXPECT_TRUE(mgr->LoadedArchives().empty());
     EXPECT_TRUE(cache->webTexDatas.empty());
     EXPECT_EQ(cache->webMemoryUsed(), 0.0f);
@@ -78,19 +92,13 @@ TEST_F(WebCacheRootTest, TheRootsDisposalDisposesItsArchivesAndCacheEntries) {
 }
 
 // The same through the app's restart: a new root wakes and disposes the old one.
-TEST_F(WebCacheRootTest, ARestartLeavesNoAssetOfTheOldRootAlive) {
-    AddArchive("Art", "Kept");
-    Pack(package.Path());
-    InitAndWait();
-    const auto asset = mgr->LoadAsset<Engine::Asset>("Art.Kept.item");
-    ASSERT_TRUE(asset);
-    const auto texture = Engine::Texture2D::Create(4, 4);
-    root->gameObject()->GetComponent<WebTextrueMgr>()->CachWebTexData("t", "/x/t.png", 5, texture);
-
+TEST_F(RootDisposalTest, ARestartLeavesNoAssetOfTheOldRootAlive) {
+    const Held held = Hold();
+    ASSERT_TRUE(held.asset);
     root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
     mgr = nullptr;  // went with the old root's object
-    EXPECT_FALSE(asset->IsAlive());
-    EXPECT_FALSE(texture->IsAlive());
+    EXPECT_FALSE(held.asset->IsAlive());
+    EXPECT_FALSE(held.texture->IsAlive());
     ASSERT_NE(root->mResManager, nullptr);
     EXPECT_NE(root->mResManager, resources) << "the new root has its own resource manager";
 }

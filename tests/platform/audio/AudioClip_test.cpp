@@ -92,13 +92,19 @@ TEST(AudioClip, MalformedWavFilesAreRefusedWithAReason) {
     EXPECT_TRUE(adpcm.clip->Data().empty());
 }
 
+// The fixture tone.ogg: 0.1 s of a 440 Hz tone, mono at 22050 Hz, its
+// headers on two pages and its sound on a third. Empty when it is missing.
+std::vector<uint8_t> ToneOgg() {
+    const char* source = std::getenv("TESSEL_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "tests/platform/audio/fixtures/tone.ogg",
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Its length comes from the stream; no samples are decoded into memory for it.
 TEST(AudioClip, OggVorbisReadsItsLengthWithoutKeepingSamples) {
-    const char* source = std::getenv("TESSEL_SOURCE_DIR");
-    const auto path = std::filesystem::path(source ? source : ".") / "tests/platform/audio/fixtures/tone.ogg";
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ToneOgg();
+    ASSERT_FALSE(bytes.empty()) << "tests/platform/audio/fixtures/tone.ogg";
     auto read = ReadAudioClip(bytes, "tone");
     ASSERT_TRUE(read.clip) << read.error;
     EXPECT_EQ(read.format, AudioFormat::OggVorbis);
@@ -174,11 +180,8 @@ std::vector<uint8_t> WithLastPageTwice(const std::vector<uint8_t>& bytes, int64_
 // keeps no samples (decoding it whole would ask for terabytes). A negative
 // end is refused.
 TEST(AudioClip, AnOggStreamDeclaringAHugeLengthKeepsNoSamples) {
-    const char* source = std::getenv("TESSEL_SOURCE_DIR");
-    const auto path = std::filesystem::path(source ? source : ".") / "tests/platform/audio/fixtures/tone.ogg";
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ToneOgg();
+    ASSERT_FALSE(bytes.empty()) << "tests/platform/audio/fixtures/tone.ogg";
 
     const int64_t tenYears = int64_t{22050} * 3600 * 24 * 365 * 10;
     const auto huge = WithLastPageTwice(bytes, tenYears);
