@@ -483,8 +483,14 @@ void Runtime::FindRegisteredBase(ClassInfo& cls, void* object) {
     if (best && best != cls.base) {
         cls.base = best;
         cls.toBase = nullptr;  // no fixed conversion: casts catch
+        BasesChanged();
         MembersChanged();
     }
+}
+
+void Runtime::BasesChanged() {
+    for (auto& [key, info] : store_->classes)
+        info->upcastCount = 0;
 }
 
 void Runtime::MembersChanged() {
