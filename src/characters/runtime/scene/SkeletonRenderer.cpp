@@ -1,5 +1,7 @@
 #include "characters/runtime/scene/SkeletonRenderer.h"
 
+#include <algorithm>
+
 #include "characters/runtime/scene/SkeletonUtility.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Material.h"
@@ -65,6 +67,37 @@ void SkeletonRenderer::Initialize(bool overwrite) {
     skeleton_->UpdateWorldTransform();
     separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
     OnRebuild(this);
+}
+
+void SkeletonRenderer::FindAndApplySeparatorSlots(const std::string& startsWith, bool clearExistingSeparators,
+                                                  bool updateStringArray) {
+    if (startsWith.empty())
+        return;
+    FindAndApplySeparatorSlots(
+        [&startsWith](const std::string& name) { return name.starts_with(startsWith); },
+        clearExistingSeparators, updateStringArray);
+}
+
+void SkeletonRenderer::FindAndApplySeparatorSlots(const std::function<bool(const std::string&)>& predicate,
+                                                  bool clearExistingSeparators, bool updateStringArray) {
+    if (!predicate || !skeleton_)
+        return;
+    if (clearExistingSeparators)
+        separatorSlots.clear();
+    for (Slot* slot : skeleton_->Slots())
+        if (predicate(slot->Data().name) &&
+            std::find(separatorSlots.begin(), separatorSlots.end(), slot) == separatorSlots.end())
+            separatorSlots.push_back(slot);
+    if (updateStringArray) {
+        separatorSlotNames.clear();
+        for (const Slot* slot : separatorSlots)
+            separatorSlotNames.push_back(slot->Data().name);
+    }
+}
+
+void SkeletonRenderer::ReapplySeparatorSlotNames() {
+    if (skeleton_)
+        separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
 }
 
 void SkeletonRenderer::InitializeMesh() {
@@ -154,6 +187,10 @@ void SkeletonRenderer::BuildMesh() {
         needUpdateTriangles || SkeletonRendererInstruction::GeometryNotEqual(instruction_, previous_);
     needUpdateTriangles = false;
     generator_.BuildMesh(instruction_, updateTriangles);
+    if (!OnPostProcessVertices.Empty()) {
+        MeshGeneratorBuffers buffers = generator_.Buffers();
+        OnPostProcessVertices(&buffers);
+    }
     generator_.FillVertexData(*mesh_);
     if (updateTriangles)
         generator_.FillTriangles(*mesh_);

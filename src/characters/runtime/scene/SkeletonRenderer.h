@@ -40,6 +40,14 @@ enum class UpdateMode {
 class SkeletonRenderer;
 class SkeletonUtility;
 
+// What the bone-update hooks are handed: an animated character (world or UI).
+class ISkeletonAnimation {
+  public:
+    virtual ~ISkeletonAnimation() = default;
+    virtual Spine::Skeleton* GetSkeleton() const = 0;
+};
+using MeshGeneratorDelegate = Delegate<MeshGeneratorBuffers*>;
+
 // One frame of an animated skeleton, shared by the world and UI characters:
 // the state advances by `delta` (in every mode but Nothing), then, unless the
 // mode only tracks the animation status or only fires events, the pose is
@@ -109,6 +117,8 @@ class SkeletonRenderer : public Engine::Component {
 
     SkeletonRendererDelegate OnRebuild;
     SkeletonRendererDelegate OnMeshAndMaterialsUpdated;
+    // After the vertices are made, before they go into the mesh.
+    MeshGeneratorDelegate OnPostProcessVertices;
 
     bool valid() const { return valid_; }
     Skeleton* skeleton() const { return skeleton_.get(); }
@@ -119,12 +129,22 @@ class SkeletonRenderer : public Engine::Component {
     virtual void Initialize(bool overwrite);
     virtual void ClearState();
     void InitializeMesh();
+    // Separator slots: the skeleton's slots whose names start with the text
+    // (or that the predicate accepts), added to the list or replacing it;
+    // updateStringArray also rewrites separatorSlotNames from the list.
+    void FindAndApplySeparatorSlots(const std::string& startsWith, bool clearExistingSeparators = true,
+                                    bool updateStringArray = false);
+    void FindAndApplySeparatorSlots(const std::function<bool(const std::string&)>& slotNamePredicate,
+                                    bool clearExistingSeparators = true, bool updateStringArray = false);
+    // The separator slots again from separatorSlotNames.
+    void ReapplySeparatorSlotNames();
     // false: a late update is pending; true: runs the pending one now.
     void ForceLateUpdate(bool refresh);
     // The mesh override (the render separator registers one).
     int AddGenerateMeshOverride(std::function<void(const SkeletonRendererInstruction&)> handler);
     void RemoveGenerateMeshOverride(int id);
     bool HasGenerateMeshOverride() const { return !generateMeshOverride_.Empty(); }
+    InstructionDelegate& GenerateMeshOverride() { return generateMeshOverride_; }
 
     void LateUpdate() override;
 
@@ -145,9 +165,10 @@ class SkeletonRenderer : public Engine::Component {
     Engine::MeshRenderer* meshRenderer_ = nullptr;
 };
 
-class SkeletonAnimation : public SkeletonRenderer {
+class SkeletonAnimation : public SkeletonRenderer, public ISkeletonAnimation {
   public:
     SkeletonAnimation() = default;
+    Spine::Skeleton* GetSkeleton() const override { return skeleton(); }
 
     std::string AnimationName() const;
     // Sets track 0 to that animation (empty: clears track 0).
