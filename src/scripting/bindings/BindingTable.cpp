@@ -99,7 +99,54 @@ const BindingModule& Tree() {
                                {&TesselFrameWork_View_ViewComponentWrap::Register,
                                 &TesselFrameWork_View_ViewMonoWrap::Register},
                                {}},
-                 BindingModule{"TesselEvent", {&TesselFrameWork_TesselEvent_TriggersWrap::Register}, {}}}},
+                 BindingModule{"TesselEvent", {&TesselFrameWork_TesselEvent_TriggersWrap::Register}, {}},
+                 BindingModule{"Vexa",
+                               {
+                                   &TesselFrameWork_Vexa_NormalCommandWrap::Register,
+                                   &TesselFrameWork_Vexa_NormalEntryWrap::Register,
+                                   &TesselFrameWork_Vexa_NormalModifiedWrap::Register,
+                                   &TesselFrameWork_Vexa_MultiplePrefabsCommandWrap::Register,
+                                   &TesselFrameWork_Vexa_MultiplePrefabsEntryWrap::Register,
+                                   &TesselFrameWork_Vexa_MultiplePrefabsModifiedWrap::Register,
+                                   &TesselFrameWork_Vexa_MultiplePrefabsHodlerWrap::Register,
+                                   &TesselFrameWork_Vexa_MultiplePrefabsModelWrap::Register,
+                                   &TesselFrameWork_Vexa_ContentSizeCommandWrap::Register,
+                                   &TesselFrameWork_Vexa_ContentSizeModifiedWrap::Register,
+                                   &TesselFrameWork_Vexa_ContentSizeItemModelWrap::Register,
+                                   &TesselFrameWork_Vexa_BaseCommandWrap::Register,
+                               },
+                               {BindingModule{"MultiplePrefabsEntry", {}, {}}}}}},
+            BindingModule{
+                "Com",
+                {},
+                {BindingModule{
+                    "Carrowin",
+                    {},
+                    {BindingModule{
+                        "Vexa",
+                        {},
+                        {BindingModule{
+                             "Core",
+                             {
+                                 &Com_Carrowin_Vexa_Core_BaseItemViewsHolderWrap::Register,
+                                 &Com_Carrowin_Vexa_Core_Snapper8Wrap::Register,
+                                 &Com_Carrowin_Vexa_Core_AbstractViewsHolderWrap::Register,
+                                 &Com_Carrowin_Vexa_Core_Vexa_TesselFrameWork_Vexa_ContentSizeParams_TesselFrameWork_Vexa_ContentSizeItemViewHolderWrap::
+                                     Register,
+                             },
+                             {}},
+                         BindingModule{
+                             "Util",
+                             {},
+                             {BindingModule{
+                                 "IO", {&Com_Carrowin_Vexa_Util_IO_RemoteImageBehaviourWrap::Register}, {}}}},
+                         BindingModule{
+                             "CustomAdapters",
+                             {},
+                             {BindingModule{
+                                 "GridView",
+                                 {&Com_Carrowin_Vexa_CustomAdapters_GridView_CellViewsHolderWrap::Register},
+                                 {}}}}}}}}}},
             BindingModule{
                 "Spine",
                 {&Spine_SkeletonWrap::Register, &Spine_SkeletonDataWrap::Register, &Spine_BoneWrap::Register,

@@ -110,6 +110,27 @@ TESSEL_WRAP(Spine_AtlasAssetBaseWrap)
 TESSEL_WRAP(Spine_SpineAtlasAssetWrap)
 TESSEL_WRAP(Spine_SceneAliasesWrap)
 
+// The list layer (module TesselFrameWork.Vexa) and the list package (Com.Carrowin.Vexa).
+TESSEL_WRAP(TesselFrameWork_Vexa_NormalCommandWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_NormalEntryWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_NormalModifiedWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsCommandWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsEntryWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsModifiedWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsHodlerWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_MultiplePrefabsModelWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_ContentSizeCommandWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_ContentSizeModifiedWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_ContentSizeItemModelWrap)
+TESSEL_WRAP(TesselFrameWork_Vexa_BaseCommandWrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_Core_BaseItemViewsHolderWrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_Core_Snapper8Wrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_Core_AbstractViewsHolderWrap)
+TESSEL_WRAP(
+    Com_Carrowin_Vexa_Core_Vexa_TesselFrameWork_Vexa_ContentSizeParams_TesselFrameWork_Vexa_ContentSizeItemViewHolderWrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_Util_IO_RemoteImageBehaviourWrap)
+TESSEL_WRAP(Com_Carrowin_Vexa_CustomAdapters_GridView_CellViewsHolderWrap)
+
 #undef TESSEL_WRAP
 
 // Installs the binding table and the callback factory into the script host, so

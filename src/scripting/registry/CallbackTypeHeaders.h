@@ -25,3 +25,5 @@
 #include "views/ViewMono.h"
 #include "webcache/TextureLoader.h"
 #include "widgets/audio/AudioMono.h"
+#include "widgets/lists/MultiplePrefabsList.h"
+#include "widgets/lists/NormalList.h"

@@ -17,6 +17,7 @@
 // signature's glue include CallbackTypeHeaders.h. A nested type (the socket's
 // connect error) needs its class.
 #include "net/socket/ClientSorketServer.h"
+#include "widgets/lists/NormalList.h"
 
 namespace Engine {
 class AssetBundle;
@@ -31,7 +32,9 @@ class TextAsset;
 class TextSpriteAsset;
 class Texture;
 class Texture2D;
+class Transform;
 struct TextInfo;
+struct Vector2;
 struct Vector3;
 namespace Binding {
 class AnyValue;
@@ -63,6 +66,11 @@ class RegenerantMono;
 class State;
 class ViewMono;
 struct PictureTexture;
+namespace Vexa {
+class ContentSizeItemModel;
+class MultiplePrefabsHodler;
+class MultiplePrefabsModel;
+}  // namespace Vexa
 
 // X(Id, module, script name, signature). The list is cut into four slices so
 // that the constructors' glue compiles in four files (CallbackConstructors1.cpp to 4);
@@ -130,52 +138,88 @@ struct PictureTexture;
     X(System_Action_Engine_Texture_float, "System", "Action_Engine_Texture_float",                        \
       void(const std::shared_ptr<Engine::Texture>&, float))
 
-#define TESSEL_CALLBACK_TYPES_4(X)                                                                           \
-    X(System_Action_Engine_Texture2D_float, "System", "Action_Engine_Texture2D_float",                       \
-      void(const std::shared_ptr<Engine::Texture2D>&, float))                                                \
-    X(System_Action_Engine_Material_float, "System", "Action_Engine_Material_float",                         \
-      void(const std::shared_ptr<Engine::Material>&, float))                                                 \
-    X(System_Action_Engine_TextAsset_float, "System", "Action_Engine_TextAsset_float",                       \
-      void(const std::shared_ptr<Engine::TextAsset>&, float))                                                \
-    X(System_Action_Engine_AssetBundle_string, "System", "Action_Engine_AssetBundle_string",                 \
-      void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                                 \
-    X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                   \
-      void(const std::shared_ptr<IResData>&))                                                                \
-    X(System_Action_Engine_Texture2D, "System", "Action_Engine_Texture2D",                                   \
-      void(const std::shared_ptr<Engine::Texture2D>&))                                                       \
-    X(System_Action_Engine_Sprite, "System", "Action_Engine_Sprite",                                         \
-      void(const std::shared_ptr<Engine::Sprite>&))                                                          \
-    X(System_Action_Engine_TextAsset, "System", "Action_Engine_TextAsset",                                   \
-      void(const std::shared_ptr<Engine::TextAsset>&))                                                       \
-    X(System_Action_bytes, "System", "Action_bytes", void(const std::optional<std::vector<uint8_t>>&))       \
-    X(System_Action_object, "System", "Action_object", void(const Engine::Binding::AnyValue&))               \
-    X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                                   \
-      void(const std::shared_ptr<Engine::AudioClip>&))                                                       \
-    X(System_Action_string_int_string, "System", "Action_string_int_string",                                 \
-      void(const std::string&, int32_t, const std::string&))                                                 \
-    X(System_Action_Engine_EventSystems_BaseEventData, "System", "Action_Engine_EventSystems_BaseEventData", \
-      void(Engine::EventSystems::BaseEventData*))                                                            \
-    X(Engine_Events_UiAction_Engine_EventSystems_BaseEventData, "Engine.Events",                             \
-      "UiAction_Engine_EventSystems_BaseEventData", void(Engine::EventSystems::BaseEventData*))              \
-    X(System_Action_TesselFrameWork_View_ViewMono, "System", "Action_TesselFrameWork_View_ViewMono",         \
-      void(ViewMono*))                                                                                       \
-    X(Spine_AnimationState_TrackEntryDelegate, "Spine.AnimationState", "TrackEntryDelegate",                 \
-      void(Spine::TrackEntry*))                                                                              \
-    X(Spine_AnimationState_TrackEntryEventDelegate, "Spine.AnimationState", "TrackEntryEventDelegate",       \
-      void(Spine::TrackEntry*, Spine::Event*))                                                               \
-    X(Spine_UpdateBonesDelegate, "Spine", "UpdateBonesDelegate", void(Spine::Scene::ISkeletonAnimation*))    \
-    X(Spine_SkeletonRenderer_InstructionDelegate, "Spine.SkeletonRenderer", "InstructionDelegate",           \
-      void(Spine::Scene::SkeletonRendererInstruction*))                                                      \
-    X(Spine_MeshGeneratorDelegate, "Spine", "MeshGeneratorDelegate",                                         \
-      void(Spine::Scene::MeshGeneratorBuffers*))                                                             \
-    X(Spine_SkeletonRenderer_SkeletonRendererDelegate, "Spine.SkeletonRenderer", "SkeletonRendererDelegate", \
-      void(Spine::Scene::SkeletonRenderer*))                                                                 \
-    X(System_Func_string_bool, "System", "Func_string_bool", bool(const std::string&))                       \
-    X(System_Func_Engine_Texture_Engine_Material, "System", "Func_Engine_Texture_Engine_Material",           \
-      std::shared_ptr<Engine::Material>(const std::shared_ptr<Engine::Texture>&))                            \
-    X(System_Action_Engine_Material_Engine_Texture, "System", "Action_Engine_Material_Engine_Texture",       \
-      void(Engine::Material*, Engine::Texture*))                                                             \
-    X(Spine_SkeletonGraphic_SkeletonRendererDelegate, "Spine.SkeletonGraphic", "SkeletonRendererDelegate",   \
+#define TESSEL_CALLBACK_TYPES_4(X)                                                                                  \
+    X(System_Action_Engine_Texture2D_float, "System", "Action_Engine_Texture2D_float",                              \
+      void(const std::shared_ptr<Engine::Texture2D>&, float))                                                       \
+    X(System_Action_Engine_Material_float, "System", "Action_Engine_Material_float",                                \
+      void(const std::shared_ptr<Engine::Material>&, float))                                                        \
+    X(System_Action_Engine_TextAsset_float, "System", "Action_Engine_TextAsset_float",                              \
+      void(const std::shared_ptr<Engine::TextAsset>&, float))                                                       \
+    X(System_Action_Engine_AssetBundle_string, "System", "Action_Engine_AssetBundle_string",                        \
+      void(const std::shared_ptr<Engine::AssetBundle>&, const std::string&))                                        \
+    X(System_Action_TesselFrameWork_IResData, "System", "Action_TesselFrameWork_IResData",                          \
+      void(const std::shared_ptr<IResData>&))                                                                       \
+    X(System_Action_Engine_Texture2D, "System", "Action_Engine_Texture2D",                                          \
+      void(const std::shared_ptr<Engine::Texture2D>&))                                                              \
+    X(System_Action_Engine_Sprite, "System", "Action_Engine_Sprite",                                                \
+      void(const std::shared_ptr<Engine::Sprite>&))                                                                 \
+    X(System_Action_Engine_TextAsset, "System", "Action_Engine_TextAsset",                                          \
+      void(const std::shared_ptr<Engine::TextAsset>&))                                                              \
+    X(System_Action_bytes, "System", "Action_bytes", void(const std::optional<std::vector<uint8_t>>&))              \
+    X(System_Action_object, "System", "Action_object", void(const Engine::Binding::AnyValue&))                      \
+    X(System_Action_Engine_AudioClip, "System", "Action_Engine_AudioClip",                                          \
+      void(const std::shared_ptr<Engine::AudioClip>&))                                                              \
+    X(System_Action_string_int_string, "System", "Action_string_int_string",                                        \
+      void(const std::string&, int32_t, const std::string&))                                                        \
+    X(System_Action_Engine_EventSystems_BaseEventData, "System", "Action_Engine_EventSystems_BaseEventData",        \
+      void(Engine::EventSystems::BaseEventData*))                                                                   \
+    X(Engine_Events_UiAction_Engine_EventSystems_BaseEventData, "Engine.Events",                                    \
+      "UiAction_Engine_EventSystems_BaseEventData", void(Engine::EventSystems::BaseEventData*))                     \
+    X(System_Action_TesselFrameWork_View_ViewMono, "System", "Action_TesselFrameWork_View_ViewMono",                \
+      void(ViewMono*))                                                                                              \
+    X(TesselFrameWork_Vexa_MultiplePrefabsEntry_GetPrefabIndexFunc,                                                 \
+      "TesselFrameWork.Vexa.MultiplePrefabsEntry", "GetPrefabIndexFunc", int32_t(int32_t))                          \
+    X(System_Action_int_Engine_Transform, "System", "Action_int_Engine_Transform",                                  \
+      void(int32_t, Engine::Transform*))                                                                            \
+    X(System_Action_bool_double, "System", "Action_bool_double", void(bool, double))                                \
+    X(System_Action_Com_Carrowin_Vexa_Core_IVexa, "System", "Action_Com_Carrowin_Vexa_Core_IVexa",                  \
+      void(Com::Carrowin::Vexa::Core::IVexa*))                                                                      \
+    X(System_Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder, "System",                                           \
+      "Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder",                                                          \
+      void(std::shared_ptr<Com::Carrowin::Vexa::Core::BaseItemViewsHolder>))                                        \
+    X(System_Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder_TesselFrameWork_Vexa_NormalModified_NormalItemModel, \
+      "System",                                                                                                     \
+      "Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder_TesselFrameWork_Vexa_NormalModified_"                      \
+      "NormalItemModel",                                                                                            \
+      void(std::shared_ptr<Com::Carrowin::Vexa::Core::BaseItemViewsHolder>,                                         \
+           std::shared_ptr<Vexa::NormalModified::NormalItemModel>))                                                 \
+    X(System_Action_double_int, "System", "Action_double_int", void(double, int32_t))                               \
+    X(System_Action_Engine_Vector2_double, "System", "Action_Engine_Vector2_double",                                \
+      void(Engine::Vector2, double))                                                                                \
+    X(System_Action_double, "System", "Action_double", void(double))                                                \
+    X(System_Action_int_int_Engine_Transform, "System", "Action_int_int_Engine_Transform",                          \
+      void(int32_t, int32_t, Engine::Transform*))                                                                   \
+    X(System_Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder_TesselFrameWork_Vexa_ContentSizeItemModel,           \
+      "System",                                                                                                     \
+      "Action_Com_Carrowin_Vexa_Core_BaseItemViewsHolder_TesselFrameWork_Vexa_ContentSizeItemModel",                \
+      void(std::shared_ptr<Com::Carrowin::Vexa::Core::BaseItemViewsHolder>,                                         \
+           std::shared_ptr<Vexa::ContentSizeItemModel>))                                                            \
+    X(System_Action_TesselFrameWork_Vexa_MultiplePrefabsHodler, "System",                                           \
+      "Action_TesselFrameWork_Vexa_MultiplePrefabsHodler",                                                          \
+      void(std::shared_ptr<Vexa::MultiplePrefabsHodler>))                                                           \
+    X(System_Action_TesselFrameWork_Vexa_MultiplePrefabsHodler_TesselFrameWork_Vexa_MultiplePrefabsModel,           \
+      "System",                                                                                                     \
+      "Action_TesselFrameWork_Vexa_MultiplePrefabsHodler_TesselFrameWork_Vexa_MultiplePrefabsModel",                \
+      void(std::shared_ptr<Vexa::MultiplePrefabsHodler>, std::shared_ptr<Vexa::MultiplePrefabsModel>))              \
+    X(System_Action_double_double, "System", "Action_double_double", void(double, double))                          \
+    X(System_Action_bool_bool, "System", "Action_bool_bool", void(bool, bool))                                      \
+    X(Spine_AnimationState_TrackEntryDelegate, "Spine.AnimationState", "TrackEntryDelegate",                        \
+      void(Spine::TrackEntry*))                                                                                     \
+    X(Spine_AnimationState_TrackEntryEventDelegate, "Spine.AnimationState", "TrackEntryEventDelegate",              \
+      void(Spine::TrackEntry*, Spine::Event*))                                                                      \
+    X(Spine_UpdateBonesDelegate, "Spine", "UpdateBonesDelegate", void(Spine::Scene::ISkeletonAnimation*))           \
+    X(Spine_SkeletonRenderer_InstructionDelegate, "Spine.SkeletonRenderer", "InstructionDelegate",                  \
+      void(Spine::Scene::SkeletonRendererInstruction*))                                                             \
+    X(Spine_MeshGeneratorDelegate, "Spine", "MeshGeneratorDelegate",                                                \
+      void(Spine::Scene::MeshGeneratorBuffers*))                                                                    \
+    X(Spine_SkeletonRenderer_SkeletonRendererDelegate, "Spine.SkeletonRenderer", "SkeletonRendererDelegate",        \
+      void(Spine::Scene::SkeletonRenderer*))                                                                        \
+    X(System_Func_string_bool, "System", "Func_string_bool", bool(const std::string&))                              \
+    X(System_Func_Engine_Texture_Engine_Material, "System", "Func_Engine_Texture_Engine_Material",                  \
+      std::shared_ptr<Engine::Material>(const std::shared_ptr<Engine::Texture>&))                                   \
+    X(System_Action_Engine_Material_Engine_Texture, "System", "Action_Engine_Material_Engine_Texture",              \
+      void(Engine::Material*, Engine::Texture*))                                                                    \
+    X(Spine_SkeletonGraphic_SkeletonRendererDelegate, "Spine.SkeletonGraphic", "SkeletonRendererDelegate",          \
       void(Spine::Scene::SkeletonGraphic*))
 
 // clang-format off
