@@ -455,8 +455,7 @@ TEST_F(ClientRootTest, TheStartNamesEveryServiceAnInstallLeftOut) {
     // Without the HTTP stack's install, the services it fills are missing.
     TesselClient::InstallSubsystems("Net");
     const std::string missing = TesselFrameWork::RequiredServices::Check();
-    for (const char* name : {"GameCenter.ApiErrorReporter", "FSMManager.Network", "DownLoaderMgr.httpWatch",
-                             "HttpToolFields.disposeAllReq"})
+    for (const char* name : {"NetServices", "HttpServices"})
         EXPECT_NE(missing.find(name), std::string::npos) << name << " in " << missing;
     EXPECT_EQ(missing.find("PoolServices"), std::string::npos) << missing;
     // The whole composition leaves nothing out.

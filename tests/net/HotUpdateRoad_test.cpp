@@ -95,9 +95,7 @@ class HotUpdateRoadTest : public TesselTest::NetFixture {
         for (const char* step :
              {"Test.ScriptHost", "Resources.HttpOpen", "Resources.Archives", "Resources.Cipher"})
             RootSteps::Remove(step);
-        GameCenter::ResourceStarter() = nullptr;
-        FSMManager::SetHotUpdateStarter(nullptr);
-        FSMManager::SetHotUpdateForceRule(nullptr, nullptr);
+        ResourceServices::Install(nullptr);
         HotUpdate::force = false;
         NetFixture::TearDown();
     }

@@ -22,6 +22,7 @@
 #include "platform/scene/SceneManager.h"
 #include "resources/root/LanguagePacks.h"
 #include "resources/zip/ZipTool.h"
+#include "support/ServiceStubs.h"
 #include "support/TempDir.h"
 
 namespace TesselFrameWork {
@@ -51,9 +52,9 @@ class LanguagePackRoadTest : public TesselTest::NetFixture {
         });
         InstallContentHosts();
         InstallLanguagePacks();
+        resources.fetchLanguagePack = FetchLanguagePack;
     }
     void TearDown() override {
-        FSMManager::SetLanguagePackFetcher({});
         LanguageManager::SetPackServices({});
         LanguageManager::Forget();
         RootSteps::Remove("Test.ScriptHost");
@@ -73,6 +74,7 @@ class LanguagePackRoadTest : public TesselTest::NetFixture {
     static bool Required() { return LanguageManager::Instance()->isRequired; }
 
     TesselTest::TempDir package;
+    TesselTest::ResourceServicesStub resources;
 };
 
 constexpr const char* kPackPath = "/Language/Languages.zip";
@@ -116,12 +118,12 @@ TEST_F(LanguagePackRoadTest, ThePortugueseChoiceSavedEarlierPicksThePortugueseTe
 TEST_F(LanguagePackRoadTest, TheCommonAtlasesArePreloadedOnceAServerAnsweredWithoutWaiting) {
     std::vector<std::string> keys;
     std::size_t configRequestsAtPreload = 99;
-    GameCenter::ArchivePreloader() = [&](GameCenter&, const std::string& key) {
+    resources.preloadArchive = [&](GameCenter&, const std::string& key) {
         keys.push_back(key);
         configRequestsAtPreload = server->CountRequests("/api/v1/batch/init/");
     };
     ASSERT_TRUE(StepUntil([&] { return Global("entered") == "1"; }, "the scripts"));
-    GameCenter::ArchivePreloader() = {};
+    resources.preloadArchive = {};
     EXPECT_EQ(keys,
               (std::vector<std::string>{"Art.Common_01_Atlas.Common_01", "Art.Common_02_Atlas.Common_02",
                                         "Art.Main_Atlas.Main", "Art.Profile_Quest_Atlas.Main"}));

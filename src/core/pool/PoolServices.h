@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "core/util/InstalledService.h"
+
 namespace Engine {
 class GameObject;
 class Transform;
@@ -16,7 +18,7 @@ class Transform;
 
 namespace TesselFrameWork {
 
-class PoolServices {
+class PoolServices : public InstalledService<PoolServices> {
   public:
     virtual ~PoolServices() = default;
 
@@ -26,16 +28,6 @@ class PoolServices {
                                 std::function<void(Engine::GameObject*)> loaded) = 0;
     // Files an instance a pool has just handed out with its cache, as in use.
     virtual void FileInstance(const std::string& id, Engine::GameObject* instance, bool web) = 0;
-
-    // The services in use (they must outlive the installation); null clears.
-    static void Install(PoolServices* services) { Slot() = services; }
-    static PoolServices* Installed() { return Slot(); }
-
-  private:
-    static PoolServices*& Slot() {
-        static PoolServices* services = nullptr;
-        return services;
-    }
 };
 
 }  // namespace TesselFrameWork

@@ -10,6 +10,8 @@
 #include "core/language/Language.h"
 #include "core/pool/ViewHideRoot.h"
 #include "core/root/AppEntrance.h"
+#include "core/root/NetServices.h"
+#include "core/root/ResourceServices.h"
 #include "core/script/LuaManager.h"
 #include "core/script/ViewManagerFace.h"
 #include "core/startup/FSMManager.h"
@@ -18,11 +20,6 @@
 #include "platform/scene/SceneManager.h"
 
 namespace TesselFrameWork {
-
-std::function<void(const std::string&, int32_t, const std::string&)>& GameCenter::ApiErrorReporter() {
-    static std::function<void(const std::string&, int32_t, const std::string&)> reporter;
-    return reporter;
-}
 
 namespace {
 
@@ -107,20 +104,10 @@ void GameCenter::InitAbResMgr() {
         if (root->mFSMManager->fSM)
             root->mFSMManager->fSM->Run();
     };
-    if (ResourceStarter())
-        ResourceStarter()(*this, started);
+    if (ResourceServices* resources = ResourceServices::Installed())
+        resources->StartResources(*this, started);
     else
         started();
-}
-
-std::function<void(GameCenter&, const std::string&)>& GameCenter::ArchivePreloader() {
-    static std::function<void(GameCenter&, const std::string&)> preloader;
-    return preloader;
-}
-
-std::function<void(GameCenter&, std::function<void()>)>& GameCenter::ResourceStarter() {
-    static std::function<void(GameCenter&, std::function<void()>)> starter;
-    return starter;
 }
 
 void GameCenter::EnterGame() {
@@ -157,9 +144,9 @@ void GameCenter::EnterGame() {
         if (!self || !self->mFSMManager)
             return;
         addSlider(0.05f);
-        if (ArchivePreloader())
+        if (ResourceServices* resources = ResourceServices::Installed())
             for (const char* key : kCommonAtlases)
-                ArchivePreloader()(*self, key);
+                resources->PreloadArchive(*self, key);
         self->mFSMManager->RequestServerConfig(
             [self, addSlider] {
                 if (!self)
@@ -171,8 +158,8 @@ void GameCenter::EnterGame() {
             [](const std::string& api, int32_t code, const std::string& message) {
                 Engine::Logger::Instance().Warning("start-up: " + api + " failed (" + std::to_string(code) +
                                                    "): " + message);
-                if (ApiErrorReporter())
-                    ApiErrorReporter()(api, code, message);
+                if (NetServices* net = NetServices::Installed())
+                    net->ReportApiError(api, code, message);
             });
     });
 }
@@ -242,29 +229,14 @@ void GameCenter::SaveErrorLog(const std::string& condition, const std::string& s
         Engine::Logger::Instance().Error("cannot write the error log " + path);
 }
 
-namespace {
-std::function<void(GameCenter&)>& FrameTick() {
-    static std::function<void(GameCenter&)> tick;
-    return tick;
-}
-}  // namespace
-
-void GameCenter::SetFrameTick(std::function<void(GameCenter&)> tick) {
-    FrameTick() = std::move(tick);
-}
-
-bool GameCenter::HasFrameTick() {
-    return static_cast<bool>(FrameTick());
-}
-
 void GameCenter::Update() {
     // Held for the pass: a callback may dispose this root and install a new scheduler.
     const std::shared_ptr<MessageHandle> scheduler = Singleton<MessageHandle>::Shared();
     if (!scheduler)
         return;
     scheduler->Update();
-    if (const auto tick = FrameTick())
-        tick(*this);
+    if (ResourceServices* resources = ResourceServices::Installed())
+        resources->FrameTick(*this);
     PumpMainThreadQueue();
 }
 

@@ -90,10 +90,6 @@ class GameCenter : public SingletonMono<GameCenter> {
     // Hands the root's calls to another host (the host must outlive the
     // setting or be cleared first); null goes back to the singleton.
     void SetLuaManager(LuaManager* host) { _luaManagerSet = host; }
-    // The tick a higher layer runs every frame after the scheduler pass and
-    // before the main-thread queue (the resource manager's update); set by its install.
-    static void SetFrameTick(std::function<void(GameCenter&)> tick);
-    static bool HasFrameTick();
     // The live root, or null; never makes one.
     static GameCenter* Existing() { return instance.Get(); }
 
@@ -128,19 +124,11 @@ class GameCenter : public SingletonMono<GameCenter> {
     void QuitGame();
     // Appends one line to the hourly error log.
     void SaveErrorLog(const std::string& condition, const std::string& stackTrace, Engine::LogType type);
-    // Starts the resource manager and calls `done` once the manifest is in
-    // (the resources install it); without one the start-up goes on at once.
-    static std::function<void(GameCenter&, std::function<void()> done)>& ResourceStarter();
-    // Where the start-up's API errors go (the statistics client installs it).
-    static std::function<void(const std::string& api, int32_t code, const std::string& message)>&
-    ApiErrorReporter();
-    // The four common atlas archives preloaded once a game server answered.
+    // The four common atlas archives preloaded once a game server answered
+    // (ResourceServices::PreloadArchive).
     static constexpr const char* kCommonAtlases[] = {"Art.Common_01_Atlas.Common_01",
                                                      "Art.Common_02_Atlas.Common_02", "Art.Main_Atlas.Main",
                                                      "Art.Profile_Quest_Atlas.Main"};
-    // Starts an asynchronous archive load of a key that nothing waits for
-    // (the resources install it: the archive manager's AsynLoadAssetBundle).
-    static std::function<void(GameCenter&, const std::string& key)>& ArchivePreloader();
     // The steps of the two tracks counted so far (the scripts start at 2).
     uint8_t stepNum() const { return stepNum_; }
 

@@ -3,10 +3,9 @@
 #include <utility>
 
 #include "core/pool/PoolServices.h"
-#include "core/root/GameCenter.h"
+#include "core/root/NetServices.h"
+#include "core/root/ResourceServices.h"
 #include "core/script/ScriptNotice.h"
-#include "core/startup/FSMManager.h"
-#include "core/threads/LoomPrompts.h"
 
 namespace TesselFrameWork {
 
@@ -25,14 +24,8 @@ std::vector<Slot>& Added() {
 std::vector<Slot> CoreSlots() {
     return {
         {"PoolServices", [] { return PoolServices::Installed() != nullptr; }},
-        {"GameCenter.ResourceStarter", [] { return static_cast<bool>(GameCenter::ResourceStarter()); }},
-        {"GameCenter.ArchivePreloader", [] { return static_cast<bool>(GameCenter::ArchivePreloader()); }},
-        {"GameCenter.FrameTick", [] { return GameCenter::HasFrameTick(); }},
-        {"GameCenter.ApiErrorReporter", [] { return static_cast<bool>(GameCenter::ApiErrorReporter()); }},
-        {"FSMManager.Network", [] { return FSMManager::HasNetwork(); }},
-        {"FSMManager.HotUpdateStarter", [] { return FSMManager::HasHotUpdateStarter(); }},
-        {"FSMManager.LanguagePackFetcher", [] { return FSMManager::HasLanguagePackFetcher(); }},
-        {"LoomPrompts.LoadMapHandler", [] { return LoomPrompts::HasLoadMapHandler(); }},
+        {"ResourceServices", [] { return ResourceServices::Installed() != nullptr; }},
+        {"NetServices", [] { return NetServices::Installed() != nullptr; }},
         {"ScriptNotice.Sender", [] { return ScriptNotice::HasSender(); }},
     };
 }

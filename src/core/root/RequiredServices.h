@@ -1,9 +1,8 @@
 // The services the core and the lower subsystems reach above themselves, each
 // by name with a test of whether it is installed. The core's own are built in
-// (the pools' services, the root's resource start, archive preload, frame tick
-// and API error report, the start-up flow's network, hot update and language
-// pack fetch, the prompts' scene switch, the notice sender); a lower subsystem
-// adds the slots it declares from its install (Require). The client's
+// (PoolServices, ResourceServices, NetServices, the notice sender); a lower
+// subsystem adds the slots it declares from its install (Require: the
+// resources' HttpServices). The client's
 // composition root asks once everything is installed: a service left empty is
 // a start-up error that names it, never a silent no-op. Main thread.
 #pragma once

@@ -47,7 +47,7 @@ void RecordingViews::Keep(ShownView view) {
 void RecordingViews::PopCircleView(const std::function<void()>& callback, float duration,
                                    const std::function<void()>& delayCallback) {
     if (duration == 0)
-        duration = DefaultCircle() ? DefaultCircle()() : 15.0f;
+        duration = DefaultCircleDuration();
     circleCalls.push_back("PopCircleView");
     circleOpen = true;
     shown_.push_back({ShownView::Kind::CircleOpen, "", "", {}, duration});

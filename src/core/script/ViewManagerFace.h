@@ -104,12 +104,6 @@ class ViewManagerFace {
                                const std::function<void()>& delayCallback = {}) = 0;
     // Closes the busy indicator and calls `callback`.
     virtual void CloseCircleView(const std::function<void()>& callback = {}) = 0;
-    // The default duration of the busy indicator (the HTTP time-out), installed
-    // by the HTTP stack for every view manager of the process.
-    static void SetDefaultCircleDuration(std::function<float()> source) {
-        DefaultCircle() = std::move(source);
-    }
-
     // A tip; an empty text shows nothing.
     virtual void PopTipView(const std::string& content, float height_diff = 0) = 0;
     virtual void PopPromptBoxView(const std::string& title, const std::string& content,
@@ -168,10 +162,9 @@ class ViewManagerFace {
     bool windowFlag = false;
 
   protected:
-    static std::function<float()>& DefaultCircle() {
-        static std::function<float()> source;
-        return source;
-    }
+    // The busy indicator's default duration: the HTTP stack's time-out
+    // (NetServices), else 15 s.
+    static float DefaultCircleDuration();
 };
 
 }  // namespace TesselFrameWork

@@ -7,6 +7,7 @@
 #include "core/config/AppConfig.h"
 #include "core/language/LanguageManager.h"
 #include "core/root/GameCenter.h"
+#include "core/root/NetServices.h"
 #include "core/script/ViewManagerFace.h"
 #include "core/time/TimeTool.h"
 #include "core/util/JsonScan.h"
@@ -18,17 +19,12 @@ namespace TesselFrameWork {
 
 namespace {
 
-struct Hooks {
-    FSMManager::Network network;
-    std::function<void(FSMManager::HotUpdateOrder)> hotUpdate;
-    std::function<bool(int32_t)> needForce;
-    std::function<void()> markForced;
-    std::function<void(const std::string&, const std::string&)> languagePack;
-};
+ResourceServices* Resources() {
+    return ResourceServices::Installed();
+}
 
-Hooks& H() {
-    static Hooks hooks;
-    return hooks;
+NetServices* Net() {
+    return NetServices::Installed();
 }
 
 // A built-in text of the language manager.
@@ -85,36 +81,6 @@ FSMManager::ConfigReply FSMManager::ReadConfigReply(std::string_view text) {
     auto version = it->value.FindMember("version_info");
     reply.hasVersion = version != it->value.MemberEnd() && version->value.IsObject();
     return reply;
-}
-
-void FSMManager::SetNetwork(Network network) {
-    H().network = std::move(network);
-}
-
-void FSMManager::SetHotUpdateStarter(std::function<void(HotUpdateOrder)> starter) {
-    H().hotUpdate = std::move(starter);
-}
-
-void FSMManager::SetHotUpdateForceRule(std::function<bool(int32_t)> needForce,
-                                       std::function<void()> markForced) {
-    H().needForce = std::move(needForce);
-    H().markForced = std::move(markForced);
-}
-
-bool FSMManager::HasNetwork() {
-    return H().network.race && H().network.get;
-}
-
-bool FSMManager::HasHotUpdateStarter() {
-    return static_cast<bool>(H().hotUpdate);
-}
-
-bool FSMManager::HasLanguagePackFetcher() {
-    return static_cast<bool>(H().languagePack);
-}
-
-void FSMManager::SetLanguagePackFetcher(std::function<void(const std::string&, const std::string&)> fetch) {
-    H().languagePack = std::move(fetch);
 }
 
 FSMManager::FSMManager(const std::string& machineName)
@@ -182,20 +148,22 @@ void FSMManager::RequestServerAddress(std::function<void()> callback) {
             callback();
     };
     AppConfig::area = AppConfig::AreaType::America;
-    if (!H().network.race) {
+    NetServices* net = Net();
+    if (!net) {
         Engine::Logger::Instance().Error("start-up: no HTTP stack to race the game servers");
         return;
     }
-    H().network.race(AppConfig::endpoints().raceServers, kPingPath, report);
+    net->RaceServers(AppConfig::endpoints().raceServers, kPingPath, report);
 }
 
 void FSMManager::RequestServerConfig(std::function<void()> callback, ErrorCallback errorCallback) {
-    if (!H().network.get) {
+    NetServices* net = Net();
+    if (!net) {
         Engine::Logger::Instance().Error("start-up: no HTTP stack to fetch the system configuration");
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    H().network.get(
+    net->StartupGet(
         kConfigApi, AppConfig::realApkVer().value_or(""),
         [this, alive, callback, errorCallback](const std::string& text) {
             if (alive.expired() || !*alive.lock())
@@ -289,8 +257,8 @@ void FSMManager::OnConfigReply(const std::string& text, std::function<void()> ca
     }
     const std::string url =
         AppConfig::GetResourceServerUrl() + UtilTool::GetUnescapeStr(values.languageConf->path);
-    if (H().languagePack)
-        H().languagePack(url, values.languageConf->md5);
+    if (ResourceServices* resources = Resources())
+        resources->FetchLanguagePack(url, values.languageConf->md5);
     else
         Engine::Logger::Instance().Warning("start-up: no language manager to fetch " + url);
 }
@@ -403,8 +371,9 @@ void FSMManager::ShowHotUpdatePrompt(const std::string& hotUpdateContent, bool m
         [this, markForced, alive = std::weak_ptr<bool>(alive_)] {
             if (alive.expired() || !*alive.lock())
                 return;
-            if (markForced && H().markForced)
-                H().markForced();
+            if (markForced)
+                if (ResourceServices* resources = Resources())
+                    resources->MarkNextUpdateForced();
             isPopHotWindow = false;
             if (GameCenter* root = GameCenter::Existing())
                 root->RestartGame();
@@ -420,8 +389,8 @@ void FSMManager::StartHotUpdate(const VersionInfo& v, const std::string& install
     Engine::Logger::Instance().Info("start-up: resources " + installed + " -> " + v.version + " from " +
                                     base);
     HotUpdateOrder order{callback, base, v.version, v.force_at, v.output_md5, background};
-    if (H().hotUpdate) {
-        H().hotUpdate(std::move(order));
+    if (ResourceServices* resources = Resources()) {
+        resources->StartHotUpdate(std::move(order));
         return;
     }
     Engine::Logger::Instance().Error("start-up: no hot update installed; going on with resources " +
@@ -451,14 +420,13 @@ void FSMManager::CheckHotUpdate(std::function<void()> callback, bool showTip, in
 }
 
 void FSMManager::RequestCheckVersion(CheckArgs args) {
-    const Network& network = H().network;
-    const auto& get = network.checkGet ? network.checkGet : network.get;
-    if (!get) {
+    NetServices* net = Net();
+    if (!net) {
         Engine::Logger::Instance().Error("start-up: no network for the version check");
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    get(
+    net->VersionCheckGet(
         kCheckVersionApi, AppConfig::realApkVer().value_or(""),
         [this, alive, args](const std::string& text) {
             if (alive.expired() || !*alive.lock())
@@ -520,7 +488,8 @@ void FSMManager::OnCheckVersionReply(const std::string& text, CheckArgs args) {
         RequestCheckVersion(std::move(next));
         return;
     }
-    const bool forced = H().needForce ? H().needForce(v.force_at) : true;
+    ResourceServices* resources = Resources();
+    const bool forced = resources ? resources->NeedForcedUpdate(v.force_at) : true;
     if (forced && args.showTip) {
         ShowHotUpdatePrompt(args.hotUpdateContent, true);
         return;

@@ -2,9 +2,9 @@
 // states ("Entry" -> "AppEntrance": "Entry", "DownloadState" kept under the
 // key "New State 1", "LoginState"), the choice of the game-server base, the
 // system configuration of "/batch/init/" and the version decision (store
-// prompt, hot update or on). The network requests go through the hooks the
-// HTTP stack installs (SetNetwork); the hot update through the starter the
-// resources install (SetHotUpdateStarter). Main thread.
+// prompt, hot update or on). The network requests go through the HTTP stack's
+// NetServices; the hot update and the language pack through the resources'
+// ResourceServices. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "core/fsm/FSM.h"
 #include "core/fsm/FSMTypes.h"
+#include "core/root/ResourceServices.h"
 #include "core/startup/StartupRecords.h"
 
 namespace TesselFrameWork {
@@ -34,51 +35,7 @@ class FSMManager {
         std::function<void(const std::string& api, int32_t code, const std::string& message)>;
     using FailCallback = std::function<void(int32_t code, const std::string& message)>;
 
-    // The requests of the start-up, answered on the main thread.
-    struct Network {
-        // Races `bases` with a GET of base + `ping`; `won` for each base reported.
-        std::function<void(const std::vector<std::string>& bases, const std::string& ping,
-                           std::function<void(const std::string& base)> won)>
-            race;
-        // A signed GET of an API path with the query parameter "branch";
-        // `reply` gets the reply text, `failed` (code, message) when the
-        // request is given up.
-        std::function<void(const std::string& api, const std::string& branch,
-                           std::function<void(const std::string& text)> reply, FailCallback failed)>
-            get;
-        // The explicit version check's GET ("/check_version/"): the HTTP
-        // client shows its own errors and the request may be removed. None:
-        // `get` is used.
-        std::function<void(const std::string& api, const std::string& branch,
-                           std::function<void(const std::string& text)> reply, FailCallback failed)>
-            checkGet;
-    };
-    static void SetNetwork(Network network);
-
-    // A hot update to `version` from `baseUrl` ("/" ended); it calls
-    // `continuation` once when the start-up may go on.
-    struct HotUpdateOrder {
-        std::function<void()> continuation;
-        std::string baseUrl;
-        std::string version;
-        int32_t force_at = 0;
-        std::string output_md5;
-        bool background_download = false;
-    };
-    static void SetHotUpdateStarter(std::function<void(HotUpdateOrder)> starter);
-    // The hot update's forced rule (whether an update with that force time is
-    // forced now) and its switch that makes the next update forced; installed
-    // with the starter. Without them every update counts as forced.
-    static void SetHotUpdateForceRule(std::function<bool(int32_t forceAt)> needForce,
-                                      std::function<void()> markForced);
-
-    // Fetches the language pack in the background (the language manager installs it).
-    static void SetLanguagePackFetcher(
-        std::function<void(const std::string& url, const std::string& md5)> fetch);
-    // Whether the layers above installed each of these (the client's start checks).
-    static bool HasNetwork();
-    static bool HasHotUpdateStarter();
-    static bool HasLanguagePackFetcher();
+    using HotUpdateOrder = TesselFrameWork::HotUpdateOrder;
 
     // How often a failed version decision repeats the request before the
     // "Connection failed" prompt asks the user.

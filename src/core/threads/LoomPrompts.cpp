@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/root/ResourceServices.h"
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
@@ -9,7 +10,6 @@ namespace TesselFrameWork {
 namespace {
 
 struct Records {
-    LoomPrompts::LoadMapHandler loadMap;
     std::vector<ErrorViewPrompt> shown;
     std::vector<std::string> loaded;
 };
@@ -29,20 +29,14 @@ void LoomPrompts::PopErrorViewAndReportServer(const ErrorViewPrompt& prompt) {
 }
 
 void LoomPrompts::LoadMap(const std::string& sceneName) {
-    if (State().loadMap) {
-        State().loadMap(sceneName);
+    if (ResourceServices* resources = ResourceServices::Installed()) {
+        resources->LoadMap(sceneName);
         return;
     }
     Engine::Logger::Instance().Error("LoadMap: " + sceneName);
     State().loaded.push_back(sceneName);
 }
 
-void LoomPrompts::SetLoadMapHandler(LoadMapHandler handler) {
-    State().loadMap = std::move(handler);
-}
-bool LoomPrompts::HasLoadMapHandler() {
-    return static_cast<bool>(State().loadMap);
-}
 const std::vector<ErrorViewPrompt>& LoomPrompts::ShownPrompts() {
     return State().shown;
 }

@@ -3,11 +3,10 @@
 // manager (ViewManagerFace::Current); its pop-ups are still recorded, not
 // drawn, and drop the buttons, so the prompt is also kept here, where the buttons can still
 // be pressed (by tests, or the developer console). LoadMap goes to the scene
-// switcher, which the resources' install hands in (SetLoadMapHandler); without
-// one it logs the request and keeps it. Main thread only.
+// switcher of the installed ResourceServices; without them it logs the request
+// and keeps it. Main thread only.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,17 +25,12 @@ struct ErrorViewPrompt {
 
 class LoomPrompts {
   public:
-    using LoadMapHandler = std::function<void(const std::string& sceneName)>;
-
     static constexpr const char* START_SCENE = "Art.Scenes.Entrance";
 
     // ViewManager.PopErrorViewAndReportServer with the prompt's fields.
     static void PopErrorViewAndReportServer(const ErrorViewPrompt& prompt);
     // MapManager.LoadMap with no progress view, no callbacks and no tag.
     static void LoadMap(const std::string& sceneName);
-    // An empty handler restores the default (log and keep).
-    static void SetLoadMapHandler(LoadMapHandler handler);
-    static bool HasLoadMapHandler();
 
     // Prompts shown and scene loads asked for by the default handler, oldest first.
     static const std::vector<ErrorViewPrompt>& ShownPrompts();

@@ -19,6 +19,7 @@
 #include "platform/scene/Ref.h"
 #include "platform/time/Time.h"
 #include "resources/bundles/ApkResourceSetting.h"
+#include "resources/download/HttpServices.h"
 #include "resources/files/FileTool.h"
 #include "resources/loading/SharedLoadingState.h"
 
@@ -407,8 +408,8 @@ void DownLoaderMgr::update() {
         }
     }
     std::vector<std::function<void()>> httpAborts;
-    if (httpWatch)
-        httpAborts = httpWatch(currentTime);
+    if (HttpServices* http = HttpServices::Installed())
+        httpAborts = http->WatchRequests(currentTime);
     // The walks first: an abort may change the running jobs and the HTTP lists.
     for (const auto& job : aborts) {
         if (job->Abort() && downloadFailCallback)

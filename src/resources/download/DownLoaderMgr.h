@@ -36,13 +36,6 @@ class DownLoaderMgr final : public Engine::Component, public DownLoaderMgrFields
     static inline int32_t TIME_OUT = 30;
     static constexpr float CHECK_INTERVAL = 5.0f;
 
-    // What the watchdog asks of the HTTP request manager: its walk over the
-    // requests in flight with the watchdog's clock (aborting the stalled ones,
-    // re-sending the failed ones when none is in flight). It returns the
-    // aborts, which run after the jobs' aborts. Installed by the HTTP stack's
-    // install; the client's start names it when missing.
-    using HttpWatch = std::function<std::vector<std::function<void()>>(float now)>;
-    static inline HttpWatch httpWatch;
     // The packaged copy of a file: its MD5 in the packaged-resource table and
     // the path to load it from, by file name. Reads ApkResourceSetting unless
     // replaced (tests).

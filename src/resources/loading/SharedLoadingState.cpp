@@ -2,6 +2,7 @@
 
 #include "core/config/AppConfig.h"
 #include "resources/download/DownLoaderMgr.h"
+#include "resources/download/HttpServices.h"
 
 namespace TesselFrameWork {
 
@@ -102,6 +103,11 @@ MapManagerFields::~MapManagerFields() {
     if (gCurrent == this) {
         gCurrent = nullptr;
     }
+}
+
+void HttpToolFields::DisposeAllReq() {
+    if (HttpServices* http = HttpServices::Installed())
+        http->DisposeAllRequests();
 }
 
 }  // namespace TesselFrameWork

@@ -168,12 +168,8 @@ struct DownLoaderMgrFields {
 // `HttpTool` (static): while false, entry points return at once and late replies are dropped.
 struct HttpToolFields {
     static inline bool open = true;
-    // Drops every request in flight; installed by the HTTP stack.
-    static inline std::function<void()> disposeAllReq;
-    static void DisposeAllReq() {
-        if (disposeAllReq)
-            disposeAllReq();
-    }
+    // Drops every request in flight (the HTTP stack's HttpServices).
+    static void DisposeAllReq();
 };
 
 // `ResManager`.

@@ -7,7 +7,6 @@
 #include "core/config/AppConfig.h"
 #include "core/language/LanguageManager.h"
 #include "core/root/GameCenter.h"
-#include "core/startup/FSMManager.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
 #include "resources/download/DownLoaderMgr.h"
@@ -69,9 +68,10 @@ void InstallLanguagePacks() {
         FileTool::DeleteFile(DownLoaderMgr::GetMd5Path(zip));
     };
     LanguageManager::SetPackServices(std::move(services));
-    FSMManager::SetLanguagePackFetcher([](const std::string& url, const std::string& md5) {
-        LanguageManager::Instance()->BackgroundDownload(url, md5, [] {});
-    });
+}
+
+void FetchLanguagePack(const std::string& url, const std::string& md5) {
+    LanguageManager::Instance()->BackgroundDownload(url, md5, [] {});
 }
 
 }  // namespace TesselFrameWork

@@ -5,10 +5,9 @@
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
 #include "core/root/RequiredServices.h"
+#include "core/root/ResourceServices.h"
 #include "core/root/RootSteps.h"
 #include "core/settings/TesselTool.h"
-#include "core/startup/FSMManager.h"
-#include "core/threads/LoomPrompts.h"
 #include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/log/Logger.h"
@@ -18,6 +17,7 @@
 #include "resources/crypto/CEncrypt.h"
 #include "resources/crypto/ValueCrypto.h"
 #include "resources/download/DownLoaderMgr.h"
+#include "resources/download/HttpServices.h"
 #include "resources/hotupdate/HotUpdate.h"
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/loading/MapManager.h"
@@ -51,62 +51,74 @@ void MakeCipher(GameCenter& root) {
     TesselTool::SetCrypto(MakeValueCrypto(*cipher));
 }
 
-// The start-up's hot update: the component on the root's object, found or added.
-void StartHotUpdate(FSMManager::HotUpdateOrder order) {
-    GameCenter* root = GameCenter::Existing();
-    Engine::GameObject* object = root ? root->gameObject() : nullptr;
-    if (!object) {
-        if (order.continuation)
-            order.continuation();
-        return;
-    }
-    Engine::Ref<HotUpdate> found(object->GetComponent<HotUpdate>());
-    HotUpdate* hot = found.Get() ? found.Get() : object->AddComponent<HotUpdate>();
-    if (order.background_download)
-        hot->background_download = true;
-    hot->Initialize(std::move(order.continuation), order.baseUrl, order.version, order.force_at,
-                    order.output_md5);
-}
-
-}  // namespace
-
-void InstallResourcesIntoRoot() {
-    Engine::ComponentRegistry::RegisterEngineComponents();
-    // The slots this layer declares for the HTTP stack above it.
-    RequiredServices::Require("DownLoaderMgr.httpWatch",
-                              [] { return static_cast<bool>(DownLoaderMgr::httpWatch); });
-    RequiredServices::Require("HttpToolFields.disposeAllReq",
-                              [] { return static_cast<bool>(HttpToolFields::disposeAllReq); });
+// What the core asks of this layer (ResourceServices).
+class RootResourceServices final : public ResourceServices {
+  public:
     // The root's resource start: the manifest is read (and the resource
     // version set) before the start-up flow runs.
-    GameCenter::ResourceStarter() = [](GameCenter& root, std::function<void()> done) {
+    void StartResources(GameCenter& root, std::function<void()> done) override {
         DownLoaderMgr::OfRoot();
         if (root.mResManager)
             root.mResManager->Init(std::move(done));
         else
             done();
-    };
-    FSMManager::SetHotUpdateStarter(StartHotUpdate);
-    FSMManager::SetHotUpdateForceRule(HotUpdate::NeedForceHotUpdate, [] { HotUpdate::force = true; });
-    GameCenter::ArchivePreloader() = [](GameCenter& root, const std::string& key) {
+    }
+
+    void PreloadArchive(GameCenter& root, const std::string& key) override {
         if (root.mResManager && root.mResManager->bundleMgr)
             root.mResManager->bundleMgr->AsynLoadAssetBundle(key, nullptr, {});
-    };
+    }
+
+    void FrameTick(GameCenter& root) override {
+        if (root.mResManager)
+            root.mResManager->update();
+    }
+
+    // The start-up's hot update: the component on the root's object, found or added.
+    void StartHotUpdate(HotUpdateOrder order) override {
+        GameCenter* root = GameCenter::Existing();
+        Engine::GameObject* object = root ? root->gameObject() : nullptr;
+        if (!object) {
+            if (order.continuation)
+                order.continuation();
+            return;
+        }
+        Engine::Ref<HotUpdate> found(object->GetComponent<HotUpdate>());
+        HotUpdate* hot = found.Get() ? found.Get() : object->AddComponent<HotUpdate>();
+        if (order.background_download)
+            hot->background_download = true;
+        hot->Initialize(std::move(order.continuation), order.baseUrl, order.version, order.force_at,
+                        order.output_md5);
+    }
+
+    bool NeedForcedUpdate(int32_t forceAt) override { return HotUpdate::NeedForceHotUpdate(forceAt); }
+    void MarkNextUpdateForced() override { HotUpdate::force = true; }
+
+    void FetchLanguagePack(const std::string& url, const std::string& md5) override {
+        TesselFrameWork::FetchLanguagePack(url, md5);
+    }
+
+    // The core's prompts restart through the root's scene switcher.
+    void LoadMap(const std::string& sceneKey) override {
+        if (GameCenter* root = GameCenter::Existing())
+            if (MapManager* maps = root->gameObject()->GetComponent<MapManager>())
+                maps->LoadMap(sceneKey, false, {}, {});
+    }
+};
+
+}  // namespace
+
+void InstallResourcesIntoRoot() {
+    Engine::ComponentRegistry::RegisterEngineComponents();
+    // The slot this layer declares for the HTTP stack above it.
+    RequiredServices::Require("HttpServices", [] { return HttpServices::Installed() != nullptr; });
+    static RootResourceServices services;
+    ResourceServices::Install(&services);
     InstallLanguagePacks();
     InstallContentHosts();
     RootSteps::Install(RootStage::WakeUp, "Resources.HttpOpen", OpenHttp);
     RootSteps::Install(RootStage::WakeUp, "Resources.Archives", MakeResources);
     RootSteps::Install(RootStage::AfterFirstFrameEnd, "Resources.Cipher", MakeCipher);
-    // The core's prompts restart through the root's scene switcher.
-    LoomPrompts::SetLoadMapHandler([](const std::string& sceneKey) {
-        if (GameCenter* root = GameCenter::Existing())
-            if (MapManager* maps = root->gameObject()->GetComponent<MapManager>())
-                maps->LoadMap(sceneKey, false, {}, {});
-    });
-    GameCenter::SetFrameTick([](GameCenter& root) {
-        if (root.mResManager)
-            root.mResManager->update();
-    });
 }
 
 }  // namespace TesselFrameWork

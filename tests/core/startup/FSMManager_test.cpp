@@ -10,6 +10,7 @@
 #include "core/util/UtilTool.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
+#include "support/ServiceStubs.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -21,15 +22,14 @@ class FSMManagerTest : public TesselTest::PlayerFixture {
         AppConfig::ResetForTests();
         AppConfig::set_version("1.181.1");
         RecordingViews::Shared().Reset();
-        FSMManager::SetHotUpdateStarter(
-            [this](FSMManager::HotUpdateOrder order) { orders.push_back(order); });
+        resources.startHotUpdate = [this](FSMManager::HotUpdateOrder order) { orders.push_back(order); };
     }
     void TearDown() override {
-        FSMManager::SetHotUpdateStarter(nullptr);
         RecordingViews::Shared().Reset();
         AppConfig::ResetForTests();
         PlayerFixture::TearDown();
     }
+    TesselTest::ResourceServicesStub resources;
     std::vector<FSMManager::HotUpdateOrder> orders;
 };
 

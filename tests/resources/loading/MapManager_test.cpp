@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneManager.h"
 #include "resources/loading/MapManager.h"
+#include "support/ServiceStubs.h"
 
 namespace {
 
@@ -54,7 +55,6 @@ class MapManagerTest : public TesselTest::BundleFixture {
     void TearDown() override {
         RecordingViews::Shared().Reset();
         HttpToolFields::open = true;
-        HttpToolFields::disposeAllReq = nullptr;
         DeceviceInfoManager::Instance()->decevieType = DeceviceInfoManager::DecviceType::HIGH;
         BundleFixture::TearDown();
     }
@@ -137,12 +137,11 @@ TEST_F(MapManagerTest, ALoadingViewSwitchRunsTasksOnePerFrameUntilTheScriptsFini
 
 TEST_F(MapManagerTest, TheEntranceKeyWithoutALoadingViewRestarts) {
     CountingDownloads downloads;
-    int dropped = 0;
-    HttpToolFields::disposeAllReq = [&] { ++dropped; };
+    TesselTest::HttpServicesStub http;
     maps->mapName = "Hall";
     bool finished = false;
     maps->LoadMap("Art.Scenes.Entrance", false, {}, [&] { finished = true; });
-    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(http.disposals, 1);
     EXPECT_FALSE(HttpToolFields::open);
     EXPECT_TRUE(webCache.parseLoad);
     EXPECT_EQ(downloads.cleared, 1);

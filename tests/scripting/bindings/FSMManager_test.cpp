@@ -9,6 +9,7 @@
 #include "core/startup/FSMManager.h"
 #include "platform/binding/Convert.h"
 #include "scripting/registry/DelegateFactory.h"
+#include "support/ServiceStubs.h"
 
 namespace TesselTest {
 namespace {
@@ -24,20 +25,17 @@ class FSMManagerBindingTest : public BindingFixture {
         AppConfig::ResetForTests();
         AppConfig::set_version("1.181.1");
         RecordingViews::Shared().Reset();
-        FSMManager::Network network;
-        network.get = [this](const std::string& api, const std::string& branch,
-                             std::function<void(const std::string&)> reply, FSMManager::FailCallback) {
+        net.startupGet = [this](const std::string& api, const std::string& branch, NetServices::Reply reply,
+                                NetServices::Failed) {
             asked.push_back(api + "?branch=" + branch);
             reply(answer);
         };
-        FSMManager::SetNetwork(network);
         manager = std::make_shared<FSMManager>("Game_FSM");
         FSM::SetApplicationSource([this] { return manager->fSM; });
         Engine::Binding::Push(host.Lua()->L(), manager);
         lua_setglobal(host.Lua()->L(), "m");
     }
     void TearDown() override {
-        FSMManager::SetNetwork({});
         FSM::SetApplicationSource(nullptr);
         RecordingViews::Shared().Reset();
         AppConfig::ResetForTests();
@@ -45,6 +43,7 @@ class FSMManagerBindingTest : public BindingFixture {
     }
 
     std::shared_ptr<FSMManager> manager;
+    TesselTest::NetServicesStub net;
     std::vector<std::string> asked;
     std::string answer = R"({"code":0,"message":"","timestamp":1,"data":{"version":"1.181.1"}})";
 };
