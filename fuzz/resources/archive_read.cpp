@@ -11,6 +11,7 @@
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/Object.h"
+#include "views/root/ViewsRoot.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         Engine::Logger::Instance().SetEnabled(false);
         Engine::ComponentRegistry::RegisterEngineComponents();
+        // View templates: the view base, its parts and the event triggers read their fields.
+        TesselFrameWork::RegisterViewComponents();
         Engine::ComponentType<FuzzLinks>("FuzzLinks")
             .Link("target", &FuzzLinks::target)
             .Link("rows", &FuzzLinks::rows)

@@ -1,7 +1,6 @@
 #include "net/RequestParams.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -137,22 +136,6 @@ ParamValue FromJson(const rapidjson::Value& value) {
     return ParamValue::Map(std::move(members));
 }
 
-bool Parse(std::string_view json, rapidjson::Document& doc, std::string* error) {
-    if (JsonExceedsDepth(json)) {
-        if (error)
-            *error = "JSON nested too deeply";
-        return false;
-    }
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError()) {
-        if (error)
-            *error = std::string("JSON parse error: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                     " at offset " + std::to_string(doc.GetErrorOffset());
-        return false;
-    }
-    return true;
-}
-
 bool Unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
@@ -210,7 +193,7 @@ std::string ParamText(const ParamValue& data) {
 
 std::optional<ParamValue> ReadJsonValue(std::string_view json, std::string* error) {
     rapidjson::Document doc;
-    if (!Parse(json, doc, error))
+    if (!JsonParse(doc, json, error))
         return std::nullopt;
     return FromJson(doc);
 }
@@ -220,7 +203,7 @@ ParamsRead ReadParams(std::string_view json) {
     if (json.empty())
         return read;
     rapidjson::Document doc;
-    if (!Parse(json, doc, &read.error))
+    if (!JsonParse(doc, json, &read.error))
         return read;
     if (!doc.IsObject()) {
         if (!doc.IsNull())

@@ -96,10 +96,7 @@ std::string CompactJson(const rapidjson::Value& value) {
 
 // The archive record, parsed; false when absent or not a JSON object.
 bool ParseRecord(rapidjson::Document& record) {
-    if (!StaticServer::saveJsonData || JsonExceedsDepth(*StaticServer::saveJsonData))
-        return false;
-    record.Parse(StaticServer::saveJsonData->c_str(), StaticServer::saveJsonData->size());
-    return !record.HasParseError() && record.IsObject();
+    return StaticServer::saveJsonData && JsonParse(record, *StaticServer::saveJsonData) && record.IsObject();
 }
 
 std::mt19937& Generator() {
@@ -365,10 +362,8 @@ void StaticServer::initData() {
     if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
         const std::string plain = Decrypt(FileTool::ReadStr(path), CHA20_KEY());
         rapidjson::Document record;
-        if (!plain.empty() && !JsonExceedsDepth(plain)) {
-            record.Parse(plain.c_str(), plain.size());
-            if (!record.HasParseError() && record.IsObject() && record.HasMember("installid") &&
-                record["installid"].IsInt()) {
+        if (!plain.empty() && JsonParse(record, plain)) {
+            if (record.IsObject() && record.HasMember("installid") && record["installid"].IsInt()) {
                 installId = record["installid"].GetInt();
                 saveJsonData = CompactJson(record);
                 loaded = true;

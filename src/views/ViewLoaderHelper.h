@@ -3,7 +3,9 @@
 // disposed) is reused: OnAwake once, then OnStart once when asked, then the
 // action. Otherwise the resource manager makes an instance; a missing one
 // logs "加载异常" and the action is not called (the waiting transition is then
-// ended by the view manager, see ViewManager::EndFailedLoad). Main thread.
+// ended by the view manager, see ViewManager::EndFailedLoad). A hook that
+// raises when the instance arrives ends the change in the view manager's
+// recovery. Main thread.
 #pragma once
 
 #include <functional>
@@ -35,6 +37,11 @@ class ViewLoaderHelper {
   private:
     // Logs the failure and lets the view manager end the waiting transition.
     static void Failed(const std::string& viewKey);
+    // A made instance: named, its view component taken or added, recorded, started when asked.
+    template <typename T>
+    static void Arrived(ViewManager& manager, Engine::GameObject* object,
+                        const std::shared_ptr<IInstanceAsset>& asset, const std::string& viewKey,
+                        const std::string& viewName, const std::function<void(T*)>& action, bool toStart);
 };
 
 template <typename T>
@@ -66,32 +73,42 @@ void ViewLoaderHelper::LoadViewMono(T* view, const std::string& viewKey, const s
             Failed(viewKey);
             return;
         }
-        asset->disposable(false);
-        object->SetName(viewName);
-        T* made = object->GetComponent<T>();
-        if (!made)
-            made = object->AddComponent<T>();
-        if (!made) {
-            Failed(viewKey);
-            return;
-        }
-        Engine::Ref<T> keep(made);
-        manager->allViews.emplace(viewKey, Engine::Ref<ViewMono>(made));
-        if (toStart) {
-            made->isLuaStart = true;
-            made->OnStart(viewName);
-        } else {
-            made->ViewComponent::OnStart();
-        }
-        if (!keep)
-            return;
-        made->transform()->SetLocalPosition(Engine::Vector3::Zero());
-        made->transform()->SetLocalScale(Engine::Vector3::One());
-        if (action)
-            action(made);
+        // A hook that raises here (a later frame's arrival) ends the change in the recovery too.
+        manager->Guarded("the arrival of a view",
+                         [&] { Arrived(*manager.Get(), object, asset, viewKey, viewName, action, toStart); });
     };
     root->mResManager->LoadGameObject(viewKey, views->viewHideRoot.Get(),
                                       asyn ? LoadType::Asyn : LoadType::Sync, arrived);
+}
+
+template <typename T>
+void ViewLoaderHelper::Arrived(ViewManager& manager, Engine::GameObject* object,
+                               const std::shared_ptr<IInstanceAsset>& asset, const std::string& viewKey,
+                               const std::string& viewName, const std::function<void(T*)>& action,
+                               bool toStart) {
+    asset->disposable(false);
+    object->SetName(viewName);
+    T* made = object->GetComponent<T>();
+    if (!made)
+        made = object->AddComponent<T>();
+    if (!made) {
+        Failed(viewKey);
+        return;
+    }
+    Engine::Ref<T> keep(made);
+    manager.allViews.emplace(viewKey, Engine::Ref<ViewMono>(made));
+    if (toStart) {
+        made->isLuaStart = true;
+        made->OnStart(viewName);
+    } else {
+        made->ViewComponent::OnStart();
+    }
+    if (!keep)
+        return;
+    made->transform()->SetLocalPosition(Engine::Vector3::Zero());
+    made->transform()->SetLocalScale(Engine::Vector3::One());
+    if (action)
+        action(made);
 }
 
 }  // namespace TesselFrameWork::View

@@ -122,6 +122,55 @@ TEST_F(ViewManagerTest, RequestRules) {
     }
 }
 
+TEST_F(ViewManagerTest, AForcedRequestMadeWhileTheTaskRunsIsKept) {
+    HallAndBook();
+    // The first change's finish arms a leave callback that the queued task's change will run.
+    views->TransView("BookView", [&](ViewMono*) {
+        views->leaveCallback = [&](ViewMono*) { views->ForceTransView("BookView"); };
+    });
+    views->ForceTransView("HallView");
+    Settle();
+    Settle();
+    Settle();
+    EXPECT_EQ(views->viewState->s_name, "BookView")
+        << "Book, then the task's Hall, then the Book forced meanwhile";
+    EXPECT_FALSE(views->task);
+}
+
+TEST_F(ViewManagerTest, ARaisingHookInAnyStepEndsInTheRecovery) {
+    struct Case {
+        const char* raising;
+        std::function<void(ViewManager*)> request;
+    };
+    const Case cases[] = {
+        {"HallView.OnReset", [](ViewManager* v) { v->TransView("BookView"); }},
+        {"BookView.OnStart", [](ViewManager* v) { v->PopView("BookView", {}, false); }},
+        {"BookView.OnRefresh", [](ViewManager* v) { v->TransView("BookView"); }},
+        {"BookView.OnFinish", [](ViewManager* v) { v->TransView("BookView"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raising);
+        TearDown();
+        SetUp();
+        HallAndBook();
+        Run(std::string("raising = '") + c.raising + "'");
+        c.request(views);
+        Settle();
+        EXPECT_FALSE(views->IsTransing()) << "isTransView and the machine's lock cleared";
+        ASSERT_TRUE(views->viewState);
+        EXPECT_EQ(views->viewState->runingType, State::RuningType::Finish);
+        Run("raising = nil");
+        const std::string from = views->viewState->s_name;
+        const char* to = from == "HallView" ? "BookView" : "HallView";
+        if (from == "HallView")
+            views->TransView(to);
+        else
+            views->BackView();
+        Settle();
+        EXPECT_EQ(views->viewState->s_name, to) << "a working request afterwards";
+    }
+}
+
 TEST_F(ViewManagerTest, FinishCallbackRunsBeforeOnFinish) {
     HallAndBook();
     views->TransView("BookView", [&](ViewMono*) { Run("hooks[#hooks + 1] = 'callback'"); });
@@ -218,6 +267,127 @@ TEST_F(ViewManagerTest, PopsHideTheViewsBeneath) {
     EXPECT_TRUE(stateOf("C")->allView.empty());
 }
 
+// A, then B and C popped over it: every view stays on screen unless a hide-back flag says otherwise.
+class ViewStackTest : public ViewManagerTest {
+  public:
+    void PopThree(bool hideBackOfB) {
+        ASSERT_NE(views->AddViewTransition("A", Key("A"), "", "Entry", false), nullptr);
+        ASSERT_NE(views->AddViewTransition("B", Key("B"), "A", "Entry", true), nullptr);
+        ASSERT_NE(views->AddViewTransition("C", Key("C"), "B", "Entry", true), nullptr);
+        views->TransView("A");
+        Settle();
+        views->PopView("B", {}, hideBackOfB);
+        Settle();
+        views->PopView("C", {}, false);
+        Settle();
+        ASSERT_EQ(views->viewState->s_name, "C");
+        ClearHooks();
+    }
+    static std::shared_ptr<ViewState> StateOf(const char* name) {
+        return std::dynamic_pointer_cast<ViewState>(
+            FSM::Application()->GetNodeState("Entry")->GetState(name));
+    }
+    static ViewMono* ViewOf(const char* name) { return StateOf(name) ? StateOf(name)->View() : nullptr; }
+    // The hooks logged for `view`, without their argument.
+    Lines HooksOf(const std::string& view) {
+        Lines out;
+        for (const auto& hook : Logged())
+            if (hook.rfind(view + ".", 0) == 0)
+                out.push_back(hook.substr(0, hook.find(' ')));
+        return out;
+    }
+    static std::vector<std::string> Names(const std::vector<std::weak_ptr<ViewState>>& stack) {
+        std::vector<std::string> out;
+        for (const auto& held : stack)
+            out.push_back(held.lock() ? held.lock()->s_name : "?");
+        return out;
+    }
+};
+
+TEST_F(ViewStackTest, BackFromCToB) {
+    PopThree(false);
+    ViewMono* a = ViewOf("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Names(StateOf("C")->viewStack), (Lines{"B"}));
+    EXPECT_FALSE(StateOf("C")->allView.empty());
+    views->BackView();
+    Settle();
+    EXPECT_EQ(views->viewState->s_name, "B");
+    EXPECT_EQ(HooksOf("C"), (Lines{"C.OnReset"})) << "C faded out";
+    EXPECT_TRUE(StateOf("C")->viewStack.empty()) << "C's back stack lost B";
+    EXPECT_TRUE(StateOf("C")->allView.empty());
+    EXPECT_EQ(a->transform()->Parent(), views->viewRoot.Get()) << "B's back view A is under its view parent";
+    EXPECT_TRUE(a->gameObject()->ActiveSelf()) << "its active state is left as it was";
+    EXPECT_EQ(HooksOf("A"), (Lines{"A.OnAwake"})) << "loaded again as B's back view: its first wake-up";
+}
+
+TEST_F(ViewStackTest, BackToAViewThatHidesItsBackHidesItAgain) {
+    PopThree(true);
+    ViewMono* a = ViewOf("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->gameObject()->ActiveSelf()) << "B's hide-back hid A";
+    views->BackView();
+    Settle();
+    EXPECT_EQ(views->viewState->s_name, "B");
+    EXPECT_EQ(a->transform()->Parent(), views->viewRoot.Get());
+    EXPECT_FALSE(a->gameObject()->ActiveSelf()) << "shown under its parent, then hidden again by B's flag";
+    EXPECT_EQ(HooksOf("A"), (Lines{"A.OnAwake", "A.OnHide", "A.OnHide"}))
+        << "B's hide-back applies when A is shown again beneath it and after B's fade-in";
+    // Only ShowBack makes it active again.
+    views->PrepareBackView();
+    EXPECT_TRUE(a->gameObject()->ActiveSelf());
+}
+
+TEST_F(ViewStackTest, TransFromCFadesOutOnlyCAndB) {
+    PopThree(false);
+    ASSERT_NE(views->AddViewTransition("HallView", Key("HallView"), "C", "Entry", false), nullptr);
+    ViewMono* a = ViewOf("A");
+    ASSERT_NE(a, nullptr);
+    Engine::Transform* aParent = a->transform()->Parent();
+    views->TransView("HallView");
+    Settle();
+    EXPECT_EQ(views->viewState->s_name, "HallView");
+    EXPECT_EQ(HooksOf("B"), (Lines{"B.OnReset"}));
+    EXPECT_EQ(HooksOf("C"), (Lines{"C.OnReset"}));
+    EXPECT_TRUE(HooksOf("A").empty()) << "the deeper view keeps its state";
+    EXPECT_EQ(a->transform()->Parent(), aParent);
+    EXPECT_TRUE(a->gameObject()->ActiveSelf());
+    EXPECT_EQ(ViewOf("B")->transform()->Parent(), views->viewHideRoot.Get()) << "B parked";
+    EXPECT_EQ(ViewOf("C")->transform()->Parent(), views->viewHideRoot.Get()) << "C parked";
+}
+
+TEST_F(ViewStackTest, ChangeBackViewStack) {
+    struct Case {
+        const char* name;
+        const char* target;
+        bool dropBsView;
+        Lines stack;
+        bool bParked;
+        int routed;
+    };
+    const Case cases[] = {
+        {"NotInTheStack", "A", false, {"A"}, true, 0},
+        {"InTheStack", "B", false, {"B"}, false, 0},
+        {"NoSuchState", "Nowhere", false, {"B"}, false, 0},
+        {"APoppedEntryWithoutAView", "A", true, {"A"}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        PopThree(false);
+        if (c.dropBsView)
+            Engine::Object::DestroyImmediate(ViewOf("B")->gameObject());
+        TesselTest::LogCapture log;
+        views->ChangeBackViewStack(c.target);
+        EXPECT_EQ(Names(views->viewState->viewStack), c.stack);
+        if (!c.dropBsView) {
+            EXPECT_EQ(ViewOf("B")->transform()->Parent() == views->viewHideRoot.Get(), c.bParked);
+        }
+        EXPECT_EQ(log.Count("CODE_EXCEPTION:ChangeBackViewStack: the view of B is missing"), c.routed);
+    }
+}
+
 TEST_F(ViewManagerTest, DepthPlacesPartsAmongTheirSiblings) {
     Engine::Transform* upper = views->upperRoot.Get();
     ASSERT_NE(upper, nullptr);
@@ -294,6 +464,14 @@ TEST_F(ViewManagerTest, HooksResolveNamesWithoutRunningThem) {
     lua_getglobal(L, "exitCalled");
     EXPECT_FALSE(lua_toboolean(L, -1));
     lua_pop(L, 1);
+
+    // Later hooks use the module kept at OnStart, whatever name they are given.
+    auto* started = Engine::GameObject::Create("Started")->AddComponent<ViewMono>();
+    started->OnStart("A");
+    ClearHooks();
+    started->OnRefresh("B");
+    started->OnFinish("C");
+    EXPECT_EQ(Logged(), (Lines{"A.OnRefresh -", "A.OnFinish -"}));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ local function module(name)
   end
   _G[name] = m
 end
-for _, name in ipairs({"HallView", "BookView", "A", "B", "C"}) do module(name) end
+for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) do module(name) end
 )";
 
     void SetUp() override {
@@ -47,6 +47,9 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C"}) do module(name) e
         views->Init();
         for (const char* name : {"HallView", "BookView", "A", "B", "C"})
             AddFile("Art", "Views", std::string(name) + ".prefab", Template(name));
+        AddFile("Art", "Views", "Left.prefab", PanelTemplate("Left", 0, "[0.9,0.1,0.1]"));
+        AddFile("Art", "Views", "Right.prefab", PanelTemplate("Right", 0.5, "[0.1,0.2,0.9]"));
+        AddFile("Art", "Scenes", "Hall.txt", "Hall");
         Pack(package.Path());
         InitAndWait();
         host = root->mLuaManager();
@@ -61,6 +64,20 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C"}) do module(name) e
     static std::string Template(const std::string& name) {
         return R"({"name":")" + name +
                R"(","components":[{"type":"RectTransform"},{"type":"ViewMono"}],"children":[{"name":"Part"}]})";
+    }
+    // A view drawn as a panel over half the screen width from `left` (0 or
+    // 0.5), in `color`, with a white 200 x 200 "Button" at its centre.
+    static std::string PanelTemplate(const std::string& name, float left, const std::string& color) {
+        const std::string from = left == 0 ? "0" : "0.5";
+        const std::string to = left == 0 ? "0.5" : "1";
+        return R"({"name":")" + name +
+               R"(","components":[{"type":"RectTransform","fields":{"anchorMin":[0,0],"anchorMax":[1,1],)"
+               R"("sizeDelta":[0,0]}},{"type":"ViewMono"}],"children":[{"name":"Panel","components":[)"
+               R"({"type":"RectTransform","fields":{"anchorMin":[)" +
+               from + R"(,0],"anchorMax":[)" + to +
+               R"(,1],"sizeDelta":[0,0]}},{"type":"Image","fields":{"color":)" + color +
+               R"(,"raycastTarget":false}}],"children":[{"name":"Button","components":[{"type":"RectTransform",)"
+               R"("fields":{"sizeDelta":[200,200]}},{"type":"Image"},{"type":"Button"}]}]}]})";
     }
     void Run(const std::string& code) {
         auto status = host->Runtime()->DoBuffer(code, "=test", false);

@@ -10,19 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/JsonParse.h"
+
 namespace TesselFrameWork {
 
-// Deepest nesting of objects and lists the readers accept.
-inline constexpr int kJsonMaxDepth = 256;
-
-// Whether the text nests objects and lists deeper than `maxDepth` (strings and
-// their escapes are skipped).
-bool JsonExceedsDepth(std::string_view json, int maxDepth = kJsonMaxDepth);
-
-// Parses outside JSON into `doc`: text with an embedded NUL byte (which the
-// parser would take for the end) or nested too deeply is refused before
-// parsing. False with `error` (when given) set on any refusal or parse error.
-bool JsonParse(rapidjson::Document& doc, std::string_view json, std::string* error = nullptr);
+// The one guarded parse (nesting and NUL checks before parsing) lives in the
+// engine layer, so that its own readers share it.
+using Engine::JsonExceedsDepth;
+using Engine::JsonParse;
+using Engine::kJsonMaxDepth;
 
 // The member of that name; of duplicate members the last one wins. Null when none.
 const rapidjson::Value* JsonMember(const rapidjson::Value& object, std::string_view name);

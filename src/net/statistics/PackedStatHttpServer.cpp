@@ -130,11 +130,10 @@ void PackedStatHttpServer::DecryptBase64(const std::string& str, std::map<std::s
     if (str.empty())
         return;
     const std::string json = Base64Unzip(str);
-    if (JsonExceedsDepth(json))
-        throw std::runtime_error("DecryptBase64: the JSON is nested too deeply");
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (std::string why; !JsonParse(doc, json, &why))
+        throw std::runtime_error("DecryptBase64: " + why);
+    if (!doc.IsObject())
         throw std::runtime_error("DecryptBase64: not a JSON object");
     for (const auto& member : doc.GetObject()) {
         rapidjson::StringBuffer buffer;

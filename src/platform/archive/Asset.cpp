@@ -10,6 +10,7 @@
 #include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/text/JsonParse.h"
 
 namespace Engine {
 
@@ -303,8 +304,7 @@ std::shared_ptr<Asset> GameObjectTemplate::LinkedAsset(const std::string& name) 
 
 std::variant<TemplateNode, std::string> GameObjectTemplate::Parse(std::string_view json) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (doc.HasParseError())
+    if (!JsonParse(doc, json))
         return std::string("the template is not JSON");
     Reader reader;
     TemplateNode root;

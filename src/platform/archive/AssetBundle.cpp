@@ -11,6 +11,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/log/Logger.h"
+#include "platform/text/JsonParse.h"
 #include "platform/time/Time.h"
 
 namespace Engine {
@@ -136,8 +137,7 @@ bool AssetBundle::ReadIndex(std::string& error) {
         return false;
     }
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!JsonParse(doc, text) || !doc.IsObject()) {
         error = "the index is not a JSON object";
         return false;
     }

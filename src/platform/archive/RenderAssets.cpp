@@ -4,6 +4,7 @@
 
 #include "platform/archive/AssetBundle.h"
 #include "platform/archive/AssetKinds.h"
+#include "platform/text/JsonParse.h"
 
 namespace Engine {
 
@@ -40,8 +41,7 @@ std::shared_ptr<Asset> LoadTextureAsset(const AssetEntry& entry, std::string byt
 std::shared_ptr<Asset> LoadSpriteAsset(const AssetEntry& entry, std::string bytes, AssetBundle& bundle,
                                        std::string& error) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.data(), bytes.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!JsonParse(doc, bytes) || !doc.IsObject()) {
         error = "the sprite description is not a JSON object";
         return nullptr;
     }
@@ -92,8 +92,7 @@ std::shared_ptr<Asset> LoadSpriteAsset(const AssetEntry& entry, std::string byte
 std::shared_ptr<Asset> LoadMaterialAsset(const AssetEntry& entry, std::string bytes, AssetBundle&,
                                          std::string& error) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.data(), bytes.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!JsonParse(doc, bytes) || !doc.IsObject()) {
         error = "the material description is not a JSON object";
         return nullptr;
     }

@@ -42,8 +42,11 @@ class CallFrame {
             Begin(L, Runtime::Of(L), idx, nullptr);
     }
     ~CallFrame() {
-        if (L_)
+        if (L_) {
+            for (int i = 0; i < lentCount_; ++i)
+                ReleaseObjectHandle(L_, lent_[i]);
             lua_settop(L_, base_);
+        }
     }
     CallFrame(const CallFrame&) = delete;
     CallFrame& operator=(const CallFrame&) = delete;
@@ -68,12 +71,24 @@ class CallFrame {
     }
     // As Arg, but an engine object is pushed live: a destroyed one arrives as
     // nil (how callbacks pass objects).
+    // An object lent for one call (LentForOneCall) gets a handle that is
+    // released when the frame ends.
     template <class T>
     CallFrame& CallbackArg(const T& value) {
-        if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>)
-            return Pushing([&] { PushLiveObject(L_, value); });
-        else
+        if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>) {
+            using U = std::remove_cv_t<std::remove_pointer_t<T>>;
+            if constexpr (LentForOneCall<U>::value)
+                return Pushing([&] {
+                    if (lentCount_ == kLentSlots)
+                        throw ScriptError(kNoLentRoom);
+                    if (const void* made = PushLentObject(L_, value))
+                        lent_[lentCount_++] = made;
+                });
+            else
+                return Pushing([&] { PushLiveObject(L_, value); });
+        } else {
             return Arg(value);
+        }
     }
     // Pushes nil (the self slot of a call without a self table, for instance).
     CallFrame& Nil();
@@ -123,6 +138,9 @@ class CallFrame {
     // Arguments that find their room reserved when the frame begins.
     static constexpr int kArgSlots = 8;
     static constexpr const char* kNoRoom = "stack overflow: too many arguments for a script call";
+    // Objects lent for one call that a frame can release.
+    static constexpr int kLentSlots = 4;
+    static constexpr const char* kNoLentRoom = "too many lent objects for a script call";
     // Values whose push neither allocates nor raises.
     template <class T>
     static constexpr bool kPlainPush = std::is_arithmetic_v<T> && !kIsInt64Value<T>;
@@ -181,6 +199,8 @@ class CallFrame {
     bool report_ = false;
     bool ran_ = false;
     std::optional<std::string> failure_;  // a push that failed
+    int lentCount_ = 0;
+    const void* lent_[kLentSlots];  // handles this frame made for lent objects
 };
 
 // ---- Callback results ------------------------------------------------------------

@@ -98,13 +98,38 @@ struct ObjectPush {
     // Throws the static pointer, so a class no binder registered still reads as
     // any of its bases.
     void (*throwAs)(void*) = nullptr;
+    bool lent = false;  // lent for one call (LentForOneCall)
+    bool made = false;  // set by the push: a new handle was made (none was interned)
 };
 void PushObjectHandle(lua_State* L, ObjectPush& push);
+// Releases the handle interned for `identity` (a complete object's address), so
+// it reads as gone, and forgets it; nothing when there is none. Never raises.
+void ReleaseObjectHandle(lua_State* L, const void* identity);
 void* NewValueHandle(lua_State* L, const std::type_info& type, size_t size, size_t align,
                      void (*destroy)(void*));
 void PushEnumValue(lua_State* L, const std::type_info& type, int64_t value);
 // The full name of a registered type for messages (its C++ name when unknown).
 std::string ExpectedName(lua_State* L, const std::type_info& type);
+
+namespace Detail {
+// What a push of q records: its static and actual class, its complete object,
+// what keeps it alive and how it tells that it was destroyed.
+template <class U>
+ObjectPush MakeObjectPush(U* q, std::shared_ptr<void> owner) {
+    ObjectPush push{&typeid(U), &typeid(U), q, q, std::move(owner)};
+    if constexpr (std::is_polymorphic_v<U>) {
+        push.dynamicType = &typeid(*q);
+        push.completePtr = dynamic_cast<void*>(q);
+    }
+    if (!push.owner)
+        push.owner = SharedOwnerOf(q);
+    if constexpr (ObjectLifetime<U>::kEngineObject)
+        push.alive = [](const void* o) { return ObjectLifetime<U>::Alive(static_cast<const U*>(o)); };
+    if constexpr (std::is_class_v<U>)
+        push.throwAs = [](void* o) { throw static_cast<U*>(o); };
+    return push;
+}
+}  // namespace Detail
 
 // Pushes an object handle of p's actual class (nil for null, and for destroyed
 // engine objects unless the declared class is sealed). `owner` keeps it alive.
@@ -121,19 +146,25 @@ void PushObject(lua_State* L, T* p, std::shared_ptr<void> owner = {}) {
             return;
         }
     }
-    U* q = const_cast<U*>(p);
-    ObjectPush push{&typeid(U), &typeid(U), q, q, std::move(owner)};
-    if constexpr (std::is_polymorphic_v<U>) {
-        push.dynamicType = &typeid(*q);
-        push.completePtr = dynamic_cast<void*>(q);
-    }
-    if (!push.owner)
-        push.owner = SharedOwnerOf(q);
-    if constexpr (ObjectLifetime<U>::kEngineObject)
-        push.alive = [](const void* o) { return ObjectLifetime<U>::Alive(static_cast<const U*>(o)); };
-    if constexpr (std::is_class_v<U>)
-        push.throwAs = [](void* o) { throw static_cast<U*>(o); };
+    ObjectPush push = Detail::MakeObjectPush<U>(const_cast<U*>(p), std::move(owner));
     PushObjectHandle(L, push);
+}
+
+// Pushes an object lent for one call (LentForOneCall); returns its identity
+// when this push made its handle (the caller releases it with
+// ReleaseObjectHandle once the call is over), null when the object had a live
+// handle already or is null.
+template <class T>
+const void* PushLentObject(lua_State* L, T* p) {
+    using U = std::remove_cv_t<T>;
+    if (!p) {
+        lua_pushnil(L);
+        return nullptr;
+    }
+    ObjectPush push = Detail::MakeObjectPush<U>(const_cast<U*>(p), {});
+    push.lent = true;
+    PushObjectHandle(L, push);
+    return push.made ? push.completePtr : nullptr;
 }
 
 // As PushObject, but nil for every destroyed engine object, sealed classes

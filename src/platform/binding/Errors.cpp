@@ -39,6 +39,11 @@ std::string NilIndex(std::string_view name) {
     s.append(name).append(" on a nil value");
     return s;
 }
+std::string LentGone(std::string_view classFullName) {
+    std::string s = "attempt to use ";
+    s.append(classFullName).append(" after the call it was lent to");
+    return s;
+}
 std::string ReadOnly(std::string_view classFullName, std::string_view name) {
     std::string s = "'";
     s.append(classFullName).append(".").append(name).append("' is read-only");

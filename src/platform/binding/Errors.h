@@ -48,6 +48,9 @@ std::string WriteOnly(std::string_view classFullName, std::string_view name);
 std::string UnknownMember(std::string_view classFullName, std::string_view name);
 // "create table {0} fail": a module name already used by a value that is not a table.
 std::string CreateTableFail(std::string_view moduleName);
+// "attempt to use {class} after the call it was lent to": a member of an object
+// lent to a script for one call only (event data) used once that call is over.
+std::string LentGone(std::string_view classFullName);
 // "attempt to call a method on a nil object": an instance method whose object
 // is nil or has been released.
 inline constexpr const char* kNilSelf = "attempt to call a method on a nil object";

@@ -70,6 +70,18 @@ struct ArgNameScope {
     const char* previous_;
 };
 
+namespace Detail {
+// The error for a member whose object (argument 1) is nil or released: a lent
+// object that is gone says so; anything else gives `otherwise`.
+template <class Otherwise>
+std::string MissingSelf(lua_State* L, Otherwise&& otherwise) {
+    const Handle* h = ToHandle(L, 1);
+    if (h && h->lent && !h->ptr)
+        return Messages::LentGone(h->cls->fullName);
+    return std::string(otherwise());
+}
+}  // namespace Detail
+
 // ---- Signatures -------------------------------------------------------------------
 template <class F>
 struct FnTraits;
@@ -387,14 +399,14 @@ struct Signature {
     static Class* Self(lua_State* L) {
         Class* self = Convert<Class*>::Check(L, 1);
         if (!self)
-            throw ScriptError(Messages::kNilSelf);
+            throw ScriptError(Detail::MissingSelf(L, [] { return Messages::kNilSelf; }));
         return self;
     }
     // The object of a free-function method: nil or released fails as Self does.
     static void CheckFreeSelf(lua_State* L) {
         using C = typename Detail::ObjectParam<std::tuple_element_t<0, Args>>::type;
         if (!Convert<C*>::Check(L, 1))
-            throw ScriptError(Messages::kNilSelf);
+            throw ScriptError(Detail::MissingSelf(L, [] { return Messages::kNilSelf; }));
     }
 
     // Reads parameter I: from its position when given, else its default
@@ -549,7 +561,7 @@ template <class C>
 C* SelfOrNilIndex(lua_State* L, int nameIdx, const Handle*& handle) {
     C* self = LenientSelf<C>(L, handle);
     if (!self)
-        throw ScriptError(Messages::NilIndex(NameAt(L, nameIdx)));
+        throw ScriptError(MissingSelf(L, [&] { return Messages::NilIndex(NameAt(L, nameIdx)); }));
     return self;
 }
 template <class C, class Body>

@@ -35,6 +35,8 @@ struct Handle {
     std::shared_ptr<void> owner;
     int64_t enumValue = 0;
     HandleKind kind = HandleKind::Object;
+    // Lent for one call (LentForOneCall): once released, errors name it as gone.
+    bool lent = false;
 };
 
 // The handle at idx, or null when the value there is not one of ours.

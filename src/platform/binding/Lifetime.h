@@ -18,6 +18,15 @@ struct ObjectLifetime {
     static bool Alive(const T*) { return true; }
 };
 
+// Objects lent to a script for one call only, such as the event system's event
+// data, which lives no longer than its dispatch. A callback argument of such a
+// class is pushed as a handle that the call releases when it returns (unless the
+// object already had a handle before the call, which then stays its owner's),
+// so a script that keeps it finds it gone instead of reading freed memory.
+// Specialise LentForOneCall for such a family.
+template <class T, class Enable = void>
+struct LentForOneCall : std::false_type {};
+
 // Results of sealed engine classes (final in C++, such as the scene object) are
 // pushed even when destroyed; every other destroyed engine object pushes nil.
 template <class T>

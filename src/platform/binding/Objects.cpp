@@ -74,11 +74,37 @@ void PushObjectHandle(lua_State* L, ObjectPush& push) {
     h->aliveArg = push.staticPtr;
     h->owner = std::move(push.owner);
     h->kind = HandleKind::Object;
+    h->lent = push.lent;
+    push.made = true;
     SetClassMetatable(L, cls);
     lua_pushlightuserdata(L, push.completePtr);
     lua_pushvalue(L, -2);
     lua_rawset(L, handles);
     lua_remove(L, handles);
+}
+
+void ReleaseObjectHandle(lua_State* L, const void* identity) {
+    // Reading and clearing an entry of the interning table neither allocates nor raises.
+    if (!identity || !lua_checkstack(L, 3))
+        return;
+    lua_pushlightuserdata(L, const_cast<char*>(&RegistryKeys::kHandles));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushlightuserdata(L, const_cast<void*>(identity));
+    lua_rawget(L, -2);
+    if (Handle* h = ToHandle(L, -1); h && h->kind == HandleKind::Object) {
+        h->ptr = nullptr;
+        h->alive = nullptr;
+        h->aliveArg = nullptr;
+        h->owner.reset();
+        lua_pushlightuserdata(L, const_cast<void*>(identity));
+        lua_pushnil(L);
+        lua_rawset(L, -4);
+    }
+    lua_pop(L, 2);
 }
 
 void* NewValueHandle(lua_State* L, const std::type_info& type, size_t size, size_t align,

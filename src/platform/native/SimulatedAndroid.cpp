@@ -1,7 +1,6 @@
 #include "platform/native/SimulatedAndroid.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <fstream>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "platform/image/PngFile.h"
 #include "platform/log/Logger.h"
 #include "platform/native/NativeMessages.h"
+#include "platform/text/JsonParse.h"
 
 namespace Engine {
 
@@ -48,11 +48,8 @@ struct Table {
 
 bool ParseTable(std::string_view json, Table& table, std::string& error) {
     rapidjson::Document doc;
-    // Iterative parsing: deep nesting cannot exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (doc.HasParseError()) {
-        error = std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                std::to_string(doc.GetErrorOffset());
+    if (std::string why; !JsonParse(doc, json, &why)) {
+        error = "not JSON: " + why;
         return false;
     }
     if (!doc.IsObject()) {

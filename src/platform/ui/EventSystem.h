@@ -15,6 +15,7 @@
 // release sends PointerUp to the pressed object, PointerClick when released
 // over it and no drag began, Drop to what lies under the pointer and EndDrag
 // after a drag. The 17 kinds and their numbers are fixed (EventTriggerType).
+// Event data reaches scripts only for the call that received it.
 // Main thread only.
 #pragma once
 
@@ -23,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/binding/Lifetime.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -332,4 +334,10 @@ class EventSystem : public Component {
 void ResetEventSystems();
 
 }  // namespace EventSystems
+
+// Event data lives for its dispatch: scripts get it for the call that received it.
+template <class T>
+struct Binding::LentForOneCall<T, std::enable_if_t<std::is_base_of_v<EventSystems::BaseEventData, T>>>
+    : std::true_type {};
+
 }  // namespace Engine

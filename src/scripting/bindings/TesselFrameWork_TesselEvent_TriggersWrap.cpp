@@ -2,9 +2,13 @@
 // (OtherEventTrigger, UIEventTrigger, LuaUIEventTrigger, LuaBoxEventTrigger).
 // A script function given as an engine callback is identified by its
 // function object, so Off with the same function removes what On added.
+// `triggers` reads the entries as an array (a copy) and takes a new list.
+// GlobalPointerEventData, the data of the view manager's global UI event, is
+// registered so that its handles read as pointer data.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/binding/ClassBinder.h"
 #include "scripting/bindings/Wraps.h"
@@ -54,6 +58,28 @@ EventEntry* GetEntry(UIEventTrigger* t, EventTriggerType kind, const std::string
 }
 bool IsDestroy(UIEventTrigger* t) {
     return t->IsDestroy();
+}
+
+// triggers: the entries as an array (a copy); assigning an array or a table of
+// entries replaces them.
+int GetTriggers(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        return Detail::WithSelf<OtherEventTrigger>(L, 2, [L](OtherEventTrigger* t) {
+            Push(L, t->triggers());
+            return 1;
+        });
+    });
+}
+int SetTriggers(lua_State* L) {
+    using namespace Engine::Binding;
+    return Protect(L, [L] {
+        ArgNameScope name("triggers");
+        return Detail::WithSelf<OtherEventTrigger>(L, 3, [L](OtherEventTrigger* t) {
+            t->triggers() = Convert<std::vector<EventEntry>>::Check(L, 2);
+            return 0;
+        });
+    });
 }
 
 // On(kind, name, callback) keyed by the script function (4 values with the object).
@@ -134,7 +160,8 @@ void TesselFrameWork_TesselEvent_TriggersWrap::Register(lua_State* L) {
         .Function<&Dispatch<PointerEventData, &OtherEventTrigger::OnEndDrag>>("OnEndDrag")
         .Function<&Dispatch<BaseEventData, &OtherEventTrigger::OnSubmit>>("OnSubmit")
         .Function<&Dispatch<BaseEventData, &OtherEventTrigger::OnCancel>>("OnCancel")
-        .Var<&OtherEventTrigger::onDiposFunc>("onDiposFunc");
+        .Var<&OtherEventTrigger::onDiposFunc>("onDiposFunc")
+        .VarGlue("triggers", &GetTriggers, &SetTriggers);
     ClassBinder<UIEventTrigger, OtherEventTrigger>(L, "UIEventTrigger")
         .Overloads("Get", Form<&GetUI>(true))
         .Function<&OnAll>("OnAll")
@@ -150,6 +177,8 @@ void TesselFrameWork_TesselEvent_TriggersWrap::Register(lua_State* L) {
         .Glue("Off", &LuaOffGlue);
     ClassBinder<LuaBoxEventTrigger, LuaUIEventTrigger>(L, "LuaBoxEventTrigger")
         .Overloads("Get", Form<&GetLuaBox>(true));
+    // The global UI event's data reads as the pointer data it is.
+    ClassBinder<GlobalPointerEventData, PointerEventData>(L, "GlobalPointerEventData");
 }
 
 }  // namespace TesselFrameWork

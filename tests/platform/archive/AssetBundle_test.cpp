@@ -194,4 +194,14 @@ TEST_F(AssetBundleTest, MalformedTemplatesAreRefusedWithAReason) {
     for (const char* text : cases)
         EXPECT_TRUE(std::holds_alternative<std::string>(Engine::GameObjectTemplate::Parse(text))) << text;
     EXPECT_TRUE(std::holds_alternative<std::string>(Engine::GameObjectTemplate::Parse(deep + "{}")));
+    // A NUL byte would end the text for the parser: what follows it must not be ignored.
+    using namespace std::string_literals;
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        Engine::GameObjectTemplate::Parse("{\"name\":\"a\"}\0{\"layer\":40}"s)));
+    // Deeper than any reader walks, even where the parse itself would cope.
+    std::string deeper;
+    for (int i = 0; i < 300; ++i)
+        deeper += "[";
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        Engine::GameObjectTemplate::Parse(deeper + std::string(300, ']'))));
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "support/PlayerFixture.h"
+#include "support/ScreenCapture.h"
 
 namespace TesselTest {
 
@@ -55,15 +56,10 @@ class UiFixture : public PlayerFixture {
     }
     // The screen after the next frame.
     std::vector<Engine::Color32> CaptureNextFrame() {
-        std::vector<Engine::Color32> pixels;
-        Engine::Graphics::CaptureScreenAtFrame(Engine::Time::FrameCount() + 1,
-                                               [&](const Engine::RenderTexture& s) { pixels = s.Pixels(); });
-        Step();
-        return pixels;
+        return TesselTest::CaptureNextFrame([this] { Step(); });
     }
     static Engine::Color32 At(const std::vector<Engine::Color32>& pixels, int x, int y) {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(Engine::Screen::Width()) +
-                      static_cast<size_t>(x)];
+        return ScreenPixel(pixels, x, y);
     }
 };
 

@@ -126,4 +126,82 @@ TEST_F(ViewsBindingTest, ScriptTriggersNameTheirEntries) {
     EXPECT_EQ(Eval("TesselFrameWork.TesselEvent.UIEventTrigger.Get(n, false)"), "nil");
 }
 
+TEST_F(ViewsBindingTest, TheTriggersVariableReadsAndReplacesTheEntries) {
+    GlobalObject("go");
+    Run(R"(
+        local kinds = Engine.EventSystems.EventTriggerType
+        t = TesselFrameWork.TesselEvent.LuaUIEventTrigger.Get(go)
+        calls = 0
+        t:On("a", kinds.Submit, function() calls = calls + 1 end)
+        t:On("b", kinds.Drag, function() calls = calls + 10 end)
+        count = t.triggers.Length
+        saved = t.triggers
+        t.triggers = {}
+        emptied = t.triggers.Length
+        t:OnSubmit(nil)
+        t.triggers = saved
+        t:OnSubmit(nil)
+        found = t:GetEntry(kinds.Submit, "aSubmit") ~= nil
+    )");
+    EXPECT_EQ(Eval("count"), "2");
+    EXPECT_EQ(Eval("emptied"), "0");
+    EXPECT_EQ(Eval("calls"), "1") << "only after the saved entries came back";
+    EXPECT_EQ(Eval("found"), "true");
+    EXPECT_NE(ErrorOf("t.triggers = 5").find("triggers"), std::string::npos);
+}
+
+TEST_F(ViewsBindingTest, EventDataIsGoneOnceItsDispatchEnds) {
+    GlobalObject("go");
+    GlobalObject("inner");
+    GlobalObject("caller");
+    Run(R"(
+        local kinds = Engine.EventSystems.EventTriggerType
+        t = TesselFrameWork.TesselEvent.LuaUIEventTrigger.Get(go)
+        t2 = TesselFrameWork.TesselEvent.LuaUIEventTrigger.Get(inner)
+        t2:On("inner", kinds.Submit, function(d) innerSame = rawequal(d, kept) end)
+        t:On("outer", kinds.Submit, function(data)
+            kept = data
+            usedBefore = data.used
+            data:Use()
+            t2:OnSubmit(data)
+            usedAfter = data.used
+        end)
+        t:OnSubmit(nil)
+        fieldOk, fieldError = pcall(function() return kept.used end)
+        methodOk, methodError = pcall(function() kept:Use() end)
+    )");
+    EXPECT_EQ(Eval("usedBefore"), "false");
+    EXPECT_EQ(Eval("innerSame"), "true") << "a nested dispatch of the same data shares its handle";
+    EXPECT_EQ(Eval("usedAfter"), "true") << "and leaves it usable in the outer listener";
+    EXPECT_EQ(Eval("fieldOk"), "false");
+    EXPECT_NE(Eval("fieldError")
+                  .find("attempt to use Engine.EventSystems.BaseEventData after the call it was "
+                        "lent to"),
+              std::string::npos)
+        << Eval("fieldError");
+    EXPECT_EQ(Eval("methodOk"), "false");
+    EXPECT_NE(Eval("methodError").find("after the call it was lent to"), std::string::npos)
+        << Eval("methodError");
+
+    // Pointer data of the global UI event, made on the dispatcher's stack, twice at one address.
+    Run(R"(
+        seen = {}
+        vm:OnUI(Engine.EventSystems.EventTriggerType.PointerClick, caller, function(data)
+            seen[#seen + 1] = data
+            fresh = #seen == 1 or not rawequal(data, seen[1])
+            x = data.position.x
+        end)
+    )");
+    auto* clicked = TesselEvent::UIButtonEventTrigger::Get(Engine::GameObject::Create("Clicked"));
+    for (int i = 0; i < 2; ++i) {
+        Engine::EventSystems::PointerEventData data(Engine::EventSystems::EventSystem::current());
+        clicked->OnPointerClick(data);
+        EXPECT_EQ(Eval("fresh"), "true");
+    }
+    EXPECT_EQ(Eval("#seen"), "2");
+    EXPECT_EQ(Eval("x"), "0");
+    EXPECT_NE(ErrorOf("return seen[1].position").find("after the call it was lent to"), std::string::npos);
+    EXPECT_NE(ErrorOf("return seen[2].pointerId").find("after the call it was lent to"), std::string::npos);
+}
+
 }  // namespace

@@ -1,0 +1,74 @@
+// The view manager on the start scene: the start-up road calls its Init
+// before the resource start, and a scene switch turns the view canvases'
+// raycasters off until the loading ends.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ViewsFixture.h"
+#include "platform/scene/SceneManager.h"
+#include "resources/bundles/BundleFixture.h"
+#include "resources/loading/MapManager.h"
+
+namespace {
+
+using namespace TesselFrameWork;
+
+class ViewStartupTest : public TesselTest::BundleFixture {
+  public:
+    void SetUp() override {
+        BundleFixture::SetUp();
+        RegisterViewComponents();
+        kept_ = GameCenter::ResourceStarter();
+    }
+    void TearDown() override {
+        GameCenter::ResourceStarter() = kept_;
+        BundleFixture::TearDown();
+    }
+
+  private:
+    std::function<void(GameCenter&, std::function<void()>)> kept_;
+};
+
+TEST_F(ViewStartupTest, TheRoadInitialisesTheViewManagerBeforeTheResourceStart) {
+    ASSERT_TRUE(root->startupRoad);
+    ViewManager* views = BuildViewScene(root->gameObject());
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->viewRoot.Get(), nullptr) << "Init finds the view root";
+    int started = 0;
+    bool initialised = false;
+    GameCenter::ResourceStarter() = [&](GameCenter&, std::function<void()>) {
+        ++started;
+        initialised = views->viewRoot.Get() != nullptr && views->viewHideRoot->LocalScale().x == 0.0f;
+    };
+    for (int i = 0; i < 5 && started == 0; ++i)
+        Step();
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(initialised) << "Init ran before the resource start";
+}
+
+class ViewSceneSwitchTest : public TesselTest::ViewsFixture {};
+
+TEST_F(ViewSceneSwitchTest, ASwitchTurnsTheViewRaycastersOffAndOn) {
+    Engine::SceneManager::Register("Hall", [] { Engine::GameObject::Create("LobbyRoot"); });
+    auto* maps = root->gameObject()->GetComponent<MapManager>();
+    ASSERT_NE(maps, nullptr);
+    auto casterOn = [](Engine::Canvas* canvas) {
+        return canvas->gameObject()->GetComponent<Engine::EventSystems::GraphicRaycaster>()->Enabled();
+    };
+    ASSERT_TRUE(casterOn(views->viewCanvas.Get()));
+    bool finished = false;
+    maps->LoadMap("Art.Scenes.Hall", false, {}, [&] { finished = true; });
+    EXPECT_FALSE(casterOn(views->viewCanvas.Get()));
+    EXPECT_FALSE(casterOn(views->viewCanvasUpper.Get()));
+    EXPECT_TRUE(casterOn(views->viewCanvasHighest.Get())) << "the highest canvas keeps its input";
+    StepUntil([&] { return finished; });
+    EXPECT_EQ(Engine::SceneManager::ActiveSceneName(), "Hall");
+    ASSERT_EQ(GameCenter::Existing(), root) << "the view scene lives on with the root";
+    EXPECT_FALSE(casterOn(views->viewCanvas.Get())) << "off until the scripts end the loading";
+    maps->EndLoading();
+    EXPECT_TRUE(casterOn(views->viewCanvas.Get()));
+    EXPECT_TRUE(casterOn(views->viewCanvasUpper.Get()));
+}
+
+}  // namespace
