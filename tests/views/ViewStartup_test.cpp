@@ -3,31 +3,43 @@
 // raycasters off until the loading ends.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "ViewsFixture.h"
 #include "platform/scene/SceneManager.h"
 #include "resources/bundles/BundleFixture.h"
 #include "resources/loading/MapManager.h"
+#include "support/ServiceStubs.h"
 
 namespace {
 
 using namespace TesselFrameWork;
+
+// The resource start that records what the view manager looked like when it came.
+class RecordedStart final : public TesselTest::InstalledStub<ResourceServices> {
+  public:
+    std::function<void()> onStart;
+    void StartResources(GameCenter&, std::function<void()>) override {
+        if (onStart)
+            onStart();
+    }
+    void PreloadArchive(GameCenter&, const std::string&) override {}
+    void FrameTick(GameCenter&) override {}
+    void StartHotUpdate(HotUpdateOrder) override {}
+    bool NeedForcedUpdate(int32_t) override { return false; }
+    void MarkNextUpdateForced() override {}
+    void FetchLanguagePack(const std::string&, const std::string&) override {}
+    void LoadMap(const std::string&) override {}
+};
 
 class ViewStartupTest : public TesselTest::BundleFixture {
   public:
     void SetUp() override {
         BundleFixture::SetUp();
         RegisterViewComponents();
-        kept_ = GameCenter::ResourceStarter();
     }
-    void TearDown() override {
-        GameCenter::ResourceStarter() = kept_;
-        BundleFixture::TearDown();
-    }
-
-  private:
-    std::function<void(GameCenter&, std::function<void()>)> kept_;
 };
 
 TEST_F(ViewStartupTest, TheRoadInitialisesTheViewManagerBeforeTheResourceStart) {
@@ -37,7 +49,8 @@ TEST_F(ViewStartupTest, TheRoadInitialisesTheViewManagerBeforeTheResourceStart) 
     EXPECT_EQ(views->viewRoot.Get(), nullptr) << "Init finds the view root";
     int started = 0;
     bool initialised = false;
-    GameCenter::ResourceStarter() = [&](GameCenter&, std::function<void()>) {
+    RecordedStart start;
+    start.onStart = [&] {
         ++started;
         initialised = views->viewRoot.Get() != nullptr && views->viewHideRoot->LocalScale().x == 0.0f;
     };
