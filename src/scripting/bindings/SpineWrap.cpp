@@ -13,6 +13,7 @@
 #include "characters/runtime/AnimationState.h"
 #include "characters/runtime/Skeleton.h"
 #include "characters/runtime/SkeletonData.h"
+#include "characters/runtime/SkinUtilities.h"
 #include "characters/runtime/SpineException.h"
 #include "characters/runtime/SpineMath.h"
 #include "platform/binding/ClassBinder.h"
@@ -266,8 +267,7 @@ void CopySkinOf(Skin* s, std::shared_ptr<Skin> other, bool deep) {
     s->CopySkin(*other, deep);
 }
 void ClearSkin(Skin* s) {
-    for (const auto& entry : s->Attachments().Keys())
-        s->RemoveAttachment(entry.slotIndex, entry.name);
+    Spine::SkinUtilities::Clear(*s);
     s->Bones.Clear();
     s->Constraints.Clear();
 }

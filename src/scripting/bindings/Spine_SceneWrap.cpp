@@ -462,6 +462,7 @@ void Spine_SkeletonRendererWrap::Register(lua_State* L) {
         .Var<&R::boneSubmesh>("boneSubmesh")
         .Var<&R::needUpdateTriangles>("needUpdateTriangles")
         .Var<&R::onMaterialsChanged>("onMaterialsChanged")
+        .Var<&R::maskInteraction>("maskInteraction")
         .Var<&R::disableRenderingOnOverride>("disableRenderingOnOverride")
         .Var<&R::forceLateUpdate>("forceLateUpdate")
         .VarGlue("valid", &SelfGetter<&RendererValid>, nullptr)

@@ -100,6 +100,30 @@ void SkeletonRenderer::ReapplySeparatorSlotNames() {
         separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
 }
 
+std::vector<std::shared_ptr<Engine::Material>> SkeletonRenderer::MaskedMaterials(
+    const std::vector<std::shared_ptr<Engine::Material>>& materials) {
+    if (maskInteraction == SpriteMaskInteraction::None)
+        return materials;
+    const bool inside = maskInteraction == SpriteMaskInteraction::VisibleInsideMask;
+    auto& copies = inside ? maskMaterials.materialsInsideMask : maskMaterials.materialsOutsideMask;
+    if (copies.size() != materials.size()) {
+        maskMaterials.materialsMaskDisabled = materials;
+        copies.clear();
+        for (const auto& material : materials) {
+            if (!material) {
+                copies.push_back(nullptr);
+                continue;
+            }
+            auto copy = Engine::Material::Copy(*material);
+            copy->SetFloat(STENCIL_COMP_PARAM,
+                           static_cast<float>(inside ? STENCIL_COMP_MASKINTERACTION_VISIBLE_INSIDE
+                                                     : STENCIL_COMP_MASKINTERACTION_VISIBLE_OUTSIDE));
+            copies.push_back(std::move(copy));
+        }
+    }
+    return copies;
+}
+
 void SkeletonRenderer::InitializeMesh() {
     valid_ = true;
     meshFilter_ = GetComponent<Engine::MeshFilter>();
@@ -200,9 +224,14 @@ void SkeletonRenderer::BuildMesh() {
     materials.reserve(instruction_.submeshInstructions.size());
     for (const auto& submesh : instruction_.submeshInstructions)
         materials.push_back(submesh.material);
-    const bool changed = materials != meshRenderer_->sharedMaterials();
-    if (changed)
-        meshRenderer_->SetSharedMaterials(materials);
+    const bool changed = materials != lastMaterials_;
+    if (changed) {
+        lastMaterials_ = materials;
+        if (maskMaterials.AnyMaterialCreated())
+            maskMaterials = SpriteMaskInteractionMaterials();
+    }
+    if (changed || maskInteraction != SpriteMaskInteraction::None || maskMaterials.AnyMaterialCreated())
+        meshRenderer_->SetSharedMaterials(MaskedMaterials(materials));
     if (changed || needRefreshColor_) {
         needRefreshColor_ = false;
         if (onMaterialsChanged)

@@ -40,6 +40,21 @@ enum class UpdateMode {
 class SkeletonRenderer;
 class SkeletonUtility;
 
+enum class SpriteMaskInteraction { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
+
+// Copies of the renderer's materials carrying the stencil comparison of a
+// sprite mask, one list per interaction, made on first use; they are renewed
+// (dropped, to be made again) whenever the renderer's materials change.
+struct SpriteMaskInteractionMaterials {
+    std::vector<std::shared_ptr<Engine::Material>> materialsMaskDisabled;
+    std::vector<std::shared_ptr<Engine::Material>> materialsInsideMask;
+    std::vector<std::shared_ptr<Engine::Material>> materialsOutsideMask;
+    bool AnyMaterialCreated() const {
+        return !materialsMaskDisabled.empty() || !materialsInsideMask.empty() ||
+               !materialsOutsideMask.empty();
+    }
+};
+
 // What the bone-update hooks are handed: an animated character (world or UI).
 class ISkeletonAnimation {
   public:
@@ -103,6 +118,16 @@ class SkeletonRenderer : public Engine::Component {
     MaterialOverrides customMaterialOverride;
     std::map<const Slot*, std::shared_ptr<Engine::Material>> customSlotMaterials;
 
+    // Sprite masks: with an interaction, the renderer draws with copies of its
+    // materials whose stencil comparison (STENCIL_COMP_PARAM) is the
+    // interaction's compare function (the engine's numbering).
+    SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
+    SpriteMaskInteractionMaterials maskMaterials;
+    static constexpr const char* STENCIL_COMP_PARAM = "_StencilComp";
+    static constexpr int STENCIL_COMP_MASKINTERACTION_NONE = 8;             // Always
+    static constexpr int STENCIL_COMP_MASKINTERACTION_VISIBLE_INSIDE = 4;   // LessEqual
+    static constexpr int STENCIL_COMP_MASKINTERACTION_VISIBLE_OUTSIDE = 5;  // Greater
+
     // Bone groups and their sorting orders ("root": slots outside any group).
     SeparatorBones separatorBones;
     std::map<std::string, int> separatorBoneOrders;
@@ -155,12 +180,17 @@ class SkeletonRenderer : public Engine::Component {
 
   private:
     void BuildMesh();
+    // The materials to draw with under the mask interaction (copies made on first use).
+    std::vector<std::shared_ptr<Engine::Material>> MaskedMaterials(
+        const std::vector<std::shared_ptr<Engine::Material>>& materials);
     bool needRefreshColor_ = false;
     SkeletonRendererInstruction instruction_;
     SkeletonRendererInstruction previous_;
     MeshGenerator generator_;
     std::shared_ptr<Engine::Mesh> mesh_;
     InstructionDelegate generateMeshOverride_;
+    // The materials of the last build before any mask copies.
+    std::vector<std::shared_ptr<Engine::Material>> lastMaterials_;
     Engine::MeshFilter* meshFilter_ = nullptr;
     Engine::MeshRenderer* meshRenderer_ = nullptr;
 };
