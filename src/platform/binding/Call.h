@@ -167,8 +167,10 @@ class CallFrame {
             return;
         }
         rt->PushMessageHandler();
-        if (function)
-            function->Push(L_);
+        if (function && !function->Empty())
+            lua_rawgeti(L_, LUA_REGISTRYINDEX, function->Id());  // L is the reference's own state
+        else if (function)
+            lua_pushnil(L_);
         else
             lua_pushvalue(L_, abs);
     }

@@ -42,7 +42,8 @@ class BinderBase {
     // in the current module; `fullName` defaults to module path + "." + name.
     BinderBase(lua_State* L, const std::type_info& type, ClassKind kind, std::string_view name,
                std::string_view fullName);
-    void SetBase(const std::type_info& base, void* (*toBase)(void*));
+    // `fixed`: the cast moves every pointer by the same amount (no virtual base).
+    void SetBase(const std::type_info& base, void* (*toBase)(void*), bool fixed);
     void AddFunction(const char* name, lua_CFunction f);
     void AddOverloads(const char* name, std::unique_ptr<OverloadSet> set);
     void AddVariable(const char* name, lua_CFunction getter, lua_CFunction setter);
@@ -146,9 +147,11 @@ class ClassBinder : public MemberBinder<ClassBinder<T, Base>> {
             info_->toText = [](void* p, const ClassInfo& cls) {  // engine objects: "name (Class)"
                 return std::string(static_cast<T*>(p)->Name()) + " (" + cls.fullName + ")";
             };
+        // A base that the pointer can be cast back from is not virtual.
         if constexpr (!std::is_void_v<Base>)
-            this->SetBase(typeid(Base),
-                          [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); });
+            this->SetBase(
+                typeid(Base), [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); },
+                requires(Base * b) { static_cast<T*>(b); });
         if constexpr (ObjectLifetime<T>::kEngineObject)
             this->AddEngineEquality();
     }

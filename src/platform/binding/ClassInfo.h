@@ -5,9 +5,11 @@
 // (tables made empty, `registered` false) that the base's own registration
 // fills later; lookups walk the base chain, and what served a name (the class
 // table that holds it, or its getter) is remembered by the class until members
-// change.
+// change. A cast to a base further up is found by walking the chain once and
+// then remembered as one pointer adjustment, until a base changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <typeinfo>
@@ -45,6 +47,20 @@ struct ClassInfo {
     ClassInfo* base = nullptr;
     // Pointer of this class -> pointer of `base`.
     void* (*toBase)(void*) = nullptr;
+    // `toBase` moves every pointer by the same amount (no virtual base on the
+    // way), so a chain of such steps is one fixed adjustment.
+    bool fixedToBase = false;
+    // Casts to ancestors (registered bases further up the chain) found before:
+    // the ancestor's key and how far the pointer moves. Stored by the first
+    // cast through a chain of fixed steps (CastHandle); emptied whenever any
+    // class's base changes (Runtime::BasesChanged).
+    struct Upcast {
+        const void* key = nullptr;
+        std::ptrdiff_t offset = 0;
+    };
+    static constexpr int kUpcasts = 4;
+    Upcast upcasts[kUpcasts] = {};
+    int upcastCount = 0;
     // Throws the pointer as this class's pointer type (reads as an unrelated
     // registered base, such as an interface, catch it).
     void (*throwAs)(void*) = nullptr;

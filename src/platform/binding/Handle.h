@@ -53,10 +53,25 @@ inline bool IsLive(const Handle* h) {
 }
 
 // h's object as a pointer of the class with `key`, walking the registered base
-// chain; `catchAs` (may be null) is the last resort for bases outside the chain
+// chain (and storing the cast in h's class when every step on it is fixed);
+// `catchAs` (may be null) is the last resort for bases outside the chain
 // (interfaces). Null when the object is not of that class.
 using CatchFn = void* (*)(void (*thrower)(void*), void* object);
 void* CastHandle(const Handle* h, const void* key, CatchFn catchAs);
+
+// A cast to `key` that h's class stored, or false when it has none.
+inline bool StoredUpcast(const Handle* h, const void* key, void*& out) {
+    const ClassInfo* c = h->cls;
+    for (int i = 0; i < c->upcastCount; ++i) {
+        if (c->upcasts[i].key == key) {
+            out = h->ptr ? reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(h->ptr) +
+                                                   static_cast<std::uintptr_t>(c->upcasts[i].offset))
+                         : nullptr;
+            return true;
+        }
+    }
+    return false;
+}
 
 template <class T>
 void* CatchAs(void (*thrower)(void*), void* object) {
@@ -73,6 +88,8 @@ template <class T>
 T* HandleAs(const Handle* h) {
     if (h->cls->key == KeyOf<T>())
         return static_cast<T*>(h->ptr);
+    if (void* p; StoredUpcast(h, KeyOf<T>(), p))
+        return static_cast<T*>(p);
     if constexpr (std::is_class_v<T>)
         return static_cast<T*>(CastHandle(h, KeyOf<T>(), &CatchAs<T>));
     else

@@ -12,12 +12,23 @@
 namespace Engine::Binding {
 
 void* CastHandle(const Handle* h, const void* key, CatchFn catchAs) {
+    if (void* stored; StoredUpcast(h, key, stored))
+        return stored;
     void* p = h->ptr;
+    bool fixed = true;  // every step so far moves the pointer by a fixed amount
     for (const ClassInfo* c = h->cls; c; c = c->base) {
-        if (c->key == key)
+        if (c->key == key) {
+            // A null pointer shows no offset; a chain with a virtual base has none.
+            ClassInfo& own = *h->cls;
+            if (fixed && h->ptr && c != h->cls && own.upcastCount < ClassInfo::kUpcasts)
+                own.upcasts[own.upcastCount++] = {
+                    key, static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(p) -
+                                                     reinterpret_cast<std::uintptr_t>(h->ptr))};
             return p;
+        }
         if (!c->toBase)
             break;
+        fixed = fixed && c->fixedToBase;
         p = c->toBase(p);
     }
     if (catchAs && h->cls->throwAs && h->kind == HandleKind::Object)

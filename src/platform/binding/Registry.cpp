@@ -59,10 +59,12 @@ BinderBase::BinderBase(lua_State* L, const std::type_info& type, ClassKind kind,
     lua_settop(L_, top);
 }
 
-void BinderBase::SetBase(const std::type_info& base, void* (*toBase)(void*)) {
+void BinderBase::SetBase(const std::type_info& base, void* (*toBase)(void*), bool fixed) {
     runtime_->MembersChanged();
     info_->base = &runtime_->ClassFor(base);
     info_->toBase = toBase;
+    info_->fixedToBase = fixed;
+    runtime_->BasesChanged();
 }
 
 void BinderBase::AddFunction(const char* name, lua_CFunction f) {

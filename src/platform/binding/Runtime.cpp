@@ -459,6 +459,11 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     return *info;
 }
 
+void Runtime::BasesChanged() {
+    for (auto& [key, info] : store_->classes)
+        info->upcastCount = 0;
+}
+
 void Runtime::MembersChanged() {
     ++store_->generation;
     for (auto& [key, info] : store_->classes) {

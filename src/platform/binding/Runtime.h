@@ -121,6 +121,9 @@ class Runtime {
     // class-table entry, a rawset into a class table): what classes remember
     // of their lookups is dropped and found again on the next read.
     void MembersChanged();
+    // A class's base changed: the casts classes stored (ClassInfo::upcasts)
+    // are dropped and found again by the next cast.
+    void BasesChanged();
 
     // The shared "__eq" of engine-object classes (one function, so handles of
     // different classes compare through it).

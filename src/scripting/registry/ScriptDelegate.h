@@ -77,9 +77,14 @@ R ZeroOf() {
 struct ScriptThread {
     static std::thread::id id;  // set when the callback types are registered
     static bool Refuse();
+    // The calling thread's id, asked of the system once per thread.
+    static std::thread::id Current() {
+        thread_local const std::thread::id self = std::this_thread::get_id();
+        return self;
+    }
 };
 inline bool OnScriptThread() {
-    return std::this_thread::get_id() == ScriptThread::id || ScriptThread::Refuse();
+    return ScriptThread::Current() == ScriptThread::id || ScriptThread::Refuse();
 }
 
 template <class R, class... Args>

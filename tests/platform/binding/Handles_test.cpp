@@ -385,3 +385,84 @@ TEST_F(LookupRulesTest, AMemberALaterRegistrationAddsToABaseIsFoundThroughTheDer
     EXPECT_EQ(Eval("return leaf:Later() .. leaf.Count"), "later3");
 }
 }  // namespace
+
+namespace {
+// Bases at non-zero offsets, and a chain through a virtual base.
+struct Pad {
+    virtual ~Pad() = default;
+    double pad[3] = {};
+};
+struct Tagged {
+    int tag = 0;
+    int Tag() { return tag; }
+};
+struct Wide {
+    long long wide[2] = {};
+};
+struct Left : Pad, Tagged {};
+struct Bottom : Wide, Left {
+    explicit Bottom(int t) { tag = t; }
+};
+struct Shared {
+    int value = 0;
+    int Value() { return value; }
+};
+struct Joined : virtual Shared {};
+struct Joint : Joined {
+    explicit Joint(int v) { value = v; }
+};
+
+class UpcastTest : public BindingTest::BindingFixture {
+  protected:
+    void SetUp() override {
+        ModuleScope global(L(), nullptr);
+        ClassBinder<Bottom, Left>(L(), "Bottom");
+        ClassBinder<Left, Tagged>(L(), "Left");
+        ClassBinder<Tagged>(L(), "Tagged").Function<&Tagged::Tag>("Tag");
+        ClassBinder<Joint, Joined>(L(), "Joint");
+        ClassBinder<Joined, Shared>(L(), "Joined");
+        ClassBinder<Shared>(L(), "Shared").Function<&Shared::Value>("Value");
+    }
+    template <class T>
+    void SetGlobal(const char* name, T* object) {
+        PushObject(L(), object);
+        lua_setglobal(L(), name);
+    }
+    const ClassInfo& Info(const std::type_info& type) { return Rt().ClassFor(type); }
+};
+
+// The first cast walks the chain; later ones use what the class stored (one
+// adjustment for fixed steps, the walk again through a virtual base). Every one
+// gives the base's own pointer, for each object of the class.
+TEST_F(UpcastTest, CastsTwoBasesUpGiveTheBasesPointerWhetherWalkedOrStored) {
+    Bottom a(11), b(12);
+    Joint j(5), k(6);
+    SetGlobal("a", &a);
+    SetGlobal("b", &b);
+    SetGlobal("j", &j);
+    SetGlobal("k", &k);
+    EXPECT_EQ(Eval("return a:Tag() .. b:Tag() .. a:Tag() .. b:Tag()"), "11121112");
+    EXPECT_EQ(Eval("return j:Value() .. k:Value() .. j:Value()"), "565");
+    EXPECT_EQ(Info(typeid(Bottom)).upcastCount, 1);
+    EXPECT_EQ(Info(typeid(Joint)).upcastCount, 0);  // a virtual base: no fixed offset
+
+    PushObject(L(), &b);
+    bool ok = false;
+    EXPECT_EQ(ReadObject<Tagged>(L(), -1, ok), static_cast<Tagged*>(&b));
+    EXPECT_EQ(ReadObject<Left>(L(), -1, ok), static_cast<Left*>(&b));
+    EXPECT_TRUE(ok);
+    lua_pop(L(), 1);
+    PushObject(L(), &k);
+    EXPECT_EQ(ReadObject<Shared>(L(), -1, ok), static_cast<Shared*>(&k));
+    lua_pop(L(), 1);
+
+    // A base registered anywhere drops the stored casts; they are found again.
+    {
+        ModuleScope global(L(), nullptr);
+        ClassBinder<Left, Tagged>(L(), "Left");
+    }
+    EXPECT_EQ(Info(typeid(Bottom)).upcastCount, 0);
+    EXPECT_EQ(Eval("return b:Tag() .. a:Tag()"), "1211");
+    EXPECT_EQ(Info(typeid(Bottom)).upcastCount, 1);
+}
+}  // namespace
