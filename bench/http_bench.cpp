@@ -1,9 +1,16 @@
-// 1,000 small signed GETs to the local game server, one after another on one
+// Small signed GETs to the local game server, one after another on one
 // kept-alive connection: through the framework (HttpTool.NewGet, the request
-// manager, the engine's client, completions through the main-thread queue on
-// frames run back to back) against the curl program making the same 1,000
-// requests (same addresses, same signed header sets) with keep-alive, in the
-// same run. Reports both times and their ratio (ours / curl).
+// manager, the engine's client, completions in the player's frame and the
+// manager's hop through the main-thread queue) against the curl program making
+// the same requests (same addresses, same signed header sets) with keep-alive,
+// in the same run. The server sends tiny replies uncompressed, so neither side
+// measures its compression.
+//   BM_SignedGetsAgainstCurl  1,000 requests on frames run back to back: both
+//                             times and their ratio (ours / curl).
+//   BM_SignedGetsPaced        120 requests on frames paced at 60 fps, as a running
+//                             client makes them: frames per request (1 when a
+//                             reply is handled in the frame after it arrived),
+//                             time per request, and the ratio to curl.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "DevServer.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
@@ -24,6 +33,7 @@
 #include "net/HttpTool.h"
 #include "net/RequestParams.h"
 #include "net/root/NetRoot.h"
+#include "platform/app/Application.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/player/FrameClock.h"
@@ -38,6 +48,8 @@ using namespace TesselFrameWork;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRequests = 1000;
+constexpr int kPacedRequests = 120;
+constexpr int kPacedFps = 60;
 
 std::filesystem::path Content() {
     return std::filesystem::path(TESSEL_SOURCE_DIR) / "content";
@@ -48,14 +60,14 @@ double Seconds(Clock::time_point start) {
 }
 
 // The curl run: one process, one config with a block per request.
-double CurlRun(const std::string& base) {
+double CurlRun(const std::string& base, int requests) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("tessel_http_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto config = dir / "requests.curl";
     {
         std::ofstream out(config);
-        for (int i = 0; i < kRequests; ++i) {
+        for (int i = 0; i < requests; ++i) {
             BusinessData params;
             params["i"] = ParamValue::Int(i);
             if (i > 0)
@@ -75,67 +87,129 @@ double CurlRun(const std::string& base) {
     return status == 0 ? seconds : -1;
 }
 
-void BM_SignedGetsAgainstCurl(benchmark::State& state) {
-    Engine::World::Get().Reset();
-    Engine::ClockState::Get().Reset();
-    Engine::Logger::Instance().SetEnabled(false);
-    KeyStore::Instance().SetOverrideFile(Content() / "config" / "keys.json");
-    TesselDev::DevServer::Options options;
-    options.contentDir = Content();
-    TesselDev::DevServer server(options);
-    if (!server.Start()) {
-        state.SkipWithError(("devserver: " + server.Error()).c_str());
-        return;
-    }
-    AppConfig::Endpoints endpoints;
-    endpoints.defaultGameServer = server.BaseUrl();
-    AppConfig::SetEndpoints(endpoints);
-
-    double ours = 0, curl = 0;
-    int failures = 0;
-    long frames = 0;
-    {
-        Engine::Player player(std::make_unique<Engine::SteppedClock>(1.0 / 60));
+// The local server, the game server's address and a root with the HTTP stack,
+// on the player's clock; everything back at its start values afterwards.
+class SignedGetRun {
+  public:
+    explicit SignedGetRun(std::unique_ptr<Engine::FrameClock> clock) {
+        Engine::World::Get().Reset();
+        Engine::ClockState::Get().Reset();
+        Engine::Logger::Instance().SetEnabled(false);
+        KeyStore::Instance().SetOverrideFile(Content() / "config" / "keys.json");
+        TesselDev::DevServer::Options options;
+        options.contentDir = Content();
+        server_ = std::make_unique<TesselDev::DevServer>(options);
+        if (!server_->Start())
+            return;
+        AppConfig::Endpoints endpoints;
+        endpoints.defaultGameServer = server_->BaseUrl();
+        AppConfig::SetEndpoints(endpoints);
+        player_ = std::make_unique<Engine::Player>(std::move(clock));
         LoomSingleton::Worker().Reset();
         InstallNetIntoRoot();
         Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-        player.RunFrame();
-        for (auto _ : state) {
-            const auto start = Clock::now();
-            for (int i = 0; i < kRequests; ++i) {
-                bool done = false;
-                HttpTool::NewGet(
-                    "/batch/init/", [&](const std::string&) { done = true; },
-                    [&](int32_t, const std::string&, const std::string&) {
-                        done = true;
-                        ++failures;
-                    },
-                    false, false, ParamValue::Text("{\"i\":" + std::to_string(i) + "}"));
-                while (!done) {
-                    player.RunFrame();
-                    ++frames;
-                    // A frame with nothing to do gives the processor away, as a paced frame loop would.
-                    std::this_thread::yield();
-                }
-            }
-            ours = Seconds(start);
-            curl = CurlRun(server.BaseUrl());
-        }
-        player.Shutdown();
+        player_->RunFrame();
     }
-    Engine::Http::Client::Shared().AbortAll();
-    server.Stop();
+    ~SignedGetRun() {
+        if (player_)
+            player_->Shutdown();
+        player_.reset();
+        Engine::Http::Client::Shared().AbortAll();
+        server_->Stop();
+        Engine::World::Get().Reset();
+        Engine::ClockState::Get().Reset();
+        Engine::Logger::Instance().SetEnabled(true);
+    }
+    std::string Error() const { return player_ ? "" : "devserver: " + server_->Error(); }
+    std::string BaseUrl() const { return server_->BaseUrl(); }
+
+    // `count` requests, each sent once the previous one answered; `yield`
+    // gives the processor away between frames run back to back.
+    void Requests(int count, bool yield) {
+        for (int i = 0; i < count; ++i) {
+            bool done = false;
+            HttpTool::NewGet(
+                "/batch/init/", [&](const std::string&) { done = true; },
+                [&](int32_t, const std::string&, const std::string&) {
+                    done = true;
+                    ++failures;
+                },
+                false, false, ParamValue::Text("{\"i\":" + std::to_string(i) + "}"));
+            while (!done) {
+                player_->RunFrame();
+                ++frames;
+                if (yield)
+                    std::this_thread::yield();
+            }
+        }
+    }
+
+    int failures = 0;
+    long frames = 0;
+
+  private:
+    std::unique_ptr<TesselDev::DevServer> server_;
+    std::unique_ptr<Engine::Player> player_;
+};
+
+void BM_SignedGetsAgainstCurl(benchmark::State& state) {
+    double ours = 0, curl = 0;
+    SignedGetRun run(std::make_unique<Engine::SteppedClock>(1.0 / 60));
+    if (!run.Error().empty()) {
+        state.SkipWithError(run.Error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        // A frame with nothing to do gives the processor away, as a paced frame loop would.
+        run.Requests(kRequests, true);
+        ours = Seconds(start);
+        curl = CurlRun(run.BaseUrl(), kRequests);
+    }
     state.counters["ours_s"] = ours;
     state.counters["curl_s"] = curl;
     state.counters["ratio"] = curl > 0 ? ours / curl : 0;
-    state.counters["failures"] = failures;
-    state.counters["frames_per_request"] = static_cast<double>(frames) / kRequests;
+    state.counters["failures"] = run.failures;
+    state.counters["frames_per_request"] = static_cast<double>(run.frames) / kRequests;
     std::printf("signed GETs x%d: ours %.3f s, curl %.3f s, ratio %.2f\n", kRequests, ours, curl,
                 curl > 0 ? ours / curl : 0.0);
-    Engine::World::Get().Reset();
-    Engine::ClockState::Get().Reset();
-    Engine::Logger::Instance().SetEnabled(true);
 }
 BENCHMARK(BM_SignedGetsAgainstCurl)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SignedGetsPaced(benchmark::State& state) {
+    const int rate = Engine::Application::TargetFrameRate();
+    Engine::Application::SetTargetFrameRate(kPacedFps);
+    double ours = 0, curl = 0;
+    long frames = 0;
+    int failures = 0;
+    {
+        SignedGetRun run(std::make_unique<Engine::RealTimeClock>());
+        if (!run.Error().empty()) {
+            Engine::Application::SetTargetFrameRate(rate);
+            state.SkipWithError(run.Error().c_str());
+            return;
+        }
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            run.Requests(kPacedRequests, false);
+            ours = Seconds(start);
+            curl = CurlRun(run.BaseUrl(), kPacedRequests);
+        }
+        frames = run.frames;
+        failures = run.failures;
+    }
+    Engine::Application::SetTargetFrameRate(rate);
+    const double perFrames = static_cast<double>(frames) / kPacedRequests;
+    state.counters["frames_per_request"] = perFrames;
+    state.counters["ms_per_request"] = ours * 1000 / kPacedRequests;
+    state.counters["curl_ms_per_request"] = curl * 1000 / kPacedRequests;
+    state.counters["ratio"] = curl > 0 ? ours / curl : 0;
+    state.counters["failures"] = failures;
+    std::printf(
+        "paced signed GETs x%d at %d fps: %.2f frames and %.1f ms a request; curl %.2f ms; ratio %.0f\n",
+        kPacedRequests, kPacedFps, perFrames, ours * 1000 / kPacedRequests, curl * 1000 / kPacedRequests,
+        curl > 0 ? ours / curl : 0.0);
+}
+BENCHMARK(BM_SignedGetsPaced)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

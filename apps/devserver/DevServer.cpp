@@ -27,6 +27,7 @@
 #include "core/util/Base64.h"
 #include "net/ParamOrder.h"
 #include "net/RequestParams.h"
+#include "platform/text/HexDigit.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/crypto/SHA256Tool.h"
 #include "resources/zip/ZipTool.h"
@@ -93,19 +94,10 @@ std::string PackStatistics(const std::string& text) {
 std::string QueryDecode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hex(text[i + 1]);
-            const int low = hex(text[i + 2]);
+            const int high = Engine::HexDigitValue(text[i + 1]);
+            const int low = Engine::HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
@@ -115,6 +107,17 @@ std::string QueryDecode(std::string_view text) {
         out += text[i];
     }
     return out;
+}
+
+// Sets a reply held in memory. Replies under 1 KiB go uncompressed: deflating
+// a 60-byte envelope costs the server more than it saves on the wire. The HTTP
+// library compresses the bare types ("application/json", "text/plain", ...)
+// for any client that accepts it, so a tiny reply of such a type names its
+// character set, which the library leaves alone.
+void SetReply(httplib::Response& res, const std::string& body, const std::string& type) {
+    constexpr std::size_t kCompressFrom = 1024;
+    const bool compressible = type.rfind("text/", 0) == 0 || type == "application/json";
+    res.set_content(body, body.size() < kCompressFrom && compressible ? type + "; charset=utf-8" : type);
 }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -676,11 +679,11 @@ void DevServer::Routes() {
                 break;
             case Failure::Forbidden:
                 res.status = 403;
-                res.set_content(Envelope(403, "Forbidden", ""), "application/json");
+                SetReply(res, Envelope(403, "Forbidden", ""), "application/json");
                 break;
             case Failure::ServerError:
                 res.status = 500;
-                res.set_content(Envelope(500, "Internal Server Error", ""), "application/json");
+                SetReply(res, Envelope(500, "Internal Server Error", ""), "application/json");
                 break;
             case Failure::Stall: {
                 uint64_t generation = 0;
@@ -698,15 +701,15 @@ void DevServer::Routes() {
             }
             case Failure::Truncated: {
                 const std::string whole = Envelope(0, "", "{\"value\":\"truncated\"}");
-                res.set_content(whole.substr(0, whole.size() / 2), "application/json");
+                SetReply(res, whole.substr(0, whole.size() / 2), "application/json");
                 break;
             }
             case Failure::NotFound:
                 res.status = 404;
-                res.set_content("Not Found", "text/plain");
+                SetReply(res, "Not Found", "text/plain");
                 break;
             case Failure::NotJson:
-                res.set_content("<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+                SetReply(res, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
                 break;
         }
         // This reply goes out before the request's body is read: a body left on a
@@ -758,7 +761,7 @@ void DevServer::Routes() {
         if (tooLarge) {
             tSign.problem = "body too large";
             res.status = 413;
-            res.set_content(Envelope(413, "Payload Too Large", ""), "application/json");
+            SetReply(res, Envelope(413, "Payload Too Large", ""), "application/json");
             return false;
         }
         // Headers are signed in every reading and take the place of a parameter of their name.
@@ -800,7 +803,7 @@ void DevServer::Routes() {
             tSign.problem = "sign mismatch";
         tSign.ok = tSign.problem.empty();
         if (!tSign.ok)
-            res.set_content(Envelope(SIGN_ERROR_CODE, "sign error", ""), "application/json");
+            SetReply(res, Envelope(SIGN_ERROR_CODE, "sign error", ""), "application/json");
         return tSign.ok;
     };
 
@@ -819,7 +822,7 @@ void DevServer::Routes() {
             if (!signedOk(req, res, feedback))
                 return;
             auto [code, message, data] = replyFor(req.path, builtIn);
-            res.set_content(Envelope(code, message, data), "application/json");
+            SetReply(res, Envelope(code, message, data), "application/json");
         };
     };
 
@@ -836,7 +839,7 @@ void DevServer::Routes() {
                 data = found->second.data.empty() ? "\"\"" : found->second.data;
             }
         }
-        res.set_content(Envelope(code, message, data), "application/json");
+        SetReply(res, Envelope(code, message, data), "application/json");
     };
     server_->Get("/ping.json", ping);
     server_->Get("/api/v1/ping.json", ping);
@@ -852,7 +855,7 @@ void DevServer::Routes() {
         if (!signedOk(req, res, false))
             return;
         auto [code, message, data] = replyFor(req.path, WithContentValues(systemConf));
-        res.set_content(Envelope(code, message, data), "application/json");
+        SetReply(res, Envelope(code, message, data), "application/json");
     };
     server_->Get("/api/v1/batch/init/", initReply);
     server_->Post("/api/v1/batch/init/", initReply);
@@ -862,7 +865,7 @@ void DevServer::Routes() {
                          res.status = 404;
                          return;
                      }
-                     res.set_content(languagePack_, "application/zip");
+                     SetReply(res, languagePack_, "application/zip");
                  });
     const std::string version =
         "{\"version\":\"1.181.0\",\"support_version\":\"1.181.0\",\"package_link\":\"\",\"resource_link\":"
@@ -881,7 +884,7 @@ void DevServer::Routes() {
                     key += file.filename;
                     break;
                 }
-            res.set_content(Envelope(0, "", "{\"upload_key\":" + JsonText(key) + "}"), "application/json");
+            SetReply(res, Envelope(0, "", "{\"upload_key\":" + JsonText(key) + "}"), "application/json");
         });
     // Other game API paths a test names with SetReplyData.
     server_->Get(R"(/api/v1/.+)", api("{}"));
@@ -901,7 +904,7 @@ void DevServer::Routes() {
             while (statistics_.size() > options_.recordWindow)
                 statistics_.pop_front();
         }
-        res.set_content(PackStatistics(reply), "text/plain");
+        SetReply(res, PackStatistics(reply), "text/plain");
     });
 }
 

@@ -224,4 +224,24 @@ TEST_F(DevServerTest, TheRequestRecordIsABoundedWindow) {
     EXPECT_TRUE(server->Requests().empty());
 }
 
+// Tiny replies go uncompressed whatever the client accepts (compressing a
+// 60-byte envelope costs more than it saves).
+TEST_F(DevServerTest, TinyRepliesAreNotCompressed) {
+    Start();
+    const auto reply = [&](const std::string& path) {
+        Connection c(server->Port());
+        c.Send("GET " + path +
+               " HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip, deflate, br\r\n"
+               "Connection: close\r\n\r\n");
+        const std::string text = c.Read(5000);
+        return text.substr(0, text.find("\r\n\r\n"));
+    };
+    const std::string ping = reply("/api/v1/ping.json");
+    EXPECT_EQ(Status(ping), 200);
+    EXPECT_EQ(ping.find("Content-Encoding"), std::string::npos) << ping;
+    EXPECT_NE(ping.find("Content-Type: application/json; charset=utf-8"), std::string::npos) << ping;
+    const std::string missing = reply("/api/v1/no/such/");
+    EXPECT_EQ(missing.find("Content-Encoding"), std::string::npos) << missing;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
 #include "resources/crypto/SHA256Tool.h"
@@ -194,6 +195,24 @@ TEST_F(HttpStackTest, AWrongSignGetsTheErrorEnvelope) {
     unsetenv("TESSEL_KEYS_FILE");
     EXPECT_EQ(outcome.failures[0].code, TesselDev::DevServer::SIGN_ERROR_CODE);
     EXPECT_FALSE(server->RequestsTo("/api/v1/batch/init/").at(0).signOk);
+}
+
+// A reply that has arrived is handled in the next frame: the engine client's
+// completion runs in the player's frame and the manager's one hop through the
+// main-thread queue is drained in the same frame. Sequential requests, as the
+// start-up road makes them, cost one frame each.
+TEST_F(HttpStackTest, AnArrivedReplyIsDeliveredWithinOneFrame) {
+    for (int i = 0; i < 3; ++i) {
+        Outcome outcome;
+        HttpTool::NewGet("/batch/init/", outcome.Success(), outcome.Failed(), false, false,
+                         Params("{\"i\":" + std::to_string(i) + "}"));
+        // No frame runs while the reply travels.
+        ASSERT_TRUE(TesselTest::PollUntil([] { return Engine::Http::Client::Shared().HasWaiting(); },
+                                          "the reply to reach the client"));
+        StepStill(1);
+        ASSERT_EQ(outcome.successes.size(), 1u) << "request " << i << " needed more than one frame";
+        EXPECT_TRUE(outcome.failures.empty());
+    }
 }
 
 TEST_F(HttpStackTest, ASecondSendOfARequestInFlightIsDropped) {

@@ -44,6 +44,7 @@ class ResourceServicesStub final : public InstalledStub<TesselFrameWork::Resourc
             preloadArchive(root, key);
     }
     void FrameTick(GameCenter&) override {}
+    void DisposResources(GameCenter&) override { ++disposals; }
     void StartHotUpdate(TesselFrameWork::HotUpdateOrder order) override {
         if (startHotUpdate)
             startHotUpdate(std::move(order));
@@ -59,6 +60,7 @@ class ResourceServicesStub final : public InstalledStub<TesselFrameWork::Resourc
     void LoadMap(const std::string& sceneKey) override { loadedMaps.push_back(sceneKey); }
 
     int markedForced = 0;
+    int disposals = 0;
     std::vector<std::string> loadedMaps;
 };
 

@@ -27,6 +27,7 @@ class RecordedStart final : public TesselTest::InstalledStub<ResourceServices> {
     }
     void PreloadArchive(GameCenter&, const std::string&) override {}
     void FrameTick(GameCenter&) override {}
+    void DisposResources(GameCenter&) override {}
     void StartHotUpdate(HotUpdateOrder) override {}
     bool NeedForcedUpdate(int32_t) override { return false; }
     void MarkNextUpdateForced() override {}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/root/RootSteps.h"
+#include "platform/render/Texture.h"
 #include "resources/bundles/BundleFixture.h"
 #include "resources/download/DownLoaderMgr.h"
 #include "resources/root/ResourcesRoot.h"
@@ -49,6 +50,57 @@ TEST_F(WebCacheRootTest, TheRootCarriesTheCacheAndTheResourceManagerTicksIt) {
     // A second install adds nothing.
     InstallWebCacheIntoRoot();
     EXPECT_EQ(RootSteps::Names(RootStage::WakeUp).size(), steps.size());
+}
+
+// What a running root holds: a loaded archive's asset and a cached texture.
+struct Held {
+    std::shared_ptr<Engine::Asset> asset;
+    std::shared_ptr<Engine::Texture2D> texture;
+};
+
+class RootDisposalTest : public WebCacheRootTest {
+  protected:
+    Held Hold() {
+        AddArchive("Art", "Kept");
+        Pack(package.Path());
+        InitAndWait();
+        Held held{mgr->LoadAsset<Engine::Asset>("Art.Kept.item"), Engine::Texture2D::Create(4, 4)};
+        EXPECT_TRUE(held.asset);
+        auto* cache = root->gameObject()->GetComponent<WebTextrueMgr>();
+        cache->CachWebTexData("t", "/x/t.png", 5, held.texture);
+        cache->webMemoryUsed(5);  // as the loader counts it
+        return held;
+    }
+};
+
+// The root's disposal (an app restart, or quitting) disposes every loaded
+// archive and every web cache entry before it lets the resource manager go:
+// nothing kept across the restart keeps their assets alive, and the cache
+// estimate starts again from 0.
+TEST_F(RootDisposalTest, TheRootsDisposalDisposesItsArchivesAndCacheEntries) {
+    const Held held = Hold();
+    ASSERT_TRUE(held.asset);
+    auto* cache = root->gameObject()->GetComponent<WebTextrueMgr>();
+    root->Dispos();
+    EXPECT_FALSE(held.asset->IsAlive());
+    EXPECT_FALSE(held.texture->IsAlive());
+    EXPECT_TRUE(mgr->LoadedArchives().empty());
+    EXPECT_TRUE(cache->webTexDatas.empty());
+    EXPECT_EQ(cache->webMemoryUsed(), 0.0f);
+    EXPECT_EQ(root->mResManager, nullptr);
+    root->Dispos();  // a second disposal finds nothing to do
+}
+
+// The same through the app's restart: a new root wakes and disposes the old one.
+TEST_F(RootDisposalTest, ARestartLeavesNoAssetOfTheOldRootAlive) {
+    const Held held = Hold();
+    ASSERT_TRUE(held.asset);
+    root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+    mgr = nullptr;  // went with the old root's object
+    EXPECT_FALSE(held.asset->IsAlive());
+    EXPECT_FALSE(held.texture->IsAlive());
+    ASSERT_NE(root->mResManager, nullptr);
+    EXPECT_NE(root->mResManager, resources) << "the new root has its own resource manager";
 }
 
 }  // namespace

@@ -250,6 +250,13 @@ void GameCenter::Dispos() {
         mMainThread->Dispos();
         mMainThread.reset();
     }
+    // Objects kept across the restart must not keep the old archives' assets
+    // alive, and the next root starts from an empty cache estimate.
+    if (mResManager) {
+        if (ResourceServices* resources = ResourceServices::Installed())
+            resources->DisposResources(*this);
+        mResManager.reset();
+    }
 }
 
 void GameCenter::OnApplicationQuit() {

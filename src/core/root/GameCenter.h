@@ -103,8 +103,11 @@ class GameCenter : public SingletonMono<GameCenter> {
     // Removes every message of the name; nothing without a main scheduler or for an empty name.
     void RemoveMainEvent(const std::string& name);
 
-    // Releases the main scheduler (pending delayed calls never run) and the
-    // managers the root owns. The pool manager stays.
+    // Releases the start-up machine, the HTTP managers, the main scheduler
+    // (pending delayed calls never run) and, last, the resource manager once
+    // its loaded archives and web cache entries are disposed
+    // (ResourceServices::DisposResources).
+    // The pool manager stays.
     void Dispos() override;
 
     // The start of the game once the start-up machine reached "LoginState":

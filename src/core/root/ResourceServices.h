@@ -1,5 +1,5 @@
 // What the core needs from the resources layer above it, in one place: the
-// root's resource start, archive preload and frame tick, the start-up flow's
+// root's resource start, archive preload, frame tick and disposal, the start-up flow's
 // hot update and language pack fetch, and the prompts' scene switch. The
 // resources install (InstallResourcesIntoRoot) fills it once; until then the
 // root starts without resources, nothing is preloaded or fetched, and the
@@ -38,6 +38,9 @@ class ResourceServices : public InstalledService<ResourceServices> {
     virtual void PreloadArchive(GameCenter& root, const std::string& key) = 0;
     // Every frame after the scheduler pass, before the main-thread queue.
     virtual void FrameTick(GameCenter& root) = 0;
+    // The root's disposal: every archive the root's resource manager loaded,
+    // then every entry of its web cache.
+    virtual void DisposResources(GameCenter& root) = 0;
 
     virtual void StartHotUpdate(HotUpdateOrder order) = 0;
     // Whether an update with this force time is forced now.

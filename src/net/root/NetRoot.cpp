@@ -5,7 +5,6 @@
 #include "core/root/GameCenter.h"
 #include "core/root/NetServices.h"
 #include "core/root/RootSteps.h"
-#include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
 #include "net/HttpServer.h"
 #include "net/HttpServerManager.h"
@@ -92,8 +91,11 @@ void InstallNetIntoRoot() {
     NetServices::Install(&net);
     HttpServices::Install(&http);
     RootSteps::Install(RootStage::WakeUp, "Net.HttpManagers", [](GameCenter& root) {
-        Engine::Http::Client::Shared().SetPoster(
-            [](std::function<void()> action) { LoomSingleton::_QueueOnMainThread(std::move(action)); });
+        // No poster: the engine client's completions run in the player's frame,
+        // before Update, so the request manager's one hop through the
+        // main-thread queue is the only one (a reply is handled in the frame
+        // after it arrived).
+        Engine::Http::Client::Shared().SetPoster(nullptr);
         root.mHttpServerManager = std::make_shared<HttpServerManager>();
         root.mHttpServer = std::make_shared<HttpServer>();
         HttpTool::set_open(true);

@@ -171,6 +171,8 @@ class Client {
     void SetPoster(Poster poster);
     // Runs the completions kept while no poster is set (main thread).
     std::size_t Pump();
+    // Whether completions wait for the next Pump (any thread).
+    bool HasWaiting() const { return hasKept_.load(std::memory_order_acquire); }
 
     // Sends the request (main thread): state Processing, `requesting` set,
     // `reqTime` stamped. A request already sent is not sent again.

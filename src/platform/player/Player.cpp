@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/app/Application.h"
+#include "platform/http/HttpClient.h"
 #include "platform/input/Input.h"
 #include "platform/log/Logger.h"
 #include "platform/native/NativeMessages.h"
@@ -52,6 +53,10 @@ void Player::RunFrame() {
     world.RunStarts();
     // Messages of the native layer reach their receivers before the frame's beats.
     NativeMessages::Deliver();
+    // So do the web requests' completions and progress: a reply that arrived
+    // between two frames is handled in the next one (the framework's own
+    // handling queues on its main-thread queue, drained in this frame's Update).
+    Http::Client::Shared().Pump();
 
     fixedAccumulator_ += scaled;
     const double fixed = clock.fixedDeltaTime;

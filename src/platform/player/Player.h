@@ -1,6 +1,7 @@
 // The frame loop. Each frame, in this order:
 //   1. the clock facts advance (frame count, scaled and real durations and times);
-//   2. pending Starts;
+//   2. pending Starts, then the native layer's messages and the web requests'
+//      completions and progress (Http::Client::Pump);
 //   3. as many fixed-step beats as the scaled time allows: FixedUpdate, then the
 //      routines waiting for the fixed step (Time::DeltaTime() reads the fixed
 //      interval during a beat);

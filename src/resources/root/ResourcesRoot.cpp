@@ -64,6 +64,18 @@ class RootResourceServices final : public ResourceServices {
             done();
     }
 
+    // The root's disposal: every loaded archive, then every web cache entry
+    // (of a cache that still lives: the manager holds it by plain pointer).
+    void DisposResources(GameCenter& root) override {
+        if (!root.mResManager)
+            return;
+        if (root.mResManager->bundleMgr)
+            root.mResManager->bundleMgr->DisposAll();
+        WebTextrueMgrFields* cache = root.mResManager->textrueMgr;
+        if (cache && cache == WebTextrueMgrFields::Current())
+            cache->Dispos();
+    }
+
     void PreloadArchive(GameCenter& root, const std::string& key) override {
         if (root.mResManager && root.mResManager->bundleMgr)
             root.mResManager->bundleMgr->AsynLoadAssetBundle(key, nullptr, {});

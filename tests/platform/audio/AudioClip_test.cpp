@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace Engine {
 namespace {
@@ -89,13 +92,19 @@ TEST(AudioClip, MalformedWavFilesAreRefusedWithAReason) {
     EXPECT_TRUE(adpcm.clip->Data().empty());
 }
 
+// The fixture tone.ogg: 0.1 s of a 440 Hz tone, mono at 22050 Hz, its
+// headers on two pages and its sound on a third. Empty when it is missing.
+std::vector<uint8_t> ToneOgg() {
+    const char* source = std::getenv("TESSEL_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "tests/platform/audio/fixtures/tone.ogg",
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Its length comes from the stream; no samples are decoded into memory for it.
 TEST(AudioClip, OggVorbisReadsItsLengthWithoutKeepingSamples) {
-    const char* source = std::getenv("TESSEL_SOURCE_DIR");
-    const auto path = std::filesystem::path(source ? source : ".") / "tests/platform/audio/fixtures/tone.ogg";
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ToneOgg();
+    ASSERT_FALSE(bytes.empty()) << "tests/platform/audio/fixtures/tone.ogg";
     auto read = ReadAudioClip(bytes, "tone");
     ASSERT_TRUE(read.clip) << read.error;
     EXPECT_EQ(read.format, AudioFormat::OggVorbis);
@@ -109,6 +118,88 @@ TEST(AudioClip, OggVorbisReadsItsLengthWithoutKeepingSamples) {
     // Cut short after its headers, or damaged in the middle: refused or shorter, never a crash.
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 200);
     EXPECT_EQ(ReadAudioClip(cut, "cut").clip, nullptr);
+}
+
+// The Ogg page checksum (polynomial 0x04c11db7, no reflection), taken with
+// the checksum field zeroed.
+uint32_t OggPageCrc(const uint8_t* page, std::size_t size) {
+    uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<uint32_t>(i >= 22 && i < 26 ? 0 : page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// Writes `value` little-endian into `size` bytes at `at`.
+void PutLe(std::vector<uint8_t>& bytes, std::size_t at, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The stream with its last (audio) page sent twice: the first copy as it was
+// but no longer the end, the second one the end of the stream with the
+// granule position `granule` (the stream's length in sample frames). Each
+// page's checksum is made right again. Empty when the bytes are not pages.
+std::vector<uint8_t> WithLastPageTwice(const std::vector<uint8_t>& bytes, int64_t granule) {
+    std::size_t last = std::string::npos;
+    for (std::size_t at = 0; at + 27 <= bytes.size();) {
+        if (std::memcmp(bytes.data() + at, "OggS", 4) != 0)
+            return {};
+        const std::size_t segments = bytes[at + 26];
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
+            size += bytes[at + 27 + i];
+        last = at;
+        at += size;
+    }
+    if (last == std::string::npos)
+        return {};
+    std::vector<uint8_t> page(bytes.begin() + static_cast<std::ptrdiff_t>(last), bytes.end());
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(last));
+    const auto seal = [&](std::vector<uint8_t> copy) {
+        PutLe(copy, 22, OggPageCrc(copy.data(), copy.size()), 4);
+        out.insert(out.end(), copy.begin(), copy.end());
+    };
+    std::vector<uint8_t> first = page;
+    first[5] &= static_cast<uint8_t>(~0x04);  // not the end of the stream
+    seal(first);
+    std::vector<uint8_t> second = page;
+    second[5] |= 0x04;
+    PutLe(second, 6, static_cast<uint64_t>(granule), 8);
+    const uint32_t sequence =
+        page[18] | page[19] << 8 | page[20] << 16 | static_cast<uint32_t>(page[21]) << 24;
+    PutLe(second, 18, sequence + 1, 4);
+    seal(second);
+    return out;
+}
+
+// A stream whose last page declares ten years of sound (made from the tone by
+// sending its audio page again with that end): the clip tells that length and
+// keeps no samples (decoding it whole would ask for terabytes). A negative
+// end is refused.
+TEST(AudioClip, AnOggStreamDeclaringAHugeLengthKeepsNoSamples) {
+    const std::vector<uint8_t> bytes = ToneOgg();
+    ASSERT_FALSE(bytes.empty()) << "tests/platform/audio/fixtures/tone.ogg";
+
+    const int64_t tenYears = int64_t{22050} * 3600 * 24 * 365 * 10;
+    const auto huge = WithLastPageTwice(bytes, tenYears);
+    ASSERT_FALSE(huge.empty());
+    auto read = ReadAudioClip(huge, "huge");
+    ASSERT_TRUE(read.clip) << read.error;
+    EXPECT_EQ(read.clip->samples(), tenYears);
+    EXPECT_NEAR(read.clip->length(), 3600.0 * 24 * 365 * 10, 3600.0 * 24);
+    EXPECT_TRUE(read.clip->Data().empty());
+    std::vector<float> one(1);
+    EXPECT_FALSE(read.clip->GetData(one, 0)) << "a declared length holds no samples to read";
+
+    // The made stream itself is sound: with a plain end it reads that length.
+    auto plain = ReadAudioClip(WithLastPageTwice(bytes, 4410), "plain");
+    ASSERT_TRUE(plain.clip) << plain.error;
+    EXPECT_EQ(plain.clip->samples(), 4410);
+
+    EXPECT_EQ(ReadAudioClip(WithLastPageTwice(bytes, -5), "negative").clip, nullptr);
 }
 
 TEST(AudioClip, DestroyingAClipDropsItsSamples) {

@@ -522,8 +522,10 @@ void VexaCore::RemoveItems(int index, int count, bool endEdge, bool keepVelocity
     }
     *visible_ = std::move(kept);
     items_->Remove(index, count);
-    for (const auto& [vh, old] : shifted)
-        Allowing(allowTwinPass_, [&] { OnItemIndexChangedDueInsertOrRemove(*vh, old, false, index); });
+    // Pairs, not structured bindings: clang's C++20 cannot capture those in the lambda.
+    for (const auto& moved : shifted)
+        Allowing(allowTwinPass_,
+                 [&] { OnItemIndexChangedDueInsertOrRemove(*moved.first, moved.second, false, index); });
     if (!keepVelocity)
         velocity_ = Vector2(0, 0);
     if (endEdge)
