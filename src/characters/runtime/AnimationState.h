@@ -25,15 +25,36 @@ template <class... Args>
 class Delegate {
   public:
     using Handler = std::function<void(Args...)>;
-    // Returns an id for Remove.
-    int Add(Handler handler) {
+    // Returns an id for Remove. A handler added with a key (the identity of
+    // the callback it stands for) can be removed by that key.
+    int Add(Handler handler, const void* key = nullptr) {
         handlers_.push_back({++lastId_, std::move(handler)});
+        keys_.push_back(key);
         return lastId_;
     }
     void Remove(int id) {
-        std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
+        for (size_t i = 0; i < handlers_.size(); ++i)
+            if (handlers_[i].first == id) {
+                handlers_.erase(handlers_.begin() + static_cast<std::ptrdiff_t>(i));
+                keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
     }
-    void Clear() { handlers_.clear(); }
+    // Removes the last handler added with this key; false when none has it.
+    bool RemoveByKey(const void* key) {
+        for (size_t i = keys_.size(); key && i-- > 0;)
+            if (keys_[i] == key) {
+                handlers_.erase(handlers_.begin() + static_cast<std::ptrdiff_t>(i));
+                keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            }
+        return false;
+    }
+    size_t Count() const { return handlers_.size(); }
+    void Clear() {
+        handlers_.clear();
+        keys_.clear();
+    }
     bool Empty() const { return handlers_.empty(); }
     void operator()(Args... args) const {
         // A handler may add or remove handlers: call the ones present now.
@@ -44,6 +65,7 @@ class Delegate {
 
   private:
     std::vector<std::pair<int, Handler>> handlers_;
+    std::vector<const void*> keys_;  // beside handlers_
     int lastId_ = 0;
 };
 

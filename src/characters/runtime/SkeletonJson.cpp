@@ -1137,18 +1137,27 @@ std::vector<std::string> SkeletonJson::AddAnimation(const JsonValue* root, std::
 }
 
 std::vector<std::string> SkeletonJson::AddSkin(std::string_view json, SkeletonData& data) {
-    std::vector<std::string> names;
     auto root = Json::Deserialize(json);
     const JsonValue* skinMap = root ? root->Get("skin") : nullptr;
     if (!skinMap || !skinMap->IsObject()) {
         Report(data, Engine::LogType::Error, std::string(json) + " Skin Json Deserialize Error");
+        return {};
+    }
+    return AddSkin(*root, data);
+}
+
+std::vector<std::string> SkeletonJson::AddSkin(const JsonValue& root, SkeletonData& data) {
+    std::vector<std::string> names;
+    const JsonValue* skinMap = root.IsObject() ? root.Get("skin") : nullptr;
+    if (!skinMap || !skinMap->IsObject()) {
+        Report(data, Engine::LogType::Error, "Skin Json Deserialize Error: the map has no \"skin\" object");
         return names;
     }
     try {
         cacheNameIndex.clear();
         std::vector<int> boneMap;
         int position = 0;
-        for (const JsonValue& boneName : GetArray(*root, "boneMap")) {
+        for (const JsonValue& boneName : GetArray(root, "boneMap")) {
             if (!boneName.IsString())
                 throw SpineException("boneMap holds a value that is not a bone name");
             cacheNameIndex.emplace(boneName.string, position++);
@@ -1169,7 +1178,7 @@ std::vector<std::string> SkeletonJson::AddSkin(std::string_view json, SkeletonDa
             data.RemoveSkin(skinName);
         }
         auto skin = ReadSkin(*skinMap, data, &boneMap);
-        for (const JsonValue& boneValue : GetArray(*root, "requireBones")) {
+        for (const JsonValue& boneValue : GetArray(root, "requireBones")) {
             AsObject(boneValue, "requireBones");
             auto bone = std::make_shared<BoneData>(0, RequireString(boneValue, "name"), nullptr);
             bone->length = GetFloat(boneValue, "length", 0) * Scale;

@@ -94,6 +94,8 @@ class SkeletonJson {
     std::vector<std::string> AddAnimation(const JsonValue* root, std::string_view text,
                                           SkeletonData& skeletonData);
     std::vector<std::string> AddSkin(std::string_view json, SkeletonData& skeletonData);
+    // The same from a parsed document (the skin reader reads the map itself).
+    std::vector<std::string> AddSkin(const JsonValue& root, SkeletonData& skeletonData);
     // True when read and added; false when abandoned (never throws for a
     // name the skeleton lacks, only for a malformed document).
     bool ReadAnimation(const JsonValue& map, const std::string& name, SkeletonData& skeletonData);

@@ -3,11 +3,22 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "characters/runtime/AnimationState.h"
 #include "characters/runtime/Skeleton.h"
 
 namespace Spine {
 
 namespace {
+
+// A mesh linked to the given one, or to its parent when it is linked itself.
+std::shared_ptr<MeshAttachment> LinkedMesh(const std::shared_ptr<MeshAttachment>& mesh) {
+    auto linked = mesh->NewLinkedMesh();
+    if (!mesh->ParentMesh()) {
+        linked->ParentMesh(mesh);
+        linked->UpdateUVs();
+    }
+    return linked;
+}
 
 template <typename T>
 void AppendMissing(ExposedList<T>& into, const ExposedList<T>& from) {
@@ -42,15 +53,9 @@ void Skin::CopySkin(const Skin& other, bool deep) {
             continue;
         std::shared_ptr<Attachment> copy;
         auto* mesh = dynamic_cast<const MeshAttachment*>(attachment.get());
-        if (!deep && mesh) {
-            auto linked = mesh->NewLinkedMesh();
-            if (!mesh->ParentMesh()) {
-                // Linked to this mesh itself (it has no parent of its own).
-                linked->ParentMesh(std::static_pointer_cast<MeshAttachment>(attachment));
-                linked->UpdateUVs();
-            }
-            copy = std::move(linked);
-        } else
+        if (!deep && mesh)
+            copy = LinkedMesh(std::static_pointer_cast<MeshAttachment>(attachment));
+        else
             copy = attachment->Copy();
         SetAttachment(entry.slotIndex, entry.name, std::move(copy));
     }
@@ -128,6 +133,70 @@ std::shared_ptr<Skin> SkinUtilities::GetClonedSkin(const Skin& skin, const std::
     auto clone = std::make_shared<Skin>(name);
     clone->CopySkin(skin, !cloneMeshesAsLinked);
     return clone;
+}
+
+std::shared_ptr<Skin> SkinUtilities::GetClonedSkin(const Skeleton& skeleton, const std::string& newSkinName,
+                                                   bool includeDefaultSkin, bool cloneAttachments,
+                                                   bool cloneMeshesAsLinked) {
+    auto clone = std::make_shared<Skin>(newSkinName);
+    if (includeDefaultSkin && skeleton.Data().defaultSkin)
+        CopyTo(*skeleton.Data().defaultSkin, *clone, true, cloneAttachments, cloneMeshesAsLinked);
+    if (const auto& active = skeleton.GetSkin())
+        CopyTo(*active, *clone, true, cloneAttachments, cloneMeshesAsLinked);
+    return clone;
+}
+
+std::shared_ptr<Skin> SkinUtilities::UnshareSkin(Skeleton& skeleton, bool includeDefaultSkin,
+                                                 bool unshareAttachments, AnimationState* state) {
+    auto skin = GetClonedSkin(skeleton, "cloned skin", includeDefaultSkin, unshareAttachments, true);
+    skeleton.SetSkin(skin, false);
+    if (state) {
+        skeleton.SetToSetupPose();
+        state->Apply(skeleton);
+    }
+    return skin;
+}
+
+void SkinUtilities::CopyTo(const Skin& source, Skin& destination, bool overwrite, bool cloneAttachments,
+                           bool cloneMeshesAsLinked) {
+    for (const auto& [entry, attachment] : source.Attachments()) {
+        if (!overwrite && destination.GetAttachment(entry.slotIndex, entry.name))
+            continue;
+        std::shared_ptr<Attachment> value = attachment;
+        if (cloneAttachments && attachment) {
+            auto mesh = std::dynamic_pointer_cast<MeshAttachment>(attachment);
+            value = mesh && cloneMeshesAsLinked ? LinkedMesh(mesh) : attachment->Copy();
+        }
+        destination.SetAttachment(entry.slotIndex, entry.name, std::move(value));
+    }
+}
+
+void SkinUtilities::Append(Skin& destination, const Skin& source) {
+    CopyTo(source, destination, true, false);
+}
+
+std::shared_ptr<Attachment> AttachmentCloneExtensions::GetRemappedClone(
+    const std::shared_ptr<Attachment>& attachment, const std::shared_ptr<AtlasRegion>& region,
+    bool cloneMeshAsLinked, bool useOriginalRegionSize, float scale) {
+    if (!attachment)
+        throw std::invalid_argument("attachment");
+    if (const auto* source = dynamic_cast<const RegionAttachment*>(attachment.get())) {
+        auto copy = std::static_pointer_cast<RegionAttachment>(source->Copy());
+        AttachmentRegionExtensions::SetRegion(*copy, region, false);
+        if (!useOriginalRegionSize) {
+            copy->width = static_cast<float>(region->width) * scale;
+            copy->height = static_cast<float>(region->height) * scale;
+        }
+        copy->UpdateOffset();
+        return copy;
+    }
+    if (auto source = std::dynamic_pointer_cast<MeshAttachment>(attachment)) {
+        std::shared_ptr<MeshAttachment> copy =
+            cloneMeshAsLinked ? LinkedMesh(source) : std::static_pointer_cast<MeshAttachment>(source->Copy());
+        AttachmentRegionExtensions::SetRegion(*copy, region, true);
+        return copy;
+    }
+    return attachment->Copy();
 }
 
 void SkinUtilities::Clear(Skin& skin) {

@@ -14,6 +14,7 @@
 
 namespace Spine {
 
+class AnimationState;
 class Skeleton;
 
 // Region name → region, later part atlases winning.
@@ -37,7 +38,38 @@ struct SkinUtilities {
     // linked meshes when cloneMeshesAsLinked).
     static std::shared_ptr<Skin> GetClonedSkin(const Skin& skin, const std::string& name,
                                                bool cloneMeshesAsLinked = true);
+    // A new skin of the default skin's entries (when asked), then the
+    // skeleton's current skin's; attachments shared or copied.
+    static std::shared_ptr<Skin> GetClonedSkin(const Skeleton& skeleton, const std::string& newSkinName,
+                                               bool includeDefaultSkin = false, bool cloneAttachments = false,
+                                               bool cloneMeshesAsLinked = true);
+    // The skeleton wears a clone of what it wears now (GetClonedSkin, named
+    // "cloned skin"); with a state, it goes to the setup pose and the state is
+    // applied again. Returns the new skin.
+    static std::shared_ptr<Skin> UnshareSkin(Skeleton& skeleton, bool includeDefaultSkin,
+                                             bool unshareAttachments, AnimationState* state = nullptr);
+    // The source's entries into the destination: replacing same-keyed ones
+    // (overwrite) or only where the destination has none; each attachment
+    // shared or copied (meshes as linked meshes when cloneMeshesAsLinked).
+    static void CopyTo(const Skin& source, Skin& destination, bool overwrite, bool cloneAttachments,
+                       bool cloneMeshesAsLinked = true);
+    // The source's entries into the destination, replacing, shared.
+    static void Append(Skin& destination, const Skin& source);
     static void Clear(Skin& skin);
+};
+
+struct AttachmentCloneExtensions {
+    // A copy of the attachment drawing another region: a region attachment is
+    // copied, pointed at the region and, unless useOriginalRegionSize, sized
+    // to it (times scale); a mesh is linked to (or, without
+    // cloneMeshAsLinked, copied from) the attachment and pointed at the
+    // region; anything else is copied as it is.
+    // Throws std::invalid_argument for no attachment or no region.
+    static std::shared_ptr<Attachment> GetRemappedClone(const std::shared_ptr<Attachment>& attachment,
+                                                        const std::shared_ptr<AtlasRegion>& region,
+                                                        bool cloneMeshAsLinked = true,
+                                                        bool useOriginalRegionSize = false,
+                                                        float scale = 0.01f);
 };
 
 struct AttachmentRegionExtensions {

@@ -139,6 +139,7 @@ class ClassBinder : public MemberBinder<ClassBinder<T, Base>> {
         : Members(L, typeid(T), IsValueType<T>::value ? ClassKind::Value : ClassKind::Class, name, fullName) {
         info_->engineObject = ObjectLifetime<T>::kEngineObject;
         info_->throwAs = [](void* p) { throw static_cast<T*>(p); };
+        info_->catchAs = &CatchAs<T>;
         if constexpr (requires(T & t) { std::string(t.ToString()); })
             info_->toText = [](void* p, const ClassInfo&) {
                 return std::string(static_cast<T*>(p)->ToString());

@@ -64,6 +64,13 @@ struct ClassInfo {
     // Throws the pointer as this class's pointer type (reads as an unrelated
     // registered base, such as an interface, catch it).
     void (*throwAs)(void*) = nullptr;
+    // Registered classes: catches a pointer thrown by `throwAs` as this class's
+    // pointer (null when the thrown object is not one of this class).
+    void* (*catchAs)(void (*thrower)(void*), void* object) = nullptr;
+    // Classes no binder registered: their nearest registered base was looked
+    // for when the registrations counted this many (0: not yet). It becomes
+    // `base`, so their objects show that base's members.
+    uint64_t basesFoundAt = 0;
     // Text form of an object of this class (null: the class's full name).
     std::string (*toText)(void* object, const ClassInfo& cls) = nullptr;
 

@@ -88,8 +88,6 @@ template <class T>
 T* HandleAs(const Handle* h) {
     if (h->cls->key == KeyOf<T>())
         return static_cast<T*>(h->ptr);
-    if (void* p; StoredUpcast(h, KeyOf<T>(), p))
-        return static_cast<T*>(p);
     if constexpr (std::is_class_v<T>)
         return static_cast<T*>(CastHandle(h, KeyOf<T>(), &CatchAs<T>));
     else

@@ -62,6 +62,8 @@ void PushObjectHandle(lua_State* L, ObjectPush& push) {
         cls = &rt.ClassFor(*push.staticType);
         if (!cls->throwAs)
             cls->throwAs = push.throwAs;
+        if (!cls->registered)
+            rt.FindRegisteredBase(*cls, ptr);
     }
 
     lua_pushlightuserdata(L, const_cast<char*>(&RegistryKeys::kHandles));

@@ -20,6 +20,7 @@ BinderBase::BinderBase(lua_State* L, const std::type_info& type, ClassKind kind,
                        std::string_view fullName)
     : L_(L), runtime_(&Runtime::Get(L)), info_(&runtime_->ClassFor(type)) {
     runtime_->MembersChanged();
+    runtime_->ClassRegistered();
     info_->kind = kind;
     info_->registered = true;
     info_->name = std::string(name);

@@ -459,6 +459,35 @@ ClassInfo& Runtime::ClassFor(const std::type_info& type) {
     return *info;
 }
 
+void Runtime::FindRegisteredBase(ClassInfo& cls, void* object) {
+    if (cls.registered || !cls.throwAs || cls.basesFoundAt == store_->registrations)
+        return;
+    cls.basesFoundAt = store_->registrations;
+    auto depth = [](const ClassInfo* c) {
+        int n = 0;
+        for (; c; c = c->base)
+            ++n;
+        return n;
+    };
+    ClassInfo* best = nullptr;
+    int bestDepth = 0;
+    for (auto& [key, info] : store_->classes) {
+        ClassInfo* c = info.get();
+        if (c == &cls || !c->registered || !c->catchAs || c->kind != ClassKind::Class)
+            continue;
+        if (const int d = depth(c); d > bestDepth && c->catchAs(cls.throwAs, object)) {
+            best = c;
+            bestDepth = d;
+        }
+    }
+    if (best && best != cls.base) {
+        cls.base = best;
+        cls.toBase = nullptr;  // no fixed conversion: casts catch
+        BasesChanged();
+        MembersChanged();
+    }
+}
+
 void Runtime::BasesChanged() {
     for (auto& [key, info] : store_->classes)
         info->upcastCount = 0;

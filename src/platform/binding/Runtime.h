@@ -117,6 +117,14 @@ class Runtime {
     // Fast lookup from glue: the record with `key` in L's state, or null.
     static ClassInfo* LookupClass(lua_State* L, const void* key);
 
+    // A class was registered (what unregistered classes read as is found again).
+    void ClassRegistered() { ++store_->registrations; }
+    // For a class no binder registered whose objects can be thrown (`throwAs`):
+    // makes its nearest registered base (the deepest registered class that
+    // catches `object`) its base, so lookups walk that base's members and
+    // casts reach it by catching. Looked for again after new registrations.
+    void FindRegisteredBase(ClassInfo& cls, void* object);
+
     // Members may have changed somewhere (a registration, a script's new
     // class-table entry, a rawset into a class table): what classes remember
     // of their lookups is dropped and found again on the next read.
@@ -164,8 +172,9 @@ class Runtime {
     // and metamethods that hold a record stay valid after the runtime is gone.
     struct ClassStore {
         std::unordered_map<const void*, std::unique_ptr<ClassInfo>> classes;
-        uint64_t generation = 1;  // bumped whenever what a name resolves to may change
-        int nesting = 0;          // calls into the state in progress (NestedCall)
+        uint64_t generation = 1;     // bumped whenever what a name resolves to may change
+        uint64_t registrations = 1;  // bumped by every class registration
+        int nesting = 0;             // calls into the state in progress (NestedCall)
     };
     ClassStore* store_ = nullptr;
     int* nesting_ = nullptr;  // &store_->nesting

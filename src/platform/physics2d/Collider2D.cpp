@@ -29,9 +29,11 @@ std::array<std::string, 32>& LayerNames() {
     return names;
 }
 
+// Never destroyed: colliders of objects that outlive the program's statics
+// (a scene torn down at exit) still leave it on their way out.
 std::vector<Collider2D*>& Registry() {
-    static std::vector<Collider2D*> all;
-    return all;
+    static auto* all = new std::vector<Collider2D*>();
+    return *all;
 }
 
 }  // namespace
@@ -84,7 +86,8 @@ Collider2D::Collider2D(const Collider2D& other)
 }
 Collider2D::~Collider2D() {
     auto& all = Registry();
-    all.erase(std::find(all.begin(), all.end(), this));
+    if (const auto it = std::find(all.begin(), all.end(), this); it != all.end())
+        all.erase(it);
 }
 
 const std::vector<Collider2D*>& Collider2D::All() {

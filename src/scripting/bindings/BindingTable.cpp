@@ -147,6 +147,21 @@ const BindingModule& Tree() {
                                  "GridView",
                                  {&Com_Carrowin_Vexa_CustomAdapters_GridView_CellViewsHolderWrap::Register},
                                  {}}}}}}}}}},
+            BindingModule{
+                "Spine",
+                {&Spine_SkeletonWrap::Register, &Spine_SkeletonDataWrap::Register, &Spine_BoneWrap::Register,
+                 &Spine_SkinWrap::Register, &Spine_AnimationWrap::Register,
+                 &Spine_AnimationStateWrap::Register, &Spine_TrackEntryWrap::Register},
+                {// The engine side, aliased into Spine once registered.
+                 BindingModule{"Scene",
+                               {&Spine_SkeletonRendererWrap::Register, &Spine_SkeletonAnimationWrap::Register,
+                                &Spine_SkeletonGraphicWrap::Register, &Spine_SkeletonDataAssetWrap::Register,
+                                &Spine_AtlasAssetBaseWrap::Register, &Spine_SpineAtlasAssetWrap::Register,
+                                &Spine_SceneAliasesWrap::Register},
+                               {}},
+                 // Callback constructors in the class tables.
+                 BindingModule{"AnimationState", {}, {}}, BindingModule{"SkeletonRenderer", {}, {}},
+                 BindingModule{"SkeletonGraphic", {}, {}}}},
             BindingModule{"System", {}, {}},
         }};
     return tree;

@@ -14,9 +14,6 @@ namespace {
 using C = Vexa::ContentSizeModified;
 using Base = Com::Carrowin::Vexa::Core::Vexa<Vexa::ContentSizeParams, Vexa::ContentSizeItemViewHolder>;
 
-std::vector<std::shared_ptr<Com::Carrowin::Vexa::Core::BaseItemViewsHolder>> Visible(C* c) {
-    return *c->GetVisibleItems();
-}
 void Init(C* c) {
     c->Init();
 }
@@ -31,8 +28,9 @@ void OnEndDrag(C* c, Engine::EventSystems::PointerEventData* e) {
 
 void TesselFrameWork_Vexa_ContentSizeModifiedWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
+    ListBindings::PrepareVisibleItems(L);
     ClassBinder<C, Base>(L, "ContentSizeModified")
-        .Function<&Visible>("GetVisibleItems")
+        .Function<&ListBindings::VisibleItems<C>>("GetVisibleItems")
         .Function<&Init>("Init")
         .Function<&C::CreateContentSizeItemModel>("CreateContentSizeItemModel")
         .Function<&C::HandleSizeChangeRequest>("HandleSizeChangeRequest")

@@ -18,12 +18,6 @@ using Engine::EventSystems::PointerEventData;
 using Drag = std::function<void(Engine::Vector2, double)>;
 using TopPull = std::function<void(double, double)>;
 
-std::vector<std::shared_ptr<Vexa::MultiplePrefabsHodler>> Visible(C* c) {
-    std::vector<std::shared_ptr<Vexa::MultiplePrefabsHodler>> out;
-    for (const auto& vh : *c->GetVisibleItems())
-        out.push_back(std::static_pointer_cast<Vexa::MultiplePrefabsHodler>(vh));
-    return out;
-}
 Vexa::MultiplePrefabsParams* GetParas(C* c) {
     return &c->GetParas();
 }
@@ -57,8 +51,9 @@ void InitDragAction(C* c, Drag begin, Drag drag, Drag end) {
 
 void TesselFrameWork_Vexa_MultiplePrefabsModifiedWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
+    ListBindings::PrepareVisibleItems(L);
     ClassBinder<C, Engine::Component>(L, "MultiplePrefabsModified")
-        .Function<&Visible>("GetVisibleItems")
+        .Function<&ListBindings::VisibleItems<C>>("GetVisibleItems")
         .Function<&GetParas>("GetParas")
         .Function<&C::RefrushVexa>("RefrushVexa")
         .Function<&C::SetDragAndScrollEnabled>("SetDragAndScrollEnabled")

@@ -37,12 +37,6 @@ struct VexaAdapterGlue {
     static void OnEndDrag(C* c, Pointer* e) { c->OnEndDrag(Need(e)); }
     static void OnScroll(C* c, Pointer* e) { c->OnScroll(Need(e)); }
     static void HandRivseVexa(C* c, bool isUp) { c->HandRivseVexa(isUp); }
-    static std::vector<Holder> GetVisibleItems(C* c) {
-        std::vector<Holder> out;
-        for (const auto& vh : *c->GetVisibleItems())
-            out.push_back(std::static_pointer_cast<THolder>(vh));
-        return out;
-    }
     static void Init(C* c) { c->Init(); }
     static void Refresh(C* c, bool endEdge, bool keepVelocity) { c->Refresh(endEdge, keepVelocity); }
     static void ResetItems(C* c, int32_t count, bool endEdge, bool keepVelocity) {
@@ -137,7 +131,9 @@ struct VexaAdapterGlue {
         RemoveFromEvent(c->ScrollPositionChanged, cb);
     }
     static void AddInitialized(C* c, const std::function<void()>& cb) { AddToEvent(c->Initialized, cb); }
-    static void RemoveInitialized(C* c, const std::function<void()>& cb) { RemoveFromEvent(c->Initialized, cb); }
+    static void RemoveInitialized(C* c, const std::function<void()>& cb) {
+        RemoveFromEvent(c->Initialized, cb);
+    }
     static void AddItemsRefreshed(C* c, const std::function<void(int32_t, int32_t)>& cb) {
         AddToEvent(c->ItemsRefreshed, cb);
     }
@@ -149,6 +145,7 @@ struct VexaAdapterGlue {
         using namespace Engine::Binding;
         using G = VexaAdapterGlue;
         constexpr unsigned kDistance = OutArg(5);
+        ListBindings::PrepareVisibleItems(L);
         ClassBinder<C, Engine::Component>(L, scriptName, typeName)
             .template Function<&G::SetNormalizedPosition>("SetNormalizedPosition")
             .template Function<&G::GetNormalizedPosition>("GetNormalizedPosition")
@@ -160,7 +157,7 @@ struct VexaAdapterGlue {
             .template Function<&G::OnEndDrag>("OnEndDrag")
             .template Function<&G::OnScroll>("OnScroll")
             .template Function<&G::HandRivseVexa>("HandRivseVexa")
-            .template Function<&G::GetVisibleItems>("GetVisibleItems")
+            .template Function<&VisibleItems<C>>("GetVisibleItems")
             .template Function<&G::Init>("Init")
             .Overloads("Refresh", Form<&G::Refresh>(false, false))
             .Overloads("ResetItems", Form<&G::ResetItems>(false, false))
@@ -204,8 +201,10 @@ struct VexaAdapterGlue {
             .template ReadOnly<&Core::Viewport>("Viewport")
             .template ReadOnly<&Core::BaseParametersPtr>("BaseParameters")
             .template ReadOnly<&Core::AsMonoBehaviour>("AsMonoBehaviour")
-            .template ReadOnly<&Core::ContentVirtualInsetFromViewportStart>("ContentVirtualInsetFromViewportStart")
-            .template ReadOnly<&Core::ContentVirtualInsetFromViewportEnd>("ContentVirtualInsetFromViewportEnd")
+            .template ReadOnly<&Core::ContentVirtualInsetFromViewportStart>(
+                "ContentVirtualInsetFromViewportStart")
+            .template ReadOnly<&Core::ContentVirtualInsetFromViewportEnd>(
+                "ContentVirtualInsetFromViewportEnd")
             .template ReadOnly<&Core::VisibleItemsCount>("VisibleItemsCount")
             .template ReadOnly<&Core::RecyclableItemsCount>("RecyclableItemsCount")
             .template ReadOnly<&Core::IsDragging>("IsDragging")

@@ -2,7 +2,10 @@
 // instantiate the glue of the signatures (the constructors' slices).
 #pragma once
 
+#include "characters/runtime/AnimationState.h"
 #include "characters/runtime/Json.h"
+#include "characters/runtime/scene/SkeletonGraphic.h"
+#include "characters/runtime/scene/SkeletonRenderer.h"
 #include "core/fsm/NodeState.h"
 #include "core/fsm/State.h"
 #include "core/pool/RegenerantMono.h"
@@ -12,6 +15,8 @@
 #include "platform/binding/AnyValue.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLayout.h"

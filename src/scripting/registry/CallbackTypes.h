@@ -44,6 +44,18 @@ class BaseEventData;
 }
 }  // namespace Engine
 
+namespace Spine {
+struct Event;
+class TrackEntry;
+namespace Scene {
+class ISkeletonAnimation;
+class SkeletonGraphic;
+class SkeletonRenderer;
+struct MeshGeneratorBuffers;
+struct SkeletonRendererInstruction;
+}  // namespace Scene
+}  // namespace Spine
+
 namespace TesselFrameWork {
 
 class AudioMono;
@@ -190,7 +202,25 @@ class MultiplePrefabsModel;
       "Action_TesselFrameWork_Vexa_MultiplePrefabsHodler_TesselFrameWork_Vexa_MultiplePrefabsModel",                \
       void(std::shared_ptr<Vexa::MultiplePrefabsHodler>, std::shared_ptr<Vexa::MultiplePrefabsModel>))              \
     X(System_Action_double_double, "System", "Action_double_double", void(double, double))                          \
-    X(System_Action_bool_bool, "System", "Action_bool_bool", void(bool, bool))
+    X(System_Action_bool_bool, "System", "Action_bool_bool", void(bool, bool))                                      \
+    X(Spine_AnimationState_TrackEntryDelegate, "Spine.AnimationState", "TrackEntryDelegate",                        \
+      void(Spine::TrackEntry*))                                                                                     \
+    X(Spine_AnimationState_TrackEntryEventDelegate, "Spine.AnimationState", "TrackEntryEventDelegate",              \
+      void(Spine::TrackEntry*, Spine::Event*))                                                                      \
+    X(Spine_UpdateBonesDelegate, "Spine", "UpdateBonesDelegate", void(Spine::Scene::ISkeletonAnimation*))           \
+    X(Spine_SkeletonRenderer_InstructionDelegate, "Spine.SkeletonRenderer", "InstructionDelegate",                  \
+      void(Spine::Scene::SkeletonRendererInstruction*))                                                             \
+    X(Spine_MeshGeneratorDelegate, "Spine", "MeshGeneratorDelegate",                                                \
+      void(Spine::Scene::MeshGeneratorBuffers*))                                                                    \
+    X(Spine_SkeletonRenderer_SkeletonRendererDelegate, "Spine.SkeletonRenderer", "SkeletonRendererDelegate",        \
+      void(Spine::Scene::SkeletonRenderer*))                                                                        \
+    X(System_Func_string_bool, "System", "Func_string_bool", bool(const std::string&))                              \
+    X(System_Func_Engine_Texture_Engine_Material, "System", "Func_Engine_Texture_Engine_Material",                  \
+      std::shared_ptr<Engine::Material>(const std::shared_ptr<Engine::Texture>&))                                   \
+    X(System_Action_Engine_Material_Engine_Texture, "System", "Action_Engine_Material_Engine_Texture",              \
+      void(Engine::Material*, Engine::Texture*))                                                                    \
+    X(Spine_SkeletonGraphic_SkeletonRendererDelegate, "Spine.SkeletonGraphic", "SkeletonRendererDelegate",          \
+      void(Spine::Scene::SkeletonGraphic*))
 
 // clang-format off
 #define TESSEL_CALLBACK_TYPES(X) \

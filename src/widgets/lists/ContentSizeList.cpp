@@ -54,7 +54,90 @@ void ContentSizeItemViewHolder::MarkForTotalHeightRebuild(float pedding) {
     MarkForRebuild();
 }
 
-// --- adapter ----------------------------------------------------------------
+// --- adapters ---------------------------------------------------------------
+// The two content-sized adapters share their row handling; the content-height
+// variant serves a pending height change first.
+
+namespace {
+
+template <typename A>
+void MakeRowModels(A& adapter) {
+    adapter.LazyData = std::make_shared<Com::Carrowin::Vexa::Util::LazyDataHelper<ContentSizeItemModel>>(
+        &adapter, [&adapter](int index) { return adapter.CreateContentSizeItemModel(index); });
+}
+
+template <typename H, typename A>
+std::shared_ptr<H> CreateRow(A& adapter, int itemIndex) {
+    auto vh = std::make_shared<H>();
+    vh->Init(adapter._Params.itemPrefab.Get(), itemIndex, true, true);
+    if (adapter.onCreateViewsHolder)
+        adapter.onCreateViewsHolder(vh);
+    return vh;
+}
+
+template <typename A>
+void UpdateRow(A& adapter, ContentSizeItemViewHolder& vh, bool heightFirst) {
+    auto model = adapter.LazyData->GetOrCreate(vh.ItemIndex());
+    if (adapter.onUpdateViewsHolder)
+        adapter.onUpdateViewsHolder(adapter.SharedHolder(&vh), model);
+    vh.DisableFitter();
+    const bool size = model->HasPendingSizeChange;
+    const bool height = model->HasPendingHeightChange;
+    if (!size && !height)
+        return;
+    // A size change is measured by the row's fitter; without one (or for a
+    // height change) the row is measured from its children.
+    if (size && !(heightFirst && height) && vh.contentSizeFitter)
+        vh.MarkForRebuild();
+    else
+        vh.MarkForTotalHeightRebuild(adapter._Params.peddingHeight);
+    adapter.ScheduleComputeVisibilityTwinPass(adapter._Params.freezeContentEndEdgeOnCountChange);
+}
+
+template <typename A>
+void RowMeasured(A& adapter, BaseItemViewsHolder& vh) {
+    if (vh.ItemIndex() >= 0 && vh.ItemIndex() < adapter.LazyData->Count()) {
+        auto model = adapter.LazyData->GetOrCreate(vh.ItemIndex());
+        model->HasPendingSizeChange = false;
+        model->HasPendingHeightChange = false;
+    }
+    static_cast<ContentSizeItemViewHolder&>(vh).DisableFitter();
+}
+
+template <typename A>
+void RowShifted(A& adapter, BaseItemViewsHolder& vh) {
+    if (adapter.onItemIndexChangedDueInsertOrRemove)
+        adapter.onItemIndexChangedDueInsertOrRemove(adapter.SharedHolder(&vh));
+    vh.MarkForRebuild();
+    adapter.ScheduleComputeVisibilityTwinPass(adapter._Params.freezeContentEndEdgeOnCountChange);
+}
+
+template <typename A>
+void RemeasureAll(A& adapter) {
+    if (adapter.LazyData) {
+        for (const auto& model : adapter.LazyData->GetEnumerableExistingItems())
+            model->HasPendingSizeChange = true;
+    }
+}
+
+template <typename A>
+bool ResizeRow(A& adapter, Engine::RectTransform* rowRoot, float newSize) {
+    auto* vh = adapter.GetItemViewsHolderIfVisible(rowRoot);
+    if (!vh)
+        return false;
+    if (!std::isfinite(newSize))
+        throw std::invalid_argument("ContentSizeModified.HandleSizeChangeRequest: the size must be finite");
+    adapter.RequestChangeItemSizeAndUpdateLayout(vh, newSize, false, true);
+    return true;
+}
+
+template <typename A>
+bool RemeasureRow(A& adapter, Engine::RectTransform* rowRoot) {
+    auto* vh = adapter.GetItemViewsHolderIfVisible(rowRoot);
+    return vh && ResizeRow(adapter, rowRoot, vh->GetHeight(adapter._Params.peddingHeight));
+}
+
+}  // namespace
 
 void ContentSizeModified::OnFirstStart() {
     if (!IsInitialized())
@@ -62,8 +145,7 @@ void ContentSizeModified::OnFirstStart() {
 }
 
 void ContentSizeModified::Init() {
-    LazyData = std::make_shared<Com::Carrowin::Vexa::Util::LazyDataHelper<ContentSizeItemModel>>(
-        this, [this](int index) { return CreateContentSizeItemModel(index); });
+    MakeRowModels(*this);
     VexaCore::Init();
 }
 
@@ -72,72 +154,35 @@ std::shared_ptr<ContentSizeItemModel> ContentSizeModified::CreateContentSizeItem
 }
 
 std::shared_ptr<ContentSizeItemViewHolder> ContentSizeModified::CreateTypedViewsHolder(int itemIndex) {
-    auto vh = std::make_shared<ContentSizeItemViewHolder>();
-    vh->Init(_Params.itemPrefab.Get(), itemIndex, true, true);
-    if (onCreateViewsHolder)
-        onCreateViewsHolder(vh);
-    return vh;
+    return CreateRow<ContentSizeItemViewHolder>(*this, itemIndex);
 }
 
 void ContentSizeModified::UpdateTypedViewsHolder(ContentSizeItemViewHolder& vh) {
-    auto model = LazyData->GetOrCreate(vh.ItemIndex());
-    if (onUpdateViewsHolder)
-        onUpdateViewsHolder(SharedHolder(&vh), model);
-    vh.DisableFitter();
-    if (model->HasPendingSizeChange) {
-        // Without a fitter the row is still measured from its children.
-        if (vh.contentSizeFitter)
-            vh.MarkForRebuild();
-        else
-            vh.MarkForTotalHeightRebuild(_Params.peddingHeight);
-        ScheduleComputeVisibilityTwinPass(_Params.freezeContentEndEdgeOnCountChange);
-    } else if (model->HasPendingHeightChange) {
-        vh.MarkForTotalHeightRebuild(_Params.peddingHeight);
-        ScheduleComputeVisibilityTwinPass(_Params.freezeContentEndEdgeOnCountChange);
-    }
+    UpdateRow(*this, vh, false);
 }
 
 void ContentSizeModified::OnItemHeightChangedPreTwinPass(BaseItemViewsHolder& vh) {
     Vexa::OnItemHeightChangedPreTwinPass(vh);
-    auto& holder = static_cast<ContentSizeItemViewHolder&>(vh);
-    if (vh.ItemIndex() >= 0 && vh.ItemIndex() < LazyData->Count()) {
-        auto model = LazyData->GetOrCreate(vh.ItemIndex());
-        model->HasPendingSizeChange = false;
-        model->HasPendingHeightChange = false;
-    }
-    holder.DisableFitter();
+    RowMeasured(*this, vh);
 }
 
 void ContentSizeModified::OnItemIndexChangedDueInsertOrRemove(BaseItemViewsHolder& vh, int oldIndex,
                                                               bool wasInsert, int index) {
     Vexa::OnItemIndexChangedDueInsertOrRemove(vh, oldIndex, wasInsert, index);
-    if (onItemIndexChangedDueInsertOrRemove)
-        onItemIndexChangedDueInsertOrRemove(SharedHolder(&vh));
-    vh.MarkForRebuild();
-    ScheduleComputeVisibilityTwinPass(_Params.freezeContentEndEdgeOnCountChange);
+    RowShifted(*this, vh);
 }
 
 void ContentSizeModified::RebuildLayoutDueToScrollViewSizeChange() {
-    if (LazyData) {
-        for (const auto& model : LazyData->GetEnumerableExistingItems())
-            model->HasPendingSizeChange = true;
-    }
+    RemeasureAll(*this);
     Vexa::RebuildLayoutDueToScrollViewSizeChange();
 }
 
 bool ContentSizeModified::HandleSizeChangeRequest(Engine::RectTransform* rowRoot, float newSize) {
-    auto* vh = GetItemViewsHolderIfVisible(rowRoot);
-    if (!vh)
-        return false;
-    if (!std::isfinite(newSize))
-        throw std::invalid_argument("ContentSizeModified.HandleSizeChangeRequest: the size must be finite");
-    RequestChangeItemSizeAndUpdateLayout(vh, newSize, false, true);
-    return true;
+    return ResizeRow(*this, rowRoot, newSize);
 }
 
 bool ContentSizeModified::HandleHeightChangeRequest(Engine::RectTransform* rowRoot) {
-    auto* vh = GetItemViewsHolderIfVisible(rowRoot);
-    return vh && HandleSizeChangeRequest(rowRoot, vh->GetHeight(_Params.peddingHeight));
+    return RemeasureRow(*this, rowRoot);
 }
 
 void ContentSizeModified::ScrollToGroup(int groupIndex, float offset, float pivot) {
@@ -151,6 +196,62 @@ void ContentSizeModified::OnEndDrag(Engine::EventSystems::PointerEventData& e) {
         onScrolledCallback(position, GetContentSize());
     if (onEndDragEvent)
         onEndDragEvent(e.position, position);
+}
+
+void SpecailContentSizeModified::OnFirstStart() {
+    if (!IsInitialized())
+        SetEnabled(false);
+}
+
+void SpecailContentSizeModified::Init() {
+    MakeRowModels(*this);
+    allWindIds = std::make_shared<std::vector<int>>();
+    VexaCore::Init();
+}
+
+std::shared_ptr<ContentSizeItemModel> SpecailContentSizeModified::CreateContentSizeItemModel(int) {
+    return std::make_shared<ContentSizeItemModel>();
+}
+
+std::shared_ptr<SpecialContentSizeItemViewHolder> SpecailContentSizeModified::CreateTypedViewsHolder(
+    int itemIndex) {
+    return CreateRow<SpecialContentSizeItemViewHolder>(*this, itemIndex);
+}
+
+void SpecailContentSizeModified::UpdateTypedViewsHolder(SpecialContentSizeItemViewHolder& vh) {
+    UpdateRow(*this, vh, true);
+}
+
+void SpecailContentSizeModified::OnItemHeightChangedPreTwinPass(BaseItemViewsHolder& vh) {
+    Vexa::OnItemHeightChangedPreTwinPass(vh);
+    RowMeasured(*this, vh);
+}
+
+void SpecailContentSizeModified::OnItemIndexChangedDueInsertOrRemove(BaseItemViewsHolder& vh, int oldIndex,
+                                                                     bool wasInsert, int index) {
+    Vexa::OnItemIndexChangedDueInsertOrRemove(vh, oldIndex, wasInsert, index);
+    RowShifted(*this, vh);
+}
+
+void SpecailContentSizeModified::RebuildLayoutDueToScrollViewSizeChange() {
+    RemeasureAll(*this);
+    Vexa::RebuildLayoutDueToScrollViewSizeChange();
+}
+
+bool SpecailContentSizeModified::HandleSizeChangeRequest(Engine::RectTransform* rowRoot, float newSize) {
+    return ResizeRow(*this, rowRoot, newSize);
+}
+
+bool SpecailContentSizeModified::HandleHeightChangeRequest(Engine::RectTransform* rowRoot) {
+    return RemeasureRow(*this, rowRoot);
+}
+
+void SpecailContentSizeModified::ScrollToGroup(int groupIndex, float offset, float pivot) {
+    ScrollTo(groupIndex, offset, pivot);
+}
+
+void SpecailContentSizeModified::RefrushVexa() {
+    Refresh(false, false);
 }
 
 // --- command ----------------------------------------------------------------
@@ -248,32 +349,21 @@ void ContentSizeCommand::RefreshItemModel(Engine::RectTransform* rowRoot) {
         ModelHandler(adapter->SharedHolder(vh), adapter->LazyData->GetOrCreate(vh->ItemIndex()));
 }
 
-// --- entry ------------------------------------------------------------------
+// --- entries ------------------------------------------------------------------
 
 void ContentSizeEntry::OnAllAdaptersInitialized() {
     if (auto* first = _Adapters.empty() ? nullptr : _Adapters.front().Get())
         first->_Params.freezeContentEndEdgeOnCountChange = _Drawer->freezeEndEdge;
     // Nobody listens yet at the first initialisation: this request reaches only handlers a script added.
     _Drawer->RequestChangeItemCountToSpecified(_Drawer->beginCount);
-    BaseEntry::OnAllAdaptersInitialized();
+    ContentSizeEntryOf::OnAllAdaptersInitialized();
 }
 
-void ContentSizeEntry::OnAddItemRequested(ContentSizeModified* adapter, int index) {
-    adapter->LazyData->InsertItems(index, 1, _Drawer->freezeEndEdge);
-}
-
-void ContentSizeEntry::OnRemoveItemRequested(ContentSizeModified* adapter, int index) {
-    if (adapter->LazyData->Count() >= 1)
-        adapter->LazyData->RemoveItems(index, 1, _Drawer->freezeEndEdge);
-}
-
-void ContentSizeEntry::OnItemCountChangeRequested(ContentSizeModified* adapter, int count) {
-    adapter->LazyData->ResetItems(count, _Drawer->freezeEndEdge);
-}
-
-void ContentSizeEntry::OnFreezeContentEndEdgeToggleValueChanged(bool isOn) {
-    if (!_Adapters.empty() && _Adapters.front())
-        _Adapters.front()->_Params.freezeContentEndEdgeOnCountChange = isOn;
+void SpecailContentSizeEntry::OnAllAdaptersInitialized() {
+    ContentSizeEntryOf::OnAllAdaptersInitialized();
+    if (auto* first = _Adapters.empty() ? nullptr : _Adapters.front().Get())
+        first->_Params.freezeContentEndEdgeOnCountChange = _Drawer->freezeEndEdge;
+    _Drawer->RequestChangeItemCountToSpecified(_Drawer->beginCount);
 }
 
 }  // namespace TesselFrameWork::Vexa

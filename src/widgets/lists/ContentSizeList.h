@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/math/Vector3.h"
 #include "platform/ui/Layout.h"
@@ -74,6 +75,44 @@ class ContentSizeModified
     void RebuildLayoutDueToScrollViewSizeChange() override;
 };
 
+// The content-height variant's row holder: a content-sized row holder with nothing added.
+class SpecialContentSizeItemViewHolder : public ContentSizeItemViewHolder {};
+
+// The content-height variant of the content-sized adapter. It differs in that
+// a row's pending height change is served before its pending size change (the
+// row is measured from its children first), it has no drag-end callbacks, it
+// has `RefrushVexa`, and its initialisation also makes the empty `allWindIds`.
+// Scripts do not see it, and no command initialises it: its entry does.
+class SpecailContentSizeModified
+    : public Com::Carrowin::Vexa::Core::Vexa<ContentSizeParams, SpecialContentSizeItemViewHolder> {
+  public:
+    using Holder = std::shared_ptr<BaseItemViewsHolder>;
+    std::function<void(Holder)> onCreateViewsHolder;
+    std::function<void(Holder, std::shared_ptr<ContentSizeItemModel>)> onUpdateViewsHolder;
+    std::function<void(Holder)> onItemIndexChangedDueInsertOrRemove;
+    std::shared_ptr<Com::Carrowin::Vexa::Util::LazyDataHelper<ContentSizeItemModel>> LazyData;
+    std::shared_ptr<std::vector<int>> allWindIds;
+
+    void Init() override;
+    std::shared_ptr<ContentSizeItemModel> CreateContentSizeItemModel(int itemIndex);
+    bool HandleSizeChangeRequest(Engine::RectTransform* rowRoot, float newSize);
+    bool HandleHeightChangeRequest(Engine::RectTransform* rowRoot);
+    void OnExpandedStateChanged(Engine::RectTransform*, bool) {}
+    void ScrollToGroup(int groupIndex, float normalizedOffsetFromViewportStart = 0,
+                       float normalizedPositionOfItemPivotToUse = 0);
+    // A refresh keeping the start edge, velocity not kept.
+    void RefrushVexa();
+
+  protected:
+    void OnFirstStart() override;
+    std::shared_ptr<SpecialContentSizeItemViewHolder> CreateTypedViewsHolder(int itemIndex) override;
+    void UpdateTypedViewsHolder(SpecialContentSizeItemViewHolder& vh) override;
+    void OnItemIndexChangedDueInsertOrRemove(BaseItemViewsHolder& vh, int oldIndex, bool wasInsert,
+                                             int removeOrInsertIndex) override;
+    void OnItemHeightChangedPreTwinPass(BaseItemViewsHolder& vh) override;
+    void RebuildLayoutDueToScrollViewSizeChange() override;
+};
+
 class ContentSizeCommand : public BaseCommand {
   public:
     using RowFill = std::function<void(int, Engine::Transform*)>;
@@ -111,16 +150,42 @@ class ContentSizeCommand : public BaseCommand {
     void Initialise(int num, std::function<void(ContentSizeModified&)> hook);
 };
 
-class ContentSizeEntry : public BaseEntry<ContentSizeCommand, ContentSizeModified> {
+// What both content-sized entries do with the command's requests: each
+// changes the rows' models, the end edge following the command's `freezeEndEdge`.
+template <typename TAdapter>
+class ContentSizeEntryOf : public BaseEntry<ContentSizeCommand, TAdapter> {
+    using Base = BaseEntry<ContentSizeCommand, TAdapter>;
+
   public:
-    using BaseEntry::OnAddItemRequested;
-    using BaseEntry::OnItemCountChangeRequested;
-    using BaseEntry::OnRemoveItemRequested;
+    using Base::OnAddItemRequested;
+    using Base::OnItemCountChangeRequested;
+    using Base::OnRemoveItemRequested;
+    void OnAddItemRequested(TAdapter* adapter, int index) override {
+        adapter->LazyData->InsertItems(index, 1, this->_Drawer->freezeEndEdge);
+    }
+    void OnRemoveItemRequested(TAdapter* adapter, int index) override {
+        if (adapter->LazyData->Count() >= 1)
+            adapter->LazyData->RemoveItems(index, 1, this->_Drawer->freezeEndEdge);
+    }
+    void OnItemCountChangeRequested(TAdapter* adapter, int count) override {
+        adapter->LazyData->ResetItems(count, this->_Drawer->freezeEndEdge);
+    }
+    void OnFreezeContentEndEdgeToggleValueChanged(bool isOn) {
+        if (!this->_Adapters.empty() && this->_Adapters.front())
+            this->_Adapters.front()->_Params.freezeContentEndEdgeOnCountChange = isOn;
+    }
+};
+
+class ContentSizeEntry : public ContentSizeEntryOf<ContentSizeModified> {
+  public:
+    // Copies the freeze flag and asks for `beginCount` before subscribing to the requests.
     void OnAllAdaptersInitialized() override;
-    void OnAddItemRequested(ContentSizeModified* adapter, int index) override;
-    void OnRemoveItemRequested(ContentSizeModified* adapter, int index) override;
-    void OnItemCountChangeRequested(ContentSizeModified* adapter, int count) override;
-    void OnFreezeContentEndEdgeToggleValueChanged(bool isOn);
+};
+
+class SpecailContentSizeEntry : public ContentSizeEntryOf<SpecailContentSizeModified> {
+  public:
+    // Subscribes to the requests, then copies the freeze flag and asks for `beginCount`.
+    void OnAllAdaptersInitialized() override;
 };
 
 // Scroll-by-delta of a smooth scroll shared by the content-sized and

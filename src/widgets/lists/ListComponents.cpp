@@ -24,6 +24,10 @@ const char* Name<ContentSizeModified>() {
     return "ContentSizeModified";
 }
 template <>
+const char* Name<SpecailContentSizeModified>() {
+    return "SpecailContentSizeModified";
+}
+template <>
 const char* Name<MultiplePrefabsModified>() {
     return "MultiplePrefabsModified";
 }
@@ -103,6 +107,18 @@ void PrefabLink() {
         });
 }
 
+template <typename A>
+void ContentSizeKind() {
+    ComponentType<A>(Name<A>());
+    SharedParams<A>();
+    PrefabLink<A>();
+    Engine::ComponentRegistry::AddField(
+        Name<A>(), "peddingHeight", [](Engine::Component& c, const Engine::FieldValue& v) {
+            auto* a = dynamic_cast<A*>(&c);
+            return a && Engine::ComponentFields::Assign(a->_Params.peddingHeight, v);
+        });
+}
+
 }  // namespace
 
 void RegisterListComponents() {
@@ -113,14 +129,8 @@ void RegisterListComponents() {
     SharedParams<NormalModified>();
     PrefabLink<NormalModified>();
 
-    ComponentType<ContentSizeModified>("ContentSizeModified");
-    SharedParams<ContentSizeModified>();
-    PrefabLink<ContentSizeModified>();
-    Engine::ComponentRegistry::AddField(
-        "ContentSizeModified", "peddingHeight", [](Engine::Component& c, const Engine::FieldValue& v) {
-            auto* a = dynamic_cast<ContentSizeModified*>(&c);
-            return a && Engine::ComponentFields::Assign(a->_Params.peddingHeight, v);
-        });
+    ContentSizeKind<ContentSizeModified>();
+    ContentSizeKind<SpecailContentSizeModified>();
 
     ComponentType<MultiplePrefabsModified>("MultiplePrefabsModified");
     SharedParams<MultiplePrefabsModified>();
@@ -147,6 +157,7 @@ void RegisterListComponents() {
 
     ComponentType<NormalEntry>("NormalEntry");
     ComponentType<ContentSizeEntry>("ContentSizeEntry");
+    ComponentType<SpecailContentSizeEntry>("SpecailContentSizeEntry");
     ComponentType<MultiplePrefabsEntry>("MultiplePrefabsEntry");
     ComponentType<NormalCommand>("NormalCommand")
         .Field("notchScreenAdaptive", static_cast<bool NormalCommand::*>(&NormalCommand::notchScreenAdaptive))

@@ -119,6 +119,26 @@ TEST_F(HandlesTest, PushingAndReadingFromCxx) {
     lua_pop(L(), 1);
 }
 
+// Classes no binder registers, two and three steps below a registered class.
+class Puppy : public Samples::Dog {};
+class SmallPuppy : public Puppy {};
+
+TEST_F(HandlesTest, ObjectsOfUnregisteredClassesShowTheirNearestRegisteredBase) {
+    SmallPuppy small;
+    Puppy puppy;
+    SetGlobal("p", &puppy);
+    SetGlobal("s", &small);
+    EXPECT_EQ(Eval("return p:Fetch() .. p:Speak()"), "ballwoof") << "Dog's members, then Animal's";
+    EXPECT_EQ(Eval("return s:Speak() .. s:Fetch()"), "woofball") << "three steps down";
+    lua_getglobal(L(), "s");
+    bool ok = false;
+    EXPECT_EQ(ReadObject<Samples::Animal>(L(), -1, ok), &small);
+    EXPECT_TRUE(ok) << "passes as a registered base";
+    EXPECT_EQ(ReadObject<Samples::GameCenter>(L(), -1, ok), nullptr);
+    EXPECT_FALSE(ok);
+    lua_pop(L(), 1);
+}
+
 // ---- Modules ------------------------------------------------------------------------
 class ModulesTest : public BindingTest::BindingFixture {};
 

@@ -176,8 +176,10 @@ TEST_F(HostileScriptTest, FinaliserErrorsDuringPushesStayWithTheirCallAndLeaveTh
     EXPECT_EQ(foreign, 0) << "only script exceptions leave the host";
     // No more such garbage: collect what is left until no finaliser raises
     // (any chunk may meet one of them).
+    // How many finalisers are still pending grows with the state's heap (the
+    // collector's pause is relative to it), so the bound is generous.
     auto settle = [this](const char* code) {
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 20000; ++i)
             if (host.Runtime()->DoBuffer(code, "=settle", false))
                 return true;
         return false;

@@ -1,15 +1,23 @@
 // The list bindings from scripts: a normal list initialised and counted from
 // Lua, the checked requests and their events, the overload errors, the model
-// and holder constructors, and a multi-template list's template function.
+// and holder constructors, a multi-template list's template function, the
+// live list of visible rows, and a drawn reading list filled by a script.
 #include <string>
 
 #include "BindingFixture.h"
 #include "platform/binding/Convert.h"
+#include "platform/binding/Glue.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
+#include "support/Golden.h"
 #include "widgets/lists/ContentSizeList.h"
 #include "widgets/lists/MultiplePrefabsList.h"
 #include "widgets/lists/NormalList.h"
@@ -44,6 +52,24 @@ class ListBindingsTest : public BindingFixture {
         Global("entry", entry);
         Global("cmd", command);
         return view->gameObject();
+    }
+    // A content-sized list 300 × 500 whose rows measure 100, its adapter and command named as globals.
+    ContentSizeModified* ContentSizedList() {
+        Engine::RectTransform* view = Engine::RectTransform::CreateObject("Sized", canvas);
+        view->SetSizeDelta({300, 500});
+        Engine::RectTransform* content = Engine::RectTransform::CreateObject("Content", view);
+        Engine::RectTransform* row = Engine::RectTransform::CreateObject("Row", content);
+        row->SetSizeDelta({300, 100});
+        Engine::RectTransform::CreateObject("Body", row)->SetSizeDelta({300, 100});
+        auto* adapter = view->gameObject()->AddComponent<ContentSizeModified>();
+        auto* entry = view->gameObject()->AddComponent<ContentSizeEntry>();
+        auto* command = view->gameObject()->AddComponent<ContentSizeCommand>();
+        adapter->_Params.Content = content;
+        adapter->_Params.itemPrefab = row;
+        command->entry = entry;
+        Global("adapter", adapter);
+        Global("cmd", command);
+        return adapter;
     }
     template <class T>
     void Global(const char* name, T* value) {
@@ -159,22 +185,11 @@ TEST_F(ListBindingsTest, AMultiTemplateListAsksTheScriptForEachItemsTemplate) {
 }
 
 TEST_F(ListBindingsTest, TheAdapterBasesOverloadsChooseByCountAndType) {
-    Engine::RectTransform* view = Engine::RectTransform::CreateObject("Sized", canvas);
-    view->SetSizeDelta({300, 500});
-    Engine::RectTransform* content = Engine::RectTransform::CreateObject("Content", view);
-    Engine::RectTransform* row = Engine::RectTransform::CreateObject("Row", content);
-    row->SetSizeDelta({300, 100});
-    Engine::RectTransform::CreateObject("Body", row)->SetSizeDelta({300, 100});  // rows measure 100
-    auto* adapter = view->gameObject()->AddComponent<ContentSizeModified>();
-    auto* entry = view->gameObject()->AddComponent<ContentSizeEntry>();
-    auto* command = view->gameObject()->AddComponent<ContentSizeCommand>();
-    adapter->_Params.Content = content;
-    adapter->_Params.itemPrefab = row;
-    command->entry = entry;
-    Global("adapter", adapter);
-    Global("cmd", command);
+    ContentSizeModified* adapter = ContentSizedList();
     Run("cmd:InitVexa(10)");
     Global("row0", adapter->GetItemViewsHolderIfVisible(0)->root.Get());
+    Engine::Binding::Push(host.Lua()->L(), Com::Carrowin::Vexa::Core::ItemCountChangeMode::RESET);
+    lua_setglobal(host.Lua()->L(), "reset");
     const std::string type =
         "Com.Carrowin.Vexa.Core.Vexa<TesselFrameWork.Vexa.ContentSizeParams,TesselFrameWork.Vexa."
         "ContentSizeItemViewHolder>.";
@@ -191,6 +206,9 @@ TEST_F(ListBindingsTest, TheAdapterBasesOverloadsChooseByCountAndType) {
         {"adapter:SetVirtualAbstractNormalizedScrollPosition(0.5, true)",
          "!invalid arguments to method: " + type + "SetVirtualAbstractNormalizedScrollPosition"},
         {"adapter:ChangeItemsCount()", "!invalid arguments to method: " + type + "ChangeItemsCount"},
+        {"adapter:ChangeItemsCount(reset)", "!invalid arguments to method: " + type + "ChangeItemsCount"},
+        {"adapter:ChangeItemsCount(reset, 12) or adapter:GetItemsCount()", "12"},
+        {"adapter:ChangeItemsCount(reset, 10, -1, false, false) or adapter:GetItemsCount()", "10"},
         {"adapter:GetItemsCount()", "10"},
         {"adapter.IsInitialized", "true"},
         {"adapter.IsVertical", "true"},
@@ -203,6 +221,163 @@ TEST_F(ListBindingsTest, TheAdapterBasesOverloadsChooseByCountAndType) {
             EXPECT_EQ(Eval(c.code), c.expected) << c.code;
         }
     }
+}
+
+TEST_F(ListBindingsTest, TheVisibleItemsAreTheAdaptersOwnListAndRowsShowTheirBaseMembers) {
+    ContentSizeModified* adapter = ContentSizedList();
+    Run(R"(
+        cmd:InitVexa(50)
+        list = adapter:GetVisibleItems()
+        first = list[0].ItemIndex
+        count = #list
+    )");
+    EXPECT_EQ(Eval("rawequal(list, adapter:GetVisibleItems())"), "true") << "the same list object";
+    const std::string n = std::to_string(adapter->VisibleItemsCount());
+    EXPECT_EQ(Eval("first .. ' ' .. count .. ' ' .. list.Length"), "0 " + n + " " + n);
+    Run("adapter:ScrollTo(30)");
+    EXPECT_EQ(Eval("list[0].ItemIndex"), std::to_string(adapter->GetVisibleItems()->front()->ItemIndex()));
+    EXPECT_NE(Eval("list[0].ItemIndex"), "0") << "the list the script holds changed with the scroll";
+    EXPECT_NE(ErrorOf("list[0] = nil").find("the list of visible items is read-only"), std::string::npos);
+    EXPECT_NE(ErrorOf("return list[99]").find("out of range"), std::string::npos);
+
+    // A row holder of the content-sized kind (no binding of its own) shows the
+    // members of its bound bases and passes where they are asked for.
+    Run("vh = adapter:GetItemViewsHolder(0)");
+    EXPECT_EQ(Eval("vh.ItemIndex"), std::to_string(adapter->GetItemViewsHolder(0)->ItemIndex()));
+    EXPECT_EQ(Eval("vh.root ~= nil"), "true");
+    EXPECT_EQ(Eval("adapter:GetItemViewsHolderIfVisible(vh.root).ItemIndex == vh.ItemIndex"), "true");
+    Run("vh:MarkForRebuild()");
+}
+
+// ---- A drawn reading list ---------------------------------------------------------
+
+constexpr int kW = 360, kH = 640;
+
+// A rectangle whose lower-left corner sits at (x, y) of its parent's lower-left corner.
+Engine::RectTransform* Box(const char* name, Engine::Transform* parent, float x, float y, float w, float h) {
+    Engine::RectTransform* r = Engine::RectTransform::CreateObject(name, parent);
+    r->SetAnchorMin({0, 0});
+    r->SetAnchorMax({0, 0});
+    r->SetPivot({0, 0});
+    r->SetSizeDelta({w, h});
+    r->SetAnchoredPosition({x, y});
+    return r;
+}
+Engine::UI::Image* Fill(const char* name, Engine::Transform* parent, float x, float y, float w, float h,
+                        Engine::Color color) {
+    auto* image = Box(name, parent, x, y, w, h)->gameObject()->AddComponent<Engine::UI::Image>();
+    image->SetColor(color);
+    return image;
+}
+Engine::UI::CanvasText* Label(const char* name, Engine::Transform* parent, float x, float y, float w, float h,
+                              float size, Engine::Color color, std::string text = {}) {
+    auto* label = Box(name, parent, x, y, w, h)->gameObject()->AddComponent<Engine::UI::CanvasText>();
+    label->SetFontSize(size);
+    label->SetColor(color);
+    label->SetEnableWordWrapping(false);
+    label->SetAlignment(Engine::TextAnchor::MiddleLeft);
+    label->SetText(std::move(text));
+    return label;
+}
+
+// The script's stand-ins for a text and a colour binding: the text or the
+// colour of a row's part, named by its path under the row.
+Engine::Transform* PartOf(lua_State* L) {
+    auto* row = Engine::Binding::Convert<Engine::Transform*>::Check(L, 1);
+    Engine::Transform* part = row ? row->Find(luaL_checkstring(L, 2)) : nullptr;
+    if (!part)
+        luaL_error(L, "no part %s", luaL_checkstring(L, 2));
+    return part;
+}
+int SetPartText(lua_State* L) {
+    PartOf(L)->gameObject()->GetComponent<Engine::UI::CanvasText>()->SetText(luaL_checkstring(L, 3));
+    return 0;
+}
+int SetPartColour(lua_State* L) {
+    const auto channel = [L](int i) { return static_cast<float>(luaL_checknumber(L, i)) / 255.0f; };
+    PartOf(L)->gameObject()->GetComponent<Engine::UI::Graphic>()->SetColor(
+        Engine::Color(channel(3), channel(4), channel(5), 1));
+    return 0;
+}
+
+TEST_F(ListBindingsTest, AReadingListFilledByAScriptIsDrawnScrolledPartWay) {
+    Engine::Screen::SetResolution(kW, kH);
+    const Engine::Color ink(0.13f, 0.14f, 0.2f, 1), grey(0.45f, 0.46f, 0.52f, 1);
+    const Engine::Color page(0.95f, 0.94f, 0.91f, 1);
+    // The list's viewport masks its rows; the header is drawn over it.
+    Engine::RectTransform* view = Fill("List", canvas, 0, 0, kW, kH - 64, page)->rectTransform();
+    view->gameObject()->AddComponent<Engine::UI::Mask>();
+    Engine::Transform* header =
+        Fill("Header", canvas, 0, kH - 64, kW, 64, Engine::Color(0.17f, 0.18f, 0.26f, 1))->transform();
+    Label("Title", header, 16, 22, 240, 34, 24, Engine::Color::White(), "My stories");
+    Label("Count", header, 16, 4, 240, 20, 12, Engine::Color(0.75f, 0.77f, 0.85f, 1));
+
+    Engine::RectTransform* content = Engine::RectTransform::CreateObject("Content", view);
+    Engine::RectTransform* row = Engine::RectTransform::CreateObject("Row", content);
+    row->SetSizeDelta({kW, 92});
+    Fill("Card", row, 8, 4, kW - 16, 84, Engine::Color::White());
+    Fill("Cover", row, 18, 12, 52, 68, Engine::Color::White());
+    Label("Title", row, 82, 50, 200, 28, 17, ink);
+    Label("Author", row, 82, 30, 200, 20, 12, grey);
+    Engine::Transform* track =
+        Fill("Track", row, 82, 16, 170, 5, Engine::Color(0.88f, 0.88f, 0.9f, 1))->transform();
+    Fill("Fill", track, 0, 0, 170, 5, Engine::Color(0.93f, 0.45f, 0.25f, 1));
+    Label("Chapters", row, 262, 8, 80, 20, 11, grey);
+    Engine::Transform* badge =
+        Fill("New", row, 300, 62, 42, 18, Engine::Color(0.85f, 0.2f, 0.3f, 1))->transform();
+    Label("Text", badge, 7, 0, 34, 18, 11, Engine::Color::White(), "NEW");
+
+    auto* adapter = view->gameObject()->AddComponent<NormalModified>();
+    auto* entry = view->gameObject()->AddComponent<NormalEntry>();
+    auto* command = view->gameObject()->AddComponent<NormalCommand>();
+    adapter->_Params.Content = content;
+    adapter->_Params.itemPrefab = row;
+    command->entry = entry;
+    Global("adapter", adapter);
+    Global("cmd", command);
+    Global("header", header);
+    lua_State* L = host.Lua()->L();
+    lua_register(L, "SetPartText", &SetPartText);
+    lua_register(L, "SetPartColour", &SetPartColour);
+    Run(R"(
+        local genres = {
+            Mystery = {64, 92, 160}, Romance = {214, 96, 120}, Fantasy = {92, 150, 92}, Horror = {70, 62, 72},
+        }
+        local titles = {
+            {"The Lantern Keeper", "Mira Solen", "Fantasy", 0.8, 12},
+            {"Letters to Autumn", "J. Hale", "Romance", 0.35, 8},
+            {"The Quiet House", "Ada Crane", "Horror", 1.0, 6},
+            {"A Map of Salt", "Tomas Rey", "Mystery", 0.1, 15},
+            {"Night Train North", "Ines Vale", "Mystery", 0.55, 10},
+            {"The Glass Orchard", "Mira Solen", "Fantasy", 0.0, 20},
+        }
+        stories = {}
+        for i = 1, 24 do
+            local t = titles[(i - 1) % #titles + 1]
+            stories[i] = {title = t[1], author = t[2], genre = t[3], progress = t[4], chapters = t[5] + i,
+                          new = i % 5 == 2}
+        end
+        SetPartText(header, "Count", #stories .. " stories in your list")
+        cmd:InitVexa(#stories, function(i, row)
+            local s = stories[i + 1]
+            SetPartText(row, "Title", s.title)
+            SetPartText(row, "Author", s.author .. "  -  " .. s.genre)
+            SetPartText(row, "Chapters", s.chapters .. " chapters")
+            local c = genres[s.genre]
+            SetPartColour(row, "Cover", c[1], c[2], c[3])
+            row:Find("Track/Fill"):SetScale(s.progress, 1, 1)
+            if s.new then row:Find("New"):Show() else row:Find("New"):Hide() end
+        end)
+        adapter:ScrollToPage(6)
+    )");
+    Step(10);  // the scroll ends after 0.7 s
+    EXPECT_FALSE(adapter->IsScrollAnimating());
+    std::vector<Engine::Color32> pixels;
+    Engine::Graphics::CaptureScreenAtFrame(Engine::Time::FrameCount() + 1,
+                                           [&](const Engine::RenderTexture& s) { pixels = s.Pixels(); });
+    Step();
+    EXPECT_TRUE(MatchesGolden(pixels, kW, kH, "tests/scripting/bindings/golden/reading_list.png", 2));
+    Engine::Screen::SetResolution(1080, 1920);
 }
 
 }  // namespace

@@ -93,6 +93,19 @@ struct MeshGeneratorSettings {
     float scale = 1;
 };
 
+class MeshGenerator;
+
+// The generator's vertex buffers as a post-processing hook sees them, after
+// the vertices are made and before they go into the mesh: it may change
+// positions, texture coordinates and colours in place.
+struct MeshGeneratorBuffers {
+    int vertexCount = 0;
+    Engine::Vector3* vertexBuffer = nullptr;
+    Engine::Vector2* uvBuffer = nullptr;
+    Engine::Color* colorBuffer = nullptr;
+    MeshGenerator* meshGenerator = nullptr;
+};
+
 class MeshGenerator {
   public:
     MeshGeneratorSettings settings;
@@ -122,6 +135,9 @@ class MeshGenerator {
     void FillTriangles(Engine::Mesh& mesh) const;
 
     int VertexCount() const { return static_cast<int>(vertexBuffer.size()); }
+    MeshGeneratorBuffers Buffers() {
+        return {VertexCount(), vertexBuffer.data(), uvBuffer.data(), colorBuffer.data(), this};
+    }
     int SubmeshCount() const { return static_cast<int>(submeshes.size()); }
 
     std::vector<Engine::Vector3> vertexBuffer;

@@ -34,68 +34,6 @@ std::vector<std::string> AnimationNames(const SkeletonData& data) {
     return names;
 }
 
-void AppendJson(const JsonValue& value, std::string& out) {
-    switch (value.type) {
-        case JsonValue::Type::Null:
-            out += "null";
-            break;
-        case JsonValue::Type::Bool:
-            out += value.boolean ? "true" : "false";
-            break;
-        case JsonValue::Type::Number: {
-            char number[32];
-            std::snprintf(number, sizeof number, "%.9g", static_cast<double>(value.number));
-            out += number;
-            break;
-        }
-        case JsonValue::Type::String:
-            out += '"';
-            for (const char c : value.string) {
-                if (c == '"' || c == '\\') {
-                    out += '\\';
-                    out += c;
-                } else if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-            }
-            out += '"';
-            break;
-        case JsonValue::Type::Array:
-            out += '[';
-            for (size_t i = 0; i < value.array.size(); ++i) {
-                if (i)
-                    out += ',';
-                AppendJson(value.array[i], out);
-            }
-            out += ']';
-            break;
-        case JsonValue::Type::Object:
-            out += '{';
-            for (size_t i = 0; i < value.object.size(); ++i) {
-                if (i)
-                    out += ',';
-                JsonValue key;
-                key.type = JsonValue::Type::String;
-                key.string = value.object[i].first;
-                AppendJson(key, out);
-                out += ':';
-                AppendJson(value.object[i].second, out);
-            }
-            out += '}';
-            break;
-    }
-}
-
-std::string JsonText(const JsonValue& value) {
-    std::string out;
-    AppendJson(value, out);
-    return out;
-}
-
 }  // namespace
 
 std::shared_ptr<SkeletonDataAsset> SkeletonDataAsset::CreateRuntimeInstance(
@@ -272,8 +210,9 @@ std::vector<std::string> SkeletonDataAsset::AddSkinData(std::string_view json) {
 std::vector<std::string> SkeletonDataAsset::AddSkinData(const JsonValue& map) {
     if (!skeletonData_)
         return {};
-    // The skin reader takes the document as text.
-    return AddSkinData(std::string_view(JsonText(map)));
+    SkeletonJson reader(PartLoader(GetAtlasArray()));
+    reader.Scale = scale;
+    return reader.AddSkin(map, *skeletonData_);
 }
 
 void SkeletonDataAsset::AddAtlas(std::shared_ptr<AtlasAssetBase> atlas) {

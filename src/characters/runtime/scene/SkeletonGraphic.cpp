@@ -55,6 +55,7 @@ void SkeletonGraphic::Initialize(bool overwrite) {
             state_->SetAnimation(0, animation, startingLoop);
     }
     Update(0);
+    OnRebuild(this);
 }
 
 void SkeletonGraphic::Update() {
@@ -138,6 +139,13 @@ void SkeletonGraphic::UpdateMesh(bool rebuild) {
     OnMeshAndMaterialsUpdated(this);
 }
 
+void SkeletonGraphic::PostProcess() {
+    if (OnPostProcessVertices.Empty())
+        return;
+    MeshGeneratorBuffers buffers = generator_.Buffers();
+    OnPostProcessVertices(&buffers);
+}
+
 void SkeletonGraphic::BuildSingle() {
     Engine::CanvasRenderer* renderer = canvasRenderer();
     if (!renderer)
@@ -146,6 +154,7 @@ void SkeletonGraphic::BuildSingle() {
     generator_.settings = meshSettings;
     generator_.settings.scale = PixelsPerUnit();
     generator_.BuildMesh(instruction_, true);
+    PostProcess();
     Engine::Mesh& mesh = renderer->EditMesh();
     generator_.FillVertexData(mesh);
     generator_.FillTriangles(mesh);
@@ -202,6 +211,7 @@ void SkeletonGraphic::BuildMultiple() {
         }
         generator_.Begin();
         generator_.AddSubmesh(submesh, true);
+        PostProcess();
         Engine::Mesh& mesh = renderer->EditMesh();
         generator_.FillVertexData(mesh);
         generator_.FillTriangles(mesh);

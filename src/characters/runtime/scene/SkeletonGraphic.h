@@ -41,9 +41,10 @@ class NonDrawingGraphic : public Engine::UI::Graphic {
     void UpdateMaterial() override {}
 };
 
-class SkeletonGraphic : public Engine::UI::MaskableGraphic {
+class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnimation {
   public:
     SkeletonGraphic() = default;
+    Spine::Skeleton* GetSkeleton() const override { return skeleton_.get(); }
     SkeletonGraphic(const SkeletonGraphic&) = delete;
 
     struct PartRecord {
@@ -82,7 +83,8 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic {
     std::shared_ptr<Engine::Material> OverrideMaterial;
     std::shared_ptr<Engine::Texture> OverrideTexture;
 
-    Delegate<SkeletonGraphic*> OnMeshAndMaterialsUpdated, UpdateLocal, UpdateWorld, UpdateComplete;
+    Delegate<SkeletonGraphic*> OnRebuild, OnMeshAndMaterialsUpdated, UpdateLocal, UpdateWorld, UpdateComplete;
+    MeshGeneratorDelegate OnPostProcessVertices;
 
     Spine::Skeleton* Skeleton() const { return skeleton_.get(); }
     Spine::AnimationState* AnimationState() const { return state_.get(); }
@@ -102,6 +104,7 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic {
     void TrimRenderers();
 
     std::shared_ptr<Engine::Texture> mainTexture() const override;
+    void LateUpdate() override;
 
     // A new object with a rectangle transform under `parent`, carrying a
     // graphic for the asset with `material`, initialised.
@@ -111,12 +114,12 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic {
 
   protected:
     void Update() override;
-    void LateUpdate() override;
     void OnDestroy() override;
     void UpdateGeometry() override {}
     void UpdateMaterial() override {}
 
   private:
+    void PostProcess();
     void BuildSingle();
     void BuildMultiple();
     PartRecord& PartAt(size_t index);

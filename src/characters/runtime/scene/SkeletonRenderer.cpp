@@ -1,5 +1,7 @@
 #include "characters/runtime/scene/SkeletonRenderer.h"
 
+#include <algorithm>
+
 #include "characters/runtime/scene/SkeletonUtility.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Material.h"
@@ -65,6 +67,61 @@ void SkeletonRenderer::Initialize(bool overwrite) {
     skeleton_->UpdateWorldTransform();
     separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
     OnRebuild(this);
+}
+
+void SkeletonRenderer::FindAndApplySeparatorSlots(const std::string& startsWith, bool clearExistingSeparators,
+                                                  bool updateStringArray) {
+    if (startsWith.empty())
+        return;
+    FindAndApplySeparatorSlots(
+        [&startsWith](const std::string& name) { return name.starts_with(startsWith); },
+        clearExistingSeparators, updateStringArray);
+}
+
+void SkeletonRenderer::FindAndApplySeparatorSlots(const std::function<bool(const std::string&)>& predicate,
+                                                  bool clearExistingSeparators, bool updateStringArray) {
+    if (!predicate || !skeleton_)
+        return;
+    if (clearExistingSeparators)
+        separatorSlots.clear();
+    for (Slot* slot : skeleton_->Slots())
+        if (predicate(slot->Data().name) &&
+            std::find(separatorSlots.begin(), separatorSlots.end(), slot) == separatorSlots.end())
+            separatorSlots.push_back(slot);
+    if (updateStringArray) {
+        separatorSlotNames.clear();
+        for (const Slot* slot : separatorSlots)
+            separatorSlotNames.push_back(slot->Data().name);
+    }
+}
+
+void SkeletonRenderer::ReapplySeparatorSlotNames() {
+    if (skeleton_)
+        separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
+}
+
+std::vector<std::shared_ptr<Engine::Material>> SkeletonRenderer::MaskedMaterials(
+    const std::vector<std::shared_ptr<Engine::Material>>& materials) {
+    if (maskInteraction == SpriteMaskInteraction::None)
+        return materials;
+    const bool inside = maskInteraction == SpriteMaskInteraction::VisibleInsideMask;
+    auto& copies = inside ? maskMaterials.materialsInsideMask : maskMaterials.materialsOutsideMask;
+    if (copies.size() != materials.size()) {
+        maskMaterials.materialsMaskDisabled = materials;
+        copies.clear();
+        for (const auto& material : materials) {
+            if (!material) {
+                copies.push_back(nullptr);
+                continue;
+            }
+            auto copy = Engine::Material::Copy(*material);
+            copy->SetFloat(STENCIL_COMP_PARAM,
+                           static_cast<float>(inside ? STENCIL_COMP_MASKINTERACTION_VISIBLE_INSIDE
+                                                     : STENCIL_COMP_MASKINTERACTION_VISIBLE_OUTSIDE));
+            copies.push_back(std::move(copy));
+        }
+    }
+    return copies;
 }
 
 void SkeletonRenderer::InitializeMesh() {
@@ -154,6 +211,10 @@ void SkeletonRenderer::BuildMesh() {
         needUpdateTriangles || SkeletonRendererInstruction::GeometryNotEqual(instruction_, previous_);
     needUpdateTriangles = false;
     generator_.BuildMesh(instruction_, updateTriangles);
+    if (!OnPostProcessVertices.Empty()) {
+        MeshGeneratorBuffers buffers = generator_.Buffers();
+        OnPostProcessVertices(&buffers);
+    }
     generator_.FillVertexData(*mesh_);
     if (updateTriangles)
         generator_.FillTriangles(*mesh_);
@@ -163,9 +224,14 @@ void SkeletonRenderer::BuildMesh() {
     materials.reserve(instruction_.submeshInstructions.size());
     for (const auto& submesh : instruction_.submeshInstructions)
         materials.push_back(submesh.material);
-    const bool changed = materials != meshRenderer_->sharedMaterials();
-    if (changed)
-        meshRenderer_->SetSharedMaterials(materials);
+    const bool changed = materials != lastMaterials_;
+    if (changed) {
+        lastMaterials_ = materials;
+        if (maskMaterials.AnyMaterialCreated())
+            maskMaterials = SpriteMaskInteractionMaterials();
+    }
+    if (changed || maskInteraction != SpriteMaskInteraction::None || maskMaterials.AnyMaterialCreated())
+        meshRenderer_->SetSharedMaterials(MaskedMaterials(materials));
     if (changed || needRefreshColor_) {
         needRefreshColor_ = false;
         if (onMaterialsChanged)

@@ -40,6 +40,29 @@ enum class UpdateMode {
 class SkeletonRenderer;
 class SkeletonUtility;
 
+enum class SpriteMaskInteraction { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
+
+// Copies of the renderer's materials carrying the stencil comparison of a
+// sprite mask, one list per interaction, made on first use; they are renewed
+// (dropped, to be made again) whenever the renderer's materials change.
+struct SpriteMaskInteractionMaterials {
+    std::vector<std::shared_ptr<Engine::Material>> materialsMaskDisabled;
+    std::vector<std::shared_ptr<Engine::Material>> materialsInsideMask;
+    std::vector<std::shared_ptr<Engine::Material>> materialsOutsideMask;
+    bool AnyMaterialCreated() const {
+        return !materialsMaskDisabled.empty() || !materialsInsideMask.empty() ||
+               !materialsOutsideMask.empty();
+    }
+};
+
+// What the bone-update hooks are handed: an animated character (world or UI).
+class ISkeletonAnimation {
+  public:
+    virtual ~ISkeletonAnimation() = default;
+    virtual Spine::Skeleton* GetSkeleton() const = 0;
+};
+using MeshGeneratorDelegate = Delegate<MeshGeneratorBuffers*>;
+
 // One frame of an animated skeleton, shared by the world and UI characters:
 // the state advances by `delta` (in every mode but Nothing), then, unless the
 // mode only tracks the animation status or only fires events, the pose is
@@ -95,6 +118,16 @@ class SkeletonRenderer : public Engine::Component {
     MaterialOverrides customMaterialOverride;
     std::map<const Slot*, std::shared_ptr<Engine::Material>> customSlotMaterials;
 
+    // Sprite masks: with an interaction, the renderer draws with copies of its
+    // materials whose stencil comparison (STENCIL_COMP_PARAM) is the
+    // interaction's compare function (the engine's numbering).
+    SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
+    SpriteMaskInteractionMaterials maskMaterials;
+    static constexpr const char* STENCIL_COMP_PARAM = "_StencilComp";
+    static constexpr int STENCIL_COMP_MASKINTERACTION_NONE = 8;             // Always
+    static constexpr int STENCIL_COMP_MASKINTERACTION_VISIBLE_INSIDE = 4;   // LessEqual
+    static constexpr int STENCIL_COMP_MASKINTERACTION_VISIBLE_OUTSIDE = 5;  // Greater
+
     // Bone groups and their sorting orders ("root": slots outside any group).
     SeparatorBones separatorBones;
     std::map<std::string, int> separatorBoneOrders;
@@ -109,6 +142,8 @@ class SkeletonRenderer : public Engine::Component {
 
     SkeletonRendererDelegate OnRebuild;
     SkeletonRendererDelegate OnMeshAndMaterialsUpdated;
+    // After the vertices are made, before they go into the mesh.
+    MeshGeneratorDelegate OnPostProcessVertices;
 
     bool valid() const { return valid_; }
     Skeleton* skeleton() const { return skeleton_.get(); }
@@ -119,12 +154,22 @@ class SkeletonRenderer : public Engine::Component {
     virtual void Initialize(bool overwrite);
     virtual void ClearState();
     void InitializeMesh();
+    // Separator slots: the skeleton's slots whose names start with the text
+    // (or that the predicate accepts), added to the list or replacing it;
+    // updateStringArray also rewrites separatorSlotNames from the list.
+    void FindAndApplySeparatorSlots(const std::string& startsWith, bool clearExistingSeparators = true,
+                                    bool updateStringArray = false);
+    void FindAndApplySeparatorSlots(const std::function<bool(const std::string&)>& slotNamePredicate,
+                                    bool clearExistingSeparators = true, bool updateStringArray = false);
+    // The separator slots again from separatorSlotNames.
+    void ReapplySeparatorSlotNames();
     // false: a late update is pending; true: runs the pending one now.
     void ForceLateUpdate(bool refresh);
     // The mesh override (the render separator registers one).
     int AddGenerateMeshOverride(std::function<void(const SkeletonRendererInstruction&)> handler);
     void RemoveGenerateMeshOverride(int id);
     bool HasGenerateMeshOverride() const { return !generateMeshOverride_.Empty(); }
+    InstructionDelegate& GenerateMeshOverride() { return generateMeshOverride_; }
 
     void LateUpdate() override;
 
@@ -135,19 +180,25 @@ class SkeletonRenderer : public Engine::Component {
 
   private:
     void BuildMesh();
+    // The materials to draw with under the mask interaction (copies made on first use).
+    std::vector<std::shared_ptr<Engine::Material>> MaskedMaterials(
+        const std::vector<std::shared_ptr<Engine::Material>>& materials);
     bool needRefreshColor_ = false;
     SkeletonRendererInstruction instruction_;
     SkeletonRendererInstruction previous_;
     MeshGenerator generator_;
     std::shared_ptr<Engine::Mesh> mesh_;
     InstructionDelegate generateMeshOverride_;
+    // The materials of the last build before any mask copies.
+    std::vector<std::shared_ptr<Engine::Material>> lastMaterials_;
     Engine::MeshFilter* meshFilter_ = nullptr;
     Engine::MeshRenderer* meshRenderer_ = nullptr;
 };
 
-class SkeletonAnimation : public SkeletonRenderer {
+class SkeletonAnimation : public SkeletonRenderer, public ISkeletonAnimation {
   public:
     SkeletonAnimation() = default;
+    Spine::Skeleton* GetSkeleton() const override { return skeleton(); }
 
     std::string AnimationName() const;
     // Sets track 0 to that animation (empty: clears track 0).

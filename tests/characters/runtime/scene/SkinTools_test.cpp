@@ -4,7 +4,14 @@
 
 #include "characters/runtime/Skeleton.h"
 #include "characters/runtime/SkinUtilities.h"
+#include "characters/runtime/scene/SkeletonRenderer.h"
+#include "characters/runtime/scene/SkeletonSceneExtensions.h"
+#include "characters/runtime/scene/SpriteTools.h"
 #include "characters/support/SceneFixtures.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
+#include "support/PlayerFixture.h"
 
 using namespace Spine;
 
@@ -134,9 +141,165 @@ TEST(SkinToolsTest, EdgeCases) {
              EXPECT_FLOAT_EQ(made->width, 0.32f);
              EXPECT_EQ(AttachmentRegionExtensions::GetRegion(*made), region);
          }},
+        {"UnshareSkin wears a clone; Append shares, CopyTo keeps or replaces",
+         [] {
+             auto data = HeroData();
+             Skeleton skeleton(data);
+             skeleton.SetSkin("default");
+             const int head = data->FindSlotIndex("head");
+             const int arm = data->FindSlotIndex("arm");
+             auto shared = data->defaultSkin->GetAttachment(head, "head");
+             auto skin = SkinUtilities::UnshareSkin(skeleton, false, true);
+             EXPECT_EQ(skeleton.GetSkin(), skin);
+             EXPECT_EQ(skin->Name(), "cloned skin");
+             auto mine = skin->GetAttachment(head, "head");
+             ASSERT_NE(mine, nullptr);
+             EXPECT_NE(mine, shared);
+             EXPECT_EQ(skeleton.FindSlot("head")->GetAttachment(), mine);
+             auto linked = std::dynamic_pointer_cast<MeshAttachment>(skin->GetAttachment(arm, "arm"));
+             ASSERT_NE(linked, nullptr);
+             EXPECT_EQ(linked->ParentMesh(), data->defaultSkin->GetAttachment(arm, "arm"));
+
+             Skin appended("appended");
+             SkinUtilities::Append(appended, *data->defaultSkin);
+             EXPECT_EQ(appended.GetAttachment(head, "head"), shared);
+             EXPECT_EQ(appended.AttachmentCount(), data->defaultSkin->AttachmentCount());
+             Skin kept("kept");
+             auto own = shared->Copy();
+             kept.SetAttachment(head, "head", own);
+             SkinUtilities::CopyTo(*data->defaultSkin, kept, false, true);
+             EXPECT_EQ(kept.GetAttachment(head, "head"), own);
+             SkinUtilities::CopyTo(*data->defaultSkin, kept, true, false);
+             EXPECT_EQ(kept.GetAttachment(head, "head"), shared);
+         }},
+        {"GetRemappedClone points copies at another region",
+         [] {
+             auto hero = SpineTest::MakeHero();
+             auto data = hero.data->GetSkeletonData(true);
+             auto armRegion = hero.atlas->atlas->FindRegion("arm");
+             auto source = data->defaultSkin->GetAttachment(data->FindSlotIndex("head"), "head");
+             auto clone = std::static_pointer_cast<RegionAttachment>(
+                 AttachmentCloneExtensions::GetRemappedClone(source, armRegion));
+             EXPECT_NE(clone, source);
+             EXPECT_EQ(AttachmentRegionExtensions::GetRegion(*clone), armRegion);
+             EXPECT_FLOAT_EQ(clone->height, 0.16f);
+             auto sized = std::static_pointer_cast<RegionAttachment>(
+                 AttachmentCloneExtensions::GetRemappedClone(source, armRegion, true, true));
+             EXPECT_FLOAT_EQ(sized->height, 0.32f);
+             auto mesh = data->defaultSkin->GetAttachment(data->FindSlotIndex("arm"), "arm");
+             auto body = hero.atlas->atlas->FindRegion("body");
+             auto linked = std::static_pointer_cast<MeshAttachment>(
+                 AttachmentCloneExtensions::GetRemappedClone(mesh, body));
+             EXPECT_EQ(linked->ParentMesh(), mesh);
+             EXPECT_EQ(AttachmentRegionExtensions::GetRegion(*linked), body);
+             auto copied = std::static_pointer_cast<MeshAttachment>(
+                 AttachmentCloneExtensions::GetRemappedClone(mesh, body, false));
+             EXPECT_EQ(copied->ParentMesh(), nullptr);
+             EXPECT_EQ(AttachmentRegionExtensions::GetRegion(*copied), body);
+             // The material it draws with is the page's.
+             EXPECT_EQ(Scene::SkeletonExtensions::GetMaterial(*linked), hero.atlas->materials[0]);
+             EXPECT_EQ(Scene::SkeletonExtensions::GetMaterial(BoundingBoxAttachment("box")), nullptr);
+         }},
+        {"SetColor from engine colours",
+         [] {
+             auto data = HeroData();
+             Skeleton skeleton(data);
+             Scene::SkeletonExtensions::SetColor(skeleton, Engine::Color(0.5f, 0.25f, 1, 0.75f));
+             EXPECT_FLOAT_EQ(skeleton.g, 0.25f);
+             EXPECT_FLOAT_EQ(skeleton.a, 0.75f);
+             Slot* slot = skeleton.FindSlot("head");
+             Scene::SkeletonExtensions::SetColor(*slot, Engine::Color32(255, 0, 51, 255));
+             EXPECT_FLOAT_EQ(slot->b, 0.2f);
+             EXPECT_FLOAT_EQ(Scene::SkeletonExtensions::GetColor(*slot).r, 1);
+             RegionAttachment region("r");
+             Scene::SkeletonExtensions::SetColor(region, Engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
+             EXPECT_FLOAT_EQ(region.a, 0.4f);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.check();
     }
+}
+
+// The sprite forms: a sprite's rectangle as a region from the top, a region
+// attachment at one unit per pixelsPerUnit pixels, and clones onto a sprite
+// (premultiplied from a copy of its pixels, or on the sprite's own texture).
+TEST(SkinToolsTest, SpriteForms) {
+    auto page = SpineTest::HeroPage("hero");
+    // The arm: 32 × 16 at the page's top left in atlas terms (engine y 48).
+    auto sprite = Engine::Sprite::Create(page, {32, 48, 32, 16}, {0.25f, 0.5f}, 100);
+    sprite->SetName("arm sprite");
+    auto material = Engine::Material::Create(Scene::CharacterShader());
+    auto region = Scene::SpriteTools::ToAtlasRegion(*sprite, material);
+    EXPECT_EQ(region->name, "arm sprite");
+    EXPECT_EQ(region->x, 32);
+    EXPECT_EQ(region->y, 0);
+    EXPECT_EQ(region->width, 32);
+    EXPECT_FLOAT_EQ(region->u, 0.5f);
+    EXPECT_FLOAT_EQ(region->v, 0);
+    EXPECT_FLOAT_EQ(region->v2, 0.25f);
+    EXPECT_FLOAT_EQ(region->offsetX, 8);  // the pivot a quarter in: shifted right of the centre's origin
+    EXPECT_FLOAT_EQ(region->offsetY, 0);
+    EXPECT_EQ(region->page->rendererObject, material);
+
+    auto attachment = Scene::SpriteTools::ToRegionAttachment(*sprite, material);
+    EXPECT_FLOAT_EQ(attachment->width, 0.32f);
+    EXPECT_EQ(Scene::SkeletonExtensions::GetMaterial(*attachment), material);
+
+    auto templateAttachment = std::make_shared<RegionAttachment>("t");
+    templateAttachment->width = 1;
+    templateAttachment->height = 1;
+    auto plain = std::static_pointer_cast<RegionAttachment>(
+        Scene::SpriteTools::GetRemappedClone(templateAttachment, *sprite, *material, false));
+    auto plainMaterial = Scene::SkeletonExtensions::GetMaterial(*plain);
+    ASSERT_NE(plainMaterial, nullptr);
+    EXPECT_NE(plainMaterial, material);
+    EXPECT_EQ(plainMaterial->mainTexture(), page);
+    EXPECT_FLOAT_EQ(plain->width, 0.32f);
+
+    auto pma = std::static_pointer_cast<RegionAttachment>(
+        Scene::SpriteTools::GetRemappedClone(templateAttachment, *sprite, *material, true));
+    auto pmaTexture = std::dynamic_pointer_cast<Engine::Texture2D>(
+        Scene::SkeletonExtensions::GetMaterial(*pma)->mainTexture());
+    ASSERT_NE(pmaTexture, nullptr);
+    EXPECT_EQ(pmaTexture->width(), 32);
+    EXPECT_EQ(pmaTexture->height(), 16);
+    const Engine::Color32 expected = page->GetPixels32()[static_cast<size_t>(48 * 64 + 40)];
+    EXPECT_EQ(pmaTexture->GetPixels32()[8].b, expected.b);  // opaque: unchanged
+    EXPECT_FLOAT_EQ(AttachmentRegionExtensions::GetRegion(*pma)->u, 0);
+}
+
+namespace {
+class SpriteMaskTest : public TesselTest::PlayerFixture {};
+}  // namespace
+
+// Under a mask interaction the renderer draws with stencil copies of its
+// materials, made once and renewed when its materials change.
+TEST_F(SpriteMaskTest, MaskMaterialsAreMadeOnceAndRenewedWhenMaterialsChange) {
+    auto hero = SpineTest::MakeHero();
+    auto* world = Scene::SkeletonAnimation::NewSkeletonAnimationGameObject(hero.data);
+    world->maskInteraction = Scene::SpriteMaskInteraction::VisibleInsideMask;
+    Step();
+    auto* renderer = world->GetComponent<Engine::MeshRenderer>();
+    ASSERT_FALSE(renderer->sharedMaterials().empty());
+    auto masked = renderer->sharedMaterials()[0];
+    EXPECT_NE(masked, hero.atlas->materials[0]);
+    EXPECT_FLOAT_EQ(masked->GetFloat(Scene::SkeletonRenderer::STENCIL_COMP_PARAM),
+                    Scene::SkeletonRenderer::STENCIL_COMP_MASKINTERACTION_VISIBLE_INSIDE);
+    EXPECT_TRUE(world->maskMaterials.AnyMaterialCreated());
+    Step();
+    EXPECT_EQ(renderer->sharedMaterials()[0], masked);  // kept while nothing changed
+    // Another material for the page: the copies are made again.
+    auto replacement = Engine::Material::Copy(*hero.atlas->materials[0]);
+    world->customMaterialOverride[hero.atlas->materials[0].get()] = replacement;
+    Step();
+    ASSERT_FALSE(renderer->sharedMaterials().empty());
+    EXPECT_NE(renderer->sharedMaterials()[0], masked);
+    EXPECT_EQ(world->maskMaterials.materialsMaskDisabled[0], replacement);
+    // Without an interaction the renderer's own materials come back.
+    world->maskInteraction = Scene::SpriteMaskInteraction::None;
+    world->customMaterialOverride.clear();
+    Step();
+    EXPECT_EQ(renderer->sharedMaterials()[0], hero.atlas->materials[0]);
 }
