@@ -171,8 +171,8 @@ TEST_F(ListRulesTest, TheContentHeightVariantMeasuresRowsFromTheirChildrenFirst)
     for (auto [name, height] : {std::pair("A", 40.0f), std::pair("B", 60.0f), std::pair("C", 20.0f)})
         Engine::RectTransform::CreateObject(name, prefab)->SetSizeDelta({100, height});
     // A fitter that leaves sizes alone: the plain content-sized list keeps the template's 100.
-    prefab->gameObject()->AddComponent<Engine::UI::ContentSizeFitter>()->verticalFit =
-        Engine::FitMode::Unconstrained;
+    prefab->gameObject()->AddComponent<Engine::UI::ContentSizeFitter>()->SetVerticalFit(
+        Engine::FitMode::Unconstrained);
     auto* adapter = view->gameObject()->AddComponent<SpecailContentSizeModified>();
     auto* entry = view->gameObject()->AddComponent<SpecailContentSizeEntry>();
     auto* command = view->gameObject()->AddComponent<ContentSizeCommand>();
@@ -197,7 +197,8 @@ TEST_F(ListRulesTest, TheContentHeightVariantMeasuresRowsFromTheirChildrenFirst)
     auto* row = adapter->GetItemViewsHolderIfVisible(0);
     EXPECT_FLOAT_EQ(row->root->rect().height, 130) << "height first: 40 + 60 + 20 + 10";
     auto second = [&] {  // where the second row starts, from the first
-        return adapter->GetItemVirtualInsetFromParentStart(1) - adapter->GetItemVirtualInsetFromParentStart(0);
+        return adapter->GetItemVirtualInsetFromParentStart(1) -
+               adapter->GetItemVirtualInsetFromParentStart(0);
     };
     EXPECT_FLOAT_EQ(second(), 130);
     EXPECT_FALSE(row->contentSizeFitter->Enabled());
