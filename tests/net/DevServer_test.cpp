@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "DevServer.h"
+#include "support/Gzip.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 
@@ -137,19 +137,7 @@ TEST_F(DevServerTest, TheKeyFileNamedApartIsNeverServedEither) {
     EXPECT_EQ(Get(server->Port(), "/keys/game.json"), 404);
 }
 
-std::string Gzip(const std::string& text) {
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
+using TesselTest::Gzip;
 
 TEST_F(DevServerTest, BodiesOverTheLimitGet413AndTheServerGoesOn) {
     Start();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include <httplib.h>
-#include <zlib.h>
 
 #include "DevServer.h"
+#include "support/Gzip.h"
 #include "support/WaitFor.h"
 
 namespace Engine::Http {
@@ -198,20 +198,7 @@ TEST_F(HttpClientTest, ReplyBodiesOverTheCapFailTheRequest) {
             return sink.write(block.data(), block.size());
         });
     });
-    static const std::string bomb = [] {
-        z_stream stream{};
-        deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-        const std::string zeros(3u << 20, '\0');
-        std::string out(deflateBound(&stream, static_cast<uLong>(zeros.size())), '\0');
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-        stream.avail_in = static_cast<uInt>(zeros.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = static_cast<uInt>(out.size());
-        deflate(&stream, Z_FINISH);
-        out.resize(stream.total_out);
-        deflateEnd(&stream);
-        return out;
-    }();
+    static const std::string bomb = TesselTest::Gzip(std::string(3u << 20, '\0'));
     endless.Http().Get("/bomb", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(bomb, "application/octet-stream");
