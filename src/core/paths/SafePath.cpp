@@ -16,7 +16,12 @@ bool IsDriveLetter(std::string_view segment) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Canonical form without throwing; empty on failure.
+// Canonical form without throwing; empty on failure. The weak form first finds
+// the longest existing prefix and then resolves it; a file that another thread
+// removes in between (a worker deleting an unpacked pack) fails the second step
+// with "no such file". A name that is gone has no link to follow, so the answer
+// is then its folder's canonical form with the name appended, as for any name
+// that does not exist.
 fs::path Canonical(const fs::path& p) {
     std::error_code ec;
     fs::path absolute = fs::absolute(p, ec);
@@ -24,10 +29,16 @@ fs::path Canonical(const fs::path& p) {
         return {};
     }
     fs::path result = fs::weakly_canonical(absolute, ec);
-    if (ec) {
+    if (!ec) {
+        return result.lexically_normal();
+    }
+    const fs::path normal = absolute.lexically_normal();
+    if (ec != std::errc::no_such_file_or_directory || !normal.has_filename() ||
+        normal.parent_path() == normal) {
         return {};
     }
-    return result.lexically_normal();
+    const fs::path folder = Canonical(normal.parent_path());
+    return folder.empty() ? fs::path() : folder / normal.filename();
 }
 
 // Component-wise prefix test on canonical paths ("/a/bc" is not under "/a/b").

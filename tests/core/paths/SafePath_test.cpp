@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "support/TempDir.h"
 
@@ -124,6 +126,26 @@ TEST_F(SafePathResolveTest, SiblingWithCommonPrefixIsNotUnderRoot) {
     EXPECT_FALSE(SafePath::IsUnder(root_, dir_.Path() / "rootx" / "a"));
     EXPECT_TRUE(SafePath::IsUnder(root_, root_ / "sub" / "a"));
     EXPECT_TRUE(SafePath::IsUnder(root_ / "", root_ / "sub"));
+}
+
+// A worker that deletes an unpacked pack while the main thread checks the
+// pack's path must not make the path look outside its folder.
+TEST_F(SafePathResolveTest, AFileRemovedWhileCheckedIsStillUnderTheRoot) {
+    const fs::path pack = root_ / "sub" / "pack.zip";
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        std::error_code ec;
+        while (!stop) {
+            std::ofstream(pack) << "z";
+            fs::remove(pack, ec);
+        }
+    });
+    int refused = 0;
+    for (int i = 0; i < 5000; ++i)
+        refused += SafePath::IsUnder(root_, pack) ? 0 : 1;
+    stop = true;
+    churn.join();
+    EXPECT_EQ(refused, 0);
 }
 
 TEST_F(SafePathResolveTest, EmptyRootIsAnError) {
