@@ -12,6 +12,7 @@
 #include "core/script/LuaManager.h"
 #include "core/startup/FSMManager.h"
 #include "resources/bundles/BundleFixture.h"
+#include "support/SoundFiles.h"
 #include "views/ViewManager.h"
 #include "views/ViewMono.h"
 #include "views/ViewScene.h"
@@ -50,6 +51,8 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
         AddFile("Art", "Views", "Left.prefab", PanelTemplate("Left", 0, "[0.9,0.1,0.1]"));
         AddFile("Art", "Views", "Right.prefab", PanelTemplate("Right", 0.5, "[0.1,0.2,0.9]"));
         AddFile("Art", "Scenes", "Hall.txt", "Hall");
+        const auto click = SilentMp3(500);  // 12 s: a click sound of the views' buttons
+        AddFile("Art", "Click_Clip", "click.mp3", std::string(click.begin(), click.end()));
         Pack(package.Path());
         InitAndWait();
         host = root->mLuaManager();

@@ -599,6 +599,8 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
 
 void EventSystem::Handle(const Injected& input) {
     PointerEventData& data = Data(input.pointerId);
+    // The pointer position follows the injected touch, as on a device.
+    Input::SetMousePosition({input.position.x, input.position.y, 0});
     data.Reset();
     data.delta = input.position - data.position;
     data.position = input.position;

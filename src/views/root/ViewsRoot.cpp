@@ -3,6 +3,7 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "platform/archive/ComponentRegistry.h"
+#include "views/TouchReceiver.h"
 #include "views/ViewComponent.h"
 #include "views/ViewMono.h"
 #include "views/triggers/EventTriggers.h"
@@ -24,6 +25,7 @@ void RegisterViewComponents() {
         .Field<int32_t>("depth", &ViewMono::depth)
         .Field("forbibUnload", &ViewMono::forbibUnload);
     TesselEvent::RegisterTriggerComponents();
+    RegisterTouchComponents();
 }
 
 }  // namespace TesselFrameWork
