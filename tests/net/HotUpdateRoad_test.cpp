@@ -11,8 +11,8 @@
 #include <lua.hpp>
 #include <set>
 
-#include "NetFixture.h"
 #include "Packer.h"
+#include "RoadFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/root/RootSteps.h"
 #include "core/script/LuaManager.h"
@@ -46,6 +46,9 @@ std::string Script(const std::string& resources) {
     return "AppMain = {}\nfunction AppMain.Entrance()\n  entered = (entered or 0) + 1\n  resources = \"" +
            resources + "\"\nend\n";
 }
+
+using TesselTest::Entered;
+using TesselTest::Global;
 
 class HotUpdateRoadTest : public TesselTest::NetFixture {
   protected:
@@ -104,20 +107,6 @@ class HotUpdateRoadTest : public TesselTest::NetFixture {
     fs::path cdn() const { return work.Path() / "cdn"; }
     fs::path Data(const std::string& rel) const { return dataDir().Path() / rel; }
 
-    static std::string Global(const char* name) {
-        LuaManager* host = SingletonMono<LuaManager>::Existing();
-        if (!host || !host->Lua())
-            return "";
-        lua_State* L = host->Lua()->L();
-        lua_getglobal(L, name);
-        std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return value;
-    }
-    static int Entered() {
-        const std::string count = Global("entered");
-        return count.empty() ? 0 : std::stoi(count);
-    }
     std::string InstalledVersion() const {
         auto manifest = HotUpdateApply::ReadManifestFile(Data("GameAsset/Android/output.txt"));
         return manifest ? manifest->m_strVersion : "none";
