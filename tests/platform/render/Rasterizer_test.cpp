@@ -97,6 +97,26 @@ Quad Place(Placement p, bool varying) {
     return q;
 }
 
+// The quad drawn over the backdrop; a clip rectangle when `clip` is not empty.
+std::vector<Color32> DrawQuad(const ShaderPass& pass, const PassInputs& inputs, const Quad& quad, Rect clip,
+                              uint8_t colorMask) {
+    std::vector<Color32> px = Backdrop();
+    RasterTarget target;
+    target.width = target.height = kSize;
+    target.color = px.data();
+    target.viewWidth = target.viewHeight = kSize;
+    RasterState state;
+    state.pass = &pass;
+    state.inputs = &inputs;
+    state.uvChannels = 1;
+    state.clip = clip.width > 0;
+    state.clipRect = clip;
+    state.colorMask = colorMask;
+    const int indices[] = {0, 1, 2, 0, 2, 3};
+    DrawTriangles(target, state, quad.v, indices);
+    return px;
+}
+
 struct Case {
     std::string_view shader;
     const char* name;
@@ -117,7 +137,6 @@ TEST(RasterizerSpanCode, BuiltInProgramsMatchTheirFloatFormWithinRounding) {
     const Placement placements[] = {Placement::Aligned, Placement::OffGrid,     Placement::Scaled,
                                     Placement::Rotated, Placement::Perspective, Placement::Clipped,
                                     Placement::Masked};
-    const int indices[] = {0, 1, 2, 0, 2, 3};
     int draws = 0, worst = 0;
     long moved = 0, movedTwo = 0, drawn = 0;
     for (const Case& program : programs) {
@@ -142,26 +161,17 @@ TEST(RasterizerSpanCode, BuiltInProgramsMatchTheirFloatFormWithinRounding) {
                             inputs.floats[0] = 0.6f;
                             const ShaderPass builtIn{"BuiltIn", blend, gBuiltIn};
                             const ShaderPass content{"Content", blend, AsContent};
-                            Quad quad = Place(placement == Placement::Scaled && wrap != TextureWrapMode::Clamp
-                                                  ? Placement::Tiled
-                                                  : placement,
-                                              varying);
+                            const Quad quad =
+                                Place(placement == Placement::Scaled && wrap != TextureWrapMode::Clamp
+                                          ? Placement::Tiled
+                                          : placement,
+                                      varying);
+                            const Rect clip =
+                                placement == Placement::Clipped ? Rect(7.5f, 9.25f, 9, 7) : Rect();
+                            const auto mask = static_cast<uint8_t>(
+                                placement == Placement::Masked ? kWriteRed | kWriteAlpha : kWriteAll);
                             auto draw = [&](const ShaderPass& pass) {
-                                std::vector<Color32> px = Backdrop();
-                                RasterTarget target;
-                                target.width = target.height = kSize;
-                                target.color = px.data();
-                                target.viewWidth = target.viewHeight = kSize;
-                                RasterState state;
-                                state.pass = &pass;
-                                state.inputs = &inputs;
-                                state.uvChannels = 1;
-                                state.clip = placement == Placement::Clipped;
-                                state.clipRect = Rect(7.5f, 9.25f, 9, 7);
-                                state.colorMask = static_cast<uint8_t>(
-                                    placement == Placement::Masked ? kWriteRed | kWriteAlpha : kWriteAll);
-                                DrawTriangles(target, state, quad.v, indices);
-                                return px;
+                                return DrawQuad(pass, inputs, quad, clip, mask);
                             };
                             const std::vector<Color32> fast = draw(builtIn), exact = draw(content);
                             const std::vector<Color32> before = Backdrop();
@@ -209,20 +219,8 @@ TEST(RasterizerSpanCode, AlignedCopyKeepsTheTexelsBytes) {
             const auto texture = Pattern(filter, TextureWrapMode::Clamp);
             PassInputs inputs;
             inputs.textures[0] = texture.get();
-            Quad quad = Place(Placement::Aligned, false);
-            std::vector<Color32> px = Backdrop();
-            RasterTarget target;
-            target.width = target.height = kSize;
-            target.color = px.data();
-            target.viewWidth = target.viewHeight = kSize;
-            RasterState state;
-            state.pass = &pass;
-            state.inputs = &inputs;
-            state.uvChannels = 1;
-            state.clip = clipped;
-            state.clipRect = Rect(0, 0, kSize, kSize);
-            const int indices[] = {0, 1, 2, 0, 2, 3};
-            DrawTriangles(target, state, quad.v, indices);
+            const std::vector<Color32> px = DrawQuad(pass, inputs, Place(Placement::Aligned, false),
+                                                     clipped ? Rect(0, 0, kSize, kSize) : Rect(), kWriteAll);
             for (int y = 0; y < kTexels; ++y) {
                 for (int x = 0; x < kTexels; ++x) {
                     const Color32 want = texture->Pixels()[static_cast<size_t>(y) * kTexels + x];
