@@ -12,6 +12,24 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
         AddKey(k);
 }
 
+std::optional<AnimationCurve> AnimationCurve::FromPairs(const std::vector<double>& numbers) {
+    if (numbers.size() % 2 != 0)
+        return std::nullopt;
+    AnimationCurve curve;
+    for (std::size_t i = 0; i < numbers.size(); i += 2) {
+        if (!std::isfinite(numbers[i]) || !std::isfinite(numbers[i + 1]))
+            return std::nullopt;
+        curve.AddKey({static_cast<float>(numbers[i]), static_cast<float>(numbers[i + 1]), 0, 0});
+    }
+    auto& keys = curve.keys_;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const float slope = (keys[i + 1].value - keys[i].value) / (keys[i + 1].time - keys[i].time);
+        keys[i].outTangent = slope;
+        keys[i + 1].inTangent = slope;
+    }
+    return curve;
+}
+
 void AnimationCurve::AddKey(Keyframe key) {
     auto at = std::lower_bound(keys_.begin(), keys_.end(), key.time,
                                [](const Keyframe& k, float t) { return k.time < t; });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class AnimationCurve {
   public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<Keyframe> keys);
+    // Keys from (time, value) pairs, straight between neighbouring keys (each
+    // tangent is its segment's slope). Null for an odd count or a number that
+    // is not finite.
+    static std::optional<AnimationCurve> FromPairs(const std::vector<double>& numbers);
     // Keeps the keys sorted by time; a key at an existing time replaces it.
     void AddKey(Keyframe key);
     const std::vector<Keyframe>& keys() const { return keys_; }

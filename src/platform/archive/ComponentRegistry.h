@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/animation/AnimationClip.h"
 #include "platform/archive/Asset.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vector3.h"
@@ -153,6 +154,13 @@ bool Assign(M& member, const FieldValue& value) {
                              static_cast<float>((*v)[2]));
             return true;
         }
+    } else if constexpr (std::is_same_v<M, AnimationCurve>) {
+        // A curve as (time, value) pairs.
+        if (const auto* v = std::get_if<std::vector<double>>(&value))
+            if (auto curve = AnimationCurve::FromPairs(*v)) {
+                member = std::move(*curve);
+                return true;
+            }
     } else {
         static_assert(sizeof(M) == 0, "this member type cannot be set from a template");
     }

@@ -3,6 +3,8 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "platform/archive/ComponentRegistry.h"
+#include "views/AnimatorController.h"
+#include "views/CurveAnim.h"
 #include "views/TouchReceiver.h"
 #include "views/ViewComponent.h"
 #include "views/ViewMono.h"
@@ -26,6 +28,8 @@ void RegisterViewComponents() {
         .Field("forbibUnload", &ViewMono::forbibUnload);
     TesselEvent::RegisterTriggerComponents();
     RegisterTouchComponents();
+    RegisterAnimatorComponents();
+    RegisterCurveAnimComponent();
 }
 
 }  // namespace TesselFrameWork
