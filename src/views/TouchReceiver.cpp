@@ -13,8 +13,9 @@ using TouchInfo = TouchReceiver::TouchInfo;
 
 namespace {
 
-std::vector<TouchInfo*>& Pool() {
-    static std::vector<TouchInfo*> pool;
+// Owns the idle records (freed with the process).
+std::vector<std::unique_ptr<TouchInfo>>& Pool() {
+    static std::vector<std::unique_ptr<TouchInfo>> pool;
     return pool;
 }
 
@@ -37,7 +38,7 @@ TouchInfo* TouchInfo::Get() {
     if (pool.empty()) {
         record = new TouchInfo();
     } else {
-        record = pool.back();
+        record = pool.back().release();
         pool.pop_back();
     }
     record->cache = false;
@@ -56,7 +57,7 @@ void TouchInfo::Recycle(TouchInfo* record) {
     record->delta = {};
     record->position = {};
     record->cache = true;
-    pool.push_back(record);
+    pool.emplace_back(record);
 }
 
 int TouchInfo::PoolCount() {
@@ -64,8 +65,6 @@ int TouchInfo::PoolCount() {
 }
 
 void TouchInfo::ClearPool() {
-    for (TouchInfo* record : Pool())
-        delete record;
     Pool().clear();
 }
 

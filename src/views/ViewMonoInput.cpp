@@ -81,6 +81,24 @@ std::shared_ptr<PointerEventData> KeepPointerData(BaseEventData* data) {
     return nullptr;
 }
 
+// The throttled handler with the sound by kind, and with the sound always.
+TesselEvent::TriggerListener ByKind(const RegistrationPtr& reg, EventTriggerType kind, Action action) {
+    return [reg, kind, action](BaseEventData* data) {
+        if (!PassThrottle(reg))
+            return;
+        ViewMono::PlayClickSound(kind, reg->soundKey);
+        action(data);
+    };
+}
+TesselEvent::TriggerListener Always(const RegistrationPtr& reg, Action action) {
+    return [reg, action](BaseEventData* data) {
+        if (!PassThrottle(reg))
+            return;
+        ViewMono::PlayClickSound(reg->soundKey);
+        action(data);
+    };
+}
+
 Engine::Vector2 PointerPosition() {
     const Engine::Vector3 at = Engine::Input::mousePosition();
     return {at.x, at.y};
@@ -172,12 +190,7 @@ void ViewMono::OnUI(EventTriggerType kind, Engine::GameObject* caller, const std
         return;
     LuaUIEventTrigger* trigger = LuaUIEventTrigger::Get(caller);
     auto reg = MakeRegistration(intervalFrame, soundKey);
-    const bool made = trigger->On(methodName, kind, [reg, kind, action](BaseEventData* data) {
-        if (!PassThrottle(reg))
-            return;
-        PlayClickSound(kind, reg->soundKey);
-        action(data);
-    });
+    const bool made = trigger->On(methodName, kind, ByKind(reg, kind, action));
     if (made)
         Record(&ViewMono::eventTriggers, caller, trigger);
 }
@@ -190,12 +203,7 @@ bool ViewMono::OnButtonUI(EventTriggerType kind, Engine::GameObject* caller, con
         return true;
     LuaUIButtonEventTrigger* trigger = LuaUIButtonEventTrigger::Get(caller);
     auto reg = MakeRegistration(intervalFrame, soundKey);
-    const bool made = trigger->On(methodName, kind, [reg, kind, action](BaseEventData* data) {
-        if (!PassThrottle(reg))
-            return;
-        PlayClickSound(kind, reg->soundKey);
-        action(data);
-    });
+    const bool made = trigger->On(methodName, kind, ByKind(reg, kind, action));
     if (made)
         Record(&ViewMono::eventTriggers, caller, trigger);
     return true;
@@ -226,12 +234,7 @@ void ViewMono::OnBackOrClose(Engine::GameObject* caller, const std::string& meth
     trigger->On(methodName + "Up", EventTriggerType::PointerUp,
                 [highlight](BaseEventData*) { FadeHighlight(highlight, 1, 0); });
     auto reg = MakeRegistration(intervalFrame, soundKey);
-    trigger->On(methodName, EventTriggerType::PointerClick, [reg, action](BaseEventData* data) {
-        if (!PassThrottle(reg))
-            return;
-        PlayClickSound(reg->soundKey);
-        action(data);
-    });
+    trigger->On(methodName, EventTriggerType::PointerClick, Always(reg, action));
     Record(&ViewMono::eventTriggers, caller, trigger);
 }
 
@@ -346,13 +349,7 @@ void ViewMono::OnScaleUI_Click(Engine::GameObject* caller, const std::string& me
                         scaleTween().DOScale(live->transform(), rest * minScale, rest, kPressSeconds);
                 });
     auto reg = MakeRegistration(intervalFrame, soundKey);
-    trigger->On(methodName + "PointerClick", EventTriggerType::PointerClick,
-                [reg, action](BaseEventData* data) {
-                    if (!PassThrottle(reg))
-                        return;
-                    PlayClickSound(reg->soundKey);
-                    action(data);
-                });
+    trigger->On(methodName + "PointerClick", EventTriggerType::PointerClick, Always(reg, action));
 }
 
 void ViewMono::OnScaleEffectUI_Click(Engine::GameObject* caller, const std::string& methodName, Action action,
@@ -380,13 +377,7 @@ void ViewMono::OnScaleEffectUI_Click(Engine::GameObject* caller, const std::stri
             upAction(PointerPosition());
     });
     auto reg = MakeRegistration(intervalFrame, soundKey);
-    trigger->On(methodName + "PointerClick", EventTriggerType::PointerClick,
-                [reg, action](BaseEventData* data) {
-                    if (!PassThrottle(reg))
-                        return;
-                    PlayClickSound(reg->soundKey);
-                    action(data);
-                });
+    trigger->On(methodName + "PointerClick", EventTriggerType::PointerClick, Always(reg, action));
 }
 
 void ViewMono::OnLongPressOrClickUI(Engine::GameObject* caller, const std::string& methodName,
@@ -464,12 +455,7 @@ void ViewMono::OnBox(EventTriggerType kind, Engine::GameObject* caller, const st
         return;
     LuaBoxEventTrigger* trigger = LuaBoxEventTrigger::Get(caller);
     auto reg = MakeRegistration(intervalFrame, soundKey);
-    const bool made = trigger->On(methodName, kind, [reg, kind, action](BaseEventData* data) {
-        if (!PassThrottle(reg))
-            return;
-        PlayClickSound(kind, reg->soundKey);
-        action(data);
-    });
+    const bool made = trigger->On(methodName, kind, ByKind(reg, kind, action));
     if (made)
         Record(&ViewMono::luaBoxEventTriggers, caller, trigger);
 }

@@ -244,17 +244,13 @@ TEST_F(AnimationTest, AnimToolTimersKeepTheirPromise) {
 }
 
 TEST_F(AnimationTest, OnAnimUIPlaysItsClipAfterTheAction) {
-    ASSERT_NE(views->AddViewTransition("Left", Key("Left"), "", "Entry", false), nullptr);
-    views->TransView("Left");
-    Settle();
-    auto state =
-        std::dynamic_pointer_cast<ViewState>(FSM::Application()->GetNodeState("Entry")->GetState("Left"));
-    ASSERT_TRUE(state && state->View());
-    Engine::GameObject* button = state->View()->transform()->Find("Panel/Button")->gameObject();
+    ViewMono* shown = ShowLeftView();
+    ASSERT_NE(shown, nullptr);
+    Engine::GameObject* button = shown->transform()->Find("Panel/Button")->gameObject();
     auto* legacy = button->AddComponent<Engine::Animation>();
     legacy->AddClip(Engine::AnimationClip::Create("Press", 0.3f), "Press");
     bool playingAtAction = true;
-    state->View()->OnAnimUI(button, "Press", "a", [&](Engine::EventSystems::BaseEventData*) {
+    shown->OnAnimUI(button, "Press", "a", [&](Engine::EventSystems::BaseEventData*) {
         playingAtAction = legacy->IsPlaying("Press");
     });
     Engine::Screen::SetResolution(1080, 1920);

@@ -19,13 +19,9 @@ class TouchTest : public TesselTest::ViewsFixture {
         ViewsFixture::SetUp();
         Engine::Screen::SetResolution(1080, 1920);
         TouchReceiver::TouchInfo::ClearPool();
-        ASSERT_NE(views->AddViewTransition("Left", Key("Left"), "", "Entry", false), nullptr);
-        views->TransView("Left");
-        Settle();
-        auto state =
-            std::dynamic_pointer_cast<ViewState>(FSM::Application()->GetNodeState("Entry")->GetState("Left"));
-        ASSERT_TRUE(state && state->View());
-        Engine::Transform* found = state->View()->transform()->Find("Panel/Button");
+        ViewMono* shown = ShowLeftView();
+        ASSERT_NE(shown, nullptr);
+        Engine::Transform* found = shown->transform()->Find("Panel/Button");
         ASSERT_NE(found, nullptr);
         Engine::GameObject* pad = found->gameObject();
         // A large pad: both fingers of a gesture stay on it.

@@ -36,13 +36,9 @@ class ViewInputTest : public TesselTest::ViewsFixture {
         pool = Engine::GameObject::Create("AudioPool");
         root->mAudioManager = std::make_shared<AudioManager>(pool->transform());
         root->mAudioManager->audioSource = Engine::Ref<Engine::GameObject>(templ);
-        ASSERT_NE(views->AddViewTransition("Left", Key("Left"), "", "Entry", false), nullptr);
-        views->TransView("Left");
-        Settle();
-        auto state =
-            std::dynamic_pointer_cast<ViewState>(FSM::Application()->GetNodeState("Entry")->GetState("Left"));
-        ASSERT_TRUE(state && state->View());
-        view = state->View();
+        ViewMono* shown = ShowLeftView();
+        ASSERT_NE(shown, nullptr);
+        view = shown;
         Engine::Transform* found = view->transform()->Find("Panel/Button");
         ASSERT_NE(found, nullptr);
         button = found->gameObject();

@@ -111,6 +111,16 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
         Step(4);
     }
     std::string Key(const std::string& name) { return "Art.Views." + name; }
+    // Shows the "Left" panel view; its view (null, with a failure, when it did not show).
+    TesselFrameWork::ViewMono* ShowLeftView() {
+        views->AddViewTransition("Left", Key("Left"), "", "Entry", false);
+        views->TransView("Left");
+        Settle();
+        auto state = std::dynamic_pointer_cast<TesselFrameWork::ViewState>(
+            TesselFrameWork::FSM::Application()->GetNodeState("Entry")->GetState("Left"));
+        EXPECT_TRUE(state && state->View());
+        return state ? state->View() : nullptr;
+    }
 
     TesselFrameWork::ViewManager* views = nullptr;
     TesselFrameWork::LuaManager* host = nullptr;

@@ -29,6 +29,7 @@ const BindingModule& Tree() {
                                    &Engine_Tweening_LoopTypeWrap::Register,
                                },
                                {}},
+                 BindingModule{"UI", {&Engine_UIWrap::Register}, {}},
                  BindingModule{"EventSystems", {&Engine_EventSystemsWrap::Register}, {}},
                  BindingModule{"Events", {}, {}},
                  // Callback constructors in the class tables.
@@ -56,6 +57,10 @@ const BindingModule& Tree() {
                     &TesselFrameWork_TweenAnimWrap::Register,
                     &TesselFrameWork_SequenceAnimWrap::Register,
                     &TesselFrameWork_DoTweenToolWrap::Register,
+                    &TesselFrameWork_CurveAnimWrap::Register,
+                    &TesselFrameWork_AnimToolWrap::Register,
+                    &TesselFrameWork_AnimatorControllerWrap::Register,
+                    &TesselFrameWork_UITouchToolWrap::Register,
                     &TesselFrameWork_RegenerantMonoWrap::Register,
                     &TesselFrameWork_SingletonMono_TesselFrameWork_GameCenterWrap::Register,
                     &TesselFrameWork_SingletonMono_TesselFrameWork_LuaManagerWrap::Register,

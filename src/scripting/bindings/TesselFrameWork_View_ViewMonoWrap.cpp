@@ -1,10 +1,17 @@
 // TesselFrameWork.View.ViewComponent and TesselFrameWork.View.ViewMono: the
-// layer-placing part and the view base (hooks, placement, parts, Unload). The
-// input handlers of views join with the UI event binding.
+// layer-placing part and the view base (hooks, placement, parts, Unload) and
+// its UI event binding (handlers, removals, switches, value controls and
+// drop-downs). Left-out trailing arguments take the click sound
+// "Art.Click_Clip.click" and a throttle of 0 frames; a nil sound key plays
+// nothing, except in OnCustomScaleUI, where it is the click sound.
 #include <cstdint>
 #include <string>
 
 #include "platform/binding/ClassBinder.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Slider.h"
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/ViewComponent.h"
@@ -64,6 +71,30 @@ void LowestOf(ViewMono* v, Engine::GameObject* go, LayerType layer) {
     v->SetLowestDepth(go, layer);
 }
 
+using Kind = Engine::EventSystems::EventTriggerType;
+using ViewInput::Action;
+const std::string kSound = ViewInput::kClickSound;
+
+void OnUI(ViewMono* v, Kind kind, Engine::GameObject* caller, const std::string& name, Action action,
+          int32_t intervalFrame, const std::string& soundKey) {
+    v->OnUI(kind, caller, name, std::move(action), intervalFrame, soundKey);
+}
+bool OnButtonUI(ViewMono* v, Kind kind, Engine::GameObject* caller, const std::string& name, Action action,
+                int32_t intervalFrame, const std::string& soundKey) {
+    return v->OnButtonUI(kind, caller, name, std::move(action), intervalFrame, soundKey);
+}
+void OnCustomScaleUI(ViewMono* v, Engine::GameObject* caller, const std::string& name, Action action,
+                     const std::optional<std::string>& soundKey, float minScale) {
+    v->OnCustomScaleUI(caller, name, std::move(action), soundKey, minScale);
+}
+void OnScaleUIClick(ViewMono* v, Engine::GameObject* caller, const std::string& name, Action action,
+                    const std::string& soundKey, int32_t intervalFrame, float minScale) {
+    v->OnScaleUI_Click(caller, name, std::move(action), soundKey, intervalFrame, minScale);
+}
+bool IsOver(ViewMono*, Engine::GameObject* caller) {
+    return ViewMono::IsOverGameObject(caller);
+}
+
 }  // namespace
 
 void TesselFrameWork_View_ViewComponentWrap::Register(lua_State* L) {
@@ -98,6 +129,55 @@ void TesselFrameWork_View_ViewMonoWrap::Register(lua_State* L) {
         .Overloads("SetHighestDepth", Form<&HighestOf>(), Form<&ComponentHighest>())
         .Overloads("SetLowestDepth", Form<&LowestOf>(), Form<&ComponentLowest>())
         .Function<&ViewMono::Unload>("Unload")
+        .Overloads("OnUI", Form<&OnUI>(int32_t(0), kSound))
+        .Overloads("OnButtonUI", Form<&OnButtonUI>(int32_t(0), kSound))
+        .Overloads("OnDrag", Form<&ViewMono::OnDrag>(int32_t(0)))
+        .Overloads("OnBackOrClose", Form<&ViewMono::OnBackOrClose>(int32_t(0), kSound))
+        .Function<&ViewMono::OffBackOrClose>("OffBackOrClose")
+        .Overloads("OnAnimUI", Form<&ViewMono::OnAnimUI>(kSound))
+        .Overloads("OnScaleUI", Form<&ViewMono::OnScaleUI>(kSound))
+        .Function<&ViewMono::OffScaleUI>("OffScaleUI")
+        .Function<&OnCustomScaleUI>("OnCustomScaleUI")
+        .Overloads("OnScaleUIExcludeDrag", Form<&ViewMono::OnScaleUIExcludeDrag>(kSound))
+        .Overloads("OnScaleUI_Click", Form<&OnScaleUIClick>(kSound, int32_t(0), ViewInput::kDefaultMinScale))
+        .Overloads("OnScaleEffectUI_Click", Form<&ViewMono::OnScaleEffectUI_Click>(kSound, int32_t(0)))
+        .Overloads("OnLongPressOrClickUI", Form<&ViewMono::OnLongPressOrClickUI>(kSound, int32_t(0)))
+        .Function<&ViewMono::OffLongPressOrClickUI>("OffLongPressOrClickUI")
+        .Overloads("OnTextProUI", Form<&ViewMono::OnTextProUI>(int32_t(0), kSound))
+        .Function<&IsOver>("IsOverGameObject")
+        .Function<&ViewMono::OffUI>("OffUI")
+        .Function<&ViewMono::OffUIType>("OffUIType")
+        .Function<&ViewMono::OnUIAll>("OnUIAll")
+        .Function<&ViewMono::OffUIAll>("OffUIAll")
+        .Function<&ViewMono::OnUIAllView>("OnUIAllView")
+        .Function<&ViewMono::OffUIAllView>("OffUIAllView")
+        .Overloads("OnBox", Form<&ViewMono::OnBox>(int32_t(0), kSound))
+        .Overloads("OnScaleBox", Form<&ViewMono::OnScaleBox>(kSound))
+        .Function<&ViewMono::OffBox>("OffBox")
+        .Function<&ViewMono::OffBoxType>("OffBoxType")
+        .Function<&ViewMono::OnBoxAll>("OnBoxAll")
+        .Function<&ViewMono::OffBoxAll>("OffBoxAll")
+        .Function<&ViewMono::OnBoxAllView>("OnBoxAllView")
+        .Function<&ViewMono::OffBoxAllView>("OffBoxAllView")
+        .Function<&ViewMono::OnViewAll>("OnViewAll")
+        .Function<&ViewMono::OffViewAll>("OffViewAll")
+        .Function<&ViewMono::OnIptTMPChangeEvt>("OnIptTMPChangeEvt")
+        .Function<&ViewMono::OnIptTMPEndEditEvt>("OnIptTMPEndEditEvt")
+        .Function<&ViewMono::OnIptTMPSelectEvt>("OnIptTMPSelectEvt")
+        .Function<&ViewMono::OnIptTMPDeselectEvt>("OnIptTMPDeselectEvt")
+        .Function<&ViewMono::OffIptTMPChangeEvt>("OffIptTMPChangeEvt")
+        .Function<&ViewMono::OffIptTMPEndEditEvt>("OffIptTMPEndEditEvt")
+        .Function<&ViewMono::OffIptTMPOnSelectEvt>("OffIptTMPOnSelectEvt")
+        .Function<&ViewMono::OffIptTMPOnDeselectEvt>("OffIptTMPOnDeselectEvt")
+        .Function<&ViewMono::OnScrollRectValueChanged>("OnScrollRectValueChanged")
+        .Function<&ViewMono::OffScrollRectValueChangedEvt>("OffScrollRectValueChangedEvt")
+        .Function<&ViewMono::OnSliderValueChanged>("OnSliderValueChanged")
+        .Function<&ViewMono::OffSliderValueChangedEvt>("OffSliderValueChangedEvt")
+        .Function<&ViewMono::OnDropDownEvent>("OnDropDownEvent")
+        .Function<&ViewMono::SetDropDownVal>("SetDropDownVal")
+        .Overloads("AddDropDownVal", Form<&ViewMono::AddDropDownVal>(std::shared_ptr<Engine::Sprite>()))
+        .Function<&ViewMono::AddDropDownVals>("AddDropDownVals")
+        .Function<&ViewMono::OffDropDownEvent>("OffDropDownEvent")
         .Var<&ViewMono::isLuaStart>("isLuaStart")
         .Var<&ViewMono::isLuaAwake>("isLuaAwake")
         .Var<&ViewMono::isDispos>("isDispos");

@@ -101,6 +101,8 @@ class MultiplePrefabsModel;
       void(RegenerantMono*))                                                                           \
     X(System_Action_string, "System", "Action_string", void(const std::string&))                       \
     X(System_Action_float, "System", "Action_float", void(float))                                      \
+    X(System_Action_float_float, "System", "Action_float_float", void(float, float))                   \
+    X(System_Action_Engine_Vector2, "System", "Action_Engine_Vector2", void(Engine::Vector2))          \
     X(System_Action_string_string, "System", "Action_string_string",                                   \
       void(const std::string&, const std::string&))                                                    \
     X(System_Action_TesselFrameWork_NodeState, "System", "Action_TesselFrameWork_NodeState",           \
