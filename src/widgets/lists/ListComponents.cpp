@@ -4,6 +4,7 @@
 #include "widgets/lists/ContentSizeList.h"
 #include "widgets/lists/MultiplePrefabsList.h"
 #include "widgets/lists/NormalList.h"
+#include "widgets/lists/loop/QuillmereRect.h"
 #include "widgets/lists/vexa/Snapper8.h"
 
 namespace TesselFrameWork::Vexa {
@@ -189,6 +190,7 @@ void RegisterListComponents() {
         .Field("snapDuration", &Snapper8::snapDuration)
         .Field("snapAllowedError", &Snapper8::snapAllowedError)
         .Field("minSpeedToAllowSnapToNext", &Snapper8::minSpeedToAllowSnapToNext);
+    Quillmere::RegisterQuillmereRects();
 }
 
 }  // namespace TesselFrameWork::Vexa

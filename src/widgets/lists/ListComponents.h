@@ -2,7 +2,7 @@
 // fields and links a list object's layout sets: the adapters' parameters
 // (content, viewport, row templates by link; orientation, paddings, spacing,
 // sizes, movement and pull settings), the commands' links to their adapter and
-// entry, and the snapper's settings.
+// entry, the snapper's settings, and the loop package's scroll rectangles.
 #pragma once
 
 namespace TesselFrameWork::Vexa {
