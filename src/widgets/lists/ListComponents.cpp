@@ -4,6 +4,8 @@
 #include "widgets/lists/ContentSizeList.h"
 #include "widgets/lists/MultiplePrefabsList.h"
 #include "widgets/lists/NormalList.h"
+#include "widgets/lists/ReuseTable.h"
+#include "widgets/lists/ScrollPage.h"
 #include "widgets/lists/loop/QuillmereRect.h"
 #include "widgets/lists/vexa/Snapper8.h"
 
@@ -191,6 +193,8 @@ void RegisterListComponents() {
         .Field("snapAllowedError", &Snapper8::snapAllowedError)
         .Field("minSpeedToAllowSnapToNext", &Snapper8::minSpeedToAllowSnapToNext);
     Quillmere::RegisterQuillmereRects();
+    TesselFrameWork::RegisterReuseTable();
+    TesselFrameWork::RegisterScrollPage();
 }
 
 }  // namespace TesselFrameWork::Vexa
