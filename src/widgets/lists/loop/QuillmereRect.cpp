@@ -77,14 +77,13 @@ Vector2 QuillmereRect::CalculateOverflow(PointerEventData& data) {
     if (!view)
         return {0, 0};
     UpdateBounds();
-    // A failed conversion leaves its point at zero.
     Vector2 from, to;
     const Engine::Camera* camera = data.pressEventCamera();
-    if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, data.position, camera, from))
-        from = {0, 0};
-    if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, data.position + data.delta,
+    if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, data.position, camera,
+                                                                          from) ||
+        !Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, data.position + data.delta,
                                                                           camera, to))
-        to = {0, 0};
+        return {0, 0};
     const Vector2 position = ContentPosition();
     Vector2 target = DragTarget(position + (to - from));
     if (!horizontal)

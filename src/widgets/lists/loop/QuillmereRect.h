@@ -35,7 +35,8 @@ class QuillmereRect : public Engine::UI::ScrollRect {
 
     // Zero when the rectangle can take the drag of `data` (the simulated move
     // is at least 1 unit long), else the pointer's delta; zero also for another
-    // button, an inactive rectangle and `enableDrag` false.
+    // button, an inactive rectangle, `enableDrag` false and a pointer that
+    // does not convert into the view.
     Engine::Vector2 CalculateOverflow(Engine::EventSystems::PointerEventData& data);
 
     // 0..1 as the normalized position while the content is longer than the
@@ -48,6 +49,12 @@ class QuillmereRect : public Engine::UI::ScrollRect {
 
     // The drag velocity measured in the previous frame.
     Engine::Vector2 prevVelocity() const { return prevVelocity_; }
+
+    // Also forgets the drag velocity of the previous frame.
+    void StopMovement() override {
+        ScrollRect::StopMovement();
+        prevVelocity_ = {0, 0};
+    }
 
     void OnScroll(Engine::EventSystems::PointerEventData& data) override;
     void OnBeginDrag(Engine::EventSystems::PointerEventData& data) override;
