@@ -11,8 +11,8 @@
 #include <lua.hpp>
 #include <set>
 
-#include "NetFixture.h"
 #include "Packer.h"
+#include "RoadFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/root/RootSteps.h"
 #include "core/script/LuaManager.h"
@@ -46,6 +46,9 @@ std::string Script(const std::string& resources) {
     return "AppMain = {}\nfunction AppMain.Entrance()\n  entered = (entered or 0) + 1\n  resources = \"" +
            resources + "\"\nend\n";
 }
+
+using TesselTest::Entered;
+using TesselTest::Global;
 
 class HotUpdateRoadTest : public TesselTest::NetFixture {
   protected:
@@ -104,20 +107,6 @@ class HotUpdateRoadTest : public TesselTest::NetFixture {
     fs::path cdn() const { return work.Path() / "cdn"; }
     fs::path Data(const std::string& rel) const { return dataDir().Path() / rel; }
 
-    static std::string Global(const char* name) {
-        LuaManager* host = SingletonMono<LuaManager>::Existing();
-        if (!host || !host->Lua())
-            return "";
-        lua_State* L = host->Lua()->L();
-        lua_getglobal(L, name);
-        std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return value;
-    }
-    static int Entered() {
-        const std::string count = Global("entered");
-        return count.empty() ? 0 : std::stoi(count);
-    }
     std::string InstalledVersion() const {
         auto manifest = HotUpdateApply::ReadManifestFile(Data("GameAsset/Android/output.txt"));
         return manifest ? manifest->m_strVersion : "none";
@@ -128,6 +117,26 @@ class HotUpdateRoadTest : public TesselTest::NetFixture {
             if (request.path.rfind("/cdn/", 0) == 0)
                 paths.insert(request.path);
         return paths;
+    }
+
+    // Restarts the game on a fresh request log and steps until the new script
+    // host has entered once.
+    bool Restart() {
+        server->ClearRequests();
+        const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
+        root->RestartGame();
+        const bool entered = StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start");
+        root = GameCenter::Existing();
+        return entered;
+    }
+    // An update forced only tomorrow: it downloads in the background.
+    void AnnounceABackgroundUpdate() {
+        server->SetReplyData(
+            kConfigPath, server->UpdateAnnouncement(cdn(), static_cast<int64_t>(std::time(nullptr)) + 86400));
+    }
+    bool UpdateStaged() {
+        return StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); },
+                         "the staged update");
     }
 
     TesselTest::TempDir work;
@@ -148,11 +157,7 @@ TEST_F(HotUpdateRoadTest, AForcedUpdateFetchesOnlyChangedArchivesAndStartsTheNew
     EXPECT_EQ(Entered(), 1);
 
     // The second start is warm: nothing is fetched from the content host.
-    server->ClearRequests();
-    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
-    root->RestartGame();
-    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
-    root = GameCenter::Existing();
+    ASSERT_TRUE(Restart());
     EXPECT_EQ(Global("resources"), "1.181.2");
     EXPECT_TRUE(ContentRequests().empty());
 }
@@ -175,20 +180,14 @@ TEST_F(HotUpdateRoadTest, AStalledArchiveIsRetriedAndTheForcedUpdateStillEnds) {
 }
 
 TEST_F(HotUpdateRoadTest, ABackgroundUpdateStartsTheOldScriptsAndIsAppliedOnTheNextStartWithoutDownloads) {
-    server->SetReplyData(kConfigPath,
-                         server->UpdateAnnouncement(cdn(), static_cast<int64_t>(std::time(nullptr)) + 86400));
+    AnnounceABackgroundUpdate();
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
     EXPECT_EQ(Global("resources"), "packaged") << "the scripts start before the download";
-    ASSERT_TRUE(
-        StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); }, "the staged update"));
+    ASSERT_TRUE(UpdateStaged());
     EXPECT_EQ(InstalledVersion(), "none");
     EXPECT_EQ(ContentRequests().size(), 2u);
 
-    server->ClearRequests();
-    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
-    root->RestartGame();
-    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
-    root = GameCenter::Existing();
+    ASSERT_TRUE(Restart());
     EXPECT_EQ(Global("resources"), "1.181.2");
     EXPECT_TRUE(ContentRequests().empty()) << "the staged update applies without a download";
     EXPECT_EQ(InstalledVersion(), "1.181.2");
@@ -207,11 +206,7 @@ TEST_F(HotUpdateRoadTest, AFailedApplyKeepsTheOldVersionContinuesOnceAndTheNextS
     EXPECT_TRUE(fs::exists(Data("Bundle_Temp/Android/output.txt")));
 
     fs::remove(Data("GameAsset/Android/Lua"));
-    server->ClearRequests();
-    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
-    root->RestartGame();
-    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
-    root = GameCenter::Existing();
+    ASSERT_TRUE(Restart());
     EXPECT_EQ(Global("resources"), "1.181.2");
     EXPECT_TRUE(ContentRequests().empty());
     EXPECT_EQ(InstalledVersion(), "1.181.2");
@@ -277,20 +272,14 @@ TEST_F(HotUpdateRoadTest, AVersionTheArchiveManagerWouldRefuseIsNeverDownloaded)
 // A staged update that lost an archive is not installed as it stands: the
 // archive is fetched again first.
 TEST_F(HotUpdateRoadTest, AStagedUpdateMissingAnArchiveFetchesItBeforeItIsInstalled) {
-    server->SetReplyData(kConfigPath,
-                         server->UpdateAnnouncement(cdn(), static_cast<int64_t>(std::time(nullptr)) + 86400));
+    AnnounceABackgroundUpdate();
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
-    ASSERT_TRUE(
-        StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); }, "the staged update"));
+    ASSERT_TRUE(UpdateStaged());
     fs::remove(Data("Bundle_Temp/Android/Lua/Start"));
     fs::remove(DownLoaderMgr::GetMd5Path(Data("Bundle_Temp/Android/Lua/Start").string()));
 
     server->SetReplyData(kConfigPath, server->UpdateAnnouncement(cdn()));
-    server->ClearRequests();
-    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
-    root->RestartGame();
-    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
-    root = GameCenter::Existing();
+    ASSERT_TRUE(Restart());
     EXPECT_EQ(Global("resources"), "1.181.2");
     EXPECT_EQ(server->CountRequests("/cdn/Android-1.181.2/Lua/Start-1.181.2"), 1u);
     EXPECT_EQ(InstalledVersion(), "1.181.2");
@@ -314,11 +303,7 @@ TEST_F(HotUpdateRoadTest, ASwitchThatCannotBeFinishedIsLeftForTheNextStart) {
     EXPECT_EQ(log.Count("an interrupted update cannot be finished"), 1);
 
     fs::remove(Data("GameAsset/Android/output.txt"));
-    server->ClearRequests();
-    const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
-    root->RestartGame();
-    ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
-    root = GameCenter::Existing();
+    ASSERT_TRUE(Restart());
     EXPECT_EQ(Global("resources"), "1.181.2");
     EXPECT_TRUE(ContentRequests().empty());
     EXPECT_EQ(InstalledVersion(), "1.181.2");
@@ -357,8 +342,7 @@ class ExplicitCheckTest : public HotUpdateRoadTest {
 TEST_F(ExplicitCheckTest, AnUpdateThatIsNotForcedRunsInTheBackgroundWithoutAPrompt) {
     Announce(static_cast<int64_t>(std::time(nullptr)) + 86400);
     root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true);
-    ASSERT_TRUE(
-        StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); }, "the staged update"));
+    ASSERT_TRUE(UpdateStaged());
     EXPECT_EQ(calls, 1) << "the callback comes before the download";
     EXPECT_TRUE(RecordingViews::Shared().ShownViews().empty());
     EXPECT_EQ(InstalledVersion(), "none") << "applied on a later start";
@@ -383,8 +367,7 @@ TEST_F(ExplicitCheckTest, AForcedUpdateAsksFirstAndItsButtonForcesTheNextStart) 
     Prompt("New Version")->buttons[0].Press();
     EXPECT_TRUE(HotUpdate::force);
     // The restarted start asks "/batch/init/", which announces the update now: applied before the scripts.
-    server->SetReplyData(kConfigPath,
-                         server->UpdateAnnouncement(cdn(), static_cast<int64_t>(std::time(nullptr)) + 86400));
+    AnnounceABackgroundUpdate();
     ASSERT_TRUE(StepUntil([&] { return !firstHost && Entered() == 1; }, "the restarted start"));
     root = GameCenter::Existing();
     EXPECT_EQ(Global("resources"), "1.181.2") << "forced although its time has not come";

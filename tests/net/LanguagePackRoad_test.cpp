@@ -8,7 +8,7 @@
 #include <fstream>
 #include <lua.hpp>
 
-#include "NetFixture.h"
+#include "RoadFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/language/LanguageManager.h"
 #include "core/root/RootSteps.h"
@@ -28,28 +28,13 @@
 namespace TesselFrameWork {
 namespace {
 
-class LanguagePackRoadTest : public TesselTest::NetFixture {
+using TesselTest::Global;
+
+class LanguagePackRoadTest : public TesselTest::RoadFixture {
   protected:
     void SetUp() override {
-        NetFixture::SetUp();
+        RoadFixture::SetUp();
         LanguageManager::Forget();
-        AppConfig::Endpoints endpoints = AppConfig::endpoints();
-        endpoints.raceServers = {server->BaseUrl()};
-        AppConfig::SetEndpoints(endpoints);
-        AppConfig::set_version("1.181.1");
-        std::filesystem::create_directories(package.Path() / "Start");
-        std::ofstream(package.Path() / "Start" / "AppMain.lua")
-            << "AppMain = {}\nfunction AppMain.Entrance() entered = (entered or 0) + 1 end\n";
-        const std::filesystem::path dir = package.Path();
-        RootSteps::Install(RootStage::WakeUp, "Test.ScriptHost", [dir](GameCenter&) {
-            SingletonMono<LuaManager>::Instance()->SetChunkSource(std::make_shared<PackagedLuaSource>(dir));
-        });
-        SingletonMono<LuaManager>::Instance()->SetChunkSource(std::make_shared<PackagedLuaSource>(dir));
-        root->mViewManager = &RecordingViews::Shared();
-        Engine::SceneManager::Register("Art.Scenes.Entrance", [] {
-            auto* made = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-            made->mViewManager = &RecordingViews::Shared();
-        });
         InstallContentHosts();
         InstallLanguagePacks();
         resources.fetchLanguagePack = FetchLanguagePack;
@@ -57,23 +42,10 @@ class LanguagePackRoadTest : public TesselTest::NetFixture {
     void TearDown() override {
         LanguageManager::SetPackServices({});
         LanguageManager::Forget();
-        RootSteps::Remove("Test.ScriptHost");
-        NetFixture::TearDown();
-    }
-    // The global's text in the live script state ("" without one).
-    static std::string Global(const char* name) {
-        LuaManager* host = SingletonMono<LuaManager>::Existing();
-        if (!host || !host->Lua())
-            return "";
-        lua_State* L = host->Lua()->L();
-        lua_getglobal(L, name);
-        std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return value;
+        RoadFixture::TearDown();
     }
     static bool Required() { return LanguageManager::Instance()->isRequired; }
 
-    TesselTest::TempDir package;
     TesselTest::ResourceServicesStub resources;
 };
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <lua.hpp>
 
-#include "NetFixture.h"
+#include "RoadFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/device/DeviceBridge.h"
 #include "core/root/RootSteps.h"
@@ -38,49 +38,20 @@ class StorageBridge : public DeviceBridge {
 
 constexpr const char* kConfigPath = "/api/v1/batch/init/";
 
-class StartupRoadTest : public TesselTest::NetFixture {
+using TesselTest::Entered;
+
+class StartupRoadTest : public TesselTest::RoadFixture {
   protected:
     void SetUp() override {
-        NetFixture::SetUp();
-        AppConfig::Endpoints endpoints = AppConfig::endpoints();
-        endpoints.raceServers = {server->BaseUrl()};
-        AppConfig::SetEndpoints(endpoints);
-        AppConfig::set_version("1.181.1");
-        std::filesystem::create_directories(package.Path() / "Start");
-        std::ofstream(package.Path() / "Start" / "AppMain.lua")
-            << "AppMain = {}\nfunction AppMain.Entrance() entered = (entered or 0) + 1 end\n";
-        // Every waking root's host reads the test package.
-        const std::filesystem::path dir = package.Path();
-        RootSteps::Install(RootStage::WakeUp, "Test.ScriptHost", [dir](GameCenter&) {
-            SingletonMono<LuaManager>::Instance()->SetChunkSource(std::make_shared<PackagedLuaSource>(dir));
-        });
-        // The fixture's root woke before the step: configure its host too.
-        SingletonMono<LuaManager>::Instance()->SetChunkSource(std::make_shared<PackagedLuaSource>(dir));
-        root->mViewManager = &RecordingViews::Shared();
-        Engine::SceneManager::Register("Art.Scenes.Entrance", [] {
-            auto* made = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-            made->mViewManager = &RecordingViews::Shared();
-        });
+        RoadFixture::SetUp();
         DeviceBridge::Install(&bridge);
     }
     void TearDown() override {
         DeviceBridge::Install(nullptr);
-        RootSteps::Remove("Test.ScriptHost");
-        NetFixture::TearDown();
+        RoadFixture::TearDown();
     }
 
     static RecordingViews& Views() { return RecordingViews::Shared(); }
-    // How often the start script's entry ran (0 before the state exists).
-    static int Entered() {
-        LuaManager* host = SingletonMono<LuaManager>::Existing();
-        if (!host || !host->Lua())
-            return 0;
-        lua_State* L = host->Lua()->L();
-        lua_getglobal(L, "entered");
-        const int count = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : 0;
-        lua_pop(L, 1);
-        return count;
-    }
     const ShownView* Prompt(const std::string& title) const {
         for (const ShownView& view : Views().ShownViews())
             if (view.title == title)
@@ -88,7 +59,6 @@ class StartupRoadTest : public TesselTest::NetFixture {
         return nullptr;
     }
 
-    TesselTest::TempDir package;
     StorageBridge bridge;
 };
 

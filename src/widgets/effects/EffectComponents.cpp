@@ -11,6 +11,7 @@
 #include "widgets/effects/CurvedTMPText.h"
 #include "widgets/effects/CustomPlaceholder.h"
 #include "widgets/effects/DebugEmptyImg.h"
+#include "widgets/effects/EffectBehaviours.h"
 #include "widgets/effects/Gradient.h"
 #include "widgets/effects/MaskProgress.h"
 #include "widgets/effects/MultipleImage.h"
@@ -61,6 +62,20 @@ void RegisterEffectComponents() {
         .Link("m_inputField", &CustomPlaceholder::m_inputField)
         .Link("m_placeholder", &CustomPlaceholder::m_placeholder);
     ComponentType<DebugEmptyImg>("DebugEmptyImg");
+    // Small behaviours of effect layouts.
+    ComponentType<EffectEventControl>("EffectEventControl")
+        .Link("diamond", &EffectEventControl::diamond)
+        .Link("redIcon", &EffectEventControl::redIcon);
+    ComponentType<ShaderSet>("ShaderSet");
+    ComponentType<Rotate>("Rotate");
+    ComponentType<WiggleXY>("WiggleXY")
+        .Field("playAwake", &WiggleXY::playAwake)
+        .Field("moveTime", &WiggleXY::moveTime)
+        .Field("randomPosX", &WiggleXY::randomPosX)
+        .Field("randomPosY", &WiggleXY::randomPosY)
+        .Field("randomScaleX", &WiggleXY::randomScaleX)
+        .Field("randomScaleY", &WiggleXY::randomScaleY)
+        .Field("randomRolation", &WiggleXY::randomRolation);
     // The colour picker's parts, joined by their layout's links.
     ComponentType<ColorPanelHSV>("ColorPanelHSV")
         .Link("HImage", &ColorPanelHSV::HImage)

@@ -2,7 +2,8 @@
 // layouts set: "ColliderGraphic", "TextWordEffect", the mesh effects
 // "Gradient", "GradientAngle", "ColorImage", "Slant", "SlantY",
 // "MaskProgress", "NinePatchMask", "MultipleImage", "TextMark", "TextMask", and the text tools
-// "CurvedTMPText", "CustomPlaceholder" and "DebugEmptyImg", and the colour
+// "CurvedTMPText", "CustomPlaceholder" and "DebugEmptyImg", the small
+// behaviours "EffectEventControl", "ShaderSet", "Rotate" and "WiggleXY", and the colour
 // picker's "ColorPanelHSV", "ColorPanelRGBA" and "UIColorPick". The client calls it
 // with the other installs.
 #pragma once

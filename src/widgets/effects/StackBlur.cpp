@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/util/UtilTool.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 
 namespace TesselFrameWork {
@@ -35,17 +37,19 @@ const Tables& TheTables() {
     return tables;
 }
 
-// One line of `count` pixels `stride` bytes apart, blurred in place. `line`
-// holds the line's original pixels (4 bytes each) while the output is written.
-void BlurLine(uint8_t* first, int count, std::size_t stride, int radius, uint64_t mul, int shg,
+// One line of `count` pixels `stride` bytes apart, its first `channels`
+// bytes of each pixel blurred in place. `line` holds the line's original
+// values (4 per pixel) while the output is written.
+void BlurLine(uint8_t* first, int count, std::size_t stride, int channels, int radius, uint64_t mul, int shg,
               std::vector<uint8_t>& line) {
     line.resize(static_cast<std::size_t>(count) * 4);
     for (int i = 0; i < count; ++i)
-        std::copy_n(first + static_cast<std::size_t>(i) * stride, 4, &line[static_cast<std::size_t>(i) * 4]);
+        std::copy_n(first + static_cast<std::size_t>(i) * stride, channels,
+                    &line[static_cast<std::size_t>(i) * 4]);
     auto at = [&](int i, int c) -> uint64_t {
         return line[static_cast<std::size_t>(std::clamp(i, 0, count - 1)) * 4 + static_cast<std::size_t>(c)];
     };
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < channels; ++c) {
         // sum: the weighted window around x; out: the window's left half and
         // centre (weights drop by one per step); in: its right half (weights rise).
         uint64_t sum = 0, out = 0, in = 0;
@@ -66,6 +70,65 @@ void BlurLine(uint8_t* first, int count, std::size_t stride, int radius, uint64_
     }
 }
 
+void CheckRadius(int32_t radius) {
+    if (radius > StackBlur::kMaxRadius)
+        throw std::out_of_range("StackBlur: radius " + std::to_string(radius) + " is above " +
+                                std::to_string(StackBlur::kMaxRadius));
+}
+
+void BlurPixels(std::span<uint8_t> pixels, int32_t width, int32_t height, int32_t radius, int channels) {
+    CheckRadius(radius);
+    if (radius < 1 || width <= 0 || height <= 0)
+        return;
+    const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (pixels.size() < needed)
+        throw std::out_of_range("StackBlur: " + std::to_string(pixels.size()) + " bytes hold no " +
+                                std::to_string(width) + " x " + std::to_string(height) + " RGBA pixels");
+    const uint64_t mul = static_cast<uint64_t>(StackBlur::MulTable()[static_cast<std::size_t>(radius)]);
+    const int shg = StackBlur::ShgTable()[static_cast<std::size_t>(radius)];
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<uint8_t> line;
+    for (int y = 0; y < height; ++y)
+        BlurLine(pixels.data() + static_cast<std::size_t>(y) * rowBytes, width, 4, channels, radius, mul, shg,
+                 line);
+    for (int x = 0; x < width; ++x)
+        BlurLine(pixels.data() + static_cast<std::size_t>(x) * 4, height, rowBytes, channels, radius, mul,
+                 shg, line);
+}
+
+// Copies `source` on the GPU into a temporary target of its size (so that
+// textures the CPU cannot read work too) and reads `area` of it into a new
+// RGBA32 texture; the active target is restored.
+std::shared_ptr<Engine::Texture2D> ReadThroughTarget(Engine::Texture& source, int depth, int x, int y, int w,
+                                                     int h) {
+    Engine::RenderTexture* previous = Engine::RenderTexture::active();
+    auto target = Engine::RenderTexture::GetTemporary(source.width(), source.height(), depth);
+    Engine::Graphics::Blit(&source, target.get());
+    Engine::RenderTexture::SetActive(target.get());
+    auto copy = Engine::Texture2D::Create(w, h, Engine::TextureFormat::RGBA32, false);
+    copy->ReadPixels(Engine::Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                                  static_cast<float>(h)),
+                     0, 0);
+    copy->Apply();
+    Engine::RenderTexture::SetActive(previous);
+    Engine::RenderTexture::ReleaseTemporary(target);
+    return copy;
+}
+
+// Steps 3 to 5 of every entry: transparent pixels white, all opaque, blurred.
+std::shared_ptr<Engine::Texture2D> OpaqueBlur(std::shared_ptr<Engine::Texture2D> copy, int32_t radius) {
+    std::vector<uint8_t> bytes = copy->GetRawTextureData();
+    for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+        if (bytes[i + 3] == 0)
+            bytes[i] = bytes[i + 1] = bytes[i + 2] = 255;
+        bytes[i + 3] = 255;
+    }
+    StackBlur::stackBlurRGBA(bytes, copy->width(), copy->height(), radius);
+    copy->LoadRawTextureData(bytes);
+    copy->Apply();
+    return copy;
+}
+
 }  // namespace
 
 const std::array<int32_t, 255>& StackBlur::MulTable() {
@@ -76,43 +139,38 @@ const std::array<int32_t, 255>& StackBlur::ShgTable() {
 }
 
 void StackBlur::stackBlurRGBA(std::span<uint8_t> pixels, int32_t width, int32_t height, int32_t radius) {
-    if (radius > kMaxRadius)
-        throw std::out_of_range("StackBlur: radius " + std::to_string(radius) + " is above " +
-                                std::to_string(kMaxRadius));
-    if (radius < 1 || width <= 0 || height <= 0)
-        return;
-    const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (pixels.size() < needed)
-        throw std::out_of_range("StackBlur: " + std::to_string(pixels.size()) + " bytes hold no " +
-                                std::to_string(width) + " x " + std::to_string(height) + " RGBA pixels");
-    const uint64_t mul = static_cast<uint64_t>(MulTable()[static_cast<std::size_t>(radius)]);
-    const int shg = ShgTable()[static_cast<std::size_t>(radius)];
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    std::vector<uint8_t> line;
-    for (int y = 0; y < height; ++y)
-        BlurLine(pixels.data() + static_cast<std::size_t>(y) * rowBytes, width, 4, radius, mul, shg, line);
-    for (int x = 0; x < width; ++x)
-        BlurLine(pixels.data() + static_cast<std::size_t>(x) * 4, height, rowBytes, radius, mul, shg, line);
+    BlurPixels(pixels, width, height, radius, 4);
+}
+
+void StackBlur::stackBlurRGB(std::span<uint8_t> pixels, int32_t width, int32_t height, int32_t radius) {
+    BlurPixels(pixels, width, height, radius, 3);
 }
 
 std::shared_ptr<Engine::Texture2D> StackBlur::Blur(Engine::Texture* iTexture, int32_t radius) {
     if (!iTexture || !iTexture->IsAlive())
         throw std::invalid_argument("StackBlur: no texture to blur");
-    if (radius > kMaxRadius)
-        throw std::out_of_range("StackBlur: radius " + std::to_string(radius) + " is above " +
-                                std::to_string(kMaxRadius));
-    // Copied on the GPU first, so that textures the CPU cannot read blur too.
-    std::shared_ptr<Engine::Texture2D> copy = UtilTool::TextureToTextTure2D(iTexture);
-    std::vector<uint8_t> bytes = copy->GetRawTextureData();
-    for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-        if (bytes[i + 3] == 0)
-            bytes[i] = bytes[i + 1] = bytes[i + 2] = 255;
-        bytes[i + 3] = 255;
-    }
-    stackBlurRGBA(bytes, copy->width(), copy->height(), radius);
-    copy->LoadRawTextureData(bytes);
-    copy->Apply();
-    return copy;
+    CheckRadius(radius);
+    return OpaqueBlur(ReadThroughTarget(*iTexture, 32, 0, 0, iTexture->width(), iTexture->height()), radius);
+}
+
+std::shared_ptr<Engine::Texture2D> StackBlur::BlurByRenderTexture(Engine::RenderTexture* iTexture,
+                                                                  int32_t radius) {
+    if (!iTexture || !iTexture->IsAlive())
+        throw std::invalid_argument("StackBlur: no render texture to blur");
+    CheckRadius(radius);
+    return OpaqueBlur(ReadThroughTarget(*iTexture, 0, 0, 0, iTexture->width(), iTexture->height()), radius);
+}
+
+std::shared_ptr<Engine::Texture2D> StackBlur::BlurByAtlas(Engine::Sprite* sprite, int32_t radius) {
+    if (!sprite || !sprite->IsAlive() || !sprite->texture() || !sprite->texture()->IsAlive())
+        throw std::invalid_argument("StackBlur: no sprite with a texture to blur");
+    CheckRadius(radius);
+    const Engine::Rect r = sprite->textureRect();
+    const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+    if (w <= 0 || h <= 0)
+        throw std::invalid_argument("StackBlur: the sprite's rectangle holds no whole pixel");
+    return OpaqueBlur(
+        ReadThroughTarget(*sprite->texture(), 0, static_cast<int>(r.x), static_cast<int>(r.y), w, h), radius);
 }
 
 }  // namespace TesselFrameWork

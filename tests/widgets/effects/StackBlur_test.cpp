@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "support/PlayerFixture.h"
 #include "widgets/effects/StackBlur.h"
@@ -115,6 +118,78 @@ TEST_F(StackBlurTexture, MakesAnOpaqueBlurredCopyWithTransparencyWhite) {
 
     EXPECT_THROW(StackBlur::Blur(source.get(), 300), std::out_of_range);
     EXPECT_THROW(StackBlur::Blur(nullptr, 2), std::invalid_argument);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StackBlurPixels, TheColourOnlyBlurLeavesEveryFourthByte) {
+    std::vector<uint8_t> px(9 * 7 * 4);
+    uint32_t seed = 99;
+    for (uint8_t& v : px) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<uint8_t>(seed >> 24);
+    }
+    auto expected = px;
+    StackBlur::stackBlurRGBA(expected, 9, 7, 3);
+    const auto before = px;
+    StackBlur::stackBlurRGB(px, 9, 7, 3);
+    for (size_t i = 0; i < px.size(); ++i)
+        EXPECT_EQ(px[i], i % 4 == 3 ? before[i] : expected[i]) << i;
+    EXPECT_THROW(StackBlur::stackBlurRGB(px, 9, 7, 255), std::out_of_range);
+}
+
+TEST(StackBlurPixels, AUniformPictureKeepsItsColourForEveryRadius) {
+    for (int r = 1; r <= 254; ++r) {
+        std::vector<uint8_t> px(5 * 3 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i] = 201;
+            px[i + 1] = 7;
+            px[i + 2] = 128;
+            px[i + 3] = 255;
+        }
+        const auto before = px;
+        StackBlur::stackBlurRGBA(px, 5, 3, r);
+        ASSERT_EQ(px, before) << r;
+    }
+}
+
+TEST_F(StackBlurTexture, RenderTexturesAndAtlasSpritesBlurAsTheirPixelsDo) {
+    // A 10 × 6 sprite at (8, 4) of a 24 × 16 atlas with a pattern and holes.
+    auto atlas = Engine::Texture2D::Create(24, 16, Engine::TextureFormat::RGBA32, false);
+    std::vector<Engine::Color32> pixels(24 * 16);
+    for (int i = 0; i < 24 * 16; ++i)
+        pixels[i] = {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13), static_cast<uint8_t>(i * 3),
+                     static_cast<uint8_t>(i % 5 == 0 ? 0 : 255)};
+    atlas->SetPixels32(pixels);
+    atlas->Apply();
+    auto sprite = Engine::Sprite::Create(atlas, Engine::Rect(8, 4, 10, 6), {0.5f, 0.5f});
+    ASSERT_TRUE(sprite);
+    auto part = Engine::Texture2D::Create(10, 6, Engine::TextureFormat::RGBA32, false);
+    std::vector<Engine::Color32> partPixels;
+    for (int y = 4; y < 10; ++y)
+        for (int x = 8; x < 18; ++x)
+            partPixels.push_back(pixels[y * 24 + x]);
+    part->SetPixels32(partPixels);
+    part->Apply();
+    auto fromAtlas = StackBlur::BlurByAtlas(sprite.get(), 3);
+    ASSERT_EQ(fromAtlas->width(), 10);
+    ASSERT_EQ(fromAtlas->height(), 6);
+    EXPECT_EQ(fromAtlas->GetRawTextureData(), StackBlur::Blur(part.get(), 3)->GetRawTextureData());
+
+    auto target = Engine::RenderTexture::Create(24, 16);
+    Engine::Graphics::Blit(atlas.get(), target.get());
+    Engine::RenderTexture::SetActive(nullptr);
+    const int out = Engine::RenderTexture::TemporaryOutCount();
+    auto fromTarget = StackBlur::BlurByRenderTexture(target.get(), 2);
+    EXPECT_EQ(fromTarget->GetRawTextureData(), StackBlur::Blur(atlas.get(), 2)->GetRawTextureData());
+    EXPECT_EQ(Engine::RenderTexture::TemporaryOutCount(), out) << "the temporary is given back";
+    EXPECT_EQ(Engine::RenderTexture::active(), nullptr) << "the active target is restored";
+
+    EXPECT_THROW(StackBlur::BlurByAtlas(nullptr, 2), std::invalid_argument);
+    EXPECT_THROW(StackBlur::BlurByRenderTexture(nullptr, 2), std::invalid_argument);
+    EXPECT_THROW(StackBlur::BlurByAtlas(sprite.get(), 255), std::out_of_range);
 }
 
 }  // namespace
