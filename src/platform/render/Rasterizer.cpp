@@ -1,8 +1,10 @@
 #include "platform/render/Rasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/render/Texture.h"
 
@@ -138,11 +140,152 @@ bool InUnitRange(Color c) {
 
 // ---- Integer span code for the built-in programs.
 //
-// Channel values are 16-bit units (65535 is 1; a byte b is b * 257, exactly
-// b / 255). Products and blends round to nearest, so a texel drawn 1:1 with a
-// white multiplier and Replace comes out as the same byte.
+// A colour is a wide word: four 16-bit lanes (r, b, g, a from the low end:
+// the order two masks of the packed pixel give), each holding a byte. One 64-bit multiply by a byte scales
+// all four channels, and the sum of two such products still fits every lane, so a blend is two multiplies and
+// one division by 255 for the whole pixel. Products and blends round to nearest, so a texel drawn 1:1 with a
+// white multiplier comes out as the same byte.
 
 enum class Sampler { None, Point, Bilinear };
+
+// What multiplies the texel: nothing, one colour for the triangle, or the
+// vertex colour stepped along the row; text takes only the texel's alpha.
+enum class Tint { White, Flat, Varying, GlyphFlat, GlyphVarying };
+constexpr int kTints = 5;
+
+using Wide = uint64_t;
+constexpr Wide kLaneBytes = 0x00FF00FF00FF00FFull;
+constexpr Wide kColourLanes = 0x0000FFFFFFFFFFFFull;  // r, b, g
+constexpr Wide kAlphaLane = 0xFFFF000000000000ull;
+constexpr Wide Lanes(uint64_t v) {
+    return v * 0x0001000100010001ull;
+}
+
+constexpr int kLaneOf[4] = {0, 32, 16, 48};  // bit position of r, g, b, a
+
+inline Wide Widen(Color32 c) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint32_t v = std::bit_cast<uint32_t>(c);
+        return (v & 0x00FF00FFu) | static_cast<Wide>((v >> 8) & 0x00FF00FFu) << 32;
+    } else {
+        return c.r | static_cast<Wide>(c.b) << 16 | static_cast<Wide>(c.g) << 32 |
+               static_cast<Wide>(c.a) << 48;
+    }
+}
+
+inline Color32 Narrow(Wide w) {
+    if constexpr (std::endian::native == std::endian::little)
+        return std::bit_cast<Color32>(static_cast<uint32_t>(w & 0x00FF00FFu) | static_cast<uint32_t>(w >> 32)
+                                                                                   << 8);
+    else
+        return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 32), static_cast<uint8_t>(w >> 16),
+                static_cast<uint8_t>(w >> 48)};
+}
+
+// round(lane / 255) in every lane, for lanes up to 255 * 255.
+inline Wide Div255(Wide x) {
+    x += Lanes(128);
+    return ((x + ((x >> 8) & kLaneBytes)) >> 8) & kLaneBytes;
+}
+
+// Lanes up to 510 clamped to 255.
+inline Wide SaturateLanes(Wide v) {
+    return (v | ((v >> 8) & Lanes(1)) * 255) & kLaneBytes;
+}
+
+// Lane by lane products of two wide colours, divided by 255.
+inline Wide MulWide(Wide a, Wide b) {
+    const Wide l0 = (a & 0xFF) * (b & 0xFF);
+    const Wide l1 = ((a >> 16) & 0xFF) * ((b >> 16) & 0xFF);
+    const Wide l2 = ((a >> 32) & 0xFF) * ((b >> 32) & 0xFF);
+    const Wide l3 = (a >> 48) * (b >> 48);
+    return Div255(l0 | l1 << 16 | l2 << 32 | l3 << 48);
+}
+
+inline Wide WideFromUnits(float r, float g, float b, float a) {
+    return static_cast<Wide>(ChannelToByte(r)) << kLaneOf[0] |
+           static_cast<Wide>(ChannelToByte(g)) << kLaneOf[1] |
+           static_cast<Wide>(ChannelToByte(b)) << kLaneOf[2] |
+           static_cast<Wide>(ChannelToByte(a)) << kLaneOf[3];
+}
+
+// The pass's colour `s` over the target's `d`, as BlendMode says, in bytes.
+template <BlendMode kBlend>
+inline Wide BlendWide(Wide s, Wide d) {
+    const Wide sa = s >> 48, k = 255 - sa;
+    if constexpr (kBlend == BlendMode::Replace)
+        return s;
+    else if constexpr (kBlend == BlendMode::Alpha)
+        return Div255(((s & kColourLanes) | Wide{255} << 48) * sa + d * k);
+    else if constexpr (kBlend == BlendMode::Premultiplied)
+        return SaturateLanes(s + Div255(d * k));
+    else
+        return SaturateLanes(d + Div255((s & kColourLanes) * sa));
+}
+
+// The multiplier's effect on a texel.
+template <Tint kTint>
+inline Wide Modulate(Wide texel, Wide m) {
+    if constexpr (kTint == Tint::White)
+        return texel;
+    else if constexpr (kTint == Tint::Flat || kTint == Tint::Varying)
+        return MulWide(texel, m);
+    else
+        return (m & kColourLanes) | Div255((texel >> 48) * (m >> 48)) << 48;
+}
+
+// The texels a span reads, copied out of the draw so that the pixel writes
+// (bytes, which may alias anything) do not make the loop reload them.
+struct Texels {
+    const Color32* p;
+    int w, h;
+    TextureWrapMode wrap;
+    const Texture* texture;
+};
+
+inline Wide FetchPoint(const Texels& t, int ix, int iy) {
+    if (static_cast<unsigned>(ix) >= static_cast<unsigned>(t.w))
+        ix = Texture::WrapIndex(ix, t.w, t.wrap);
+    if (static_cast<unsigned>(iy) >= static_cast<unsigned>(t.h))
+        iy = Texture::WrapIndex(iy, t.h, t.wrap);
+    return Widen(t.p[static_cast<size_t>(iy) * t.w + ix]);
+}
+
+// The four texels weighed by (wx, wy) in 256ths: across first (each lane
+// stays below 2^16), then down in two words of 32-bit lanes.
+inline Wide Bilinear(Color32 c00, Color32 c10, Color32 c01, Color32 c11, Wide wx, Wide wy) {
+    const Wide ax = 256 - wx, ay = 256 - wy;
+    const Wide h0 = Widen(c00) * ax + Widen(c10) * wx;
+    const Wide h1 = Widen(c01) * ax + Widen(c11) * wx;
+    constexpr Wide kEven = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull;
+    const Wide rb = (h0 & kEven) * ay + (h1 & kEven) * wy + kHalf;
+    const Wide ga = ((h0 >> 16) & kEven) * ay + ((h1 >> 16) & kEven) * wy + kHalf;
+    return ((rb >> 16) & 0x000000FF000000FFull) | (ga & 0x00FF000000FF0000ull);
+}
+
+// (sx, sy): the point in 256ths of a texel, less half a texel; both texel
+// pairs lie inside the texture.
+inline Wide FetchBilinearInside(const Texels& t, int sx, int sy) {
+    const Color32* p = t.p + static_cast<size_t>(sy >> 8) * t.w + (sx >> 8);
+    return Bilinear(p[0], p[1], p[t.w], p[t.w + 1], static_cast<Wide>(sx & 255), static_cast<Wide>(sy & 255));
+}
+
+inline bool BilinearInside(const Texels& t, int sx, int sy) {
+    return static_cast<unsigned>(sx >> 8) < static_cast<unsigned>(t.w - 1) &&
+           static_cast<unsigned>(sy >> 8) < static_cast<unsigned>(t.h - 1);
+}
+
+inline Wide FetchBilinear(const Texels& t, int sx, int sy) {
+    if (BilinearInside(t, sx, sy))
+        return FetchBilinearInside(t, sx, sy);
+    const int ix = sx >> 8, iy = sy >> 8;
+    const size_t x0 = static_cast<size_t>(Texture::WrapIndex(ix, t.w, t.wrap));
+    const size_t x1 = static_cast<size_t>(Texture::WrapIndex(ix + 1, t.w, t.wrap));
+    const size_t y0 = static_cast<size_t>(Texture::WrapIndex(iy, t.h, t.wrap)) * t.w;
+    const size_t y1 = static_cast<size_t>(Texture::WrapIndex(iy + 1, t.h, t.wrap)) * t.w;
+    return Bilinear(t.p[y0 + x0], t.p[y0 + x1], t.p[y1 + x0], t.p[y1 + x1], static_cast<Wide>(sx & 255),
+                    static_cast<Wide>(sy & 255));
+}
 
 // floor() for |v| < 2^31 without a library call.
 inline int FloorToInt(float v) {
@@ -150,23 +293,56 @@ inline int FloorToInt(float v) {
     return v < static_cast<float>(i) ? i - 1 : i;
 }
 
-inline uint32_t Unit16(float v) {
-    return static_cast<uint32_t>(Saturate(v) * 65535.0f + 0.5f);
+// The texel colour at (u, v), as Texture::Sample filters it (bilinear weights
+// in 1/256 of a texel). Far-off coordinates, and those that are not numbers,
+// go through the texture's own sampling.
+template <Sampler kSampler>
+inline Wide SampleTexels(const Texels& t, float u, float v) {
+    constexpr float kNear = 4194304.0f;  // 2^22 texels: 256ths still fit an int
+    const float fx =
+        kSampler == Sampler::Point ? u * static_cast<float>(t.w) : u * static_cast<float>(t.w) - 0.5f;
+    const float fy =
+        kSampler == Sampler::Point ? v * static_cast<float>(t.h) : v * static_cast<float>(t.h) - 0.5f;
+    if (!(std::fabs(u) < 1024.0f && std::fabs(v) < 1024.0f && std::fabs(fx) < kNear &&
+          std::fabs(fy) < kNear)) {
+        const Color c = t.texture->Sample(u, v);
+        return WideFromUnits(c.r, c.g, c.b, c.a);
+    }
+    if constexpr (kSampler == Sampler::Point)
+        return FetchPoint(t, FloorToInt(fx), FloorToInt(fy));
+    else
+        return FetchBilinear(t, FloorToInt(fx * 256.0f + 0.5f), FloorToInt(fy * 256.0f + 0.5f));
 }
 
-inline uint32_t Mul16(uint32_t a, uint32_t b) {
-    return (a * b + 32767u) / 65535u;
-}
+// Without perspective the texel position is linear along the row: stepped in
+// fixed point (32 fraction bits) when the whole span lies near the texture.
+struct TexelSteps {
+    bool stepped = false;
+    int64_t x = 0, y = 0, dx = 0, dy = 0;
+};
 
-inline uint8_t ByteOf16(uint32_t v) {
-    return static_cast<uint8_t>((v + 128u) / 257u);
-}
-
-// round(num / (65535 * 257)), at most 255: a blend's sum of 16-bit products as a byte.
-constexpr uint64_t kBlendUnit = 65535ull * 257ull;
-inline uint8_t BlendByte(uint64_t num) {
-    const uint64_t v = (2 * num + kBlendUnit) / (2 * kBlendUnit);
-    return static_cast<uint8_t>(v > 255 ? 255 : v);
+template <Sampler kSampler>
+TexelSteps StepTexels(const Texels& texels, double u0, double du, double v0, double dv, int count) {
+    TexelSteps s;
+    const double last = count - 1;
+    const double ua = u0, ub = u0 + last * du, va = v0, vb = v0 + last * dv;
+    const double half = kSampler == Sampler::Point ? 0.0 : 0.5;
+    const double xa = ua * texels.w - half, xb = ub * texels.w - half;
+    const double ya = va * texels.h - half, yb = vb * texels.h - half;
+    constexpr double kNear = 4194304.0;
+    s.stepped = std::fabs(ua) < 1024 && std::fabs(ub) < 1024 && std::fabs(va) < 1024 &&
+                std::fabs(vb) < 1024 && std::fabs(xa) < kNear && std::fabs(xb) < kNear &&
+                std::fabs(ya) < kNear && std::fabs(yb) < kNear;
+    if (s.stepped) {
+        constexpr double kOne = 4294967296.0;
+        // Bilinear reads 256ths: start half a 256th on, so the cut rounds.
+        const double round = kSampler == Sampler::Point ? 0.0 : 0.5 / 256.0;
+        s.x = static_cast<int64_t>(std::floor((xa + round) * kOne));
+        s.y = static_cast<int64_t>(std::floor((ya + round) * kOne));
+        s.dx = static_cast<int64_t>(std::llround(du * texels.w * kOne));
+        s.dy = static_cast<int64_t>(std::llround(dv * texels.h * kOne));
+    }
+    return s;
 }
 
 // What a draw of a built-in program needs for the integer span code.
@@ -176,7 +352,7 @@ struct FastDraw {
     bool alphaOnly = false;           // only the texture's alpha is used (text)
     bool varying = false;             // the multiplier is the vertex colour times `tint`
     Color tint;
-    uint32_t constant[4] = {65535, 65535, 65535, 65535};  // the multiplier when not varying
+    Wide constant = Lanes(255);  // the multiplier when not varying
     const Texture* texture = nullptr;
     const Color32* texels = nullptr;
     int texWidth = 0, texHeight = 0;
@@ -224,8 +400,7 @@ FastDraw PlanFastDraw(const RasterState& state) {
         // Out-of-range multipliers saturate only after the product: the general path.
         if (!InUnitRange(multiplier))
             return f;
-        f.constant[0] = Unit16(multiplier.r), f.constant[1] = Unit16(multiplier.g);
-        f.constant[2] = Unit16(multiplier.b), f.constant[3] = Unit16(multiplier.a);
+        f.constant = WideFromUnits(multiplier.r, multiplier.g, multiplier.b, multiplier.a);
     }
     const Texture* texture = textured ? in.textures[0] : nullptr;
     if (texture) {
@@ -257,7 +432,7 @@ struct TriangleContext {
     const FastDraw* fast;
     int attributes;
     bool flatColour;  // the span code's multiplier is `colour` over the whole triangle
-    uint32_t colour[4];
+    Wide colour;
     bool affine;  // the attribute planes are the attributes themselves (w is the same at every corner)
     bool useStencil;
     uint8_t stencilRef;
@@ -318,120 +493,17 @@ void ShadeSpanWithProgram(const TriangleContext& t, const Span& s) {
     }
 }
 
-// The texels a span reads, copied out of the draw so that the pixel writes
-// (bytes, which may alias anything) do not make the loop reload them.
-struct Texels {
-    const Color32* p;
-    int w, h;
-    TextureWrapMode wrap;
-    const Texture* texture;
-};
-
-inline void FetchPoint(const Texels& t, int ix, int iy, uint32_t out[4]) {
-    if (static_cast<unsigned>(ix) >= static_cast<unsigned>(t.w))
-        ix = Texture::WrapIndex(ix, t.w, t.wrap);
-    if (static_cast<unsigned>(iy) >= static_cast<unsigned>(t.h))
-        iy = Texture::WrapIndex(iy, t.h, t.wrap);
-    const Color32 c = t.p[static_cast<size_t>(iy) * t.w + ix];
-    out[0] = c.r * 257u, out[1] = c.g * 257u, out[2] = c.b * 257u, out[3] = c.a * 257u;
-}
-
-// (sx, sy): the point in 256ths of a texel, less half a texel.
-inline void FetchBilinear(const Texels& t, int sx, int sy, uint32_t out[4]) {
-    const int ix = sx >> 8, iy = sy >> 8;
-    const uint64_t wx = static_cast<uint64_t>(sx & 255), wy = static_cast<uint64_t>(sy & 255);
-    const Color32 *p00, *p10, *p01, *p11;
-    if (static_cast<unsigned>(ix) < static_cast<unsigned>(t.w - 1) &&
-        static_cast<unsigned>(iy) < static_cast<unsigned>(t.h - 1)) {
-        p00 = t.p + static_cast<size_t>(iy) * t.w + ix;
-        p10 = p00 + 1;
-        p01 = p00 + t.w;
-        p11 = p01 + 1;
-    } else {
-        const size_t x0 = static_cast<size_t>(Texture::WrapIndex(ix, t.w, t.wrap));
-        const size_t x1 = static_cast<size_t>(Texture::WrapIndex(ix + 1, t.w, t.wrap));
-        const size_t y0 = static_cast<size_t>(Texture::WrapIndex(iy, t.h, t.wrap)) * t.w;
-        const size_t y1 = static_cast<size_t>(Texture::WrapIndex(iy + 1, t.h, t.wrap)) * t.w;
-        p00 = t.p + y0 + x0, p10 = t.p + y0 + x1;
-        p01 = t.p + y1 + x0, p11 = t.p + y1 + x1;
-    }
-    // Two channels a word, 32 bits each: a byte times 256 times 256 stays below 2^24,
-    // and times 257 below 2^32, so no lane carries into the other.
-    auto rb = [](const Color32* c) {
-        return static_cast<uint64_t>(c->r) | static_cast<uint64_t>(c->b) << 32;
-    };
-    auto ga = [](const Color32* c) {
-        return static_cast<uint64_t>(c->g) | static_cast<uint64_t>(c->a) << 32;
-    };
-    const uint64_t ax = 256 - wx, ay = 256 - wy;
-    constexpr uint64_t kHalf = 0x0000800000008000ull, kLanes = 0x0000FFFF0000FFFFull;
-    const uint64_t vrb = (rb(p00) * ax + rb(p10) * wx) * ay + (rb(p01) * ax + rb(p11) * wx) * wy;
-    const uint64_t vga = (ga(p00) * ax + ga(p10) * wx) * ay + (ga(p01) * ax + ga(p11) * wx) * wy;
-    const uint64_t crb = ((vrb * 257u + kHalf) >> 16) & kLanes, cga = ((vga * 257u + kHalf) >> 16) & kLanes;
-    out[0] = static_cast<uint32_t>(crb), out[2] = static_cast<uint32_t>(crb >> 32);
-    out[1] = static_cast<uint32_t>(cga), out[3] = static_cast<uint32_t>(cga >> 32);
-}
-
-// The texel colour at (u, v) in 16-bit units, as Texture::Sample filters it
-// (bilinear weights in 1/256 of a texel). Far-off coordinates, and those that
-// are not numbers, go through the texture's own sampling.
-template <Sampler kSampler>
-inline void SampleTexels(const Texels& t, float u, float v, uint32_t out[4]) {
-    constexpr float kNear = 4194304.0f;  // 2^22 texels: 256ths still fit an int
-    const float fx =
-        kSampler == Sampler::Point ? u * static_cast<float>(t.w) : u * static_cast<float>(t.w) - 0.5f;
-    const float fy =
-        kSampler == Sampler::Point ? v * static_cast<float>(t.h) : v * static_cast<float>(t.h) - 0.5f;
-    if (!(std::fabs(u) < 1024.0f && std::fabs(v) < 1024.0f && std::fabs(fx) < kNear &&
-          std::fabs(fy) < kNear)) {
-        const Color c = t.texture->Sample(u, v);
-        out[0] = Unit16(c.r), out[1] = Unit16(c.g), out[2] = Unit16(c.b), out[3] = Unit16(c.a);
-        return;
-    }
-    if constexpr (kSampler == Sampler::Point)
-        FetchPoint(t, FloorToInt(fx), FloorToInt(fy), out);
-    else
-        FetchBilinear(t, FloorToInt(fx * 256.0f + 0.5f), FloorToInt(fy * 256.0f + 0.5f), out);
-}
-
-template <BlendMode kBlend>
-inline Color32 BlendInteger(const uint32_t s[4], Color32 d) {
-    if constexpr (kBlend == BlendMode::Replace) {
-        return {ByteOf16(s[0]), ByteOf16(s[1]), ByteOf16(s[2]), ByteOf16(s[3])};
-    } else {
-        const uint64_t sa = s[3], k = 65535u - s[3];
-        auto dest = [](uint8_t b) { return static_cast<uint64_t>(b) * 257u; };
-        if constexpr (kBlend == BlendMode::Additive) {
-            return {BlendByte(s[0] * sa + dest(d.r) * 65535u), BlendByte(s[1] * sa + dest(d.g) * 65535u),
-                    BlendByte(s[2] * sa + dest(d.b) * 65535u), d.a};
-        } else {
-            const uint64_t alpha = sa * 65535u + dest(d.a) * k;
-            if constexpr (kBlend == BlendMode::Premultiplied) {
-                return {BlendByte(s[0] * 65535ull + dest(d.r) * k),
-                        BlendByte(s[1] * 65535ull + dest(d.g) * k),
-                        BlendByte(s[2] * 65535ull + dest(d.b) * k), BlendByte(alpha)};
-            } else {
-                if (sa == 65535)
-                    return {ByteOf16(s[0]), ByteOf16(s[1]), ByteOf16(s[2]), 255};
-                return {BlendByte(s[0] * sa + dest(d.r) * k), BlendByte(s[1] * sa + dest(d.g) * k),
-                        BlendByte(s[2] * sa + dest(d.b) * k), BlendByte(alpha)};
-            }
-        }
-    }
-}
-
-// A built-in program in integers: no call, no float colour per pixel. Every
-// value the loop reads is a local, since the byte writes may alias anything.
+// A built-in program in integers, for spans with per-pixel tests, a colour
+// write mask, perspective or far-off texture coordinates: each of those is
+// checked per pixel.
 template <Sampler kSampler, BlendMode kBlend>
-void ShadeSpanFast(const TriangleContext& t, const Span& s) {
+void ShadeSpanChecked(const TriangleContext& t, const Span& s) {
     const RasterState& state = *t.state;
     const FastDraw& f = *t.fast;
     const bool tests = state.clip || t.useStencil;
     const uint8_t mask = state.colorMask;
-    const bool affine = t.affine, alphaOnly = f.alphaOnly;
-    const bool flat = t.flatColour;  // the multiplier is the same over the triangle
-    const bool white = flat && (t.colour[0] & t.colour[1] & t.colour[2] & t.colour[3]) == 65535;
-    const uint32_t flat0 = t.colour[0], flat1 = t.colour[1], flat2 = t.colour[2], flat3 = t.colour[3];
+    const bool affine = t.affine, alphaOnly = f.alphaOnly, flat = t.flatColour;
+    const Wide flatColour = t.colour;
     const float q0 = s.base[kInvW], dq = s.slope[kInvW];
     const float u0 = s.base[6], du = s.slope[6], v0 = s.base[7], dv = s.slope[7];
     float c0[4], dc[4];
@@ -440,33 +512,13 @@ void ShadeSpanFast(const TriangleContext& t, const Span& s) {
     const Texels texels{f.texels, f.texWidth, f.texHeight, f.wrap, f.texture};
     Color32* const row = s.row;
     const int xStart = s.x, count = s.count;
-    // Without perspective the texel position is linear along the row: stepped
-    // in fixed point (32 fraction bits) when the whole span lies near the texture.
-    bool stepped = false;
-    int64_t tx = 0, ty = 0, tdx = 0, tdy = 0;
+    TexelSteps steps;
     if constexpr (kSampler != Sampler::None) {
-        if (affine) {
-            const double last = count - 1;
-            const double ua = u0, ub = u0 + last * du, va = v0, vb = v0 + last * dv;
-            const double half = kSampler == Sampler::Point ? 0.0 : 0.5;
-            const double xa = ua * texels.w - half, xb = ub * texels.w - half;
-            const double ya = va * texels.h - half, yb = vb * texels.h - half;
-            constexpr double kNear = 4194304.0;
-            stepped = std::fabs(ua) < 1024 && std::fabs(ub) < 1024 && std::fabs(va) < 1024 &&
-                      std::fabs(vb) < 1024 && std::fabs(xa) < kNear && std::fabs(xb) < kNear &&
-                      std::fabs(ya) < kNear && std::fabs(yb) < kNear;
-            if (stepped) {
-                constexpr double kOne = 4294967296.0;
-                // Bilinear reads 256ths: start half a 256th on, so the cut rounds.
-                const double round = kSampler == Sampler::Point ? 0.0 : 0.5 / 256.0;
-                tx = static_cast<int64_t>(std::floor((xa + round) * kOne));
-                ty = static_cast<int64_t>(std::floor((ya + round) * kOne));
-                tdx = static_cast<int64_t>(std::llround(static_cast<double>(du) * texels.w * kOne));
-                tdy = static_cast<int64_t>(std::llround(static_cast<double>(dv) * texels.h * kOne));
-            }
-        }
+        if (affine)
+            steps = StepTexels<kSampler>(texels, u0, du, v0, dv, count);
     }
-    for (int i = 0; i < count; ++i, tx += tdx, ty += tdy) {
+    int64_t tx = steps.x, ty = steps.y;
+    for (int i = 0; i < count; ++i, tx += steps.dx, ty += steps.dy) {
         const float fi = static_cast<float>(i);
         const float q = affine ? 1.0f : 1.0f / (q0 + fi * dq);
         const int x = xStart + i;
@@ -475,80 +527,179 @@ void ShadeSpanFast(const TriangleContext& t, const Span& s) {
             continue;
         if (mask == 0)
             continue;
-        uint32_t m[4];
-        if (flat) {
-            m[0] = flat0, m[1] = flat1, m[2] = flat2, m[3] = flat3;
-        } else {
-            for (int c = 0; c < 4; ++c)
-                m[c] = Unit16((c0[c] + fi * dc[c]) * q);
-        }
-        uint32_t src[4];
-        if constexpr (kSampler == Sampler::None) {
-            src[0] = m[0], src[1] = m[1], src[2] = m[2], src[3] = m[3];
-        } else {
-            uint32_t texel[4];
-            if (!stepped)
-                SampleTexels<kSampler>(texels, (u0 + fi * du) * q, (v0 + fi * dv) * q, texel);
+        const Wide m = flat ? flatColour
+                            : WideFromUnits((c0[0] + fi * dc[0]) * q, (c0[1] + fi * dc[1]) * q,
+                                            (c0[2] + fi * dc[2]) * q, (c0[3] + fi * dc[3]) * q);
+        Wide src = m;
+        if constexpr (kSampler != Sampler::None) {
+            Wide texel;
+            if (!steps.stepped)
+                texel = SampleTexels<kSampler>(texels, (u0 + fi * du) * q, (v0 + fi * dv) * q);
             else if constexpr (kSampler == Sampler::Point)
-                FetchPoint(texels, static_cast<int>(tx >> 32), static_cast<int>(ty >> 32), texel);
+                texel = FetchPoint(texels, static_cast<int>(tx >> 32), static_cast<int>(ty >> 32));
             else
-                FetchBilinear(texels, static_cast<int>(tx >> 24), static_cast<int>(ty >> 24), texel);
-            if (alphaOnly) {
-                src[0] = m[0], src[1] = m[1], src[2] = m[2];
-                src[3] = Mul16(texel[3], m[3]);
-            } else if (white) {
-                src[0] = texel[0], src[1] = texel[1], src[2] = texel[2], src[3] = texel[3];
-            } else {
-                src[0] = Mul16(texel[0], m[0]), src[1] = Mul16(texel[1], m[1]),
-                src[2] = Mul16(texel[2], m[2]);
-                src[3] = Mul16(texel[3], m[3]);
-            }
+                texel = FetchBilinear(texels, static_cast<int>(tx >> 24), static_cast<int>(ty >> 24));
+            src = alphaOnly ? Modulate<Tint::GlyphFlat>(texel, m) : Modulate<Tint::Flat>(texel, m);
         }
         Color32& d = row[x];
-        if constexpr (kBlend == BlendMode::Alpha || kBlend == BlendMode::Premultiplied) {
-            if (src[3] == 0 && (kBlend == BlendMode::Alpha || (src[0] | src[1] | src[2]) == 0))
-                continue;  // leaves the pixel as it is
+        WriteMasked(d, Narrow(BlendWide<kBlend>(src, Widen(d))), mask);
+    }
+}
+
+// A built-in program in integers over a plain span: no perspective, no
+// per-pixel tests, all channels written. The texel position and the colour
+// are stepped in fixed point; only the pixels whose texels wrap round the
+// texture's edge (at most a few at either end of a sprite's row) look up the
+// wrap mode.
+template <Sampler kSampler, BlendMode kBlend, Tint kTint>
+void ShadeSpanPlain(const TriangleContext& t, const Span& s) {
+    const FastDraw& f = *t.fast;
+    const int count = s.count;
+    const Texels texels{f.texels, f.texWidth, f.texHeight, f.wrap, f.texture};
+    TexelSteps steps;
+    if constexpr (kSampler != Sampler::None) {
+        steps = StepTexels<kSampler>(texels, s.base[6], s.slope[6], s.base[7], s.slope[7], count);
+        if (!steps.stepped)
+            return ShadeSpanChecked<kSampler, kBlend>(t, s);
+    }
+    constexpr bool kVarying = kTint == Tint::Varying || kTint == Tint::GlyphVarying;
+    // The colour in 1/65536 of a byte level, clamped at both ends (so all
+    // between stay in range too).
+    int32_t colour[4] = {}, colourStep[4] = {};
+    if constexpr (kVarying) {
+        for (int c = 0; c < 4; ++c) {
+            constexpr double kScale = 255.0 * 65536.0;
+            const double first = std::clamp(static_cast<double>(s.base[c]) * kScale, 0.0, kScale);
+            const double last = std::clamp(
+                (static_cast<double>(s.base[c]) + (count - 1.0) * s.slope[c]) * kScale, 0.0, kScale);
+            colour[c] = static_cast<int32_t>(first) + 32768;
+            colourStep[c] = count > 1 ? static_cast<int32_t>((last - first) / (count - 1)) : 0;
         }
-        WriteMasked(d, BlendInteger<kBlend>(src, d), mask);
+    }
+    const Wide flat = t.colour;
+    Color32* const row = s.row + s.x;
+    // The pass's colour for pixel i from its texel, blended into the row.
+    auto put = [&](int i, Wide texel) {
+        Wide m = flat;
+        if constexpr (kVarying) {
+            m = 0;
+            for (int c = 0; c < 4; ++c)
+                m |= static_cast<Wide>(static_cast<uint32_t>(colour[c] + i * colourStep[c]) >> 16)
+                     << kLaneOf[c];
+        }
+        Wide src;
+        if constexpr (kSampler == Sampler::None)
+            src = kTint == Tint::White ? Lanes(255) : m;
+        else
+            src = Modulate<kTint>(texel, m);
+        row[i] = Narrow(BlendWide<kBlend>(src, Widen(row[i])));
+    };
+    if constexpr (kSampler == Sampler::None) {
+        for (int i = 0; i < count; ++i)
+            put(i, 0);
+        return;
+    } else {
+        const int64_t tdx = steps.dx, tdy = steps.dy;
+        auto inside = [&](int64_t x, int64_t y) {
+            if constexpr (kSampler == Sampler::Point)
+                return static_cast<uint64_t>(x >> 32) < static_cast<uint64_t>(texels.w) &&
+                       static_cast<uint64_t>(y >> 32) < static_cast<uint64_t>(texels.h);
+            else
+                return BilinearInside(texels, static_cast<int>(x >> 24), static_cast<int>(y >> 24));
+        };
+        auto fetch = [&](int64_t x, int64_t y) {
+            if constexpr (kSampler == Sampler::Point)
+                return FetchPoint(texels, static_cast<int>(x >> 32), static_cast<int>(y >> 32));
+            else
+                return FetchBilinear(texels, static_cast<int>(x >> 24), static_cast<int>(y >> 24));
+        };
+        // The pixels whose texels wrap round the edge come first and last (the
+        // position is linear): those look up the wrap mode, the run between does not.
+        int i = 0;
+        int64_t x = steps.x, y = steps.y;
+        for (; i < count && !inside(x, y); ++i, x += tdx, y += tdy)
+            put(i, fetch(x, y));
+        int end = count;
+        while (end > i && !inside(x + (end - 1 - i) * tdx, y + (end - 1 - i) * tdy))
+            --end;
+        const int sx = static_cast<int>(x >> 24), sy = static_cast<int>(y >> 24);
+        const Wide wx = static_cast<Wide>(sx & 255), wy = static_cast<Wide>(sy & 255);
+        if (tdy == 0 && (kSampler == Sampler::Point || (tdx == int64_t{1} << 32 && wx == 0 && wy == 0))) {
+            // Along one texel row, a whole texel a pixel or texel centres on pixel centres.
+            const Color32* const texelRow = texels.p + static_cast<size_t>(y >> 32) * texels.w;
+            for (; i < end; ++i, x += tdx)
+                put(i, Widen(texelRow[x >> 32]));
+        } else if (kSampler == Sampler::Bilinear && tdy == 0 && tdx == int64_t{1} << 32 && i < end) {
+            // A texel a pixel with the same weights throughout: each texel column
+            // is weighed down once and serves two pixels.
+            const Color32* top = texels.p + static_cast<size_t>(sy >> 8) * texels.w + (sx >> 8);
+            const Color32* bottom = top + texels.w;
+            const Wide ax = 256 - wx, ay = 256 - wy;
+            constexpr Wide kEven = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull;
+            Wide left = Widen(*top) * ay + Widen(*bottom) * wy;
+            for (; i < end; ++i) {
+                ++top, ++bottom;
+                const Wide right = Widen(*top) * ay + Widen(*bottom) * wy;
+                const Wide even = (left & kEven) * ax + (right & kEven) * wx + kHalf;
+                const Wide odd = ((left >> 16) & kEven) * ax + ((right >> 16) & kEven) * wx + kHalf;
+                put(i, ((even >> 16) & 0x000000FF000000FFull) | (odd & 0x00FF000000FF0000ull));
+                left = right;
+            }
+        } else {
+            for (; i < end; ++i, x += tdx, y += tdy) {
+                if constexpr (kSampler == Sampler::Point)
+                    put(i, Widen(texels.p[static_cast<size_t>(y >> 32) * texels.w + (x >> 32)]));
+                else
+                    put(i, FetchBilinearInside(texels, static_cast<int>(x >> 24), static_cast<int>(y >> 24)));
+            }
+        }
+        x = steps.x + end * tdx, y = steps.y + end * tdy;
+        for (; i < count; ++i, x += tdx, y += tdy)
+            put(i, fetch(x, y));
     }
 }
 
 using SpanShader = void (*)(const TriangleContext&, const Span&);
+constexpr int kBlends = 4;  // BlendMode's values
 
-template <Sampler kSampler>
-SpanShader FastShaderFor(BlendMode blend) {
-    switch (blend) {
-        case BlendMode::Replace:
-            return ShadeSpanFast<kSampler, BlendMode::Replace>;
-        case BlendMode::Premultiplied:
-            return ShadeSpanFast<kSampler, BlendMode::Premultiplied>;
-        case BlendMode::Additive:
-            return ShadeSpanFast<kSampler, BlendMode::Additive>;
-        default:
-            return ShadeSpanFast<kSampler, BlendMode::Alpha>;
-    }
+// The span code of every sampler, blend and tint, chosen once per triangle.
+struct SpanShaders {
+    SpanShader checked[3][kBlends];
+    SpanShader plain[3][kBlends][kTints];
+};
+
+template <Sampler kSampler, BlendMode kBlend, int... kTint>
+constexpr void FillPlain(SpanShaders& table, std::integer_sequence<int, kTint...>) {
+    ((table.plain[static_cast<int>(kSampler)][static_cast<int>(kBlend)][kTint] =
+          ShadeSpanPlain<kSampler, kBlend, static_cast<Tint>(kTint)>),
+     ...);
 }
 
-SpanShader FastShaderFor(Sampler sampler, BlendMode blend) {
-    switch (sampler) {
-        case Sampler::None:
-            return FastShaderFor<Sampler::None>(blend);
-        case Sampler::Point:
-            return FastShaderFor<Sampler::Point>(blend);
-        default:
-            return FastShaderFor<Sampler::Bilinear>(blend);
-    }
+template <Sampler kSampler, int... kBlend>
+constexpr void FillSampler(SpanShaders& table, std::integer_sequence<int, kBlend...>) {
+    ((table.checked[static_cast<int>(kSampler)][kBlend] =
+          ShadeSpanChecked<kSampler, static_cast<BlendMode>(kBlend)>),
+     ...);
+    (FillPlain<kSampler, static_cast<BlendMode>(kBlend)>(table, std::make_integer_sequence<int, kTints>()),
+     ...);
 }
+
+constexpr SpanShaders MakeSpanShaders() {
+    SpanShaders table{};
+    FillSampler<Sampler::None>(table, std::make_integer_sequence<int, kBlends>());
+    FillSampler<Sampler::Point>(table, std::make_integer_sequence<int, kBlends>());
+    FillSampler<Sampler::Bilinear>(table, std::make_integer_sequence<int, kBlends>());
+    return table;
+}
+constexpr SpanShaders kSpanShaders = MakeSpanShaders();
 
 // An opaque colour over plain pixels: the span is one fill.
 void FillSpan(const TriangleContext& t, const Span& s) {
-    const uint32_t* c = t.colour;
-    std::fill(s.row + s.x, s.row + s.x + s.count,
-              Color32{ByteOf16(c[0]), ByteOf16(c[1]), ByteOf16(c[2]), ByteOf16(c[3])});
+    std::fill(s.row + s.x, s.row + s.x + s.count, Narrow(t.colour));
 }
 
 void RasterizeTriangle(const RasterTarget& target, const RasterState& state, const FastDraw& fast,
-                       SpanShader fastShader, const ScreenVertex* v0, const ScreenVertex* v1,
+                       bool fastFits, bool fill, const ScreenVertex* v0, const ScreenVertex* v1,
                        const ScreenVertex* v2) {
     int64_t area = (v1->x - v0->x) * (v2->y - v0->y) - (v1->y - v0->y) * (v2->x - v0->x);
     if (area == 0)
@@ -594,12 +745,11 @@ void RasterizeTriangle(const RasterTarget& target, const RasterState& state, con
     t.affine = v0->invW == v1->invW && v1->invW == v2->invW;
     t.useStencil = target.stencil && state.stencil.Active();
     t.stencilRef = state.stencil.ref & state.stencil.readMask;
-    const SpanShader shade = fastShader ? fastShader : ShadeSpanWithProgram;
     // The values shaded: the attributes (for the span code colour, local and
     // the first uv), and 1/w unless it is the same at every corner.
     int used[kValues];
     int values = 0;
-    for (int k = 0; k < (fastShader ? 8 : t.attributes); ++k)
+    for (int k = 0; k < (fastFits ? 8 : t.attributes); ++k)
         used[values++] = k;
     if (!t.affine)
         used[values++] = kInvW;
@@ -609,7 +759,7 @@ void RasterizeTriangle(const RasterTarget& target, const RasterState& state, con
     // were divided by w per corner; those and 1/w are the planes, divided per
     // pixel (when w is the same everywhere, the planes are scaled by it at once).
     const float tint[4] = {fast.tint.r, fast.tint.g, fast.tint.b, fast.tint.a};
-    const bool tinted = fastShader && fast.varying;
+    const bool tinted = fastFits && fast.varying;
     double at[kValues] = {}, perX[kValues] = {}, perY[kValues] = {};
     const double invArea = 1.0 / static_cast<double>(area);
     const double scale = t.affine ? 1.0 / static_cast<double>(v0->invW) : 1.0;
@@ -633,13 +783,32 @@ void RasterizeTriangle(const RasterTarget& target, const RasterState& state, con
         slope[used[n]] = static_cast<float>(perX[used[n]]);
     // A multiplier that is a constant, or a vertex colour the same at every corner.
     t.flatColour = !fast.varying;
-    std::copy(fast.constant, fast.constant + 4, t.colour);
-    if (fastShader && fast.varying && t.affine) {
+    t.colour = fast.constant;
+    if (fastFits && fast.varying && t.affine) {
         t.flatColour = true;
         for (int c = 0; c < 4 && t.flatColour; ++c)
             t.flatColour = v0->a[c] == v1->a[c] && v1->a[c] == v2->a[c];
-        for (int c = 0; c < 4 && t.flatColour; ++c)
-            t.colour[c] = Unit16(static_cast<float>(v0->a[c] * scale) * tint[c]);
+        if (t.flatColour)
+            t.colour = WideFromUnits(static_cast<float>(v0->a[0] * scale) * tint[0],
+                                     static_cast<float>(v0->a[1] * scale) * tint[1],
+                                     static_cast<float>(v0->a[2] * scale) * tint[2],
+                                     static_cast<float>(v0->a[3] * scale) * tint[3]);
+    }
+    // The span code, chosen once for the triangle.
+    SpanShader shade = ShadeSpanWithProgram;
+    if (fastFits && fill) {
+        shade = FillSpan;
+    } else if (fastFits) {
+        const int sampler = static_cast<int>(fast.sampler), blend = static_cast<int>(state.pass->blend);
+        if (t.affine && !state.clip && !t.useStencil && state.colorMask == kWriteAll) {
+            const Tint tintKind = t.flatColour ? (fast.alphaOnly           ? Tint::GlyphFlat
+                                                  : t.colour == Lanes(255) ? Tint::White
+                                                                           : Tint::Flat)
+                                               : (fast.alphaOnly ? Tint::GlyphVarying : Tint::Varying);
+            shade = kSpanShaders.plain[sampler][blend][static_cast<int>(tintKind)];
+        } else {
+            shade = kSpanShaders.checked[sampler][blend];
+        }
     }
 
     for (int y = y0; y <= y1;
@@ -709,17 +878,14 @@ void DrawTriangles(const RasterTarget& target, const RasterState& state,
     // Built-in programs run as integer span code; an opaque colour over
     // untested pixels is a fill.
     const FastDraw fast = PlanFastDraw(state);
-    SpanShader fastShader = nullptr;
+    bool fill = false;
     if (fast.enabled) {
         const BlendMode blend = state.pass->blend;
         const bool opaque =
             blend == BlendMode::Replace ||
-            ((blend == BlendMode::Alpha || blend == BlendMode::Premultiplied) && fast.constant[3] == 65535);
-        if (fast.sampler == Sampler::None && !fast.varying && opaque && !state.clip && !useStencil &&
-            state.colorMask == kWriteAll)
-            fastShader = FillSpan;
-        else
-            fastShader = FastShaderFor(fast.sampler, blend);
+            ((blend == BlendMode::Alpha || blend == BlendMode::Premultiplied) && fast.constant >> 48 == 255);
+        fill = fast.sampler == Sampler::None && !fast.varying && opaque && !state.clip && !useStencil &&
+               state.colorMask == kWriteAll;
     }
     ClipVertex poly[kMaxPolygon], scratch[kMaxPolygon];
     ScreenVertex screen[kMaxPolygon];
@@ -740,7 +906,7 @@ void DrawTriangles(const RasterTarget& target, const RasterState& state,
             continue;
         bool finite = true;
         // The span code's multiplier stays within 0..1 only when every corner's does.
-        bool fastFits = fastShader != nullptr;
+        bool fastFits = fast.enabled;
         for (int k = 0; k < count; ++k) {
             const ClipVertex& c = poly[k];
             const float w = c.p[3];
@@ -762,8 +928,7 @@ void DrawTriangles(const RasterTarget& target, const RasterState& state,
         if (!finite)
             continue;
         for (int k = 1; k + 1 < count; ++k)
-            RasterizeTriangle(target, state, fast, fastFits ? fastShader : nullptr, &screen[0], &screen[k],
-                              &screen[k + 1]);
+            RasterizeTriangle(target, state, fast, fastFits, fill, &screen[0], &screen[k], &screen[k + 1]);
     }
 }
 

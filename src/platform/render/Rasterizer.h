@@ -12,8 +12,8 @@
 //   stencil test and operation (when the target has a stencil buffer), the
 //   fragment program, blending and the colour write mask. Bytes are
 //   round(v * 255) with halves up. The built-in programs run as integer code
-//   of the same formulas (16-bit channels, bilinear weights in 1/256 texel),
-//   which may differ from the float form by one level.
+//   of the same formulas (bytes, bilinear weights in 1/256 texel, each step
+//   rounded), which may differ from the float form by up to two levels.
 #pragma once
 
 #include <cstdint>
