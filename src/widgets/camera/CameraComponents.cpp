@@ -37,7 +37,8 @@ void RegisterCameraComponents() {
     ComponentType<CameraPostPipeline>("CameraPostPipeline")
         .Link("ClearMat", &CameraPostPipeline::ClearMat)
         .Field("keepRect", &CameraPostPipeline::keepRect);
-    ComponentType<CameraRenderFade>("CameraRenderFade").Link("fadeOutCamera", &CameraRenderFade::fadeOutCamera);
+    ComponentType<CameraRenderFade>("CameraRenderFade")
+        .Link("fadeOutCamera", &CameraRenderFade::fadeOutCamera);
     ComponentType<Nebrix> nebrix("Nebrix");
     BlurSettings(nebrix);
     ComponentType<NebrixFast> fast("NebrixFast");

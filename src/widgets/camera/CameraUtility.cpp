@@ -69,7 +69,8 @@ CameraPostPipeline& CameraUtility::RequirePipeline(const char* operation) {
     if (!m_pipeline)
         m_pipeline = GetComponent<CameraPostPipeline>();
     if (!m_pipeline)
-        throw std::runtime_error(std::string("CameraUtility.") + operation + ": the camera has no CameraPostPipeline");
+        throw std::runtime_error(std::string("CameraUtility.") + operation +
+                                 ": the camera has no CameraPostPipeline");
     return *m_pipeline;
 }
 
@@ -173,7 +174,8 @@ void CameraUtility::SetBlurValue(float value) {
         blur->interpolation = value;
 }
 
-Engine::Routine CameraUtility::CaptureNextFrame(std::function<void(std::shared_ptr<Engine::RenderTexture>)> done) {
+Engine::Routine CameraUtility::CaptureNextFrame(
+    std::function<void(std::shared_ptr<Engine::RenderTexture>)> done) {
     // One capture at a time: overlapping ones would take each other's texture for the camera's target.
     if (m_capturing)
         co_await Engine::WaitWhile{[this] { return m_capturing; }};
@@ -184,8 +186,8 @@ Engine::Routine CameraUtility::CaptureNextFrame(std::function<void(std::shared_p
     const Engine::Rect viewport = camera->rect();
     camera->SetRect(Engine::Rect(0, 0, 1, 1));
     const std::shared_ptr<Engine::RenderTexture> target = camera->targetTexture();
-    auto capture =
-        Engine::RenderTexture::GetTemporary(std::max(1, camera->pixelWidth()), std::max(1, camera->pixelHeight()));
+    auto capture = Engine::RenderTexture::GetTemporary(std::max(1, camera->pixelWidth()),
+                                                       std::max(1, camera->pixelHeight()));
     m_temps.push_back(capture);
     camera->SetTargetTexture(capture);
     // The end of the frame: after the render that draws into the capture.
@@ -201,7 +203,8 @@ Engine::Routine CameraUtility::CaptureNextFrame(std::function<void(std::shared_p
 void CameraUtility::GetTemporaryRenderTexture(TextureCallback callback) {
     if (!callback)
         return;
-    StartRoutine(CaptureNextFrame([callback](std::shared_ptr<Engine::RenderTexture> capture) { callback(capture); }));
+    StartRoutine(
+        CaptureNextFrame([callback](std::shared_ptr<Engine::RenderTexture> capture) { callback(capture); }));
 }
 
 std::shared_ptr<Engine::RenderTexture> CameraUtility::GetCurRenderTexture() {
@@ -209,8 +212,8 @@ std::shared_ptr<Engine::RenderTexture> CameraUtility::GetCurRenderTexture() {
     if (!camera)
         throw std::runtime_error("CameraUtility.GetCurRenderTexture: no camera on the object");
     const std::shared_ptr<Engine::RenderTexture> target = camera->targetTexture();
-    auto capture =
-        Engine::RenderTexture::GetTemporary(std::max(1, camera->pixelWidth()), std::max(1, camera->pixelHeight()));
+    auto capture = Engine::RenderTexture::GetTemporary(std::max(1, camera->pixelWidth()),
+                                                       std::max(1, camera->pixelHeight()));
     camera->SetTargetTexture(capture);
     CameraPostPipeline* pipeline = GetComponent<CameraPostPipeline>();
     const bool keep = pipeline && pipeline->keepRect;
@@ -246,7 +249,8 @@ std::shared_ptr<Engine::Texture2D> CameraUtility::GetCurTexture2D() {
 std::shared_ptr<Engine::Sprite> CameraUtility::GetCurSprite() {
     auto picture = GetCurTexture2D();
     return Engine::Sprite::Create(
-        picture, Engine::Rect(0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height())),
+        picture,
+        Engine::Rect(0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height())),
         {0.5f, 0.5f}, 100, 0, Engine::SpriteMeshType::FullRect);
 }
 
@@ -264,7 +268,8 @@ void CameraUtility::GetTemporarySprite(Engine::Rect rect, SpriteCallback callbac
 }
 
 void CameraUtility::ReleaseTemporaryRenderTexture(Engine::RenderTexture* temp) {
-    const auto held = std::find_if(m_temps.begin(), m_temps.end(), [&](const auto& t) { return t.get() == temp; });
+    const auto held =
+        std::find_if(m_temps.begin(), m_temps.end(), [&](const auto& t) { return t.get() == temp; });
     if (!temp || held == m_temps.end())
         return;
     const std::shared_ptr<Engine::RenderTexture> capture = *held;

@@ -37,7 +37,8 @@ void NebrixBase::OnEnable() {
     if (CameraPostPipeline* pipeline = Pipeline())
         pipeline->AddPost(
             CameraPostOrder::Blur,
-            [life = Engine::Ref<NebrixBase>(this)](Engine::RenderTexture* source, Engine::RenderTexture* destination) {
+            [life = Engine::Ref<NebrixBase>(this)](Engine::RenderTexture* source,
+                                                   Engine::RenderTexture* destination) {
                 if (NebrixBase* self = life.Get())
                     self->Pass(source, destination);
             },
@@ -62,7 +63,8 @@ void NebrixBase::Blur(Engine::RenderTexture* source, Engine::RenderTexture* dest
         blurMaterial->SetFloat(kRadius, interpolation * static_cast<float>(i + 1));
         Engine::Graphics::Blit(source, t.get(), blurMaterial.get(), base + 1);
         source->DiscardContents();
-        Engine::Graphics::Blit(t.get(), i == iterations - 1 ? destination : source, blurMaterial.get(), base + 2);
+        Engine::Graphics::Blit(t.get(), i == iterations - 1 ? destination : source, blurMaterial.get(),
+                               base + 2);
         t->DiscardContents();
     }
     Engine::RenderTexture::ReleaseTemporary(t);
@@ -79,7 +81,8 @@ void Nebrix::Awake() {
 void Nebrix::Pass(Engine::RenderTexture* source, Engine::RenderTexture* /*destination*/) {
     if (!blurMaterial || !source)
         return;
-    auto small = TemporaryLike(*source, Shifted(source->width(), downsample), Shifted(source->height(), downsample));
+    auto small =
+        TemporaryLike(*source, Shifted(source->width(), downsample), Shifted(source->height(), downsample));
     Engine::Graphics::Blit(source, small.get());
     Engine::RenderTexture::ReleaseTemporary(small);
 }
@@ -119,9 +122,8 @@ void NebrixFast::Pass(Engine::RenderTexture* source, Engine::RenderTexture* dest
         return;
     }
     const int32_t shift = fastBlur ? fastDownsample : downsample;
-    auto small =
-        TemporaryLike(*source, ScaledSize(source->width(), shift, interpolation),
-                      ScaledSize(source->height(), shift, interpolation));
+    auto small = TemporaryLike(*source, ScaledSize(source->width(), shift, interpolation),
+                               ScaledSize(source->height(), shift, interpolation));
     Engine::Graphics::Blit(source, small.get());
     if (fastBlur)
         Engine::Graphics::Blit(small.get(), destination);
