@@ -114,6 +114,10 @@ class TrackEntry {
     // Drops every Start, Interrupt, End, Dispose and Complete handler; the
     // Event handlers stay.
     void ClearEvent();
+    // Clears the entry for reuse: its links (next, mixing from and to), every
+    // handler and the per-timeline mix records. The animation stays, so an
+    // entry still on a track keeps applying safely.
+    void Reset();
 
     bool loop = false, holdPrevious = false;
     float eventThreshold = 0, attachmentThreshold = 0, drawOrderThreshold = 0;
@@ -128,7 +132,6 @@ class TrackEntry {
   private:
     friend class AnimationState;
     friend class EventQueue;
-    void Reset();
 
     int trackIndex = 0;
     std::shared_ptr<Animation> animation;

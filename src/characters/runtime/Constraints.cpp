@@ -23,7 +23,7 @@ ParentSpace SpaceOf(const Bone& bone) {
     if (const Bone* p = bone.Parent())
         return {p->a, p->b, p->c, p->d, p->worldX, p->worldY};
     const Skeleton& s = bone.GetSkeleton();
-    return {s.ScaleX, 0, 0, s.ScaleY, s.x, s.y};
+    return {s.ScaleX, 0, 0, s.EffectiveScaleY(), s.x, s.y};
 }
 
 Bone* BoneAt(Skeleton& skeleton, const BoneData* data) {
@@ -96,9 +96,9 @@ void IkConstraint::Apply(Bone& bone, float targetX, float targetY, bool compress
         if (mode == TransformMode::NoRotationOrReflection) {
             const float len = pa * pa + pc * pc;
             const float s = len != 0 ? std::fabs(pa * pd - pb * pc) / len : 0;
-            const float sa = pa / skeleton.ScaleX, sc = pc / skeleton.ScaleY;
+            const float sa = pa / skeleton.ScaleX, sc = pc / skeleton.EffectiveScaleY();
             pb = -sc * s * skeleton.ScaleX;
-            pd = sa * s * skeleton.ScaleY;
+            pd = sa * s * skeleton.EffectiveScaleY();
             rotationIK += Atan2(sc, sa) * RadDeg;
         }
         const float x = targetX - p.worldX, y = targetY - p.worldY;

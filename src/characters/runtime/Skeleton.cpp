@@ -39,7 +39,7 @@ void Bone::UpdateWorldTransformApplied(float x_, float y_, float rotation_, floa
     appliedValid = true;
 
     const Skeleton& skeleton = *skeleton_;
-    const float sx = skeleton.ScaleX, sy = skeleton.ScaleY;
+    const float sx = skeleton.ScaleX, sy = skeleton.EffectiveScaleY();
     if (parent_ == nullptr) {
         const float rotationY = rotation_ + 90 + shearY_;
         a = CosDeg(rotation_ + shearX_) * scaleX_ * sx;
@@ -134,7 +134,7 @@ void Bone::UpdateAppliedTransform() {
         const Skeleton& skeleton = *skeleton_;
         // The root's parent space is the skeleton's position and scale.
         const float sx = skeleton.ScaleX != 0 ? skeleton.ScaleX : 1,
-                    sy = skeleton.ScaleY != 0 ? skeleton.ScaleY : 1;
+                    sy = skeleton.EffectiveScaleY() != 0 ? skeleton.EffectiveScaleY() : 1;
         const float ra = a / sx, rb = b / sx, rc = c / sy, rd = d / sy;
         ax = (worldX - skeleton.x) / sx;
         ay = (worldY - skeleton.y) / sy;

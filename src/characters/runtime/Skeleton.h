@@ -33,6 +33,10 @@ class Bone : public IUpdatable {
   public:
     Bone(BoneData& data, Skeleton& skeleton, Bone* parent);
 
+    // World y grows downwards: every skeleton's y scale acts negated
+    // (Skeleton::EffectiveScaleY). One setting for all skeletons; main thread.
+    static inline bool yDown = false;
+
     BoneData& Data() const { return *data_; }
     Skeleton& GetSkeleton() const { return *skeleton_; }
     Bone* Parent() const { return parent_; }
@@ -261,6 +265,8 @@ class Skeleton {
     float time = 0;
     float ScaleX = 1, ScaleY = 1;
     float x = 0, y = 0;
+    // The y scale the world transform uses: ScaleY, negated under Bone::yDown.
+    float EffectiveScaleY() const { return Bone::yDown ? -ScaleY : ScaleY; }
 
   private:
     void SortIkConstraint(IkConstraint& constraint);

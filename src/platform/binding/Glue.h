@@ -35,7 +35,9 @@
 
 namespace Engine::Binding {
 
-// Marks C++ parameter i (0-based, the object not counted) as an out parameter.
+// Marks C++ parameter i (0-based) as an out parameter. A member function does
+// not count its object; a free function taking the object first counts it as
+// parameter 0.
 constexpr unsigned OutArg(int i) {
     return 1u << i;
 }

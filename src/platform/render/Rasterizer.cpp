@@ -153,6 +153,14 @@ enum class Sampler { None, Point, Bilinear };
 enum class Tint { White, Flat, Varying, GlyphFlat, GlyphVarying };
 constexpr int kTints = 5;
 
+// The per-pixel helpers are inlined into the row loops whatever the
+// compiler's size limits say: a call per pixel costs as much as the pixel.
+#if defined(__GNUC__) || defined(__clang__)
+#define TESSEL_PIXEL_INLINE [[gnu::always_inline]] inline
+#else
+#define TESSEL_PIXEL_INLINE inline
+#endif
+
 using Wide = uint64_t;
 constexpr Wide kLaneBytes = 0x00FF00FF00FF00FFull;
 constexpr Wide kColourLanes = 0x0000FFFFFFFFFFFFull;  // r, b, g
@@ -163,7 +171,7 @@ constexpr Wide Lanes(uint64_t v) {
 
 constexpr int kLaneOf[4] = {0, 32, 16, 48};  // bit position of r, g, b, a
 
-inline Wide Widen(Color32 c) {
+TESSEL_PIXEL_INLINE Wide Widen(Color32 c) {
     if constexpr (std::endian::native == std::endian::little) {
         const uint32_t v = std::bit_cast<uint32_t>(c);
         return (v & 0x00FF00FFu) | static_cast<Wide>((v >> 8) & 0x00FF00FFu) << 32;
@@ -173,7 +181,7 @@ inline Wide Widen(Color32 c) {
     }
 }
 
-inline Color32 Narrow(Wide w) {
+TESSEL_PIXEL_INLINE Color32 Narrow(Wide w) {
     if constexpr (std::endian::native == std::endian::little)
         return std::bit_cast<Color32>(static_cast<uint32_t>(w & 0x00FF00FFu) | static_cast<uint32_t>(w >> 32)
                                                                                    << 8);
@@ -183,18 +191,18 @@ inline Color32 Narrow(Wide w) {
 }
 
 // round(lane / 255) in every lane, for lanes up to 255 * 255.
-inline Wide Div255(Wide x) {
+TESSEL_PIXEL_INLINE Wide Div255(Wide x) {
     x += Lanes(128);
     return ((x + ((x >> 8) & kLaneBytes)) >> 8) & kLaneBytes;
 }
 
 // Lanes up to 510 clamped to 255.
-inline Wide SaturateLanes(Wide v) {
+TESSEL_PIXEL_INLINE Wide SaturateLanes(Wide v) {
     return (v | ((v >> 8) & Lanes(1)) * 255) & kLaneBytes;
 }
 
 // Lane by lane products of two wide colours, divided by 255.
-inline Wide MulWide(Wide a, Wide b) {
+TESSEL_PIXEL_INLINE Wide MulWide(Wide a, Wide b) {
     const Wide l0 = (a & 0xFF) * (b & 0xFF);
     const Wide l1 = ((a >> 16) & 0xFF) * ((b >> 16) & 0xFF);
     const Wide l2 = ((a >> 32) & 0xFF) * ((b >> 32) & 0xFF);
@@ -211,7 +219,7 @@ inline Wide WideFromUnits(float r, float g, float b, float a) {
 
 // The pass's colour `s` over the target's `d`, as BlendMode says, in bytes.
 template <BlendMode kBlend>
-inline Wide BlendWide(Wide s, Wide d) {
+TESSEL_PIXEL_INLINE Wide BlendWide(Wide s, Wide d) {
     const Wide sa = s >> 48, k = 255 - sa;
     if constexpr (kBlend == BlendMode::Replace)
         return s;
@@ -225,7 +233,7 @@ inline Wide BlendWide(Wide s, Wide d) {
 
 // The multiplier's effect on a texel.
 template <Tint kTint>
-inline Wide Modulate(Wide texel, Wide m) {
+TESSEL_PIXEL_INLINE Wide Modulate(Wide texel, Wide m) {
     if constexpr (kTint == Tint::White)
         return texel;
     else if constexpr (kTint == Tint::Flat || kTint == Tint::Varying)
@@ -253,7 +261,7 @@ inline Wide FetchPoint(const Texels& t, int ix, int iy) {
 
 // The four texels weighed by (wx, wy) in 256ths: across first (each lane
 // stays below 2^16), then down in two words of 32-bit lanes.
-inline Wide Bilinear(Color32 c00, Color32 c10, Color32 c01, Color32 c11, Wide wx, Wide wy) {
+TESSEL_PIXEL_INLINE Wide Bilinear(Color32 c00, Color32 c10, Color32 c01, Color32 c11, Wide wx, Wide wy) {
     const Wide ax = 256 - wx, ay = 256 - wy;
     const Wide h0 = Widen(c00) * ax + Widen(c10) * wx;
     const Wide h1 = Widen(c01) * ax + Widen(c11) * wx;
@@ -265,12 +273,12 @@ inline Wide Bilinear(Color32 c00, Color32 c10, Color32 c01, Color32 c11, Wide wx
 
 // (sx, sy): the point in 256ths of a texel, less half a texel; both texel
 // pairs lie inside the texture.
-inline Wide FetchBilinearInside(const Texels& t, int sx, int sy) {
+TESSEL_PIXEL_INLINE Wide FetchBilinearInside(const Texels& t, int sx, int sy) {
     const Color32* p = t.p + static_cast<size_t>(sy >> 8) * t.w + (sx >> 8);
     return Bilinear(p[0], p[1], p[t.w], p[t.w + 1], static_cast<Wide>(sx & 255), static_cast<Wide>(sy & 255));
 }
 
-inline bool BilinearInside(const Texels& t, int sx, int sy) {
+TESSEL_PIXEL_INLINE bool BilinearInside(const Texels& t, int sx, int sy) {
     return static_cast<unsigned>(sx >> 8) < static_cast<unsigned>(t.w - 1) &&
            static_cast<unsigned>(sy >> 8) < static_cast<unsigned>(t.h - 1);
 }

@@ -16,8 +16,11 @@
 #include "characters/runtime/SkinUtilities.h"
 #include "characters/runtime/SpineException.h"
 #include "characters/runtime/SpineMath.h"
+#include "characters/runtime/scene/AtlasUtilities.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/binding/Runtime.h"
+#include "platform/render/Material.h"
+#include "platform/render/Shader.h"
 #include "scripting/bindings/SkeletalGlue.h"
 #include "scripting/bindings/Wraps.h"
 
@@ -66,8 +69,8 @@ void UpdateWorldUnder(Skeleton* s, Bone* parent) {
     const float ld = Spine::MathUtils::SinDeg(rotationY) * root->ascaleY;
     root->a = (pa * la + pb * lc) * s->ScaleX;
     root->b = (pa * lb + pb * ld) * s->ScaleX;
-    root->c = (pc * la + pd * lc) * s->ScaleY;
-    root->d = (pc * lb + pd * ld) * s->ScaleY;
+    root->c = (pc * la + pd * lc) * s->EffectiveScaleY();
+    root->d = (pc * lb + pd * ld) * s->EffectiveScaleY();
     for (Spine::IUpdatable* item : s->UpdateCacheList())
         if (item != root)
             item->Update();
@@ -139,6 +142,14 @@ Bone* RootOf(Skeleton* s) {
 }
 std::string SkeletonText(Skeleton* s) {
     return s->Data().name;
+}
+// Reads as the scale the world transform uses (negated under Bone.yDown);
+// assigning sets the skeleton's own value.
+float ScaleYOfSkeleton(Skeleton* s) {
+    return s->EffectiveScaleY();
+}
+void SetScaleYOfSkeleton(Skeleton* s, float value) {
+    s->ScaleY = value;
 }
 
 // ---------------------------------------------------------------- SkeletonData
@@ -274,6 +285,68 @@ void ClearSkin(Skin* s) {
 std::string SkinText(Skin* s) {
     return s->Name();
 }
+std::vector<Spine::SkinEntry> AllEntries(Skin* s) {
+    std::vector<Spine::SkinEntry> out;
+    for (const auto& [entry, attachment] : s->Attachments())
+        out.push_back(entry);
+    return out;
+}
+// The entries of one slot appended to the list given (handed back).
+void SlotEntries(Skin* s, int32_t slotIndex, std::vector<Spine::SkinEntry>& attachments) {
+    for (const auto& [entry, attachment] : s->GetAttachments(slotIndex))
+        attachments.push_back(entry);
+}
+Skin::AttachmentMap* AttachmentMapOf(Skin* s) {
+    return const_cast<Skin::AttachmentMap*>(&s->Attachments());
+}
+
+using PackedTextures = std::vector<std::shared_ptr<Engine::Texture2D>>;
+// The repack over this skin (not owned here: the tool only reads it).
+std::shared_ptr<Skin> Repack(Skin* s, const std::string& newName, const Engine::Material& source,
+                             std::shared_ptr<Engine::Material>& outputMaterial,
+                             std::shared_ptr<Engine::Texture2D>& outputTexture,
+                             std::shared_ptr<Spine::Atlas>& outputAtlas, PackedTextures& atlasTextures,
+                             int32_t maxAtlasSize, int32_t padding, Engine::TextureFormat format,
+                             bool mipmaps, bool clearCache, bool useOriginalNonrenderables) {
+    Spine::Scene::RepackedSkin packed = Spine::Scene::AtlasUtilities::GetRepackedSkin(
+        std::shared_ptr<Skin>(std::shared_ptr<Skin>(), s), newName, source, maxAtlasSize, padding, format,
+        mipmaps, clearCache, useOriginalNonrenderables);
+    outputMaterial = packed.outputMaterial;
+    outputTexture = packed.outputTexture;
+    outputAtlas = packed.outputAtlas;
+    atlasTextures = packed.packedTextures;
+    return packed.skin;
+}
+// The new material is one of `shader`, with the properties of the source
+// when one is given.
+std::shared_ptr<Skin> RepackWithShader(Skin* s, std::string newName, Engine::Shader* shader,
+                                       std::shared_ptr<Engine::Material>& outputMaterial,
+                                       std::shared_ptr<Engine::Texture2D>& outputTexture,
+                                       std::shared_ptr<Spine::Atlas>& outputAtlas,
+                                       PackedTextures& atlasTextures, int32_t maxAtlasSize, int32_t padding,
+                                       Engine::TextureFormat format, bool mipmaps,
+                                       std::shared_ptr<Engine::Material> materialPropertySource,
+                                       bool clearCache, bool useOriginalNonrenderables) {
+    auto source = materialPropertySource ? Engine::Material::Copy(*materialPropertySource)
+                                         : Engine::Material::Create(shader);
+    source->SetShader(shader);
+    return Repack(s, newName, *source, outputMaterial, outputTexture, outputAtlas, atlasTextures,
+                  maxAtlasSize, padding, format, mipmaps, clearCache, useOriginalNonrenderables);
+}
+std::shared_ptr<Skin> RepackWithMaterial(Skin* s, std::string newName,
+                                         std::shared_ptr<Engine::Material> materialPropertySource,
+                                         std::shared_ptr<Engine::Material>& outputMaterial,
+                                         std::shared_ptr<Engine::Texture2D>& outputTexture,
+                                         std::shared_ptr<Spine::Atlas>& outputAtlas,
+                                         PackedTextures& atlasTextures, int32_t maxAtlasSize, int32_t padding,
+                                         Engine::TextureFormat format, bool mipmaps, bool clearCache,
+                                         bool useOriginalNonrenderables) {
+    if (!materialPropertySource)
+        throw Spine::SpineException("materialPropertySource cannot be null.");
+    return Repack(s, newName, *materialPropertySource, outputMaterial, outputTexture, outputAtlas,
+                  atlasTextures, maxAtlasSize, padding, format, mipmaps, clearCache,
+                  useOriginalNonrenderables);
+}
 std::vector<Spine::BoneData*> SkinBones(Skin* s) {
     return AsArray(s->Bones);
 }
@@ -323,6 +396,13 @@ std::shared_ptr<Spine::Animation> NewAnimation(std::optional<std::string> name,
 }
 std::string AnimationText(Spine::Animation* a) {
     return a->Name();
+}
+void ApplyAnimation(Spine::Animation* a, Skeleton* skeleton, float lastTime, float time, bool loop,
+                    Spine::EventList* events, float alpha, Spine::MixBlend blend,
+                    Spine::MixDirection direction) {
+    if (!skeleton)
+        throw Spine::SpineException("skeleton cannot be null.");
+    a->Apply(*skeleton, lastTime, time, loop, events, alpha, blend, direction);
 }
 std::vector<std::shared_ptr<Spine::Timeline>> TimelinesOf(Spine::Animation* a) {
     return AsArray(a->Timelines());
@@ -479,7 +559,7 @@ void Spine_SkeletonWrap::Register(lua_State* L) {
         .Function<&S::FindTransformConstraint>("FindTransformConstraint")
         .Function<&S::FindPathConstraint>("FindPathConstraint")
         .Function<&S::Update>("Update")
-        .Function<&BoundsOf, OutArg(0) | OutArg(1) | OutArg(2) | OutArg(3)>("GetBounds")
+        .Function<&BoundsOf, OutArg(1) | OutArg(2) | OutArg(3) | OutArg(4)>("GetBounds")
         .Function<&SkeletonText>("ToString")
         .VarGlue("Data", &SelfGetter<&DataOf>, nullptr)
         .VarGlue("Bones", &SelfGetter<&BonesOf>, nullptr)
@@ -498,7 +578,7 @@ void Spine_SkeletonWrap::Register(lua_State* L) {
         .Var<&S::x>("X")
         .Var<&S::y>("Y")
         .Var<&S::ScaleX>("ScaleX")
-        .Var<&S::ScaleY>("ScaleY")
+        .VarGlue("ScaleY", &SelfGetter<&ScaleYOfSkeleton>, &SelfSetter<&SetScaleYOfSkeleton>)
         .VarGlue("RootBone", &SelfGetter<&RootOf>, nullptr);
 }
 
@@ -549,12 +629,13 @@ void Spine_BoneWrap::Register(lua_State* L) {
         .Overloads("UpdateWorldTransform", Form<&BoneWorld>(), Form<&BoneWorldFrom>())
         .Function<&B::SetToSetupPose>("SetToSetupPose")
         .Function<&B::ResetOffset>("ResetOffset")
-        .Function<&WorldToLocalOf, OutArg(2) | OutArg(3)>("WorldToLocal")
-        .Function<&LocalToWorldOf, OutArg(2) | OutArg(3)>("LocalToWorld")
+        .Function<&WorldToLocalOf, OutArg(3) | OutArg(4)>("WorldToLocal")
+        .Function<&LocalToWorldOf, OutArg(3) | OutArg(4)>("LocalToWorld")
         .Function<&B::WorldToLocalRotation>("WorldToLocalRotation")
         .Function<&B::LocalToWorldRotation>("LocalToWorldRotation")
         .Function<&B::RotateWorld>("RotateWorld")
         .Function<&BoneText>("ToString")
+        .Var<&Bone::yDown>("yDown")
         .VarGlue("Data", &SelfGetter<&BoneDataOf>, nullptr)
         .VarGlue("Skeleton", &SelfGetter<&BoneSkeletonOf>, nullptr)
         .ReadOnly<&B::Parent>("Parent")
@@ -606,10 +687,18 @@ void Spine_SkinWrap::Register(lua_State* L) {
         .Overloads("CopySkin", Form<&CopySkinOf>(false))
         .Function<&K::GetAttachment>("GetAttachment")
         .Function<&K::RemoveAttachment>("RemoveAttachment")
+        .Overloads("GetAttachments", Form<&AllEntries>(), Form<&SlotEntries>())
         .Function<&ClearSkin>("Clear")
         .Function<&SkinText>("ToString")
+        .Overloads("GetRepackedSkin",
+                   OutForm<&RepackWithShader, OutArg(3) | OutArg(4) | OutArg(5) | OutArg(6)>(
+                       1024, 2, Engine::TextureFormat::RGBA32, false, std::shared_ptr<Engine::Material>(),
+                       true, true),
+                   OutForm<&RepackWithMaterial, OutArg(3) | OutArg(4) | OutArg(5) | OutArg(6)>(
+                       1024, 2, Engine::TextureFormat::RGBA32, false, true, true))
         .ReadOnly<&K::Name>("Name")
         .ReadOnly<&K::SkinName>("SkinName")
+        .VarGlue("Attachments", &SelfGetter<&AttachmentMapOf>, nullptr)
         .VarGlue("Bones", &SelfGetter<&SkinBones>, nullptr)
         .VarGlue("Constraints", &SelfGetter<&SkinConstraints>, nullptr)
         .VarGlue("RequireBones", &SelfGetter<&SkinRequireBones>, nullptr)
@@ -620,6 +709,7 @@ void Spine_AnimationWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     ClassBinder<Spine::Animation>(L, "Animation")
         .Constructors(Form<&NewAnimation>())
+        .Function<&ApplyAnimation>("Apply")
         .Function<&AnimationText>("ToString")
         .VarGlue("Timelines", &SelfGetter<&TimelinesOf>, nullptr)
         .VarGlue("Duration", &SelfGetter<&DurationOf>, &SelfSetter<&SetDurationOf>)
@@ -664,6 +754,7 @@ void Spine_TrackEntryWrap::Register(lua_State* L) {
     ClassBinder<TrackEntry>(L, "TrackEntry")
         .Constructors(Form<kMakeShared<TrackEntry>>())
         .Function<&E::ClearEvent>("ClearEvent")
+        .Function<&E::Reset>("Reset")
         .Function<&E::ResetRotationDirections>("ResetRotationDirections")
         .Function<&EntryText>("ToString")
         .VarGlue("TrackIndex", &SelfGetter<&EntryTrack>, nullptr)

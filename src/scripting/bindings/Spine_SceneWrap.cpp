@@ -4,6 +4,7 @@
 // Spine.Scene under the names scripts know them by ("Spine.SkeletonRenderer"),
 // and Spine holds plain aliases to their class tables, so both paths reach
 // one table. Aliases are not registrations.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,12 +21,15 @@
 #include "platform/binding/ClassBinder.h"
 #include "platform/binding/Runtime.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Rasterizer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/time/Time.h"
+#include "platform/ui/CanvasUpdateRegistry.h"
 #include "scripting/bindings/SkeletalGlue.h"
 #include "scripting/bindings/Wraps.h"
 
@@ -160,6 +164,44 @@ void SetRefreshColorOf(SkeletonRenderer* r, bool value) {
 void RendererLateUpdate(SkeletonRenderer* r) {
     r->LateUpdate();
 }
+void SetMeshSettingsOf(SkeletonRenderer* r, const Spine::Scene::MeshGeneratorSettings* settings) {
+    if (!settings)
+        throw Spine::SpineException("settings cannot be null.");
+    r->SetMeshSettings(*settings);
+}
+void BecameVisible(SkeletonRenderer* r) {
+    r->OnBecameVisible();
+}
+void BecameInvisible(SkeletonRenderer* r) {
+    r->OnBecameInvisible();
+}
+// The maps are the renderer's own (handles): their contents change, the
+// variables do not.
+Spine::Scene::SeparatorBones* SeparatorBonesOf(SkeletonRenderer* r) {
+    return &r->separatorBones;
+}
+std::map<std::string, int>* SeparatorOrdersOf(SkeletonRenderer* r) {
+    return &r->separatorBoneOrders;
+}
+Spine::Scene::MaterialOverrides* MaterialOverridesOf(SkeletonRenderer* r) {
+    return &r->customMaterialOverride;
+}
+std::map<const Spine::Slot*, std::shared_ptr<Engine::Material>>* SlotMaterialsOf(SkeletonRenderer* r) {
+    return &r->customSlotMaterials;
+}
+Spine::Scene::SpriteMaskInteractionMaterials* MaskMaterialsOf(SkeletonRenderer* r) {
+    return &r->maskMaterials;
+}
+void SetMaskMaterialsOf(SkeletonRenderer* r, Spine::Scene::SpriteMaskInteractionMaterials* materials) {
+    r->maskMaterials = materials ? *materials : Spine::Scene::SpriteMaskInteractionMaterials();
+}
+int32_t StencilParamId() {
+    return SkeletonRenderer::STENCIL_COMP_PARAM_ID();
+}
+template <int Value>
+Engine::CompareFunction StencilCompare() {
+    return static_cast<Engine::CompareFunction>(Value);
+}
 
 // The mesh override is a handler list of its own (the render separator adds
 // one): script handlers take the instruction by pointer.
@@ -261,6 +303,28 @@ Spine::AnimationState* GraphicState(SkeletonGraphic* g) {
 }
 std::string SeparatorPartName() {
     return "Part";
+}
+void GraphicRebuildOf(SkeletonGraphic* g, Engine::CanvasUpdate update) {
+    g->Rebuild(update);
+}
+std::shared_ptr<Engine::Mesh> LastMeshOf(SkeletonGraphic* g) {
+    return g->GetLastMesh();
+}
+bool GraphicMultipleSubmeshes(SkeletonGraphic* g) {
+    return g->HasMultipleSubmeshInstructions();
+}
+std::vector<Engine::Transform*> SeparatorPartsOf(SkeletonGraphic* g) {
+    return g->separatorParts;
+}
+std::map<const Engine::Texture*, std::shared_ptr<Engine::Texture>>* TextureOverridesOf(SkeletonGraphic* g) {
+    return &g->customTextureOverride;
+}
+std::map<const Engine::Texture*, std::shared_ptr<Engine::Material>>* GraphicMaterialOverridesOf(
+    SkeletonGraphic* g) {
+    return &g->customMaterialOverride;
+}
+Spine::Scene::MeshGenerator* GraphicGeneratorOf(SkeletonGraphic* g) {
+    return &g->meshGenerator();
 }
 using GraphicRebuild = DelegateEvent<&Field<&SkeletonGraphic::OnRebuild>, void(SkeletonGraphic*)>;
 using GraphicUpdated =
@@ -426,6 +490,11 @@ std::shared_ptr<SpineAtlasAsset> AtlasAround(std::shared_ptr<Spine::Atlas> atlas
 void ReloadOf(SpineAtlasAsset* a, Spine::Scene::TextureList textures) {
     a->ReloadAtlas(textures);
 }
+std::shared_ptr<Engine::Mesh> GenerateMeshOf(SpineAtlasAsset* a, std::string name,
+                                             std::shared_ptr<Engine::Mesh> mesh,
+                                             std::shared_ptr<Engine::Material>& material, float scale) {
+    return a->GenerateMesh(name, std::move(mesh), material, scale);
+}
 std::shared_ptr<SpineAtlasAsset> NewAtlasAsset() {
     return std::make_shared<SpineAtlasAsset>();
 }
@@ -439,12 +508,16 @@ void Spine_SkeletonRendererWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     using R = SkeletonRenderer;
     ClassBinder<SkeletonRenderer, Engine::Component>(L, "SkeletonRenderer", "Spine.SkeletonRenderer")
+        .Function<&SetMeshSettingsOf>("SetMeshSettings")
         .Function<&AwakeOf>("Awake")
         .Function<&R::ClearState>("ClearState")
         .Function<&EnsureCapacityOf>("EnsureMeshGeneratorCapacity")
         .Function<&R::InitializeMesh>("InitializeMesh")
+        .Function<&R::Clear>("Clear")
         .Function<&R::Initialize>("Initialize")
         .Function<&RendererLateUpdate>("LateUpdate")
+        .Function<&BecameVisible>("OnBecameVisible")
+        .Function<&BecameInvisible>("OnBecameInvisible")
         .Overloads("FindAndApplySeparatorSlots", Form<&SeparatorsStartingWith>(true, false),
                    Form<&SeparatorsByPredicate>(true, false))
         .Function<&R::ReapplySeparatorSlotNames>("ReapplySeparatorSlotNames")
@@ -453,22 +526,38 @@ void Spine_SkeletonRendererWrap::Register(lua_State* L) {
         .Var<&R::initialSkinName>("initialSkinName")
         .Var<&R::initialFlipX>("initialFlipX")
         .Var<&R::initialFlipY>("initialFlipY")
+        .Var<&R::updateWhenInvisible>("updateWhenInvisible")
         .VarGlue("separatorSlots", &SelfGetter<&RendererSeparators>, nullptr)
+        .VarGlue("separatorBones", &SelfGetter<&SeparatorBonesOf>, nullptr)
+        .VarGlue("separatorBoneOrders", &SelfGetter<&SeparatorOrdersOf>, nullptr)
         .Var<&R::zSpacing>("zSpacing")
         .Var<&R::useClipping>("useClipping")
         .Var<&R::immutableTriangles>("immutableTriangles")
         .Var<&R::pmaVertexColors>("pmaVertexColors")
+        .Var<&R::clearStateOnDisable>("clearStateOnDisable")
+        .Var<&R::tintBlack>("tintBlack")
         .Var<&R::singleSubmesh>("singleSubmesh")
         .Var<&R::boneSubmesh>("boneSubmesh")
         .Var<&R::needUpdateTriangles>("needUpdateTriangles")
+        .Var<&R::addNormals>("addNormals")
+        .Var<&R::calculateTangents>("calculateTangents")
         .Var<&R::onMaterialsChanged>("onMaterialsChanged")
         .Var<&R::maskInteraction>("maskInteraction")
+        .VarGlue("maskMaterials", &SelfGetter<&MaskMaterialsOf>, &SelfSetter<&SetMaskMaterialsOf>)
+        .Var<&StencilParamId>("STENCIL_COMP_PARAM_ID")
+        .Var<&StencilCompare<R::STENCIL_COMP_MASKINTERACTION_NONE>>("STENCIL_COMP_MASKINTERACTION_NONE")
+        .Var<&StencilCompare<R::STENCIL_COMP_MASKINTERACTION_VISIBLE_INSIDE>>(
+            "STENCIL_COMP_MASKINTERACTION_VISIBLE_INSIDE")
+        .Var<&StencilCompare<R::STENCIL_COMP_MASKINTERACTION_VISIBLE_OUTSIDE>>(
+            "STENCIL_COMP_MASKINTERACTION_VISIBLE_OUTSIDE")
         .Var<&R::disableRenderingOnOverride>("disableRenderingOnOverride")
         .Var<&R::forceLateUpdate>("forceLateUpdate")
         .VarGlue("valid", &SelfGetter<&RendererValid>, nullptr)
         .VarGlue("skeleton", &SelfGetter<&RendererSkeleton>, nullptr)
         .Var<&R::updateMode>("UpdateMode")
         .VarGlue("NeedRefreshColor", &SelfGetter<&RefreshColorOf>, &SelfSetter<&SetRefreshColorOf>)
+        .VarGlue("CustomMaterialOverride", &SelfGetter<&MaterialOverridesOf>, nullptr)
+        .VarGlue("CustomSlotMaterials", &SelfGetter<&SlotMaterialsOf>, nullptr)
         .VarGlue("Skeleton", &SelfGetter<&RendererSkeleton>, nullptr)
         .VarGlue("SkeletonDataAsset", &SelfGetter<&RendererAsset>, nullptr)
         .Event<&MeshOverrideEvent::Add, &MeshOverrideEvent::Remove>("GenerateMeshOverride")
@@ -506,17 +595,24 @@ void Spine_SkeletonGraphicWrap::Register(lua_State* L) {
     ClassBinder<SkeletonGraphic, Engine::Component>(L, "SkeletonGraphic", "Spine.SkeletonGraphic")
         .Function<&NewGraphicObject>("NewSkeletonGraphicGameObject")
         .Function<&AddGraphic>("AddSkeletonGraphicComponent")
+        .Function<&GraphicRebuildOf>("Rebuild")
         .Overloads("Update", Form<&GraphicFrameUpdate>(), Form<&GraphicUpdate>())
         .Function<&GraphicLateUpdate>("LateUpdate")
+        .Function<&G::ReapplySeparatorSlotNames>("ReapplySeparatorSlotNames")
+        .Function<&LastMeshOf>("GetLastMesh")
+        .Function<&G::MatchRectTransformWithBounds>("MatchRectTransformWithBounds")
         .Function<&G::Clear>("Clear")
         .Function<&G::TrimRenderers>("TrimRenderers")
         .Function<&G::Initialize>("Initialize")
+        .Function<&G::InitializeMesh>("InitializeMesh")
         .Overloads("UpdateMesh", Form<&G::UpdateMesh>(false))
+        .Function<&GraphicMultipleSubmeshes>("HasMultipleSubmeshInstructions")
         .Overloads("ForceLateUpdate", Form<&G::ForceLateUpdate>(false))
         .Var<&G::skeletonDataAsset>("skeletonDataAsset")
         .Var<&G::initialSkinName>("initialSkinName")
         .Var<&G::initialFlipX>("initialFlipX")
         .Var<&G::initialFlipY>("initialFlipY")
+        .Var<&G::updateWhenInvisible>("updateWhenInvisible")
         .Var<&G::startingAnimation>("startingAnimation")
         .Var<&G::startingLoop>("startingLoop")
         .Var<&G::timeScale>("timeScale")
@@ -525,18 +621,24 @@ void Spine_SkeletonGraphicWrap::Register(lua_State* L) {
         .Var<&G::allowMultipleCanvasRenderers>("allowMultipleCanvasRenderers")
         .Var<&SeparatorPartName>("SeparatorPartGameObjectName")
         .VarGlue("separatorSlots", &SelfGetter<&GraphicSeparators>, nullptr)
+        .Var<&G::enableSeparatorSlots>("enableSeparatorSlots")
+        .Var<&G::updateSeparatorPartLocation>("updateSeparatorPartLocation")
         .Var<&G::onCreateMaterial>("onCreateMaterial")
         .Var<&G::NeedRefreshPartColor>("NeedRefreshPartColor")
         .Var<&G::OnRefreshPartColor>("OnRefreshPartColor")
         .Var<&G::forceLateUpdate>("forceLateUpdate")
         .VarGlue("SkeletonDataAsset", &SelfGetter<&GraphicAsset>, nullptr)
         .Var<&G::updateMode>("UpdateMode")
+        .VarGlue("SeparatorParts", &SelfGetter<&SeparatorPartsOf>, nullptr)
+        .VarGlue("CustomTextureOverride", &SelfGetter<&TextureOverridesOf>, nullptr)
+        .VarGlue("CustomMaterialOverride", &SelfGetter<&GraphicMaterialOverridesOf>, nullptr)
         .Var<&G::OverrideTexture>("OverrideTexture")
         .VarGlue("mainTexture", &SelfGetter<&GraphicTexture>, nullptr)
         .VarGlue("Skeleton", &SelfGetter<&GraphicSkeleton>, nullptr)
         .VarGlue("SkeletonData", &SelfGetter<&GraphicData>, nullptr)
         .VarGlue("IsValid", &SelfGetter<&GraphicValid>, nullptr)
         .VarGlue("AnimationState", &SelfGetter<&GraphicState>, nullptr)
+        .VarGlue("MeshGenerator", &SelfGetter<&GraphicGeneratorOf>, nullptr)
         .Event<&GraphicRebuild::Add, &GraphicRebuild::Remove>("OnRebuild")
         .Event<&GraphicUpdated::Add, &GraphicUpdated::Remove>("OnMeshAndMaterialsUpdated")
         .Event<&BonesEvent<&G::UpdateLocal>::Add, &BonesEvent<&G::UpdateLocal>::Remove>("UpdateLocal")
@@ -600,6 +702,7 @@ void Spine_SpineAtlasAssetWrap::Register(lua_State* L) {
         .Function<&A::IsValid>("IsValid")
         .Function<&A::Clear>("Clear")
         .Function<&A::GetAtlas>("GetAtlas")
+        .Overloads("GenerateMesh", OutForm<&GenerateMeshOf, OutArg(3)>(0.01f))
         .Function<&A::Dispos>("Dispos")
         .Var<&A::atlasFile>("atlasFile")
         .Var<&A::atlasData>("atlasData");

@@ -15,9 +15,11 @@
 #include "platform/device/DeviceFacts.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasUpdateRegistry.h"
 #include "platform/ui/RectTransform.h"
 #include "support/Golden.h"
 
@@ -34,8 +36,15 @@ class SkeletalBindingTest : public BindingFixture {
         hero.data->GetSkeletonData(false);
         Global("heroData", hero.data);
         Global("heroAtlas", hero.atlas);
+        SetUpGlobals();
+    }
+    void SetUpGlobals() {
+        Global("mixIn", Spine::MixDirection::In);
+        Global("worldShader", CharacterShader());
+        Global("heroFormat", Engine::TextureFormat::RGBA32);
     }
     void TearDown() override {
+        Spine::Bone::yDown = false;
         Engine::Screen::SetResolution(1080, 1920);
         BindingFixture::TearDown();
     }
@@ -127,6 +136,62 @@ TEST_F(SkeletalBindingTest, RuntimeEdgeCases) {
          "return #a.RequireBones == #b.RequireBones",
          "true", nullptr},
         {"copy skin of nil", "Spine.Skin.New('a'):CopySkin(nil)", nullptr, "skin cannot be null."},
+        {"y down flips the world y scale",
+         "skeleton:SetToSetupPose(); Spine.Bone.yDown = true; skeleton:UpdateWorldTransform(); "
+         "local down = skeleton:FindBone('hip').WorldY; local sy = skeleton.ScaleY; Spine.Bone.yDown = "
+         "false; "
+         "skeleton:UpdateWorldTransform(); "
+         "return tostring(down < 0) .. ' ' .. sy .. ' ' .. tostring(skeleton:FindBone('hip').WorldY == "
+         "-down)",
+         "true -1 true", nullptr},
+        {"bounds fill the output places",
+         "skeleton:SetToSetupPose(); skeleton:UpdateWorldTransform(); "
+         "local x, y, w, h = skeleton:GetBounds(nil, nil, nil, nil, {}); return tostring(w > 0 and h > 0)",
+         "true", nullptr},
+        {"world to local reads both coordinates",
+         "local b = skeleton:FindBone('hip'); local lx, ly = b:WorldToLocal(b.WorldX + 0.1, b.WorldY + 0.2, "
+         "0, 0); "
+         "return string.format('%.2f %.2f', lx, ly)",
+         "0.10 0.20", nullptr},
+        {"all entries of a skin", "return #skeleton.Data:FindSkin('default'):GetAttachments():ToTable()", "4",
+         nullptr},
+        {"one slot's entries appended to a list",
+         "local s = skeleton.Data:FindSkin('default'); local list = s:GetAttachments(0, {}); "
+         "list = s:GetAttachments(0, list); return list.Length",
+         "2", nullptr},
+        {"the attachment map is a handle", "return type(skeleton.Data:FindSkin('default').Attachments)",
+         "userdata", nullptr},
+        {"animation apply poses the skeleton",
+         "skeleton:SetToSetupPose(); local e = hero.state:SetAnimation(0, 'idle', false); "
+         "skeleton.Data:FindAnimation('walk'):Apply(skeleton, 0, 0.5, true, nil, 1, e.MixBlend, mixIn); "
+         "return skeleton:FindBone('arm').Rotation",
+         "-40", nullptr},
+        {"animation apply needs a skeleton",
+         "skeleton.Data:FindAnimation('walk'):Apply(nil, 0, 0.5, true, nil, 1, "
+         "hero.state:GetCurrent(0).MixBlend, "
+         "mixIn)",
+         nullptr, "skeleton cannot be null."},
+        {"reset drops the handlers and keeps the animation",
+         "done = nil; local e = hero.state:SetAnimation(0, 'idle', false); "
+         "e.Complete = e.Complete + function() done = true end; e:Reset(); hero.state:Update(2); "
+         "hero.state:Apply(skeleton); return tostring(done) .. ' ' .. e.Animation.Name",
+         "nil idle", nullptr},
+        {"repacked skin with its page, atlas and cleared cache",
+         "local skin, mat, tex, atlas, list = skeleton.Data:FindSkin('default'):GetRepackedSkin('packed', "
+         "heroAtlas.PrimaryMaterial, 0, 0, 0, 0); "
+         "return skin.Name .. ' ' .. tostring(mat ~= nil and tex ~= nil and atlas ~= nil) .. ' ' .. "
+         "list.Length "
+         ".. ' ' .. tostring(list[0])",
+         "packed true 3 nil", nullptr},
+        {"repacked skin by shader, cache kept",
+         "local skin, mat, tex, atlas, list = skeleton.Data:FindSkin('default'):GetRepackedSkin('p2', "
+         "worldShader, 0, 0, 0, 0, 512, 2, heroFormat, false, nil, false); "
+         "return tostring(list[0] ~= nil) .. ' ' .. #skin:GetAttachments():ToTable()",
+         "true 4", nullptr},
+        {"a region larger than the page fails",
+         "skeleton.Data:FindSkin('default'):GetRepackedSkin('tiny', heroAtlas.PrimaryMaterial, 0, 0, 0, 0, "
+         "16)",
+         nullptr, "fit"},
     };
     for (const Row& row : rows) {
         if (row.error) {
@@ -230,6 +295,92 @@ TEST_F(SkeletalBindingTest, ComponentEdgeCases) {
     Run("a = Spine.SkeletonDataAsset.New(); a:AddAtlas(heroAtlas); a:AddAtlas(heroAtlas); "
         "a:RemoveAtlas(heroAtlas)");
     EXPECT_EQ(Eval("#a.atlasAssets"), "0");
+
+    // The members the renderer, the UI character and the atlas asset add.
+    Engine::RectTransform* canvas = Engine::RectTransform::CreateObject("Canvas");
+    canvas->gameObject()->AddComponent<Engine::Canvas>();
+    auto* graphic = SkeletonGraphic::NewSkeletonGraphicGameObject(
+        hero.data, canvas, Engine::Material::Create(CharacterUIShader()));
+    Global("ui", graphic);
+    static MeshGeneratorSettings settings;
+    settings.addNormals = true;
+    settings.zSpacing = -0.5f;
+    Global("settings", &settings);
+    Global("preRender", Engine::CanvasUpdate::PreRender);
+    Step();
+    struct Row {
+        const char* what;
+        const char* code;
+        const char* expected;  // null: an error containing `error`
+        const char* error;
+    };
+    const Row rows[] = {
+        {"mesh settings reach the renderer", "hero:SetMeshSettings(settings); return hero.zSpacing", "-0.5",
+         nullptr},
+        {"mesh settings of nil", "hero:SetMeshSettings(nil)", nullptr, "settings cannot be null."},
+        {"flags",
+         "hero.tintBlack = true; hero.calculateTangents = true; hero.clearStateOnDisable = true; "
+         "return tostring(hero.tintBlack and hero.addNormals and hero.clearStateOnDisable)",
+         "true", nullptr},
+        {"invisible mode",
+         "local m = hero.updateWhenInvisible; hero:OnBecameInvisible(); "
+         "local same = hero.UpdateMode == m; hero:OnBecameVisible(); return tostring(same)",
+         "true", nullptr},
+        {"clear keeps the character", "hero:Clear(); return tostring(hero.valid)", "true", nullptr},
+        {"maps are handles",
+         "return type(hero.separatorBones) .. type(hero.separatorBoneOrders) .. "
+         "type(hero.CustomMaterialOverride) .. type(hero.CustomSlotMaterials)",
+         "userdatauserdatauserdatauserdata", nullptr},
+        {"mask materials", "hero.maskMaterials = hero.maskMaterials; return type(hero.maskMaterials)",
+         "userdata", nullptr},
+        {"stencil statics",
+         "local R = Spine.SkeletonRenderer; return type(R.STENCIL_COMP_PARAM_ID) .. ' ' .. "
+         "tostring(R.STENCIL_COMP_MASKINTERACTION_NONE == R.STENCIL_COMP_MASKINTERACTION_NONE) "
+         ".. ' ' .. tostring(R.STENCIL_COMP_MASKINTERACTION_VISIBLE_INSIDE == "
+         "R.STENCIL_COMP_MASKINTERACTION_VISIBLE_OUTSIDE)",
+         "number true false", nullptr},
+        {"stencil statics are read-only", "Spine.SkeletonRenderer.STENCIL_COMP_PARAM_ID = 1", nullptr, ""},
+        {"last mesh and bounds",
+         "local m = ui:GetLastMesh(); return tostring(m ~= nil) .. ' ' .. "
+         "tostring(ui:MatchRectTransformWithBounds())",
+         "true true", nullptr},
+        {"one material", "return tostring(ui:HasMultipleSubmeshInstructions())", "false", nullptr},
+        {"graphic handles",
+         "return type(ui.MeshGenerator) .. type(ui.CustomTextureOverride) .. "
+         "type(ui.CustomMaterialOverride) .. #ui.SeparatorParts",
+         "userdatauserdatauserdata0", nullptr},
+        {"separator names again", "ui:ReapplySeparatorSlotNames(); return #ui.separatorSlots", "0", nullptr},
+        {"rebuild and mesh buffers",
+         "ui:InitializeMesh(); ui:Rebuild(preRender); return ui:GetLastMesh() ~= nil", "true", nullptr},
+        {"mesh of a region",
+         "local mesh, mat = heroAtlas:GenerateMesh('head', nil, nil); "
+         "return tostring(mesh ~= nil) .. ' ' .. tostring(mat == heroAtlas.PrimaryMaterial)",
+         "true true", nullptr},
+        {"mesh of an unknown region",
+         "local mesh, mat = heroAtlas:GenerateMesh('none', nil, nil, 1); "
+         "return tostring(mesh) .. ' ' .. tostring(mat)",
+         "nil nil", nullptr},
+    };
+    for (const Row& row : rows) {
+        if (!row.expected) {
+            EXPECT_NE(ErrorOf(row.code).find(row.error), std::string::npos)
+                << row.what << ": " << ErrorOf(row.code);
+            EXPECT_NE(ErrorOf(row.code), "") << row.what;
+            continue;
+        }
+        Run(std::string("function __row() ") + row.code + " end");
+        EXPECT_EQ(Eval("__row()"), row.expected) << row.what;
+    }
+    EXPECT_TRUE(world->addNormals);
+    ASSERT_NE(graphic->GetLastMesh(), nullptr);
+    // The generated quad: 32 × 32 pixels at 0.01 units, centred.
+    std::shared_ptr<Engine::Material> material;
+    auto quad = hero.atlas->GenerateMesh("head", nullptr, material);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->vertexCount(), 4);
+    EXPECT_FLOAT_EQ(quad->vertices()[2].x, 0.16f);
+    EXPECT_FLOAT_EQ(quad->vertices()[0].y, -0.16f);
+    EXPECT_EQ(quad->triangles().size(), 6u);
 }
 
 // A script builds the hero from its skeleton text and atlas (the page drawn

@@ -4,9 +4,11 @@
 #include <filesystem>
 
 #include "characters/runtime/SpineException.h"
+#include "characters/runtime/scene/MeshGenerator.h"
 #include "platform/archive/Asset.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 
 namespace Spine {
@@ -211,6 +213,41 @@ bool MaterialsTextureLoader::TextureSize(const std::shared_ptr<void>& texture, i
     width = main->width();
     height = main->height();
     return true;
+}
+
+std::shared_ptr<Engine::Mesh> SpineAtlasAsset::GenerateMesh(const std::string& name,
+                                                            std::shared_ptr<Engine::Mesh> mesh,
+                                                            std::shared_ptr<Engine::Material>& material,
+                                                            float scale) {
+    material = nullptr;
+    auto loaded = GetAtlas();
+    auto region = loaded ? loaded->FindRegion(name) : nullptr;
+    if (!region)
+        return nullptr;
+    if (!mesh) {
+        mesh = Engine::Mesh::Create();
+        mesh->SetName(name);
+    }
+    const float left = static_cast<float>(region->width) / -2, right = -left;
+    const float top = static_cast<float>(region->height) / 2, bottom = -top;
+    std::vector<Engine::Vector3> vertices = {{left * scale, bottom * scale, 0},
+                                             {left * scale, top * scale, 0},
+                                             {right * scale, top * scale, 0},
+                                             {right * scale, bottom * scale, 0}};
+    const float u = region->u, v = region->v, u2 = region->u2, v2 = region->v2;
+    std::vector<Engine::Vector2> uvs = region->rotate
+                                           ? std::vector<Engine::Vector2>{{u2, v2}, {u, v2}, {u, v}, {u2, v}}
+                                           : std::vector<Engine::Vector2>{{u, v2}, {u, v}, {u2, v}, {u2, v2}};
+    mesh->Clear();
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetUVs(0, std::move(uvs));
+    mesh->SetColors(std::vector<Engine::Color>(4, Engine::Color{1, 1, 1, 1}));
+    mesh->SetNormals(std::vector<Engine::Vector3>(4, Engine::Vector3(0, 0, -1)));
+    mesh->SetSubMeshCount(1);
+    mesh->SetTriangles({0, 1, 2, 2, 3, 0}, 0);
+    mesh->RecalculateBounds();
+    material = RegionMaterial(region.get());
+    return mesh;
 }
 
 }  // namespace Scene

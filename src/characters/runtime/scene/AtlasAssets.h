@@ -14,6 +14,7 @@
 
 namespace Engine {
 class Material;
+class Mesh;
 class Shader;
 class Texture;
 class TextAsset;
@@ -90,6 +91,13 @@ class SpineAtlasAsset : public AtlasAssetBase {
     void Dispos();
     // Every material has a main texture.
     bool IsValid() const;
+    // A quad of the named region, `scale` units a pixel, centred on the
+    // origin, into `mesh` (a new mesh named after the region when null);
+    // `material` becomes the region's page material. No region: null (and a
+    // null material).
+    std::shared_ptr<Engine::Mesh> GenerateMesh(const std::string& name, std::shared_ptr<Engine::Mesh> mesh,
+                                               std::shared_ptr<Engine::Material>& material,
+                                               float scale = 0.01f);
 };
 
 // Gives each page the asset's material whose main texture is named like the

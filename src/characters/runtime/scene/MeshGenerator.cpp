@@ -369,11 +369,81 @@ void MeshGenerator::BuildMesh(const SkeletonRendererInstruction& instruction, bo
         AddSubmesh(submesh, updateTriangles);
 }
 
+bool MeshGenerator::RequiresMultipleSubmeshesByDrawOrder(const Skeleton& skeleton) {
+    const Engine::Material* last = nullptr;
+    for (const Slot* slot : skeleton.DrawOrder()) {
+        if (!slot->GetBone().IsActive())
+            continue;
+        const Attachment* attachment = slot->GetAttachment().get();
+        const IHasRendererObject* drawn = attachment ? Drawn(*attachment) : nullptr;
+        if (!drawn)
+            continue;
+        const Engine::Material* material = RegionMaterial(drawn->RendererObject.get()).get();
+        if (material == last)
+            continue;
+        if (last)
+            return true;
+        last = material;
+    }
+    return false;
+}
+
+namespace {
+
+// Tangents of a 2D mesh: per triangle the direction of increasing u in the
+// plane, summed at its corners and normalised; w is the handedness (the sign
+// of the v direction against u).
+std::vector<Engine::Vector4> SolveTangents2D(const std::vector<Engine::Vector3>& vertices,
+                                             const std::vector<Engine::Vector2>& uvs,
+                                             const std::vector<std::vector<int>>& submeshes) {
+    const size_t n = vertices.size();
+    std::vector<Engine::Vector2> sdir(n, Engine::Vector2(0, 0)), tdir(n, Engine::Vector2(0, 0));
+    for (const auto& triangles : submeshes) {
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+            const size_t i1 = static_cast<size_t>(triangles[t]), i2 = static_cast<size_t>(triangles[t + 1]),
+                         i3 = static_cast<size_t>(triangles[t + 2]);
+            if (i1 >= n || i2 >= n || i3 >= n || i1 >= uvs.size() || i2 >= uvs.size() || i3 >= uvs.size())
+                continue;
+            const float x1 = vertices[i2].x - vertices[i1].x, x2 = vertices[i3].x - vertices[i1].x;
+            const float y1 = vertices[i2].y - vertices[i1].y, y2 = vertices[i3].y - vertices[i1].y;
+            const float s1 = uvs[i2].x - uvs[i1].x, s2 = uvs[i3].x - uvs[i1].x;
+            const float t1 = uvs[i2].y - uvs[i1].y, t2 = uvs[i3].y - uvs[i1].y;
+            const float div = s1 * t2 - s2 * t1;
+            const float r = div == 0 ? 0 : 1 / div;
+            const Engine::Vector2 s((t2 * x1 - t1 * x2) * r, (t2 * y1 - t1 * y2) * r);
+            const Engine::Vector2 d((s1 * x2 - s2 * x1) * r, (s1 * y2 - s2 * y1) * r);
+            for (size_t i : {i1, i2, i3}) {
+                sdir[i].x += s.x, sdir[i].y += s.y;
+                tdir[i].x += d.x, tdir[i].y += d.y;
+            }
+        }
+    }
+    std::vector<Engine::Vector4> tangents(n);
+    for (size_t i = 0; i < n; ++i) {
+        Engine::Vector2 t = sdir[i];
+        const float length = std::sqrt(t.x * t.x + t.y * t.y);
+        if (length > 1e-5f && std::isfinite(length))
+            t.x /= length, t.y /= length;
+        else
+            t = Engine::Vector2(1, 0);
+        const float w = t.y * tdir[i].x > t.x * tdir[i].y ? 1.0f : -1.0f;
+        tangents[i] = Engine::Vector4(t.x, t.y, 0, w);
+    }
+    return tangents;
+}
+
+}  // namespace
+
 void MeshGenerator::FillVertexData(Engine::Mesh& mesh) const {
     mesh.SetVertices(vertexBuffer);
     mesh.SetUVs(0, uvBuffer);
     mesh.SetUVs(1, uvClipBuffer);
     mesh.SetColors(colorBuffer);
+    mesh.SetNormals(settings.addNormals
+                        ? std::vector<Engine::Vector3>(vertexBuffer.size(), Engine::Vector3(0, 0, -1))
+                        : std::vector<Engine::Vector3>());
+    mesh.SetTangents(settings.calculateTangents ? SolveTangents2D(vertexBuffer, uvBuffer, submeshes)
+                                                : std::vector<Engine::Vector4>());
     if (vertexBuffer.empty()) {
         mesh.SetBounds(Engine::Bounds());
     } else {

@@ -91,6 +91,13 @@ struct MeshGeneratorSettings {
     bool immutableTriangles = false;
     // Positions are multiplied by it (UI characters: the canvas's pixels per unit).
     float scale = 1;
+    // Kept for the components' settings; no tint-black data is produced (uv
+    // channel 1 carries the region clips).
+    bool tintBlack = false;
+    // Every vertex gets the normal (0, 0, -1).
+    bool addNormals = false;
+    // Per-vertex tangents from the triangles and texture coordinates.
+    bool calculateTangents = false;
 };
 
 class MeshGenerator;
@@ -122,6 +129,9 @@ class MeshGenerator {
                                                     const MaterialOverrides* overrides,
                                                     const std::vector<Slot*>& separatorSlots,
                                                     const SeparatorBones* bones, bool immutableTriangles);
+    // Whether the draw order uses more than one material (slots of inactive
+    // bones and attachments without a region left out).
+    static bool RequiresMultipleSubmeshesByDrawOrder(const Skeleton& skeleton);
 
     void Begin();
     // Adds a submesh's vertices (and its triangles when updateTriangles).
@@ -129,7 +139,8 @@ class MeshGenerator {
     // Begin, then every submesh of the instruction.
     void BuildMesh(const SkeletonRendererInstruction& instruction, bool updateTriangles);
     // Positions, texture coordinates (channel 0), region clips (channel 1),
-    // colours and bounds into the mesh; its submesh count follows.
+    // colours and bounds into the mesh, with normals and tangents when the
+    // settings ask for them (tangents from the current triangles).
     void FillVertexData(Engine::Mesh& mesh) const;
     // Every submesh's triangles into the mesh.
     void FillTriangles(Engine::Mesh& mesh) const;

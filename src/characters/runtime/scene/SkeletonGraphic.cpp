@@ -26,6 +26,91 @@ std::shared_ptr<Engine::Material> Shared(Engine::Material* material) {
 
 }  // namespace
 
+Engine::Mesh& SkeletonGraphic::OwnMesh() {
+    if (!mesh_) {
+        mesh_ = Engine::Mesh::Create();
+        mesh_->SetName("Skeleton Mesh");
+        mesh_->MarkDynamic();
+    }
+    return *mesh_;
+}
+
+void SkeletonGraphic::InitializeMesh() {
+    OwnMesh();
+    generator_.Begin();
+}
+
+void SkeletonGraphic::Rebuild(Engine::CanvasUpdate executing) {
+    MaskableGraphic::Rebuild(executing);
+    Engine::CanvasRenderer* renderer = canvasRenderer();
+    if (!renderer || renderer->cull())
+        return;
+    if (executing == Engine::CanvasUpdate::PreRender)
+        UpdateMesh(false);
+    if (allowMultipleCanvasRenderers)
+        renderer->Clear();
+}
+
+bool SkeletonGraphic::HasMultipleSubmeshInstructions() const {
+    return skeleton_ && MeshGenerator::RequiresMultipleSubmeshesByDrawOrder(*skeleton_);
+}
+
+void SkeletonGraphic::ReapplySeparatorSlotNames() {
+    if (skeleton_)
+        separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
+}
+
+bool SkeletonGraphic::MatchRectTransformWithBounds() {
+    UpdateMesh(false);
+    Engine::RectTransform* rect = rectTransform();
+    if (!rect || !lastMesh_)
+        return false;
+    bool any = false;
+    Engine::Bounds bounds;
+    auto add = [&](const Engine::Mesh& mesh) {
+        for (const Engine::Vector3& v : mesh.vertices()) {
+            if (!any)
+                bounds = Engine::Bounds(v, Engine::Vector3());
+            else
+                bounds.Encapsulate(v);
+            any = true;
+        }
+    };
+    if (allowMultipleCanvasRenderers) {
+        for (const PartRecord& part : partRenderers) {
+            if (part.mesh && part.renderer && part.renderer->IsAlive() &&
+                part.renderer->gameObject()->ActiveSelf())
+                add(*part.mesh);
+        }
+    } else {
+        add(*lastMesh_);
+    }
+    if (!any) {
+        rect->SetSizeDelta({50, 50});
+        rect->SetPivot({0.5f, 0.5f});
+        return false;
+    }
+    const Engine::Vector3 size = bounds.size(), center = bounds.center;
+    // A flat box keeps the pivot centred on that axis (no division by zero).
+    rect->SetSizeDelta({size.x, size.y});
+    rect->SetPivot(
+        {size.x != 0 ? 0.5f - center.x / size.x : 0.5f, size.y != 0 ? 0.5f - center.y / size.y : 0.5f});
+    return true;
+}
+
+std::shared_ptr<Engine::Material> SkeletonGraphic::CustomMaterial(const Engine::Texture* texture) const {
+    auto found = texture ? customMaterialOverride.find(texture) : customMaterialOverride.end();
+    return found != customMaterialOverride.end() && found->second && found->second->IsAlive() ? found->second
+                                                                                              : nullptr;
+}
+
+std::shared_ptr<Engine::Texture> SkeletonGraphic::CustomTexture(
+    const std::shared_ptr<Engine::Texture>& texture) const {
+    auto found = texture ? customTextureOverride.find(texture.get()) : customTextureOverride.end();
+    return found != customTextureOverride.end() && found->second && found->second->IsAlive() ? found->second
+                                                                                             : texture;
+}
+
 void SkeletonGraphic::Clear() {
     skeleton_.reset();
     state_.reset();
@@ -47,6 +132,7 @@ void SkeletonGraphic::Initialize(bool overwrite) {
     auto data = skeletonDataAsset->GetSkeletonData(false);
     if (!data)
         return;
+    InitializeMesh();
     skeleton_ = NewComponentSkeleton(data, initialSkinName, initialFlipX, initialFlipY);
     state_ = std::make_unique<Spine::AnimationState>(skeletonDataAsset->GetAnimationStateData());
     separatorSlots = FindSlots(*skeleton_, separatorSlotNames);
@@ -117,7 +203,7 @@ std::shared_ptr<Engine::Texture> SkeletonGraphic::mainTexture() const {
         return OverrideTexture;
     for (const auto& submesh : instruction_.submeshInstructions) {
         if (submesh.material)
-            return submesh.material->mainTexture();
+            return CustomTexture(submesh.material->mainTexture());
     }
     return nullptr;
 }
@@ -155,13 +241,17 @@ void SkeletonGraphic::BuildSingle() {
     generator_.settings.scale = PixelsPerUnit();
     generator_.BuildMesh(instruction_, true);
     PostProcess();
-    Engine::Mesh& mesh = renderer->EditMesh();
-    generator_.FillVertexData(mesh);
-    generator_.FillTriangles(mesh);
+    generator_.FillVertexData(OwnMesh());
+    generator_.FillTriangles(OwnMesh());
+    renderer->SetMesh(mesh_.get());
+    lastMesh_ = mesh_;
     Engine::Material* rendering = materialForRendering();
-    auto shared = Shared(rendering);
+    std::shared_ptr<Engine::Material> material = OverrideMaterial;
+    if (!material && !instruction_.submeshInstructions.empty() &&
+        instruction_.submeshInstructions[0].material)
+        material = CustomMaterial(instruction_.submeshInstructions[0].material->mainTexture().get());
     renderer->SetMaterialCount(1);
-    renderer->SetMaterial(OverrideMaterial ? OverrideMaterial : shared, 0);
+    renderer->SetMaterial(material ? material : Shared(rendering), 0);
     renderer->SetTexture(mainTexture());
 }
 
@@ -212,12 +302,19 @@ void SkeletonGraphic::BuildMultiple() {
         generator_.Begin();
         generator_.AddSubmesh(submesh, true);
         PostProcess();
-        Engine::Mesh& mesh = renderer->EditMesh();
-        generator_.FillVertexData(mesh);
-        generator_.FillTriangles(mesh);
+        if (!part.mesh)
+            part.mesh = Engine::Mesh::Create();
+        generator_.FillVertexData(*part.mesh);
+        generator_.FillTriangles(*part.mesh);
+        renderer->SetMesh(part.mesh.get());
+        lastMesh_ = part.mesh;
         std::shared_ptr<Engine::Material> material;
-        std::shared_ptr<Engine::Texture> partTexture = texture;
-        if (OverrideMaterial || OverrideTexture) {
+        std::shared_ptr<Engine::Texture> partTexture = CustomTexture(texture);
+        if (auto custom = OverrideMaterial ? nullptr : CustomMaterial(texture.get())) {
+            material = std::move(custom);
+            if (OverrideTexture)
+                partTexture = OverrideTexture;
+        } else if (OverrideMaterial || OverrideTexture) {
             material = OverrideMaterial ? OverrideMaterial : Shared(rendering);
             if (OverrideTexture)
                 partTexture = OverrideTexture;

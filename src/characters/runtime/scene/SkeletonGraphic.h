@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
         Engine::CanvasRenderer* renderer = nullptr;
         std::shared_ptr<Engine::Material> mat;
         std::shared_ptr<Engine::Texture> tex;
+        // The part's geometry (copied into its canvas renderer).
+        std::shared_ptr<Engine::Mesh> mesh;
     };
 
     std::shared_ptr<SkeletonDataAsset> skeletonDataAsset;
@@ -62,7 +65,13 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
     bool freeze = false;
     bool unscaledTime = false;
     UpdateMode updateMode = UpdateMode::FullUpdate;
+    UpdateMode updateWhenInvisible = UpdateMode::FullUpdate;
     bool allowMultipleCanvasRenderers = false;
+    bool enableSeparatorSlots = false;
+    bool updateSeparatorPartLocation = true;
+    // The parent objects of separated parts (none are made by this graphic:
+    // its parts are the "Renderer{i}" children).
+    std::vector<Engine::Transform*> separatorParts;
     std::vector<std::string> separatorSlotNames;
     std::vector<Slot*> separatorSlots;
     MeshGeneratorSettings meshSettings;
@@ -82,6 +91,10 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
     // Custom overrides: a material (or texture) replaces every part's.
     std::shared_ptr<Engine::Material> OverrideMaterial;
     std::shared_ptr<Engine::Texture> OverrideTexture;
+    // Per texture of the atlas pages: the material (or texture) to draw with
+    // instead.
+    std::map<const Engine::Texture*, std::shared_ptr<Engine::Texture>> customTextureOverride;
+    std::map<const Engine::Texture*, std::shared_ptr<Engine::Material>> customMaterialOverride;
 
     Delegate<SkeletonGraphic*> OnRebuild, OnMeshAndMaterialsUpdated, UpdateLocal, UpdateWorld, UpdateComplete;
     MeshGeneratorDelegate OnPostProcessVertices;
@@ -90,10 +103,27 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
     Spine::AnimationState* AnimationState() const { return state_.get(); }
     bool IsValid() const { return skeleton_ != nullptr; }
     const MeshGenerator& meshGenerator() const { return generator_; }
+    MeshGenerator& meshGenerator() { return generator_; }
     int meshBuilds() const { return meshBuilds_; }
 
     void Initialize(bool overwrite);
+    // Prepares the mesh buffers only (reads no skeleton data).
+    void InitializeMesh();
     void Clear();
+    // The canvas's rebuild: the mesh is made again before rendering (not
+    // while the canvas renderer culls).
+    void Rebuild(Engine::CanvasUpdate executing) override;
+    // The mesh of the last build: the whole skeleton, or with several canvas
+    // renderers the last part's.
+    std::shared_ptr<Engine::Mesh> GetLastMesh() const { return lastMesh_; }
+    // Builds the mesh, then fits the rectangle's size and pivot to its bounds
+    // (all parts' with several canvas renderers). An empty mesh gives a 50 ×
+    // 50 rectangle pivoted at its centre and false.
+    bool MatchRectTransformWithBounds();
+    // More than one material in the draw order.
+    bool HasMultipleSubmeshInstructions() const;
+    // The separator slots again from separatorSlotNames.
+    void ReapplySeparatorSlotNames();
     // Advances the state and poses the skeleton by `deltaTime` seconds.
     void Update(float deltaTime);
     // true: only marks a rebuild for the next late update; false: builds now.
@@ -120,6 +150,10 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
 
   private:
     void PostProcess();
+    Engine::Mesh& OwnMesh();
+    // The material and texture a part of `texture` draws with.
+    std::shared_ptr<Engine::Material> CustomMaterial(const Engine::Texture* texture) const;
+    std::shared_ptr<Engine::Texture> CustomTexture(const std::shared_ptr<Engine::Texture>& texture) const;
     void BuildSingle();
     void BuildMultiple();
     PartRecord& PartAt(size_t index);
@@ -129,6 +163,8 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
     std::unique_ptr<Spine::AnimationState> state_;
     SkeletonRendererInstruction instruction_;
     MeshGenerator generator_;
+    std::shared_ptr<Engine::Mesh> mesh_;
+    std::shared_ptr<Engine::Mesh> lastMesh_;
     bool updatedSinceInit_ = false;
     int meshBuilds_ = 0;
 };

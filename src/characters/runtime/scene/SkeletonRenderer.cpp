@@ -7,6 +7,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
@@ -42,7 +43,67 @@ void SkeletonRenderer::Awake() {
     Initialize(false);
 }
 
+int SkeletonRenderer::STENCIL_COMP_PARAM_ID() {
+    static const int id = Engine::Shader::PropertyToID(STENCIL_COMP_PARAM);
+    return id;
+}
+
+void SkeletonRenderer::OnDisable() {
+    if (clearStateOnDisable && valid_)
+        ClearState();
+}
+
 void SkeletonRenderer::ClearState() {
+    if (auto* filter = GetComponent<Engine::MeshFilter>())
+        filter->SetSharedMesh(nullptr);
+    instruction_.Clear();
+    previous_.Clear();
+    needUpdateTriangles = true;
+    if (skeleton_)
+        skeleton_->SetToSetupPose();
+}
+
+void SkeletonRenderer::Clear() {
+    meshFilter_ = GetComponent<Engine::MeshFilter>();
+    meshRenderer_ = GetComponent<Engine::MeshRenderer>();
+    if (meshFilter_)
+        meshFilter_->SetSharedMesh(nullptr);
+    if (meshRenderer_ && meshRenderer_->Enabled()) {
+        meshRenderer_->SetSharedMaterials({});
+        lastMaterials_.clear();
+    }
+    instruction_.Clear();
+    previous_.Clear();
+    generator_.Begin();
+    if (mesh_)
+        mesh_->Clear();
+    needUpdateTriangles = true;
+}
+
+void SkeletonRenderer::SetMeshSettings(const MeshGeneratorSettings& settings) {
+    calculateTangents = settings.calculateTangents;
+    addNormals = settings.addNormals;
+    immutableTriangles = settings.immutableTriangles;
+    pmaVertexColors = settings.pmaVertexColors;
+    tintBlack = settings.tintBlack;
+    useClipping = settings.useClipping;
+    zSpacing = settings.zSpacing;
+    generator_.settings = settings;
+}
+
+void SkeletonRenderer::OnBecameVisible() {
+    const UpdateMode previous = updateMode;
+    updateMode = UpdateMode::FullUpdate;
+    // The late update of this frame has run already.
+    if (previous != UpdateMode::FullUpdate)
+        LateUpdate();
+}
+
+void SkeletonRenderer::OnBecameInvisible() {
+    updateMode = updateWhenInvisible;
+}
+
+void SkeletonRenderer::ResetState() {
     skeleton_.reset();
     valid_ = false;
     instruction_.Clear();
@@ -56,7 +117,7 @@ void SkeletonRenderer::ClearState() {
 void SkeletonRenderer::Initialize(bool overwrite) {
     if (valid_ && !overwrite)
         return;
-    ClearState();
+    ResetState();
     if (!skeletonDataAsset)
         return;
     auto data = skeletonDataAsset->GetSkeletonData(false);
@@ -207,6 +268,9 @@ void SkeletonRenderer::BuildMesh() {
     generator_.settings.zSpacing = zSpacing;
     generator_.settings.pmaVertexColors = pmaVertexColors;
     generator_.settings.immutableTriangles = immutableTriangles;
+    generator_.settings.tintBlack = tintBlack;
+    generator_.settings.addNormals = addNormals;
+    generator_.settings.calculateTangents = calculateTangents;
     const bool updateTriangles =
         needUpdateTriangles || SkeletonRendererInstruction::GeometryNotEqual(instruction_, previous_);
     needUpdateTriangles = false;
@@ -269,6 +333,12 @@ void SkeletonAnimation::AnimationName(const std::string& name) {
 
 void SkeletonAnimation::ClearState() {
     SkeletonRenderer::ClearState();
+    if (state_)
+        state_->ClearTracks();
+}
+
+void SkeletonAnimation::ResetState() {
+    SkeletonRenderer::ResetState();
     state_.reset();
 }
 

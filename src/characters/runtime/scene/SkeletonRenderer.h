@@ -17,6 +17,7 @@
 #include "characters/runtime/Skeleton.h"
 #include "characters/runtime/scene/MeshGenerator.h"
 #include "characters/runtime/scene/SkeletonDataAsset.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Component.h"
 
 namespace Engine {
@@ -97,7 +98,7 @@ std::vector<Slot*> FindSlots(const Skeleton& skeleton, const std::vector<std::st
 using SkeletonRendererDelegate = Delegate<SkeletonRenderer*>;
 using InstructionDelegate = Delegate<const SkeletonRendererInstruction&>;
 
-class SkeletonRenderer : public Engine::Component {
+class SkeletonRenderer : public Engine::Component, public Engine::IVisibilityListener {
   public:
     SkeletonRenderer() = default;
     SkeletonRenderer(const SkeletonRenderer&) = delete;
@@ -114,6 +115,14 @@ class SkeletonRenderer : public Engine::Component {
     bool singleSubmesh = false;
     bool disableRenderingOnOverride = true;
     UpdateMode updateMode = UpdateMode::FullUpdate;
+    // The update mode while no camera sees the renderer (OnBecameInvisible).
+    UpdateMode updateWhenInvisible = UpdateMode::FullUpdate;
+    // Disabling the component clears its state (setup pose, no tracks).
+    bool clearStateOnDisable = false;
+    // Mesh settings besides the generator's own: see MeshGeneratorSettings.
+    bool tintBlack = false;
+    bool addNormals = false;
+    bool calculateTangents = false;
     // Material replacements (original → replacement) and per-slot materials.
     MaterialOverrides customMaterialOverride;
     std::map<const Slot*, std::shared_ptr<Engine::Material>> customSlotMaterials;
@@ -127,6 +136,8 @@ class SkeletonRenderer : public Engine::Component {
     static constexpr int STENCIL_COMP_MASKINTERACTION_NONE = 8;             // Always
     static constexpr int STENCIL_COMP_MASKINTERACTION_VISIBLE_INSIDE = 4;   // LessEqual
     static constexpr int STENCIL_COMP_MASKINTERACTION_VISIBLE_OUTSIDE = 5;  // Greater
+    // The shader property id of STENCIL_COMP_PARAM.
+    static int STENCIL_COMP_PARAM_ID();
 
     // Bone groups and their sorting orders ("root": slots outside any group).
     SeparatorBones separatorBones;
@@ -152,8 +163,23 @@ class SkeletonRenderer : public Engine::Component {
 
     // Builds the skeleton from the data asset (overwrite: from scratch).
     virtual void Initialize(bool overwrite);
+    // Takes the mesh off the mesh filter, forgets the instructions and puts
+    // the skeleton in its setup pose (the animated form also clears its
+    // tracks). The skeleton stays.
     virtual void ClearState();
+    // Marks the component valid, finds its mesh filter and renderer and
+    // prepares the mesh buffers; reads no skeleton data.
     void InitializeMesh();
+    // Copies the settings into the component's own fields and the generator.
+    void SetMeshSettings(const MeshGeneratorSettings& settings);
+    // Takes the mesh off the mesh filter, gives an enabled mesh renderer no
+    // materials, forgets the instructions and empties the mesh buffers.
+    void Clear();
+    // A camera sees the renderer again: full updates, and a late update at
+    // once when the mode was another.
+    void OnBecameVisible() override;
+    // No camera sees it: the mode becomes updateWhenInvisible.
+    void OnBecameInvisible() override;
     // Separator slots: the skeleton's slots whose names start with the text
     // (or that the predicate accepts), added to the list or replacing it;
     // updateStringArray also rewrites separatorSlotNames from the list.
@@ -175,6 +201,9 @@ class SkeletonRenderer : public Engine::Component {
 
   protected:
     void Awake() override;
+    void OnDisable() override;
+    // Drops the skeleton, instructions and mesh (before a fresh initialise).
+    virtual void ResetState();
     std::unique_ptr<Skeleton> skeleton_;
     bool valid_ = false;
 
@@ -230,6 +259,7 @@ class SkeletonAnimation : public SkeletonRenderer, public ISkeletonAnimation {
   protected:
     void Update() override;
     void OnEnable() override;
+    void ResetState() override;
 
   private:
     std::unique_ptr<Spine::AnimationState> state_;

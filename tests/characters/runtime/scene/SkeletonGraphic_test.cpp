@@ -3,6 +3,8 @@
 // on one screen against the golden picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "characters/runtime/scene/SkeletonGraphic.h"
 #include "characters/runtime/scene/SkeletonRenderer.h"
 #include "characters/support/SceneFixtures.h"
@@ -151,4 +153,81 @@ TEST_F(SkeletonGraphicTest, WorldAndUICharactersMatchGolden) {
     ASSERT_EQ(pixels.size(), 200u * 160u);
     EXPECT_TRUE(TesselTest::MatchesGolden(
         pixels, 200, 160, "tests/characters/runtime/scene/golden/world_and_ui_characters.png", 1));
+}
+
+// The rectangle fitted to the last mesh (one mesh, or the parts together):
+// its size is the bounds' and its pivot sits at the skeleton origin; an empty
+// mesh gives 50 × 50 centred and false. The canvas's rebuild builds the mesh
+// unless the canvas renderer culls.
+TEST_F(SkeletonGraphicTest, RectangleMatchesTheMeshBounds) {
+    auto hero = SpineTest::MakeHero();
+    for (bool parts : {false, true}) {
+        auto* graphic = NewGraphic(hero, parts);
+        graphic->separatorSlotNames = {"head"};
+        graphic->ReapplySeparatorSlotNames();
+        ASSERT_EQ(graphic->separatorSlots.size(), 1u);
+        Step();
+        ASSERT_TRUE(graphic->MatchRectTransformWithBounds()) << parts;
+        ASSERT_NE(graphic->GetLastMesh(), nullptr);
+        float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+        auto add = [&](const Engine::Mesh& mesh) {
+            for (const Engine::Vector3& v : mesh.vertices()) {
+                lo[0] = std::min(lo[0], v.x), lo[1] = std::min(lo[1], v.y);
+                hi[0] = std::max(hi[0], v.x), hi[1] = std::max(hi[1], v.y);
+            }
+        };
+        if (parts) {
+            ASSERT_EQ(graphic->partRenderers.size(), 2u);
+            for (const auto& part : graphic->partRenderers)
+                add(*part.mesh);
+        } else {
+            add(*graphic->GetLastMesh());
+        }
+        const Engine::RectTransform* rect = graphic->rectTransform();
+        EXPECT_NEAR(rect->sizeDelta().x, hi[0] - lo[0], 1e-3) << parts;
+        EXPECT_NEAR(rect->sizeDelta().y, hi[1] - lo[1], 1e-3) << parts;
+        EXPECT_NEAR(rect->pivot().x, -lo[0] / (hi[0] - lo[0]), 1e-4) << parts;
+        EXPECT_NEAR(rect->pivot().y, -lo[1] / (hi[1] - lo[1]), 1e-4) << parts;
+        EXPECT_FALSE(graphic->HasMultipleSubmeshInstructions());
+
+        for (Slot* slot : graphic->Skeleton()->Slots())
+            slot->SetAttachment(nullptr);
+        EXPECT_FALSE(graphic->MatchRectTransformWithBounds());
+        EXPECT_EQ(rect->sizeDelta().x, 50);
+        EXPECT_EQ(rect->pivot().y, 0.5f);
+    }
+
+    auto* graphic = NewGraphic(hero, false);
+    Step();
+    const int builds = graphic->meshBuilds();
+    graphic->Rebuild(Engine::CanvasUpdate::PreRender);
+    EXPECT_EQ(graphic->meshBuilds(), builds + 1);
+    graphic->Rebuild(Engine::CanvasUpdate::Layout);
+    graphic->canvasRenderer()->SetCull(true);
+    graphic->Rebuild(Engine::CanvasUpdate::PreRender);
+    EXPECT_EQ(graphic->meshBuilds(), builds + 1);
+}
+
+// Per page texture, a custom material and a custom texture replace what the
+// parts draw with; the single mesh uses them too.
+TEST_F(SkeletonGraphicTest, CustomTextureAndMaterialOverrides) {
+    auto hero = SpineTest::MakeHero();
+    auto custom = Engine::Material::Create(CharacterUIShader());
+    auto other = SpineTest::HeroPage("other");
+    for (bool parts : {false, true}) {
+        auto* graphic = NewGraphic(hero, parts);
+        Step();
+        const Engine::Texture* page = hero.atlas->materials[0]->mainTexture().get();
+        graphic->customMaterialOverride[page] = custom;
+        graphic->customTextureOverride[page] = other;
+        graphic->UpdateMesh(false);
+        Engine::CanvasRenderer* renderer =
+            parts ? graphic->partRenderers.at(0).renderer : graphic->canvasRenderer();
+        EXPECT_EQ(renderer->GetMaterial(0), custom.get()) << parts;
+        EXPECT_EQ(graphic->mainTexture(), other) << parts;
+        // A destroyed override is not used.
+        graphic->customTextureOverride[page] = SpineTest::HeroPage("gone");
+        Engine::Object::DestroyImmediate(graphic->customTextureOverride[page].get());
+        EXPECT_EQ(graphic->mainTexture(), hero.atlas->materials[0]->mainTexture()) << parts;
+    }
 }

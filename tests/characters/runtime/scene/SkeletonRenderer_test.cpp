@@ -248,3 +248,98 @@ TEST_F(SkeletonRendererTest, WalkingCharactersMatchGolden) {
     EXPECT_TRUE(TesselTest::MatchesGolden(pixels, target->width(), target->height(),
                                           "tests/characters/runtime/scene/golden/walking_characters.png", 1));
 }
+
+// Out of every camera's view the renderer takes updateWhenInvisible as its
+// mode (here: no mesh builds while the pose still advances); back in view it
+// takes full updates again and builds the mesh at once.
+TEST_F(SkeletonRendererTest, UpdateWhenInvisibleFollowsTheCameras) {
+    auto target = Engine::RenderTexture::Create(64, 64, 0);
+    SpineTest::HeroCamera(target, Engine::Color{0, 0, 0, 1});
+    auto hero = SpineTest::MakeHero();
+    auto* animation = NewHero(hero);
+    animation->updateWhenInvisible = UpdateMode::EverythingExceptMesh;
+    animation->loop = true;
+    animation->AnimationName("walk");
+    Step(2);
+    EXPECT_EQ(animation->updateMode, UpdateMode::FullUpdate);
+
+    animation->transform()->SetPosition({100, 0, 0});
+    Step(2);
+    EXPECT_EQ(animation->updateMode, UpdateMode::EverythingExceptMesh);
+    const auto held = MeshOf(*animation).vertices();
+    const float time = animation->state()->GetCurrent(0)->trackTime;
+    Step(3);
+    EXPECT_EQ(MeshOf(*animation).vertices(), held);
+    EXPECT_GT(animation->state()->GetCurrent(0)->trackTime, time);
+
+    animation->transform()->SetPosition({0, 0, 0});
+    Step();
+    EXPECT_EQ(animation->updateMode, UpdateMode::FullUpdate);
+    EXPECT_NE(MeshOf(*animation).vertices(), held);
+}
+
+// clearStateOnDisable: disabling puts the skeleton in its setup pose, clears
+// the tracks and takes the mesh off; the character stays valid and draws again
+// once enabled. Without it, disabling keeps everything.
+TEST_F(SkeletonRendererTest, ClearStateOnDisableKeepsTheCharacterUsable) {
+    auto hero = SpineTest::MakeHero();
+    for (bool clear : {false, true}) {
+        auto* animation = NewHero(hero);
+        animation->clearStateOnDisable = clear;
+        animation->state()->SetAnimation(0, "walk", true);
+        Step(3);
+        Bone* arm = animation->skeleton()->FindBone("arm");
+        const float posed = arm->rotation;
+        ASSERT_NE(posed, arm->Data().rotation);
+        animation->SetEnabled(false);
+        auto* filter = animation->GetComponent<Engine::MeshFilter>();
+        if (clear) {
+            EXPECT_EQ(arm->rotation, arm->Data().rotation);
+            EXPECT_EQ(animation->state()->GetCurrent(0), nullptr);
+            EXPECT_EQ(filter->sharedMesh(), nullptr);
+        } else {
+            EXPECT_EQ(arm->rotation, posed);
+            EXPECT_NE(animation->state()->GetCurrent(0), nullptr);
+        }
+        EXPECT_TRUE(animation->valid());
+        animation->SetEnabled(true);
+        Step();
+        ASSERT_NE(filter->sharedMesh(), nullptr);
+        EXPECT_GT(filter->sharedMesh()->vertexCount(), 0);
+    }
+}
+
+// Clear empties the mesh and materials until the next build; the mesh
+// settings reach the generator, normals and tangents included.
+TEST_F(SkeletonRendererTest, ClearAndMeshSettings) {
+    auto hero = SpineTest::MakeHero();
+    auto* animation = NewHero(hero);
+    animation->skeleton()->FindSlot("clip")->SetAttachment(nullptr);
+    Step();
+    auto* renderer = animation->GetComponent<Engine::MeshRenderer>();
+    animation->Clear();
+    EXPECT_EQ(animation->GetComponent<Engine::MeshFilter>()->sharedMesh(), nullptr);
+    EXPECT_TRUE(renderer->sharedMaterials().empty());
+    EXPECT_EQ(animation->meshGenerator().VertexCount(), 0);
+
+    MeshGeneratorSettings settings;
+    settings.addNormals = true;
+    settings.calculateTangents = true;
+    settings.zSpacing = -0.01f;
+    animation->SetMeshSettings(settings);
+    EXPECT_TRUE(animation->addNormals);
+    EXPECT_FLOAT_EQ(animation->zSpacing, -0.01f);
+    Step();
+    EXPECT_EQ(renderer->sharedMaterials().size(), 1u);
+    const Engine::Mesh& mesh = MeshOf(*animation);
+    ASSERT_EQ(mesh.normals().size(), static_cast<size_t>(mesh.vertexCount()));
+    ASSERT_EQ(mesh.tangents().size(), static_cast<size_t>(mesh.vertexCount()));
+    for (size_t i = 0; i < mesh.normals().size(); ++i) {
+        EXPECT_EQ(mesh.normals()[i].z, -1);
+        const Engine::Vector4 t = mesh.tangents()[i];
+        EXPECT_NEAR(t.x * t.x + t.y * t.y, 1, 1e-4) << i;
+        EXPECT_TRUE(t.w == 1 || t.w == -1);
+    }
+    // An unrotated region: u grows with x, so its tangents point along x.
+    EXPECT_NEAR(mesh.tangents()[0].x, 1, 1e-4);
+}
