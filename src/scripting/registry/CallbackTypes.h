@@ -27,6 +27,7 @@ class FontAsset;
 class GameObject;
 class Material;
 class RectTransform;
+class RenderTexture;
 class Sprite;
 class TextAsset;
 class TextSpriteAsset;
@@ -220,7 +221,9 @@ class MultiplePrefabsModel;
     X(System_Action_Engine_Material_Engine_Texture, "System", "Action_Engine_Material_Engine_Texture",              \
       void(Engine::Material*, Engine::Texture*))                                                                    \
     X(Spine_SkeletonGraphic_SkeletonRendererDelegate, "Spine.SkeletonGraphic", "SkeletonRendererDelegate",          \
-      void(Spine::Scene::SkeletonGraphic*))
+      void(Spine::Scene::SkeletonGraphic*))                                                                         \
+    X(System_Action_Engine_RenderTexture, "System", "Action_Engine_RenderTexture",                                  \
+      void(const std::shared_ptr<Engine::RenderTexture>&))
 
 // clang-format off
 #define TESSEL_CALLBACK_TYPES(X) \
