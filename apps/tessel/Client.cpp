@@ -14,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "characters/components/SpineMono.h"
+#include "characters/components/CharactersRoot.h"
 #include "characters/runtime/scene/SkeletonComponents.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
@@ -141,7 +141,7 @@ void InstallSubsystems(const std::string& leaveOut) {
         {"Effects", TesselFrameWork::RegisterEffectComponents},
         {"Camera", TesselFrameWork::RegisterCameraComponents},
         {"Lists", TesselFrameWork::Vexa::RegisterListComponents},
-        {"Characters", TesselFrameWork::InstallCharacterPicking},
+        {"Characters", TesselFrameWork::InstallCharactersIntoRoot},
         {"SkeletonComponents", Spine::Scene::RegisterSkeletonComponents},
     };
     for (const auto& [name, install] : installs)

@@ -920,7 +920,7 @@ float WebTextrueMgr::UnloadSpineAssets(float tarSize) {
     for (std::size_t i = 0; i < spineDatas.size(); ++i) {
         // Destroy may change the list (a character parks its textures); keep the slot by index.
         SpineWebUserPtr character = spineDatas[i];
-        if (!character || character->IsUsed() || character->isRefreshing())
+        if (!character || character->IsUsed() || character->IsBeingDressed())
             continue;
         const float freed = character->Destroy();
         if (freed > 0) {
@@ -1051,7 +1051,7 @@ SpineWebUserPtr WebTextrueMgr::GetCachSpineInstance(const std::string& resId, bo
     if (resId.empty())
         return nullptr;
     for (const auto& character : spineDatas)
-        if (character && character->GetRegId() == resId && character->isUI() == isUI)
+        if (character && character->GetRegId() == resId && character->IsUICharacter() == isUI)
             return character;
     return nullptr;
 }

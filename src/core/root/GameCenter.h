@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/debug/DebugManager.h"
 #include "core/pool/PoolManager.h"
@@ -34,9 +35,14 @@
 #include "platform/routine/Routine.h"
 #include "platform/scene/Ref.h"
 
+namespace Engine {
+class Material;
+}
+
 namespace TesselFrameWork {
 
 class AudioManager;
+class SpineManager;
 class CEncrypt;
 class FSMManager;
 class ViewManagerFace;
@@ -50,9 +56,8 @@ class GameCenter : public SingletonMono<GameCenter> {
   public:
     GameCenter() = default;
 
-    // Fields of the root: the managers it owns or is handed. The skeleton
-    // manager, the scene materials and the sign-in component join here when
-    // their layers give them to the root.
+    // Fields of the root: the managers it owns or is handed. The sign-in
+    // component joins here when its layer gives it to the root.
     std::unique_ptr<MainThread> mMainThread;
     std::shared_ptr<PoolManager> mPoolManager;  // scripts may replace it
     // The shared RC5 cipher, made and keyed by the resources' start-up step;
@@ -79,6 +84,17 @@ class GameCenter : public SingletonMono<GameCenter> {
     // The sound manager, made by the widgets' start-up step under the root's
     // "AudioPool" child with `audioSource` as its template.
     std::shared_ptr<AudioManager> mAudioManager;
+    // The character manager, made by the characters' start-up step under the
+    // root's "SpinePool" child and handed the three character materials.
+    std::shared_ptr<SpineManager> mSpineManager;
+    // Character materials by colour type (0 plain, 1 to 3 recolourable): world
+    // and UI; the material of sprites and props in characters; the props'
+    // own. The characters' step makes them from the character shader when
+    // the root carries none.
+    std::vector<std::shared_ptr<Engine::Material>> spineMat;
+    std::vector<std::shared_ptr<Engine::Material>> uiSpineMat;
+    std::shared_ptr<Engine::Material> spinePropMat;
+    std::shared_ptr<Engine::Material> propMat;
     // Running average download speed in KB/s.
     double averageSpeed = 0;
     // True while the start loading screen is up.

@@ -1,8 +1,8 @@
 // The pool checks the scene switcher runs at every switch, as the layers
 // below the sound and character managers reach them: an installable action,
 // counted for tests. The sound manager's layer installs the root's sound
-// manager check; the character manager keeps its least form (the check and
-// its exchange flag) until its subsystem takes it over. Main thread.
+// manager check, the character layer the root's character manager check and
+// the clearing of its exchange flag. Main thread.
 #pragma once
 
 #include <functional>
@@ -27,14 +27,22 @@ inline PooledManagerCheck& AudioManagerCheck() {
     return check;
 }
 
-class SpineManager : public PooledManagerCheck {
+// The root's character manager: its check (idle characters destroyed, dead
+// ones dropped) and its exchange flag, cleared at the start of every switch.
+class CharacterManagerCheck : public PooledManagerCheck {
   public:
-    static SpineManager& Shared() {
-        static SpineManager manager;
-        return manager;
+    void ClearExchange() {
+        ++exchangeClears;
+        if (clearExchange)
+            clearExchange();
     }
-    // Cleared at the start of every scene switch.
-    bool notExchange = false;
+    std::function<void()> clearExchange;
+    int exchangeClears = 0;
 };
+
+inline CharacterManagerCheck& SpineManagerCheck() {
+    static CharacterManagerCheck check;
+    return check;
+}
 
 }  // namespace TesselFrameWork

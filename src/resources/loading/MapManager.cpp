@@ -42,7 +42,7 @@ void MapManager::LoadMap(const std::string& tarMapRes, bool useProgress, Action 
     useLoading = useProgress;
     ViewManagerFace& views = ViewManagerFace::Current();
     views.OffViewEvent();
-    SpineManager::Shared().notExchange = false;
+    SpineManagerCheck().ClearExchange();
     isStory = tag.has_value();
     if (begin)
         begin();
@@ -79,7 +79,7 @@ void MapManager::LoadMap(const std::string& tarMapRes, bool useProgress, Action 
     }
     if (ResManager* resources = Resources())
         resources->UnloadAssets();
-    SpineManager::Shared().Check();
+    SpineManagerCheck().Check();
     AudioManagerCheck().Check();
     LoadSceneArchive(tarMapRes, false);
 }
@@ -95,7 +95,7 @@ void MapManager::LoadStoryView(const std::string& tarMapRes, bool useProgress, A
     }
     finishCallback = std::move(finish);
     useLoading = useProgress;
-    SpineManager::Shared().notExchange = false;
+    SpineManagerCheck().ClearExchange();
     isStory = tag.has_value();
     if (begin)
         begin();

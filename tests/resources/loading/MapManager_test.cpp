@@ -50,7 +50,7 @@ class MapManagerTest : public TesselTest::BundleFixture {
         camera->SetClearFlags(Engine::CameraClearFlags::Nothing);
         Engine::Application::SetTargetFrameRate(15);
         AudioManagerCheck().checks = 0;
-        SpineManager::Shared().checks = 0;
+        SpineManagerCheck().checks = 0;
     }
     void TearDown() override {
         RecordingViews::Shared().Reset();
@@ -74,7 +74,7 @@ TEST_F(MapManagerTest, ASwitchWithoutALoadingViewFreesMemoryAndSetsTheScene) {
     EXPECT_FALSE(RecordingViews::Shared().viewEventOn) << "input is off during the switch";
     EXPECT_EQ(webCache.forced, 1) << "the web cache is unloaded by force before the switch";
     EXPECT_EQ(AudioManagerCheck().checks, 1);
-    EXPECT_EQ(SpineManager::Shared().checks, 1);
+    EXPECT_EQ(SpineManagerCheck().checks, 1);
     EXPECT_FALSE(maps->isLoading);
     StepUntil([&] { return finished; });
     EXPECT_EQ(maps->mapName, "Hall");

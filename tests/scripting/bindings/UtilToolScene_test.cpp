@@ -3,6 +3,8 @@
 #include <string>
 
 #include "BindingFixture.h"
+#include "characters/components/CharactersRoot.h"
+#include "characters/components/PropMono.h"
 #include "characters/components/SpineMono.h"
 #include "core/script/RecordingViews.h"
 #include "core/util/UtilTool.h"
