@@ -52,6 +52,7 @@
 #include "views/root/ViewsRoot.h"
 #include "webcache/WebCacheRoot.h"
 #include "widgets/audio/AudioManager.h"
+#include "widgets/camera/CameraComponents.h"
 #include "widgets/effects/EffectComponents.h"
 #include "widgets/lists/ListComponents.h"
 
@@ -138,6 +139,7 @@ void InstallSubsystems(const std::string& leaveOut) {
         {"ViewComponents", TesselFrameWork::RegisterViewComponents},
         {"Audio", TesselFrameWork::InstallAudioIntoRoot},
         {"Effects", TesselFrameWork::RegisterEffectComponents},
+        {"Camera", TesselFrameWork::RegisterCameraComponents},
         {"Lists", TesselFrameWork::Vexa::RegisterListComponents},
         {"Characters", TesselFrameWork::InstallCharactersIntoRoot},
         {"SkeletonComponents", Spine::Scene::RegisterSkeletonComponents},

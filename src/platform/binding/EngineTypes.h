@@ -44,6 +44,14 @@ struct VectorTraits<Engine::Vector3> {
     static Engine::Vector3 FromArray(const float* c) { return {c[0], c[1], c[2]}; }
 };
 template <>
+struct VectorTraits<Engine::Vector4> {
+    static constexpr VectorKind kKind = VectorKind::Vector4;
+    static void ToArray(const Engine::Vector4& v, float* c) {
+        c[0] = v.x, c[1] = v.y, c[2] = v.z, c[3] = v.w;
+    }
+    static Engine::Vector4 FromArray(const float* c) { return {c[0], c[1], c[2], c[3]}; }
+};
+template <>
 struct VectorTraits<Engine::Quaternion> {
     static constexpr VectorKind kKind = VectorKind::Quaternion;
     static void ToArray(const Engine::Quaternion& v, float* c) {

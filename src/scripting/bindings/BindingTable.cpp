@@ -16,6 +16,7 @@ const BindingModule& Tree() {
             &SdkSingletonWrap::Register,
             &SdkCommonWrap::Register,
             &SDKSingletonForiOSWrap::Register,
+            &MultipleImageWrap::Register,
         },
         {
             BindingModule{
@@ -99,8 +100,15 @@ const BindingModule& Tree() {
                     &TesselFrameWork_Singleton_TesselFrameWork_LanguageManagerWrap::Register,
                     &TesselFrameWork_ViewManagerWrap::Register,
                     &TesselFrameWork_ViewStateWrap::Register,
+                    &TesselFrameWork_CameraRenderFadeWrap::Register,
+                    &TesselFrameWork_CameraUtilityWrap::Register,
+                    &TesselFrameWork_EffectToolWrap::Register,
+                    &TesselFrameWork_GradientWrap::Register,
+                    &TesselFrameWork_MaskProgressWrap::Register,
                 },
-                {BindingModule{"View",
+                {BindingModule{
+                     "CameraRenderFade", {&TesselFrameWork_CameraRenderFade_FadeTypeWrap::Register}, {}},
+                 BindingModule{"View",
                                {&TesselFrameWork_View_ViewComponentWrap::Register,
                                 &TesselFrameWork_View_ViewMonoWrap::Register},
                                {}},

@@ -8,12 +8,17 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/VertexHelper.h"
 #include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
@@ -33,8 +38,15 @@ void Engine_ObjectsWrap::Register(lua_State* L) {
     ClassBinder<Engine::Texture2D, Engine::Texture>(L, "Texture2D");
     ClassBinder<Engine::RenderTexture, Engine::Texture>(L, "RenderTexture");
     ClassBinder<Engine::Sprite, Engine::Object>(L, "Sprite");
+    ClassBinder<Engine::Material, Engine::Object>(L, "Material");
+    ClassBinder<Engine::Canvas, Engine::Component>(L, "Canvas");
+    // What the mesh effects' ModifyMesh takes.
+    ClassBinder<Engine::Mesh, Engine::Object>(L, "Mesh");
+    ClassBinder<Engine::VertexHelper>(L, "VertexHelper");
+    ClassBinder<Engine::UI::BaseMeshEffect, Engine::Component>(L, "BaseMeshEffect");
     ClassBinder<Engine::Renderer, Engine::Component>(L, "Renderer");
     ClassBinder<Engine::SpriteRenderer, Engine::Renderer>(L, "SpriteRenderer");
+    ClassBinder<Engine::MeshRenderer, Engine::Renderer>(L, "MeshRenderer");
     ClassBinder<Engine::ParticleSystemRenderer, Engine::Renderer>(L, "ParticleSystemRenderer");
     ClassBinder<Engine::Animator, Engine::Component>(L, "Animator");
     ClassBinder<Engine::AudioClip, Engine::Object>(L, "AudioClip")

@@ -28,6 +28,7 @@ class FontAsset;
 class GameObject;
 class Material;
 class RectTransform;
+class RenderTexture;
 class Sprite;
 class TextAsset;
 class TextSpriteAsset;
@@ -253,7 +254,9 @@ class MultiplePrefabsModel;
       void(Quillmere::VexaItemViewHolderProxy, Quillmere::VexaItemViewHolderProxy))                                 \
     X(System_Action_int_float_bool, "System", "Action_int_float_bool", void(int32_t, float, bool))                  \
     X(System_Action_int_System_Action, "System", "Action_int_System_Action",                                        \
-      void(int32_t, std::function<void()>))
+      void(int32_t, std::function<void()>))                                                                         \
+    X(System_Action_Engine_RenderTexture, "System", "Action_Engine_RenderTexture",                                  \
+      void(const std::shared_ptr<Engine::RenderTexture>&))
 
 // clang-format off
 #define TESSEL_CALLBACK_TYPES(X) \
