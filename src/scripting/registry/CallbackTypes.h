@@ -66,6 +66,9 @@ class RegenerantMono;
 class State;
 class ViewMono;
 struct PictureTexture;
+namespace SpineInterface {
+class SpineMono;
+}
 namespace Vexa {
 class ContentSizeItemModel;
 class MultiplePrefabsHodler;
@@ -220,7 +223,9 @@ class MultiplePrefabsModel;
     X(System_Action_Engine_Material_Engine_Texture, "System", "Action_Engine_Material_Engine_Texture",              \
       void(Engine::Material*, Engine::Texture*))                                                                    \
     X(Spine_SkeletonGraphic_SkeletonRendererDelegate, "Spine.SkeletonGraphic", "SkeletonRendererDelegate",          \
-      void(Spine::Scene::SkeletonGraphic*))
+      void(Spine::Scene::SkeletonGraphic*))                                                                         \
+    X(System_Action_TesselFrameWork_SpineInterface_SpineMono, "System",                                             \
+      "Action_TesselFrameWork_SpineInterface_SpineMono", void(SpineInterface::SpineMono*))
 
 // clang-format off
 #define TESSEL_CALLBACK_TYPES(X) \
