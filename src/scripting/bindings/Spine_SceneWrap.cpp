@@ -223,7 +223,7 @@ Spine::AnimationState* GraphicState(SkeletonGraphic* g) {
     return g->AnimationState();
 }
 std::string SeparatorPartName() {
-    return "Part";
+    return SkeletonGraphic::SeparatorPartGameObjectName;
 }
 void GraphicRebuildOf(SkeletonGraphic* g, Engine::CanvasUpdate update) {
     g->Rebuild(update);

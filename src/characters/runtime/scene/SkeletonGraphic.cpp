@@ -1,5 +1,6 @@
 #include "characters/runtime/scene/SkeletonGraphic.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/log/Logger.h"
@@ -274,9 +275,43 @@ SkeletonGraphic::PartRecord& SkeletonGraphic::PartAt(size_t index) {
     return partRenderers[index];
 }
 
+void SkeletonGraphic::EnsureSeparatorParts(size_t count) {
+    const Engine::RectTransform* own = rectTransform();
+    for (size_t i = 0; i < count; ++i) {
+        if (i < separatorParts.size() && separatorParts[i] && separatorParts[i]->IsAlive())
+            continue;
+        Engine::RectTransform* rect = Engine::RectTransform::CreateObject(
+            std::string(SeparatorPartGameObjectName) + "[" + std::to_string(i) + "]", transform());
+        if (own) {
+            rect->SetAnchorMin(own->anchorMin());
+            rect->SetAnchorMax(own->anchorMax());
+            rect->SetPivot(own->pivot());
+            rect->SetSizeDelta(own->sizeDelta());
+        }
+        rect->SetLocalPosition({0, 0, 0});
+        if (i < separatorParts.size())
+            separatorParts[i] = rect;
+        else
+            separatorParts.push_back(rect);
+    }
+}
+
 void SkeletonGraphic::BuildMultiple() {
     MeshGenerator::GenerateSkeletonRendererInstruction(instruction_, *skeleton_, nullptr, separatorSlots,
                                                        nullptr, meshSettings.immutableTriangles);
+    const bool separate = enableSeparatorSlots && !separatorSlots.empty();
+    if (separate) {
+        EnsureSeparatorParts(separatorSlots.size() + 1);
+        if (updateSeparatorPartLocation) {
+            for (Engine::Transform* part : separatorParts) {
+                if (part && part->IsAlive() && part->Parent() != transform()) {
+                    part->SetPosition(transform()->Position());
+                    part->SetRotation(transform()->Rotation());
+                }
+            }
+        }
+    }
+    size_t separatorPart = 0;
     if (Engine::CanvasRenderer* own = canvasRenderer())
         own->Clear();
     generator_.settings = meshSettings;
@@ -287,8 +322,17 @@ void SkeletonGraphic::BuildMultiple() {
         const SubmeshInstruction& submesh = instruction_.submeshInstructions[i];
         PartRecord& part = PartAt(i);
         Engine::CanvasRenderer* renderer = part.renderer;
+        // A submesh that ends before a separator slot closes its part.
+        const size_t partIndex =
+            std::min(separatorPart, separatorParts.empty() ? 0 : separatorParts.size() - 1);
+        if (submesh.forceSeparate)
+            ++separatorPart;
         if (!renderer || !renderer->IsAlive())
             continue;
+        Engine::Transform* parent =
+            separate && separatorParts[partIndex]->IsAlive() ? separatorParts[partIndex] : transform();
+        if (renderer->transform()->Parent() != parent)
+            renderer->transform()->SetParent(parent, false);
         Engine::GameObject* object = renderer->gameObject();
         auto texture = submesh.material ? submesh.material->mainTexture() : nullptr;
         if (texture && !texture->IsAlive())

@@ -67,11 +67,15 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
     UpdateMode updateMode = UpdateMode::FullUpdate;
     UpdateMode updateWhenInvisible = UpdateMode::FullUpdate;
     bool allowMultipleCanvasRenderers = false;
+    // With several canvas renderers: the part renderers between separator
+    // slots go under one part object each ("Part[i]", children of this
+    // graphic, made as needed: one more than the separator slots), which
+    // scripts may move elsewhere in the canvas; with updateSeparatorPartLocation
+    // they are put back at this graphic's position and rotation at every build.
     bool enableSeparatorSlots = false;
     bool updateSeparatorPartLocation = true;
-    // The parent objects of separated parts (none are made by this graphic:
-    // its parts are the "Renderer{i}" children).
     std::vector<Engine::Transform*> separatorParts;
+    static constexpr const char* SeparatorPartGameObjectName = "Part";
     std::vector<std::string> separatorSlotNames;
     std::vector<Slot*> separatorSlots;
     MeshGeneratorSettings meshSettings;
@@ -157,6 +161,8 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
     void BuildSingle();
     void BuildMultiple();
     PartRecord& PartAt(size_t index);
+    // The part objects for `count` parts (dead ones made again).
+    void EnsureSeparatorParts(size_t count);
     float PixelsPerUnit() const;
 
     std::unique_ptr<Spine::Skeleton> skeleton_;

@@ -231,3 +231,34 @@ TEST_F(SkeletonGraphicTest, CustomTextureAndMaterialOverrides) {
         EXPECT_EQ(graphic->mainTexture(), hero.atlas->materials[0]->mainTexture()) << parts;
     }
 }
+
+// With separator slots enabled, the part renderers before and after the
+// separator go under "Part[0]" and "Part[1]"; a part moved elsewhere is put
+// back at the graphic's position at the next build.
+TEST_F(SkeletonGraphicTest, SeparatorPartsHoldTheirRenderers) {
+    auto hero = SpineTest::MakeHero();
+    auto* graphic = NewGraphic(hero, true);
+    graphic->separatorSlotNames = {"head"};
+    graphic->enableSeparatorSlots = true;
+    graphic->Initialize(true);
+    Step();
+    ASSERT_EQ(graphic->separatorParts.size(), 2u);
+    ASSERT_EQ(graphic->partRenderers.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        Engine::Transform* part = graphic->separatorParts[i];
+        EXPECT_EQ(part->gameObject()->Name(), "Part[" + std::to_string(i) + "]");
+        EXPECT_EQ(part->Parent(), graphic->transform());
+        EXPECT_EQ(graphic->partRenderers[i].renderer->transform()->Parent(), part);
+    }
+    Engine::RectTransform* elsewhere =
+        Engine::RectTransform::CreateObject("Elsewhere", graphic->transform()->Parent());
+    elsewhere->SetLocalPosition({300, 0, 0});
+    graphic->separatorParts[1]->SetParent(elsewhere);
+    graphic->separatorParts[1]->SetLocalPosition({0, 0, 0});
+    graphic->UpdateMesh(false);
+    EXPECT_NEAR(graphic->separatorParts[1]->Position().x, graphic->transform()->Position().x, 1e-4);
+    // Without separator slots the renderers come back under the graphic.
+    graphic->enableSeparatorSlots = false;
+    graphic->UpdateMesh(false);
+    EXPECT_EQ(graphic->partRenderers[1].renderer->transform()->Parent(), graphic->transform());
+}
