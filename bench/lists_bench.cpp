@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "LuaRowFill.h"
 #include "platform/device/DeviceFacts.h"
-#include "platform/lua/LuaState.h"
 #include "platform/render/Graphics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -27,17 +27,7 @@ using namespace TesselFrameWork::Vexa;
 constexpr int kFrames = 600;
 constexpr int kFlingEvery = 30;
 
-// The script's row filler: a Lua function that formats a title per row.
-struct LuaFill {
-    LuaState lua;
-    LuaFill() { lua.DoString("titles = 0\nfunction fill(i) titles = titles + #('row ' .. i) end"); }
-    void operator()(int index) {
-        lua_State* L = lua.L();
-        lua_getglobal(L, "fill");
-        lua_pushinteger(L, index);
-        lua.PCall(1, 0);
-    }
-};
+using TesselBench::LuaFill;
 
 struct ListScene {
     Com::Carrowin::Vexa::Core::VexaCore* adapter = nullptr;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/device/DeviceBridge.h"
-#include "core/screen/GridExample.h"
+#include "core/screen/NotchGrid.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
@@ -93,14 +93,14 @@ void NotchScreenAdaptive::RefreshScreenAdaptive() {
             break;
         }
         case AdaptiveType::VexaGrid: {
-            auto* grid = GetComponent<Kelvoro::GridExample>();
+            auto* grid = GetComponent<INotchGrid>();
             if (!grid)
                 throw NullReferenceException("NotchScreenAdaptive on \"" + Name() + "\" has no grid list");
             const int add = static_cast<int>(notchHeight);
-            if (grid->Parameters.orientation == Kelvoro::Orientation::VERTICAL)
-                grid->Parameters.contentPadding.top += add;
+            if (grid->NotchGridIsVertical())
+                grid->AddNotchPadding(0, add);
             else
-                grid->Parameters.contentPadding.left += add;
+                grid->AddNotchPadding(add, 0);
             break;
         }
         case AdaptiveType::StoryTopBtn: {
@@ -361,7 +361,6 @@ void RegisterScreenComponents() {
         .Field("type", &NotchScreenAdaptive::type)
         .Field("bottomHeight", &NotchScreenAdaptive::bottomHeight);
     ComponentType<StatusBar>("StatusBar");
-    ComponentType<Kelvoro::GridExample>("GridExample");
 }
 
 }  // namespace TesselFrameWork

@@ -120,8 +120,8 @@ class AndroidStatusBar {
     static void ResetForTests();
 };
 
-// Registers ScreenAdapter, NotchScreenAdaptive, StatusBar and the grid list's
-// least form ("GridExample") with the archives' component registry.
+// Registers ScreenAdapter, NotchScreenAdaptive and StatusBar with the archives'
+// component registry (the grid list, "GridExample", is the lists').
 void RegisterScreenComponents();
 
 }  // namespace TesselFrameWork

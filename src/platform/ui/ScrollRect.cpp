@@ -312,17 +312,20 @@ void ScrollRect::OnDrag(EventSystems::PointerEventData& data) {
         return;
     UpdateBounds();
     const Vector2 pointerDelta = (localCursor - pointerStartLocalCursor_) * DragSensitivity();
-    Vector2 position = contentStartPosition_ + pointerDelta;
+    SetContentAnchoredPosition(DragTarget(contentStartPosition_ + pointerDelta));
+}
+
+Vector2 ScrollRect::DragTarget(Vector2 raw) const {
     // Stop at the edges first, then let an elastic view out by the rubber band.
-    const Vector2 offset = CalculateOffset(position - ContentPosition());
-    position = position + offset;
-    if (movementType == MovementType::Elastic) {
-        for (int axis = 0; axis < 2; ++axis) {
-            if (At(offset, axis) != 0)
-                At(position, axis) -= RubberDelta(At(offset, axis), ElasticRange(axis));
-        }
+    const Vector2 offset = CalculateOffset(raw - ContentPosition());
+    Vector2 position = raw + offset;
+    if (movementType != MovementType::Elastic)
+        return position;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (At(offset, axis) != 0)
+            At(position, axis) -= RubberDelta(At(offset, axis), ElasticRange(axis));
     }
-    SetContentAnchoredPosition(position);
+    return AfterRubberBand(position);
 }
 
 // ---- The frame ------------------------------------------------------------------------
@@ -342,6 +345,18 @@ float ScrollRect::DecayFactor(float dt) const {
     // A negative or NaN rate would give NaN, one above 1 a growing velocity.
     const float rate = decelerationRate >= 0 ? std::min(decelerationRate, 1.0f) : 0.0f;
     return std::pow(rate, dt);
+}
+
+float ScrollRect::InertiaStep(float& speed, float dt) const {
+    speed *= DecayFactor(dt);
+    if (std::fabs(speed) < VelocityThreshold())
+        speed = 0;
+    return speed * dt;
+}
+
+Vector2 ScrollRect::DragVelocity(Vector2 current, Vector2 dragSpeed, float dt) {
+    const float t = Mathf::Clamp01(dt * 10.0f);
+    return current + (dragSpeed - current) * t;
 }
 
 void ScrollRect::LateUpdate() {
@@ -366,10 +381,7 @@ void ScrollRect::LateUpdate() {
                 if (std::fabs(speed) < threshold || !std::isfinite(speed))
                     speed = 0;
             } else if (inertia) {
-                speed *= DecayFactor(dt);
-                if (std::fabs(speed) < threshold)
-                    speed = 0;
-                At(position, axis) += speed * dt;
+                At(position, axis) += InertiaStep(speed, dt);
             } else {
                 speed = 0;
             }
@@ -381,9 +393,7 @@ void ScrollRect::LateUpdate() {
         SetContentAnchoredPosition(position);
     }
     if (dragging_ && inertia && dt > 0) {
-        const Vector2 dragVelocity = (ContentPosition() - prevPosition_) * (1.0f / dt);
-        const float t = Mathf::Clamp01(dt * 10.0f);
-        velocity_ = velocity_ + (dragVelocity - velocity_) * t;
+        velocity_ = DragVelocity(velocity_, (ContentPosition() - prevPosition_) * (1.0f / dt), dt);
     }
     // The bounds are current: every move above updated them.
     if (viewBounds_ != prevViewBounds_ || contentBounds_ != prevContentBounds_ ||

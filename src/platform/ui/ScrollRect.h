@@ -111,7 +111,8 @@ class ScrollRect : public Component,
 
     // Active, enabled and with a content rectangle.
     virtual bool IsActive() const;
-    void StopMovement() { velocity_ = {0, 0}; }
+    // Zero velocity; derived views may stop more.
+    virtual void StopMovement() { velocity_ = {0, 0}; }
 
     // Event handlers (the event system calls them; scripts may too).
     void OnScroll(EventSystems::PointerEventData& data) override;
@@ -168,6 +169,20 @@ class ScrollRect : public Component,
     // How far the content, moved by `delta`, lies outside its allowed range
     // (0 on a free axis and for Unrestricted).
     virtual Vector2 CalculateOffset(Vector2 delta) const;
+    // The drag's target after the rubber band of an Elastic view; a view may
+    // hold the content there (the default keeps the target).
+    virtual Vector2 AfterRubberBand(Vector2 target) const { return target; }
+    // One frame of inertia on one axis: decays `speed` (threshold applied) and
+    // answers the travel; the default moves by the decayed speed · dt.
+    virtual float InertiaStep(float& speed, float dt) const;
+    // The velocity during a drag, from the current one and the drag's own
+    // speed this frame; the default moves towards it by the fraction dt · 10.
+    virtual Vector2 DragVelocity(Vector2 current, Vector2 dragSpeed, float dt);
+
+    // Where a drag moves the content for the unconstrained position `raw`:
+    // kept inside, then let out by the rubber band, then AfterRubberBand.
+    Vector2 DragTarget(Vector2 raw) const;
+    float DecayFactor(float dt) const;
 
     // The viewport rectangle in use (its own rectangle without a viewport).
     RectTransform* viewRect() const;
@@ -197,7 +212,6 @@ class ScrollRect : public Component,
     // The normalized position on `axis` from the current bounds.
     float NormalizedOn(int axis) const;
     void UpdatePrevData();
-    float DecayFactor(float dt) const;
 
     Bar horizontalBar_;
     Bar verticalBar_;

@@ -150,6 +150,26 @@ const BindingModule& Tree() {
                                  {&Com_Carrowin_Vexa_CustomAdapters_GridView_CellViewsHolderWrap::Register},
                                  {}}}}}}}}}},
             BindingModule{
+                "Vexa",
+                {},
+                {BindingModule{
+                    "Scripts",
+                    {},
+                    {BindingModule{
+                        "Demos",
+                        {},
+                        {BindingModule{
+                            "Kelvoro", {&Vexa_Scripts_Demos_Kelvoro_ProjectCommandWrap::Register}, {}}}}}}}},
+            BindingModule{
+                "Kelvoro", {&Kelvoro_MyCellViewsHolderWrap::Register, &Kelvoro_BasicModelWrap::Register}, {}},
+            BindingModule{
+                "Quillmere",
+                {&Quillmere_QuillmereRectWrap::Register, &Quillmere_NestedQuillmereRectWrap::Register,
+                 &Quillmere_LoopListView2VexaProxyWrap::Register,
+                 &Quillmere_VexaItemViewHolderProxyWrap::Register, &Quillmere_LoopListView2Wrap::Register,
+                 &Quillmere_LoopListViewItem2Wrap::Register},
+                {}},
+            BindingModule{
                 "Spine",
                 {&Spine_SkeletonWrap::Register, &Spine_SkeletonDataWrap::Register, &Spine_BoneWrap::Register,
                  &Spine_SkinWrap::Register, &Spine_AnimationWrap::Register,

@@ -1,7 +1,11 @@
 // Instance variables of a bound class read and written through free
 // functions of the object (for fields a class takes from an unbound base):
-// VarGlue("name", &SelfGet<C, &Get>, &SelfSet<C, V, &Set>).
+// VarGlue("name", &SelfGet<C, &Get>, &SelfSet<C, V, &Set>), or SelfSetOf<C, &Set>
+// where the value type is the setter's second parameter.
 #pragma once
+
+#include <tuple>
+#include <type_traits>
 
 #include "platform/binding/Glue.h"
 
@@ -28,6 +32,12 @@ int SelfSet(lua_State* L) {
             return 0;
         });
     });
+}
+
+template <class C, auto Set>
+int SelfSetOf(lua_State* L) {
+    using Args = typename Engine::Binding::FnTraits<decltype(Set)>::Args;
+    return SelfSet<C, std::decay_t<std::tuple_element_t<1, Args>>, Set>(L);
 }
 
 }  // namespace TesselFrameWork

@@ -27,4 +27,5 @@
 #include "webcache/TextureLoader.h"
 #include "widgets/audio/AudioMono.h"
 #include "widgets/lists/MultiplePrefabsList.h"
+#include "widgets/lists/kelvoro/GridExample.h"
 #include "widgets/lists/NormalList.h"

@@ -17,6 +17,7 @@
 // signature's glue include CallbackTypeHeaders.h. A nested type (the socket's
 // connect error) needs its class.
 #include "net/socket/ClientSorketServer.h"
+#include "scripting/registry/LoopListValues.h"
 #include "widgets/lists/NormalList.h"
 
 namespace Engine {
@@ -41,7 +42,8 @@ class AnyValue;
 }
 namespace EventSystems {
 class BaseEventData;
-}
+class PointerEventData;
+}  // namespace EventSystems
 }  // namespace Engine
 
 namespace Spine {
@@ -55,6 +57,11 @@ struct MeshGeneratorBuffers;
 struct SkeletonRendererInstruction;
 }  // namespace Scene
 }  // namespace Spine
+
+namespace Kelvoro {
+class GridExample;
+class MyCellViewsHolder;
+}  // namespace Kelvoro
 
 namespace TesselFrameWork {
 
@@ -224,6 +231,30 @@ class MultiplePrefabsModel;
       void(Engine::Material*, Engine::Texture*))                                                                    \
     X(Spine_SkeletonGraphic_SkeletonRendererDelegate, "Spine.SkeletonGraphic", "SkeletonRendererDelegate",          \
       void(Spine::Scene::SkeletonGraphic*))                                                                         \
+    X(System_Action_Kelvoro_MyCellViewsHolder, "System", "Action_Kelvoro_MyCellViewsHolder",                        \
+      void(std::shared_ptr<Kelvoro::MyCellViewsHolder>))                                                            \
+    X(System_Action_Kelvoro_GridExample, "System", "Action_Kelvoro_GridExample",                                    \
+      void(Kelvoro::GridExample*))                                                                                  \
+    X(System_Action_Engine_EventSystems_PointerEventData, "System",                                                 \
+      "Action_Engine_EventSystems_PointerEventData", void(Engine::EventSystems::PointerEventData*))                 \
+    X(System_Action_Quillmere_LoopListView2_Quillmere_LoopListViewItem2, "System",                                  \
+      "Action_Quillmere_LoopListView2_Quillmere_LoopListViewItem2",                                                 \
+      void(Quillmere::LoopListView2*, Quillmere::LoopListViewItem2*))                                               \
+    X(System_Action_Quillmere_LoopListView2, "System", "Action_Quillmere_LoopListView2",                            \
+      void(Quillmere::LoopListView2*))                                                                              \
+    X(System_Func_Quillmere_LoopListView2_int_Quillmere_LoopListViewItem2, "System",                                \
+      "Func_Quillmere_LoopListView2_int_Quillmere_LoopListViewItem2",                                               \
+      Quillmere::LoopListViewItem2*(Quillmere::LoopListView2*, int32_t))                                            \
+    X(System_Action_Quillmere_LoopListViewItem2, "System", "Action_Quillmere_LoopListViewItem2",                    \
+      void(Quillmere::LoopListViewItem2*))                                                                          \
+    X(System_Action_Quillmere_VexaItemViewHolderProxy, "System", "Action_Quillmere_VexaItemViewHolderProxy",        \
+      void(Quillmere::VexaItemViewHolderProxy))                                                                     \
+    X(System_Action_Quillmere_VexaItemViewHolderProxy_Quillmere_VexaItemViewHolderProxy, "System",                  \
+      "Action_Quillmere_VexaItemViewHolderProxy_Quillmere_VexaItemViewHolderProxy",                                 \
+      void(Quillmere::VexaItemViewHolderProxy, Quillmere::VexaItemViewHolderProxy))                                 \
+    X(System_Action_int_float_bool, "System", "Action_int_float_bool", void(int32_t, float, bool))                  \
+    X(System_Action_int_System_Action, "System", "Action_int_System_Action",                                        \
+      void(int32_t, std::function<void()>))                                                                         \
     X(System_Action_TesselFrameWork_SpineInterface_SpineMono, "System",                                             \
       "Action_TesselFrameWork_SpineInterface_SpineMono", void(SpineInterface::SpineMono*))
 

@@ -4,6 +4,11 @@
 #include "widgets/lists/ContentSizeList.h"
 #include "widgets/lists/MultiplePrefabsList.h"
 #include "widgets/lists/NormalList.h"
+#include "widgets/lists/ReuseTable.h"
+#include "widgets/lists/ScrollPage.h"
+#include "widgets/lists/kelvoro/ListAdapter.h"
+#include "widgets/lists/kelvoro/ProjectCommand.h"
+#include "widgets/lists/loop/QuillmereRect.h"
 #include "widgets/lists/vexa/Snapper8.h"
 
 namespace TesselFrameWork::Vexa {
@@ -30,6 +35,15 @@ const char* Name<SpecailContentSizeModified>() {
 template <>
 const char* Name<MultiplePrefabsModified>() {
     return "MultiplePrefabsModified";
+}
+
+template <>
+const char* Name<Kelvoro::GridExample>() {
+    return "GridExample";
+}
+template <>
+const char* Name<Kelvoro::ListAdapter>() {
+    return "ListAdapter";
 }
 
 template <typename A, typename M>
@@ -189,6 +203,51 @@ void RegisterListComponents() {
         .Field("snapDuration", &Snapper8::snapDuration)
         .Field("snapAllowedError", &Snapper8::snapAllowedError)
         .Field("minSpeedToAllowSnapToNext", &Snapper8::minSpeedToAllowSnapToNext);
+    // The Kelvoro grid and list.
+    ComponentType<Kelvoro::GridExample>("GridExample")
+        .Field("freezeContentEndEdgeOnCountChange", &Kelvoro::GridExample::freezeContentEndEdgeOnCountChange)
+        .Field("ignoreLayoutWhenSimplifiedGrid", &Kelvoro::GridExample::ignoreLayoutWhenSimplifiedGrid);
+    SharedParams<Kelvoro::GridExample>();
+    Engine::ComponentRegistry::AddLink(
+        "GridExample", "cellPrefab", [](Engine::Component& c, const LinkTarget& t) {
+            auto* a = dynamic_cast<Kelvoro::GridExample*>(&c);
+            return a && Engine::ComponentFields::LinkMember<Engine::Ref<Engine::RectTransform>>::Assign(
+                            a->_Params.cellPrefab, t);
+        });
+    for (const char* name :
+         {"numCellsPerGroup", "cellSpacing", "groupSize", "freezeItemEndEdgeWhenResizing"}) {
+        const std::string field = name;
+        Engine::ComponentRegistry::AddField(
+            "GridExample", name, [field](Engine::Component& c, const Engine::FieldValue& v) {
+                auto* a = dynamic_cast<Kelvoro::GridExample*>(&c);
+                if (!a)
+                    return false;
+                auto& p = a->_Params;
+                if (field == "numCellsPerGroup")
+                    return Engine::ComponentFields::Assign(p.numCellsPerGroup, v);
+                if (field == "cellSpacing")
+                    return Engine::ComponentFields::Assign(p.cellSpacing, v);
+                if (field == "groupSize")
+                    return Engine::ComponentFields::Assign(p.groupSize, v);
+                return Engine::ComponentFields::Assign(p.freezeItemEndEdgeWhenResizing, v);
+            });
+    }
+    ComponentType<Kelvoro::GridViewEntry>("GridViewEntry");
+    ComponentType<::Vexa::Scripts::Demos::Kelvoro::ProjectCommand>("ProjectCommand");
+    ComponentType<Kelvoro::ListAdapter>("ListAdapter");
+    SharedParams<Kelvoro::ListAdapter>();
+    Engine::ComponentRegistry::AddLink(
+        "ListAdapter", "MultiplePrefabs", [](Engine::Component& c, const LinkTarget& t) {
+            auto* a = dynamic_cast<Kelvoro::ListAdapter*>(&c);
+            return a &&
+                   Engine::ComponentFields::LinkMember<
+                       std::vector<Engine::Ref<Engine::RectTransform>>>::Assign(a->_Params.MultiplePrefabs,
+                                                                                t);
+        });
+
+    Quillmere::RegisterQuillmereRects();
+    TesselFrameWork::RegisterReuseTable();
+    TesselFrameWork::RegisterScrollPage();
 }
 
 }  // namespace TesselFrameWork::Vexa

@@ -2,7 +2,8 @@
 // fields and links a list object's layout sets: the adapters' parameters
 // (content, viewport, row templates by link; orientation, paddings, spacing,
 // sizes, movement and pull settings), the commands' links to their adapter and
-// entry, and the snapper's settings.
+// entry, the snapper's settings, the loop package's scroll rectangles, and the
+// recycling table and page view.
 #pragma once
 
 namespace TesselFrameWork::Vexa {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/device/DeviceBridge.h"
-#include "core/screen/GridExample.h"
+#include "core/screen/NotchGrid.h"
 #include "core/screen/ScreenAdaptation.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
@@ -19,6 +19,25 @@ using Engine::Vector2;
 using Engine::Vector3;
 
 namespace {
+
+// A grid list as the VexaGrid rule sees it: its orientation and content padding.
+enum class GridOrientation { VERTICAL = 0, HORIZONTAL = 1 };
+struct GridPadding {
+    int left = 0;
+    int top = 0;
+};
+class GridStub : public Engine::Component, public INotchGrid {
+  public:
+    struct {
+        GridOrientation orientation = GridOrientation::VERTICAL;
+        GridPadding contentPadding;
+    } Parameters;
+    bool NotchGridIsVertical() const override { return Parameters.orientation == GridOrientation::VERTICAL; }
+    void AddNotchPadding(int left, int top) override {
+        Parameters.contentPadding.left += left;
+        Parameters.contentPadding.top += top;
+    }
+};
 
 struct NotchBridge : DeviceBridge {
     int notch = 0;
@@ -43,7 +62,7 @@ class ScreenAdaptationTest : public TesselTest::PlayerFixture {
     // An element of a 1080×1920 root, stretched across the top, made inactive
     // so its fields are set before it wakes.
     NotchScreenAdaptive* Element(NotchScreenAdaptive::AdaptiveType type, int notch, bool grid = false,
-                                 Kelvoro::Orientation orientation = Kelvoro::Orientation::VERTICAL) {
+                                 GridOrientation orientation = GridOrientation::VERTICAL) {
         bridge.notch = notch;
         RectTransform* root = RectTransform::CreateObject("Root");
         root->SetSizeDelta({1080, 1920});
@@ -56,7 +75,7 @@ class ScreenAdaptationTest : public TesselTest::PlayerFixture {
         rt->SetAnchoredPosition({0, -300});
         rt->gameObject()->SetActive(false);
         if (grid)
-            rt->gameObject()->AddComponent<Kelvoro::GridExample>()->Parameters.orientation = orientation;
+            rt->gameObject()->AddComponent<GridStub>()->Parameters.orientation = orientation;
         auto* adaptive = rt->gameObject()->AddComponent<NotchScreenAdaptive>();
         adaptive->type = type;
         rt->gameObject()->SetActive(true);
@@ -88,7 +107,7 @@ TEST_F(ScreenAdaptationTest, NotchZeroChangesNothing) {
         a->ResetScreenAdaptive();
         EXPECT_EQ(Rect(a)->sizeDelta(), (Vector2{0, 200}));
         EXPECT_EQ(Rect(a)->anchoredPosition(), (Vector2{0, -300}));
-        EXPECT_EQ(a->GetComponent<Kelvoro::GridExample>()->Parameters.contentPadding.top, 0);
+        EXPECT_EQ(a->GetComponent<GridStub>()->Parameters.contentPadding.top, 0);
         EXPECT_EQ(a->defaultAnchoredPosition, (Vector2{-1, -1}));
     }
 }
@@ -113,11 +132,11 @@ TEST_F(ScreenAdaptationTest, NotchEightyMovesGrowsAndPads) {
     }
     EXPECT_EQ(bottom->defaultAnchoredPosition, (Vector2{0, -300}));
 
-    auto* vertical = Element(T::VexaGrid, 80, true, Kelvoro::Orientation::VERTICAL);
-    auto* horizontal = Element(T::VexaGrid, 80, true, Kelvoro::Orientation::HORIZONTAL);
-    EXPECT_EQ(vertical->GetComponent<Kelvoro::GridExample>()->Parameters.contentPadding.top, 80);
-    EXPECT_EQ(vertical->GetComponent<Kelvoro::GridExample>()->Parameters.contentPadding.left, 0);
-    EXPECT_EQ(horizontal->GetComponent<Kelvoro::GridExample>()->Parameters.contentPadding.left, 80);
+    auto* vertical = Element(T::VexaGrid, 80, true, GridOrientation::VERTICAL);
+    auto* horizontal = Element(T::VexaGrid, 80, true, GridOrientation::HORIZONTAL);
+    EXPECT_EQ(vertical->GetComponent<GridStub>()->Parameters.contentPadding.top, 80);
+    EXPECT_EQ(vertical->GetComponent<GridStub>()->Parameters.contentPadding.left, 0);
+    EXPECT_EQ(horizontal->GetComponent<GridStub>()->Parameters.contentPadding.left, 80);
 }
 
 TEST_F(ScreenAdaptationTest, MissingGridIsALoggedNullErrorAtWakeUp) {

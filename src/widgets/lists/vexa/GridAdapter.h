@@ -72,6 +72,10 @@ class GridParams : public Core::BaseParams {
     float cellSpacing = 0;
     // The group's size along the list's axis (0: the cell template's).
     float groupSize = 0;
+    // The padding of each group's layout group (around its cells).
+    Core::Padding groupPadding;
+    // A resized item keeps its end edge in place.
+    bool freezeItemEndEdgeWhenResizing = false;
     int CurrentUsedNumCellsPerGroup() const { return numCellsPerGroup > 0 ? numCellsPerGroup : 1; }
     void InitIfNeeded(Core::IVexa& adapter) override {
         Core::BaseParams::InitIfNeeded(adapter);
@@ -150,6 +154,9 @@ class GridAdapter : public Core::Vexa<TParams, CellGroupViewsHolder<TCellVH>> {
         else
             layout = r->gameObject()->template AddComponent<Engine::UI::HorizontalLayoutGroup>();
         layout->SetSpacing(this->_Params.cellSpacing);
+        const Core::Padding& pad = this->_Params.groupPadding;
+        layout->SetPadding({static_cast<float>(pad.left), static_cast<float>(pad.right),
+                            static_cast<float>(pad.top), static_cast<float>(pad.bottom)});
         layout->SetChildForceExpandWidth(false);
         layout->SetChildForceExpandHeight(false);
         layout->SetChildControlWidth(false);
@@ -188,6 +195,16 @@ class GridAdapter : public Core::Vexa<TParams, CellGroupViewsHolder<TCellVH>> {
         }
         if (Engine::RectTransform* r = group.root.Get())
             Engine::UI::LayoutRebuilder::MarkLayoutForRebuild(r);
+    }
+
+    // A group leaving the view: its shown cells are about to be recycled.
+    void HideViewsHolder(Core::BaseItemViewsHolder& vh) override {
+        Base::HideViewsHolder(vh);
+        auto& group = static_cast<Group&>(vh);
+        const int active = std::max(group.NumActiveCells(), 0);
+        for (int i = 0; i < active && i < static_cast<int>(group.ContainingCellViewsHolders.size()); ++i)
+            OnBeforeRecycleOrDisableCellViewsHolder(*group.ContainingCellViewsHolders[static_cast<size_t>(i)],
+                                                    -1);
     }
 
     void RebuildLayoutDueToScrollViewSizeChange() override { Base::RebuildLayoutDueToScrollViewSizeChange(); }
