@@ -4,9 +4,11 @@
 
 namespace TesselFrameWork::View {
 
-void ViewLoaderHelper::Failed(const std::string& viewKey) {
+void ViewLoaderHelper::Failed(const std::string& viewKey, const std::function<void()>& failed) {
     Engine::Logger::Instance().Error(std::string(kLoadFailed) + " " + viewKey);
-    if (ViewManager* views = ViewManager::Current())
+    if (failed)
+        failed();
+    else if (ViewManager* views = ViewManager::Current())
         views->EndFailedLoad();
 }
 

@@ -2,8 +2,9 @@
 // the open animation around fades. A live view (its object exists, not
 // disposed) is reused: OnAwake once, then OnStart once when asked, then the
 // action. Otherwise the resource manager makes an instance; a missing one
-// logs "加载异常" and the action is not called (the waiting transition is then
-// ended by the view manager, see ViewManager::EndFailedLoad). A hook that
+// logs "加载异常" and the action is not called: `failed` runs when given (a
+// window's request), else the waiting transition is ended by the view manager
+// (ViewManager::EndFailedLoad). A hook that
 // raises when the instance arrives ends the change in the view manager's
 // recovery. Main thread.
 #pragma once
@@ -25,10 +26,12 @@ class ViewLoaderHelper {
 
     template <typename T>
     static void LoadViewMono(T* view, const std::string& viewKey, const std::string& viewName,
-                             std::function<void(T*)> action, bool toStart, bool asyn);
+                             std::function<void(T*)> action, bool toStart, bool asyn,
+                             std::function<void()> failed = {});
     static void LoadViewMono(ViewMono* view, const std::string& viewKey, const std::string& viewName,
-                             std::function<void(ViewMono*)> action, bool toStart, bool asyn) {
-        LoadViewMono<ViewMono>(view, viewKey, viewName, std::move(action), toStart, asyn);
+                             std::function<void(ViewMono*)> action, bool toStart, bool asyn,
+                             std::function<void()> failed = {}) {
+        LoadViewMono<ViewMono>(view, viewKey, viewName, std::move(action), toStart, asyn, std::move(failed));
     }
     // The armed open animation on the view's object, or the callback at once.
     static void FadeIn(ViewMono* view, const std::function<void()>& callback);
@@ -36,17 +39,19 @@ class ViewLoaderHelper {
 
   private:
     // Logs the failure and lets the view manager end the waiting transition.
-    static void Failed(const std::string& viewKey);
+    static void Failed(const std::string& viewKey, const std::function<void()>& failed = {});
     // A made instance: named, its view component taken or added, recorded, started when asked.
     template <typename T>
     static void Arrived(ViewManager& manager, Engine::GameObject* object,
                         const std::shared_ptr<IInstanceAsset>& asset, const std::string& viewKey,
-                        const std::string& viewName, const std::function<void(T*)>& action, bool toStart);
+                        const std::string& viewName, const std::function<void(T*)>& action, bool toStart,
+                        const std::function<void()>& failed);
 };
 
 template <typename T>
 void ViewLoaderHelper::LoadViewMono(T* view, const std::string& viewKey, const std::string& viewName,
-                                    std::function<void(T*)> action, bool toStart, bool asyn) {
+                                    std::function<void(T*)> action, bool toStart, bool asyn,
+                                    std::function<void()> failed) {
     if (view && view->IsViewAlive()) {
         if (!view->isLuaAwake) {
             view->isLuaAwake = true;
@@ -63,19 +68,20 @@ void ViewLoaderHelper::LoadViewMono(T* view, const std::string& viewKey, const s
     GameCenter* root = GameCenter::Existing();
     ViewManager* views = ViewManager::Current();
     if (!root || !root->mResManager || !views) {
-        Failed(viewKey);
+        Failed(viewKey, failed);
         return;
     }
     Engine::Ref<ViewManager> manager(views);
-    auto arrived = [manager, viewKey, viewName, action, toStart](Engine::GameObject* object,
-                                                                 std::shared_ptr<IInstanceAsset> asset) {
+    auto arrived = [manager, viewKey, viewName, action, toStart, failed](
+                       Engine::GameObject* object, std::shared_ptr<IInstanceAsset> asset) {
         if (!object || !asset || !manager) {
-            Failed(viewKey);
+            Failed(viewKey, failed);
             return;
         }
         // A hook that raises here (a later frame's arrival) ends the change in the recovery too.
-        manager->Guarded("the arrival of a view",
-                         [&] { Arrived(*manager.Get(), object, asset, viewKey, viewName, action, toStart); });
+        manager->Guarded("the arrival of a view", [&] {
+            Arrived(*manager.Get(), object, asset, viewKey, viewName, action, toStart, failed);
+        });
     };
     root->mResManager->LoadGameObject(viewKey, views->viewHideRoot.Get(),
                                       asyn ? LoadType::Asyn : LoadType::Sync, arrived);
@@ -85,14 +91,14 @@ template <typename T>
 void ViewLoaderHelper::Arrived(ViewManager& manager, Engine::GameObject* object,
                                const std::shared_ptr<IInstanceAsset>& asset, const std::string& viewKey,
                                const std::string& viewName, const std::function<void(T*)>& action,
-                               bool toStart) {
+                               bool toStart, const std::function<void()>& failed) {
     asset->disposable(false);
     object->SetName(viewName);
     T* made = object->GetComponent<T>();
     if (!made)
         made = object->AddComponent<T>();
     if (!made) {
-        Failed(viewKey);
+        Failed(viewKey, failed);
         return;
     }
     Engine::Ref<T> keep(made);
@@ -103,8 +109,11 @@ void ViewLoaderHelper::Arrived(ViewManager& manager, Engine::GameObject* object,
     } else {
         made->ViewComponent::OnStart();
     }
-    if (!keep)
+    if (!keep) {
+        if (failed)
+            failed();
         return;
+    }
     made->transform()->SetLocalPosition(Engine::Vector3::Zero());
     made->transform()->SetLocalScale(Engine::Vector3::One());
     if (action)

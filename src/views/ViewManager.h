@@ -15,10 +15,19 @@
 // navigation stays possible. A view that cannot be made logs "加载异常" and
 // ends its transition the same way, without the refresh.
 //
-// The pop-ups, windows and loading screens are still the recording body's
+// Windows (views by resource key on the Upper layer, kept after closing for
+// reuse) have one record each (allWindows) and, while open, a place in the
+// window stack (windowStacks, in opening order) that decides what the back
+// key may close; popViewName names the window on top. The back key, examined
+// every frame, goes to the script module of the window on top, else to
+// "ViewTool.OnKeyBack"; what it raises goes to the native crash report.
+// The opening form is in views/ViewWindows.h.
+//
+// The pop-ups and loading screens are still the recording body's
 // (RecordingViews). Main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +35,7 @@
 #include <string>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "core/fsm/FSMTypes.h"
 #include "core/script/RecordingViews.h"
@@ -47,6 +57,21 @@ class FSM;
 class ViewMono;
 class ViewState;
 
+// One record per window ever requested.
+struct ViewData {
+    Engine::Ref<ViewMono> mono;  // none while loading
+    bool isLoading = true;
+};
+
+// One open window.
+struct WindowStackData {
+    std::string _viewName;
+    std::string _resKey;
+    bool _isAndroidBack = false;  // the back key may close it
+    bool _cannotback = false;     // while it is open, no window may be closed by back
+    int32_t _index = 0;           // open windows before it, plus one, when it opened
+};
+
 class ViewManager : public Engine::Component, public RecordingViews {
   public:
     using LayerType = TesselFrameWork::LayerType;
@@ -58,6 +83,8 @@ class ViewManager : public Engine::Component, public RecordingViews {
     static constexpr const char* VIEW_TAG = "viewTag";
     static constexpr const char* MAIN_VIEW = "MainViewControl";
     static constexpr float kFinishDelay = 0.2f;
+    static constexpr const char* CIRCLE_VIEW = "Art.WindowView.UI_CirclesLoading";
+    static constexpr const char* TIP_VIEW = "Art.WindowView.UI_TipView";
 
     // The root's view manager when it is this kind, else null.
     static ViewManager* Current();
@@ -85,6 +112,13 @@ class ViewManager : public Engine::Component, public RecordingViews {
     std::shared_ptr<View::IAnim> anim;
     // Every view loaded by key; the first one of a key stays.
     std::map<std::string, Engine::Ref<ViewMono>> allViews;
+
+    // Windows.
+    std::string popViewName;
+    bool isBeingWindow = false;
+    bool isPoping = false;
+    std::map<std::string, ViewData> allWindows;
+    std::vector<WindowStackData> windowStacks;
 
     void Init() override;
     Engine::Transform* ViewHideRoot() override { return viewHideRoot.Get(); }
@@ -126,6 +160,29 @@ class ViewManager : public Engine::Component, public RecordingViews {
     void OffUI(Engine::EventSystems::EventTriggerType eventType, Engine::GameObject* caller);
     void OnEvent(Engine::EventSystems::EventTriggerType eventType);
 
+    // Windows. The face's form: the callback runs once the window is open.
+    void PopWindow(const std::string& key, const std::string& viewName, const std::function<void()>& callback,
+                   bool once = false, bool asyn = true, bool isAndBack = false) override;
+    // The script form: the action takes the view.
+    void PopWindow(const std::string& resKey, const std::string& viewName, const ViewCallback& action,
+                   bool once = false, bool asyn = true, bool isAndBack = false);
+    // The generic form over the view type (views/ViewWindows.h): a record
+    // that is loading drops the request, as do windowFlag while a window shows
+    // and a second "once" request before the first has faded in.
+    template <typename T>
+    void PopWindowOf(const std::string& resKey, const std::string& viewName, bool once, bool asyn,
+                     std::function<void(T*)> action, bool isAndBack = false, bool cannotback = false);
+    void CloseWindow(const std::string& resKey, const std::string& viewName,
+                     const std::function<void()>& action = {});
+    bool CanCloseWindow(const std::string& resKey = "") const;
+    // Whether the window has a loaded view; clears isBeingWindow.
+    bool IsWindowShow(const std::string& resKey);
+    std::string GetCurrentWindownName() const;
+    // The top window's key while its view lives and is active, else "".
+    std::string GetCurrentShowWindowResKey() const;
+    // The name of highestRoot's last child, "" without one.
+    std::string CurrentPopWindow() const;
+
     // The armed open animation on `view`, or the callback at once.
     void PlayAnim(Engine::GameObject* view, const std::function<void()>& callback);
 
@@ -137,12 +194,18 @@ class ViewManager : public Engine::Component, public RecordingViews {
 
   protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
   private:
     void Bind(const std::string& value, const ViewCallback& callback);
     void Recover(const std::string& what, const std::string& message);
     void SwitchCanvas(Engine::Canvas* canvas, bool on);
+    void OnKeyBack();
+    // The request's record, filled when the view is there.
+    template <typename T>
+    void WindowArrived(T* view, const std::string& resKey, const std::string& viewName, bool once,
+                       const std::function<void(T*)>& action, bool isAndBack, bool cannotback);
     static std::shared_ptr<FSM> Machine();
 
     FSMCondition condition_;

@@ -57,7 +57,7 @@ class StoryLoading {
 };
 
 enum class ClientExceptionType : int { NONE = 0, NETWORK_TIMEOUT = 1, NETWORK_ERROR = 2, CODE_EXCEPTION = 3 };
-enum class CrashType : int { NONE = 0, CRASH = 1, ANR = 2, EXCEPTION = 3, DOWNLOAD_ERROR = 5 };
+enum class CrashType : int { NONE = 0, CRASH = 1, UNSMOOTH = 2, EXCEPTION = 3, ANR = 4, DOWNLOAD_ERROR = 5 };
 
 struct PromptButton {
     std::string text;

@@ -3,6 +3,8 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "platform/archive/ComponentRegistry.h"
+#include "views/RectHole.h"
+#include "views/ViewAdapter.h"
 #include "views/ViewComponent.h"
 #include "views/ViewMono.h"
 #include "views/triggers/EventTriggers.h"
@@ -23,6 +25,13 @@ void RegisterViewComponents() {
         .Field<LayerType>("layer", &ViewMono::layer)
         .Field<int32_t>("depth", &ViewMono::depth)
         .Field("forbibUnload", &ViewMono::forbibUnload);
+    Engine::ComponentType<ViewAdapter>("ViewAdapter")
+        .Field<EumAdapterType>("adapterType", &ViewAdapter::adapterType)
+        .Field<EumAnchorType>("adapterAnchorType", &ViewAdapter::adapterAnchorType)
+        .Link("adapterCamera", &ViewAdapter::adapterCamera)
+        .Field("worldPosX", &ViewAdapter::worldPosX)
+        .Field("worldPosY", &ViewAdapter::worldPosY);
+    Engine::ComponentType<RectHole>("RectHole");
     TesselEvent::RegisterTriggerComponents();
 }
 
