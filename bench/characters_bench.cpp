@@ -178,6 +178,6 @@ void BM_CharacterFrameRatio(benchmark::State& state) {
     state.counters["pose_us"] =
         std::chrono::duration<double>(Clock::duration(static_cast<int64_t>(poseFrame))).count() * 1e6;
 }
-BENCHMARK(BM_CharacterFrameRatio)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Iterations(300);
+BENCHMARK(BM_CharacterFrameRatio)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
