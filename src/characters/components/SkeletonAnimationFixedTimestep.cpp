@@ -3,6 +3,7 @@
 #include "characters/runtime/AnimationState.h"
 #include "characters/runtime/Skeleton.h"
 #include "characters/runtime/scene/SkeletonRenderer.h"
+#include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
 namespace TesselFrameWork {

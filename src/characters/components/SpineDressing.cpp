@@ -13,6 +13,7 @@
 #include "characters/runtime/scene/SkeletonRenderer.h"
 #include "core/root/GameCenter.h"
 #include "platform/archive/Asset.h"
+#include "platform/log/Logger.h"
 #include "platform/render/Texture.h"
 #include "resources/loading/SharedLoadingState.h"
 
@@ -118,16 +119,19 @@ std::optional<std::string> SpineMono::GetAtlas(const std::string& name) const {
 }
 
 void SpineMono::RefreshSkin(const std::vector<std::string>* names, bool, int32_t) {
+    // However a composition ends, the character is no longer being dressed:
+    // the memory pass may free it again.
+    struct Dressed {
+        bool& refreshing;
+        ~Dressed() { refreshing = false; }
+    } dressed{isRefreshing};
     const std::vector<std::string> none;
     const std::vector<std::string>& requested = names ? *names : none;
     const MapManagerFields* maps = MapManagerFields::Current();
     if (!IsValid() || !GameCenter::Existing() || IsDispos() || !maps || maps->mapName != sceneName)
         return;
-    if (isCombine &&
-        SpineManager::IsSameSkin(std::optional<std::vector<std::string>>(requested), skinNames)) {
-        isRefreshing = false;
+    if (isCombine && SpineManager::IsSameSkin(std::optional<std::vector<std::string>>(requested), skinNames))
         return;
-    }
     Spine::Skeleton* skeleton = Skeleton();
     if (!skeleton)
         return;
@@ -156,14 +160,19 @@ void SpineMono::RefreshSkin(const std::vector<std::string>* names, bool, int32_t
     if (m_refreshRegions.empty())
         return;
     // The sprites a character shows keep their own regions (none until one is added).
+    MutexAtlas(m_refreshRegions);
+    try {
+        Spine::SkinUtilities::SetAtlas(*skeleton, m_refreshRegions);
+        UpdateSkin();
+        RefreshSlots();
+        ConstraintAtlas(m_refreshAtlases);
+    } catch (const std::exception& error) {
+        Engine::Logger::Instance().Error(std::string("SpineMono.RefreshSkin: ") + error.what());
+        return;  // not dressed: the costume is not recorded
+    }
+    // Recorded once the costume is on, so that a failed one is composed again.
     skinNames = requested;
     isCombine = true;
-    isRefreshing = false;
-    MutexAtlas(m_refreshRegions);
-    Spine::SkinUtilities::SetAtlas(*skeleton, m_refreshRegions);
-    UpdateSkin();
-    RefreshSlots();
-    ConstraintAtlas(m_refreshAtlases);
 }
 
 void SpineMono::AsyncRefreshSkin(const std::vector<std::string>* names, bool, int32_t maxAtlasSize,

@@ -90,6 +90,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_SHA1ToolWrap::Register,
                     &TesselFrameWork_UtilToolWrap::Register,
                     &TesselFrameWork_AudioManagerWrap::Register,
+                    &TesselFrameWork_SpineManagerWrap::Register,
                     &TesselFrameWork_DeceviceInfoManagerWrap::Register,
                     &TesselFrameWork_TimeToolWrap::Register,
                     &TesselFrameWork_SystemToolWrap::Register,
@@ -113,6 +114,7 @@ const BindingModule& Tree() {
                                 &TesselFrameWork_View_ViewMonoWrap::Register},
                                {}},
                  BindingModule{"TesselEvent", {&TesselFrameWork_TesselEvent_TriggersWrap::Register}, {}},
+                 BindingModule{"SpineInterface", {&TesselFrameWork_SpineInterface_SpineMonoWrap::Register}, {}},
                  BindingModule{"Vexa",
                                {
                                    &TesselFrameWork_Vexa_NormalCommandWrap::Register,

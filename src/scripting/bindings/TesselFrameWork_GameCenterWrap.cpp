@@ -2,6 +2,8 @@
 // it holds so far.
 #include <functional>
 
+#include "characters/components/SpineManager.h"
+
 #include "core/root/GameCenter.h"
 #include "core/script/LuaManager.h"
 #include "core/startup/FSMManager.h"
@@ -95,6 +97,11 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .VarGlue("mMapManager", &GetMapManager, nullptr)
         .Var<&GameCenter::audioSource>("audioSource")
         .Var<&GameCenter::mAudioManager>("mAudioManager")
+        .Var<&GameCenter::mSpineManager>("mSpineManager")
+        .Var<&GameCenter::spineMat>("spineMat")
+        .Var<&GameCenter::uiSpineMat>("uiSpineMat")
+        .Var<&GameCenter::spinePropMat>("spinePropMat")
+        .Var<&GameCenter::propMat>("propMat")
         .Var<&GameCenter::averageSpeed>("averageSpeed")
         .Var<&GameCenter::isStartLoading>("isStartLoading")
         .ReadOnly<&GameCenter::mLuaManager>("mLuaManager");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/components/SpineMono.h"
 #include "characters/runtime/Json.h"
 #include "platform/archive/Asset.h"
 #include "platform/audio/AudioClip.h"
@@ -148,6 +149,14 @@ void CachWebJsonData(W* w, const std::string& http, const std::string& path, flo
     w->CachWebJsonData(http, path, size, std::move(json), mixName);
 }
 
+void CachSpineInstance(W* w, SpineMono* character) {
+    if (character)
+        w->CachSpineInstance(SpineWebUserPtr(character));
+}
+SpineMono* GetCachSpineInstance(W* w, const std::string& resId, bool isUI) {
+    return dynamic_cast<SpineMono*>(w->GetCachSpineInstance(resId, isUI).Get());
+}
+
 }  // namespace
 
 void TesselFrameWork_WebTextrueMgrWrap::Register(lua_State* L) {
@@ -159,6 +168,8 @@ void TesselFrameWork_WebTextrueMgrWrap::Register(lua_State* L) {
         .Function<&W::SetInstanceInUse>("SetInstanceInUse")
         .Function<&W::SetInstanceNoUse>("SetInstanceNoUse")
         .Overloads("CachInstance", Form<&CachInstanceObject>(true), Form<&CachInstanceRecord>())
+        .Function<&CachSpineInstance>("CachSpineInstance")
+        .Function<&GetCachSpineInstance>("GetCachSpineInstance")
         .Overloads("PushSpineWebData", Form<&PushSpineWebData>(false))
         .Function<&W::IsDestroy>("IsDestroy")
         .Function<&W::DestroyWebData>("DestroyWebData")

@@ -2,6 +2,7 @@
 // instantiate the glue of the signatures (the constructors' slices).
 #pragma once
 
+#include "characters/components/SpineMono.h"
 #include "characters/runtime/AnimationState.h"
 #include "characters/runtime/Json.h"
 #include "characters/runtime/scene/SkeletonGraphic.h"

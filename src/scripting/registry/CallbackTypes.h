@@ -74,6 +74,9 @@ class RegenerantMono;
 class State;
 class ViewMono;
 struct PictureTexture;
+namespace SpineInterface {
+class SpineMono;
+}
 namespace Vexa {
 class ContentSizeItemModel;
 class MultiplePrefabsHodler;
@@ -256,7 +259,9 @@ class MultiplePrefabsModel;
     X(System_Action_int_System_Action, "System", "Action_int_System_Action",                                        \
       void(int32_t, std::function<void()>))                                                                         \
     X(System_Action_Engine_RenderTexture, "System", "Action_Engine_RenderTexture",                                  \
-      void(const std::shared_ptr<Engine::RenderTexture>&))
+      void(const std::shared_ptr<Engine::RenderTexture>&))                                                          \
+    X(System_Action_TesselFrameWork_SpineInterface_SpineMono, "System",                                             \
+      "Action_TesselFrameWork_SpineInterface_SpineMono", void(SpineInterface::SpineMono*))
 
 // clang-format off
 #define TESSEL_CALLBACK_TYPES(X) \

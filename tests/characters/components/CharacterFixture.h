@@ -101,6 +101,17 @@ inline std::vector<uint8_t> AtlasRecord(const std::string& name, const std::stri
     return std::vector<uint8_t>(dw.Data().begin(), dw.Data().begin() + dw.Length());
 }
 
+// "page:region" the slot's attachment draws, "" for none or an invalid one.
+inline std::string DrawnRegion(TesselFrameWork::SpineMono& mono, const std::string& slotName) {
+    Spine::Slot* slot = mono.Skeleton()->FindSlot(slotName);
+    auto* drawn =
+        slot ? dynamic_cast<const Spine::IHasRendererObject*>(slot->GetAttachment().get()) : nullptr;
+    if (!drawn || !drawn->Valid || !drawn->RendererObject)
+        return "";
+    const auto& region = drawn->RendererObject;
+    return region->page ? region->page->name + ":" + region->name : region->name;
+}
+
 class CharacterFixture : public PlayerFixture {
   protected:
     void SetUp() override {
@@ -175,15 +186,8 @@ class CharacterFixture : public PlayerFixture {
             name, std::make_shared<Engine::TextAsset>(name + ".atlas", PartAtlasText(name, regions, extra)),
             {PageTexture(name)}, 1.0f);
     }
-    // The region name the slot's attachment draws, "" for none or an invalid one.
     static std::string Drawn(TesselFrameWork::SpineMono& mono, const std::string& slotName) {
-        Spine::Slot* slot = mono.Skeleton()->FindSlot(slotName);
-        auto* drawn =
-            slot ? dynamic_cast<const Spine::IHasRendererObject*>(slot->GetAttachment().get()) : nullptr;
-        if (!drawn || !drawn->Valid || !drawn->RendererObject)
-            return "";
-        const auto& region = drawn->RendererObject;
-        return region->page ? region->page->name + ":" + region->name : region->name;
+        return DrawnRegion(mono, slotName);
     }
 
     TesselFrameWork::GameCenter* root = nullptr;

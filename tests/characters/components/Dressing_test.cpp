@@ -87,14 +87,15 @@ TEST_F(DressingTest, NamesWithoutRecordsOrAnotherMapComposeNothing) {
     Dress({"missing", ""});
     EXPECT_EQ(Drawn(*mono, "body"), before) << "attachments keep their regions";
     EXPECT_TRUE(mono->isCombine);
-    EXPECT_TRUE(mono->isRefreshing);
+    EXPECT_FALSE(mono->isRefreshing) << "cleared in every case";
     EXPECT_THAT(*mono->skinNames, ::testing::ElementsAre("a"));
     EXPECT_TRUE(mono->m_refreshRegions.empty());
     EXPECT_TRUE(mono->IsFlatfoot()) << "the composed regions are empty";
 
     map.mapName = "Hall";
+    mono->isRefreshing = true;
     Dress({"b"});
-    EXPECT_TRUE(mono->isRefreshing) << "another map's composition is ignored";
+    EXPECT_FALSE(mono->isRefreshing) << "another map's composition is ignored, the flag cleared";
     EXPECT_THAT(*mono->skinNames, ::testing::ElementsAre("a"));
 }
 

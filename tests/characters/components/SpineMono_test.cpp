@@ -117,7 +117,7 @@ TEST_F(SpineMonoTest, EveryMemberOfAnInvalidCharacterDoesNothing) {
     EXPECT_EQ(mono->transform()->Parent(), before) << "Revert leaves it where it is";
     EXPECT_EQ(mono->gameObject()->Layer(), layer);
     EXPECT_TRUE(completed) << "the completion still runs";
-    EXPECT_TRUE(mono->isRefreshing) << "a composition that cannot run clears nothing";
+    EXPECT_FALSE(mono->isRefreshing) << "cleared in every case: the memory pass may free it";
     EXPECT_FALSE(mono->isCombine);
     EXPECT_EQ(mono->GetAtlas("a"), std::nullopt);
     EXPECT_TRUE(mono->m_atlases->empty());

@@ -1,0 +1,183 @@
+// Story characters against their pose-only update. BM_CharacterFrameRatio
+// makes 100 world characters of one body model (50 bones, one region slot
+// per bone, a two-track loop) through the character manager, dressed from
+// three part atlases, and reports per frame:
+//   dressed_over_pose  the characters updating and building their meshes
+//                      (goal <= 3);
+//   limited_over_pose  the same characters under the frame limiter with
+//                      FrameSkipMeshUpdate and OnlyAnimationUpdate on, each
+//                      showing a completed one-shot (goal <= 0.05).
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "characters/components/SkeletonAnimationFixedTimestep.h"
+#include "characters/components/SpineManager.h"
+#include "characters/components/SpineMono.h"
+#include "characters/runtime/AnimationState.h"
+#include "characters/runtime/Json.h"
+#include "characters/runtime/Skeleton.h"
+#include "characters/runtime/scene/CharacterShader.h"
+#include "characters/runtime/scene/SkeletonRenderer.h"
+#include "core/root/GameCenter.h"
+#include "platform/archive/Asset.h"
+#include "platform/log/Logger.h"
+#include "platform/render/Material.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/GameObject.h"
+#include "resources/loading/SharedLoadingState.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using TesselFrameWork::SpineMono;
+constexpr int kCharacters = 100;
+constexpr int kBones = 50;
+constexpr int kParts = 3;
+constexpr float kFrame = 1.0f / 30;
+
+std::string BodyJson() {
+    std::string bones = R"({"name": "b0"})";
+    std::string slots, attachments, walk, breath;
+    for (int i = 0; i < kBones; ++i) {
+        const std::string b = "b" + std::to_string(i);
+        if (i > 0)
+            bones += R"(, {"name": ")" + b + R"(", "parent": "b)" + std::to_string((i - 1) / 2) +
+                     R"(", "x": 4, "y": 3, "rotation": 5})";
+        slots += std::string(i ? ", " : "") + R"({"name": "s)" + std::to_string(i) + R"(", "bone": ")" + b +
+                 R"(", "attachment": "r)" + std::to_string(i) + R"("})";
+        attachments += std::string(i ? ", " : "") + R"("s)" + std::to_string(i) + R"(": {"r)" +
+                       std::to_string(i) + R"(": {"width": 8, "height": 8}})";
+        walk +=
+            std::string(i ? ", " : "") + R"(")" + b +
+            R"(": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.5, "angle": 20}, {"time": 1, "angle": 0}]})";
+        breath += std::string(i ? ", " : "") + R"(")" + b +
+                  R"(": {"translate": [{"time": 0, "x": 0}, {"time": 1, "x": 2}, {"time": 2, "x": 0}]})";
+    }
+    return R"({"bones": [)" + bones + R"(], "slots": [)" + slots +
+           R"(], "skins": [{"name": "default", "attachments": {)" + attachments +
+           R"(}}], "animations": {"walk": {"bones": {)" + walk + R"(}}, "breath": {"bones": {)" + breath +
+           R"(}}, "once": {"bones": {"b0": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.1, "angle": 9}]}}}}})";
+}
+
+// Part p holds the regions of every third slot from p on, on one 64 x 64 page.
+std::string PartAtlas(int part) {
+    std::string text = "\np" + std::to_string(part) +
+                       ".png\nsize: 64, 64\nformat: RGBA8888\n"
+                       "filter: Linear, Linear\nrepeat: none\n";
+    int cell = 0;
+    for (int i = part; i < kBones; i += kParts, ++cell) {
+        text += "r" + std::to_string(i) + "\n  rotate: false\n  xy: " + std::to_string(cell % 8 * 8) + ", " +
+                std::to_string(cell / 8 * 8) + "\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n  index: -1\n";
+    }
+    return text;
+}
+
+struct Scene {
+    Scene() {
+        Engine::Logger::Instance().SetEnabled(false);
+        map.mapName = "Chapter";
+        root = Engine::GameObject::Create("GameCenter")->AddComponent<TesselFrameWork::GameCenter>();
+        auto* pool = Engine::GameObject::Create("SpinePool");
+        root->mSpineManager = std::make_shared<TesselFrameWork::SpineManager>(pool->transform());
+        manager = root->mSpineManager.get();
+        for (int type = 0; type < 4; ++type)
+            manager->spineSrcMat.push_back(Engine::Material::Create(Spine::Scene::CharacterShader()));
+        std::shared_ptr<const Spine::JsonValue> body = Spine::Json::Deserialize(BodyJson());
+        SpineMono* first = manager->CreateSpine(body, false, nullptr, "body");
+        for (int part = 0; part < kParts; ++part) {
+            auto page = Engine::Texture2D::Create(64, 64, Engine::TextureFormat::RGBA32, false);
+            page->SetName("p" + std::to_string(part));
+            first->AddAtlas(
+                "p" + std::to_string(part),
+                std::make_shared<Engine::TextAsset>("p" + std::to_string(part) + ".atlas", PartAtlas(part)),
+                {page}, 1.0f);
+        }
+        characters.push_back(first);
+        while (static_cast<int>(characters.size()) < kCharacters)
+            characters.push_back(manager->CreateSpine(body, false, first, "body"));
+        const std::vector<std::string> costume{"p0", "p1", "p2"};
+        for (size_t i = 0; i < characters.size(); ++i) {
+            SpineMono* c = characters[i];
+            c->RefreshSkin(&costume);
+            c->AnimationState()->SetAnimation(0, "walk", true)->trackTime = 0.01f * static_cast<float>(i);
+            c->AnimationState()->SetAnimation(1, "breath", true);
+            c->WorldRenderer()->SetEnabled(false);  // driven here
+        }
+    }
+    void Pose() {
+        for (SpineMono* c : characters) {
+            c->AnimationState()->Update(kFrame);
+            c->AnimationState()->Apply(*c->Skeleton());
+            c->Skeleton()->UpdateWorldTransform();
+        }
+    }
+    void Dressed() {
+        for (SpineMono* c : characters) {
+            c->WorldRenderer()->Update(kFrame);
+            c->WorldRenderer()->LateUpdate();
+        }
+    }
+    // Every character under the limiter, showing a completed one-shot.
+    void Limit() {
+        for (SpineMono* c : characters) {
+            auto* limiter = c->gameObject()->AddComponent<TesselFrameWork::SkeletonAnimationFixedTimestep>();
+            limiter->SetEnabled(false);  // driven here
+            limiter->skeletonAnimation = c->WorldRenderer();
+            limiter->frameskipMeshUpdate = true;
+            limiter->onlyAnimationUpdate = true;
+            c->AnimationState()->ClearTracks();
+            c->AnimationState()->SetAnimation(0, "once", false);
+            limiters.push_back(limiter);
+        }
+        for (int i = 0; i < 10; ++i)
+            Limited();
+    }
+    void Limited() {
+        for (auto* limiter : limiters) {
+            limiter->Step(kFrame);
+            limiter->BuildMeshIfDue();
+        }
+    }
+    TesselFrameWork::MapManagerFields map;
+    TesselFrameWork::GameCenter* root = nullptr;
+    TesselFrameWork::SpineManager* manager = nullptr;
+    std::vector<SpineMono*> characters;
+    std::vector<TesselFrameWork::SkeletonAnimationFixedTimestep*> limiters;
+};
+
+template <class Work>
+Clock::duration Time(Work work) {
+    const auto start = Clock::now();
+    work();
+    return Clock::now() - start;
+}
+
+void BM_CharacterFrameRatio(benchmark::State& state) {
+    static Scene* scene = new Scene();
+    Clock::duration pose{}, dressed{}, limited{};
+    int64_t frames = 0;
+    for (auto _ : state) {
+        pose += Time([] { scene->Pose(); });
+        dressed += Time([] { scene->Dressed(); });
+        ++frames;
+    }
+    scene->Limit();
+    for (int64_t i = 0; i < frames; ++i) {
+        pose += Time([] { scene->Pose(); });
+        limited += Time([] { scene->Limited(); });
+    }
+    const double poseFrame = static_cast<double>(pose.count()) / static_cast<double>(2 * frames);
+    state.counters["dressed_over_pose"] =
+        static_cast<double>(dressed.count()) / static_cast<double>(frames) / poseFrame;
+    state.counters["limited_over_pose"] =
+        static_cast<double>(limited.count()) / static_cast<double>(frames) / poseFrame;
+    state.counters["pose_us"] =
+        std::chrono::duration<double>(Clock::duration(static_cast<int64_t>(poseFrame))).count() * 1e6;
+}
+BENCHMARK(BM_CharacterFrameRatio)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+}  // namespace
