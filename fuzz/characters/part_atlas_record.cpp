@@ -53,6 +53,13 @@ struct Stage {
             texture->SetName(name);
             textures.push_back(texture);
         }
+        // The stage lives to the end: at exit the engine's statics would go
+        // before its scene objects, so the process ends without destructors.
+        std::atexit([] { std::_Exit(0); });
+    }
+    static Stage*& Current() {
+        static Stage* stage = nullptr;
+        return stage;
     }
     TesselFrameWork::MapManagerFields map;
     TesselFrameWork::GameCenter* root = nullptr;
@@ -63,7 +70,7 @@ struct Stage {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Stage* stage = new Stage();
+    static Stage* stage = Stage::Current() = new Stage();
     TesselFrameWork::SpineMono& mono = *stage->mono;
     // An exact-size copy: a read past the record is a read past the allocation.
     const std::vector<uint8_t> record(data, data + size);
