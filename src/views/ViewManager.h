@@ -56,6 +56,7 @@ namespace TesselFrameWork {
 class FSM;
 class ViewMono;
 class ViewState;
+class WindowView;
 
 // One record per window ever requested.
 struct ViewData {
@@ -185,6 +186,22 @@ class ViewManager : public Engine::Component, public RecordingViews {
 
     // The armed open animation on `view`, or the callback at once.
     void PlayAnim(Engine::GameObject* view, const std::function<void()>& callback);
+    // Arm a one-shot open animation (views/OpenAnims.h), replacing one armed
+    // before; RemoveBookAni disarms (a running one still completes).
+    void AddBookAnim(Engine::Transform* book, std::function<void(Engine::GameObject*)> onBeforePlay = {});
+    void AddRankingAnim(Engine::Transform* ranking,
+                        std::function<void(Engine::GameObject*)> onBeforePlay = {});
+    void AddLoadingAnim(Engine::Vector3 startPos, std::function<void(Engine::GameObject*)> onBeforePlay = {});
+    void RemoveBookAni();
+
+    // The download message window (views/WindowView.h): loaded on first use
+    // under the hidden root, then started and initialised; the callback runs
+    // in every case. Without a loadable template the holder stays empty.
+    Engine::Ref<WindowView> windowView;
+    void LoadWindowView(const std::function<void()>& callback = {});
+    void DestroyWindowView();
+    WindowView* mWindowView();
+    IWindowView* MessageWindow() override;
 
     // Ends a transition whose view could not be made: isTransView and the
     // machine's lock cleared, the entered state marked finished.

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,7 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
         AddFile("Art", "Views", "Left.prefab", PanelTemplate("Left", 0, "[0.9,0.1,0.1]"));
         AddFile("Art", "Views", "Right.prefab", PanelTemplate("Right", 0.5, "[0.1,0.2,0.9]"));
         AddFile("Art", "Scenes", "Hall.txt", "Hall");
+        AddContentArchive("Art", "WindowView");
         const auto click = SilentMp3(500);  // 12 s: a click sound of the views' buttons
         AddFile("Art", "Click_Clip", "click.mp3", std::string(click.begin(), click.end()));
         Pack(package.Path());
@@ -62,6 +67,19 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
         Step(4);  // the bindings and callback types come on the following frames
         Run(kModules);
         ASSERT_NE(root->mFSMManager, nullptr);
+    }
+
+    // Every file of the bundled content's archive `group`/`archive` (the
+    // windows' templates), as the client packs them.
+    void AddContentArchive(const std::string& group, const std::string& archive) {
+        const char* source = std::getenv("TESSEL_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const std::filesystem::path folder = std::filesystem::path(source) / "content" / group / archive;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            AddFile(group, archive, entry.path().filename().string(),
+                    std::string(std::istreambuf_iterator<char>(in), {}));
+        }
     }
 
     static std::string Template(const std::string& name) {

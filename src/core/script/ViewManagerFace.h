@@ -7,9 +7,11 @@
 // framework does not draw yet, RecordingViews answers. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
@@ -67,6 +69,21 @@ struct PromptButton {
         if (callback)
             callback();
     }
+};
+
+// The download message window (views/WindowView) as the layers below the
+// views use it: whether it shows, a showing in one of its modes (0 network
+// time-out, 1 no network, 2 mobile data, 3 version, 4 update size, 121 a
+// custom text with one or two buttons; any other mode continues at once) and
+// hiding it. The continuation runs on the window's continue button.
+class IWindowView {
+  public:
+    virtual ~IWindowView() = default;
+    virtual bool IsRender() const = 0;
+    virtual void ShowBoxMessage(const std::string& version, std::function<void()> downLoadFunc,
+                                uint8_t showNotNet, const std::string& size, const std::string& contentTxt,
+                                const std::vector<std::string>& buttonNames, const std::string& diskSize) = 0;
+    virtual void Hide() = 0;
 };
 
 class ViewManagerFace {
@@ -132,6 +149,10 @@ class ViewManagerFace {
     virtual void PopWindow(const std::string& key, const std::string& viewName,
                            const std::function<void()>& callback, bool once = false, bool asyn = true,
                            bool isAndBack = false) = 0;
+
+    // The download message window, loaded on first use; null without a view
+    // manager or when its template cannot be made (the caller then logs).
+    virtual IWindowView* MessageWindow() { return nullptr; }
 
     // Adopts the start scene's panel as the loading view on first use, then calls `callback`.
     virtual void LoadLoadingView(const std::function<void()>& callback) = 0;

@@ -159,6 +159,12 @@ void DownLoad::OnDestroy() {
     stopDownLoad = true;
     for (const auto& transfer : transfers_) {
         transfer->stopped = true;
+        // A pending time-out holds its transfer (and the transfer its time-out): cancel it.
+        if (transfer->timeout) {
+            if (MessageHandle* scheduler = Singleton<MessageHandle>::Instance())
+                scheduler->RemoveEventHandle(transfer->timeout);
+            transfer->timeout.reset();
+        }
         if (transfer->request) {
             transfer->request->DetachCompletion();
             Engine::Http::Client::Shared().Abort(transfer->request, true);
@@ -678,19 +684,28 @@ void DownLoad::OnTimeOut(Kind kind, std::optional<std::size_t> item,
         return;
     if (item)
         m_downloadQueue[*item].downType = DownType::Waiting;
-    if (!showTimeOut || windowShown_) {
+    if (!showTimeOut) {
+        Retry(kind, item);
+        return;
+    }
+    IWindowView* window = ViewManagerFace::Current().MessageWindow();
+    if (!window || window->IsRender()) {
+        if (!window)
+            Engine::Logger::Instance().Warning(
+                "DownLoad: the download timed out; retrying (no message window)");
         Retry(kind, item);
         return;
     }
     windowShown_ = true;
     Engine::Ref<DownLoad> self(this);
-    ViewManagerFace::Current().PopPromptBoxViewAndCloseAction(
-        "Network timeout", "The download timed out. Continue?", "Continue", [self, kind, item] {
-            if (DownLoad* live = self.Get()) {
-                live->windowShown_ = false;
+    // The network time-out box: its retry button hides the window and retries.
+    window->ShowBoxMessage(
+        "1.1.1.0",
+        [self, kind, item] {
+            if (DownLoad* live = self.Get())
                 live->Retry(kind, item);
-            }
-        });
+        },
+        0, "0", "", {}, "0");
 }
 
 void DownLoad::Retry(Kind kind, std::optional<std::size_t> item) {
@@ -719,11 +734,20 @@ void DownLoad::ShowFailure() {
         }
         End(transfer);
     }
+    IWindowView* window = ViewManagerFace::Current().MessageWindow();
+    if (!window) {
+        Engine::Logger::Instance().Error(std::string("DownLoad: ") + kFailedText);
+        return;
+    }
     windowShown_ = true;
-    ViewManagerFace::Current().PopPromptBoxViewAndCloseAction("", kFailedText, kQuitText, [] {
-        if (GameCenter* root = GameCenter::Existing())
-            root->QuitGame();
-    });
+    // The custom-text box with its one button, which quits.
+    window->ShowBoxMessage(
+        "1.1.1.0",
+        [] {
+            if (GameCenter* root = GameCenter::Existing())
+                root->QuitGame();
+        },
+        kCustomMode, "0", kFailedText, {kQuitText}, "0");
 }
 
 void DownLoad::Finish() {
@@ -737,7 +761,12 @@ void DownLoad::Finish() {
             Engine::Logger::Instance().Error("DownLoad: cannot install the manifest: " + error);
         AppConfig::set_version(m_serverOutput->m_strVersion);
         AtomicFile::Write(Folder() + "/" + kUpdateTxt, m_serverOutput->m_strVersion, true, &error);
-        windowShown_ = false;
+        if (windowShown_) {
+            windowShown_ = false;
+            if (IWindowView* window = ViewManagerFace::Current().MessageWindow();
+                window && window->IsRender())
+                window->Hide();
+        }
     } else if (m_currentOutput) {
         AppConfig::set_version(m_currentOutput->m_strVersion);
     }

@@ -75,6 +75,8 @@ class DownLoad : public Engine::Component {
     static constexpr const char* kTimeOverEvent = "TimeOver";
     static constexpr const char* kFailedText = "下载失败，请退出游戏重试。";
     static constexpr const char* kQuitText = "退出";
+    // The message window's custom-text mode (its time-out box is mode 0).
+    static constexpr uint8_t kCustomMode = 121;
 
     bool testDownLoad = false;
     bool stopDownLoad = false;
@@ -149,7 +151,7 @@ class DownLoad : public Engine::Component {
 
     std::mutex recordLock_;
     std::vector<std::shared_ptr<Transfer>> transfers_;
-    bool windowShown_ = false;
+    bool windowShown_ = false;  // the message window was shown by this run
     bool failureShown_ = false;
     bool finished_ = false;
 };

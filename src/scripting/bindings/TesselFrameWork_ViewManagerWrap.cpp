@@ -1,7 +1,8 @@
 // TesselFrameWork.ViewManager: navigation between full-screen views, the
 // input locks and the global UI event, with its enumerations ChangeType and
-// LayerType in its class table. The pop-ups, windows and loading screens
-// join with their views.
+// LayerType in its class table, the open animations and the download
+// message window's holder (mWindowView, read-only). The pop-ups, other
+// windows and loading screens join with their views.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "views/ViewManager.h"
 #include "views/ViewMono.h"
 #include "views/ViewState.h"
+#include "views/WindowView.h"
 
 namespace TesselFrameWork {
 
@@ -50,6 +52,22 @@ void OnUI(ViewManager* m, EventTriggerType kind, Engine::GameObject* caller, Eve
 }
 void PlayAnim(ViewManager* m, Engine::GameObject* view, std::function<void()> cb) {
     m->PlayAnim(view, cb);
+}
+using BeforePlay = std::function<void(Engine::GameObject*)>;
+void AddBookAnim(ViewManager* m, Engine::Transform* book, BeforePlay before) {
+    m->AddBookAnim(book, std::move(before));
+}
+void AddRankingAnim(ViewManager* m, Engine::Transform* ranking, BeforePlay before) {
+    m->AddRankingAnim(ranking, std::move(before));
+}
+void AddLoadingAnim(ViewManager* m, Engine::Vector3 startPos, BeforePlay before) {
+    m->AddLoadingAnim(startPos, std::move(before));
+}
+void LoadWindowView(ViewManager* m, std::function<void()> cb) {
+    m->LoadWindowView(cb);
+}
+WindowView* MWindowView(ViewManager* m) {
+    return m->mWindowView();
 }
 std::optional<std::string> ViewStateName(ViewManager* m) {
     return m->viewStateName;
@@ -128,6 +146,14 @@ void TesselFrameWork_ViewManagerWrap::Register(lua_State* L) {
         .Function<&ViewManager::OnAllEvent>("OnAllEvent")
         .Function<&ViewManager::OnCanvasEvent>("OnCanvasEvent")
         .Function<&PlayAnim>("PlayAnim")
+        .Overloads("AddBookAnim", Form<&AddBookAnim>(BeforePlay()))
+        .Overloads("AddLoadingAnim", Form<&AddLoadingAnim>(BeforePlay()))
+        .Overloads("AddRankingAnim", Form<&AddRankingAnim>(BeforePlay()))
+        .Function<&ViewManager::RemoveBookAni>("RemoveBookAni")
+        .Overloads("LoadWindowView", Form<&LoadWindowView>(std::function<void()>()))
+        .Function<&ViewManager::DestroyWindowView>("DestroyWindowView")
+        .Var<&ViewManager::anim>("anim")
+        .VarGlue("mWindowView", &SelfGet<ViewManager, &MWindowView>, nullptr)
         .Var<&ViewManager::task>("task")
         .VarGlue("hallCanvas", &SelfGet<ViewManager, &HallCanvas>,
                  &SelfSet<ViewManager, Engine::Ref<Engine::GameObject>, &SetHallCanvas>)

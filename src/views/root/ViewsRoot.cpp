@@ -10,6 +10,7 @@
 #include "views/ViewAdapter.h"
 #include "views/ViewComponent.h"
 #include "views/ViewMono.h"
+#include "views/WindowView.h"
 #include "views/triggers/EventTriggers.h"
 #include "views/tween/MavrelTool.h"
 
@@ -28,6 +29,9 @@ void RegisterViewComponents() {
         .Field<LayerType>("layer", &ViewMono::layer)
         .Field<int32_t>("depth", &ViewMono::depth)
         .Field("forbibUnload", &ViewMono::forbibUnload);
+    Engine::ComponentType<WindowView>("WindowView")
+        .Field<LayerType>("layer", &WindowView::layer)
+        .Field<int32_t>("depth", &WindowView::depth);
     Engine::ComponentType<ViewAdapter>("ViewAdapter")
         .Field<EumAdapterType>("adapterType", &ViewAdapter::adapterType)
         .Field<EumAnchorType>("adapterAnchorType", &ViewAdapter::adapterAnchorType)

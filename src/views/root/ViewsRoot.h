@@ -8,8 +8,8 @@
 namespace TesselFrameWork {
 
 void InstallViewsIntoRoot();
-// "ViewComponent" (layer, depth), "ViewMono" (layer, depth, forbibUnload) and
-// the event triggers in the component registry.
+// "ViewComponent" (layer, depth), "ViewMono" (layer, depth, forbibUnload),
+// "WindowView" (layer, depth) and the event triggers in the component registry.
 void RegisterViewComponents();
 
 }  // namespace TesselFrameWork

@@ -16,6 +16,7 @@
 #include "resources/download/DownloadFixture.h"
 #include "resources/json/JsonUtilityTool.h"
 #include "resources/legacy/DownLoad.h"
+#include "support/LogCapture.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -247,7 +248,11 @@ TEST_F(DownLoadTest, APartialFileResumesOnlyWhenRecordedAndIsAppendedOnlyToA206R
     }
 }
 
-TEST_F(DownLoadTest, AFileThatFailsItsMd5IsFetchedAgainThenTheFailureBoxQuits) {
+// The failure box itself (the message window's custom-text mode, whose one
+// button quits) is pressed in tests/views/WindowView_test.cpp; without a view
+// manager the failure is logged.
+TEST_F(DownLoadTest, AFileThatFailsItsMd5IsFetchedAgainThenTheFailureIsReported) {
+    TesselTest::LogCapture log;
     AbdMapData manifest = Manifest("1.181.3", {{"Map", "the right bytes"}});
     Publish(manifest, {{"Map", "the wrong bytes"}});
     DownLoad* download = Start(server->BaseUrl() + "/", "1.181.3");
@@ -257,11 +262,7 @@ TEST_F(DownLoadTest, AFileThatFailsItsMd5IsFetchedAgainThenTheFailureBoxQuits) {
               static_cast<std::size_t>(DownLoad::kMaxAttempts));
     EXPECT_FALSE(fs::exists(Installed("Art/Map"))) << "a wrong file is not kept";
     EXPECT_FALSE(fs::exists(Installed("output.txt")));
-    const ShownView* box = RecordingViews::Shared().Last(ShownView::Kind::PromptBoxOneButton);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->content, DownLoad::kFailedText);
-    ASSERT_EQ(box->buttons.size(), 1u);
-    EXPECT_EQ(box->buttons[0].text, DownLoad::kQuitText);
+    EXPECT_EQ(log.Count(DownLoad::kFailedText), 1);
 }
 
 TEST_F(DownLoadTest, TheInstalledArchivesGoOnlyWhenThePackageIsNewer) {
