@@ -103,7 +103,7 @@ TEST_F(UtilToolSceneTest, PickObjectStepsThroughOverlapsByDrawingOrder) {
     Pickable("high", 9)->AddComponent<SpineMono>()->ModelID = 22;
     auto* prop = Pickable("prop", 1);
     prop->transform()->SetPosition({10, 0, 0});
-    prop->AddComponent<PropMono>()->InsID = 37;
+    prop->AddComponent<PropMono>()->Init(37, nullptr, nullptr);
     auto pick = [&](const std::string& args) {
         return Eval("(function() local t, i = TesselFrameWork.UtilTool.PickObject(" + args +
                     ", 0, 0) return t .. ',' .. i end)()");
