@@ -91,6 +91,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_UtilToolWrap::Register,
                     &TesselFrameWork_AudioManagerWrap::Register,
                     &TesselFrameWork_SpineManagerWrap::Register,
+                    &TesselFrameWork_SpineToolWrap::Register,
                     &TesselFrameWork_DeceviceInfoManagerWrap::Register,
                     &TesselFrameWork_TimeToolWrap::Register,
                     &TesselFrameWork_SystemToolWrap::Register,
