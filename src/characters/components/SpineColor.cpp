@@ -52,6 +52,27 @@ bool WriteRecipe(Target& target, const AtlasColorInfo& recipe) {
     }
 }
 
+// The instance id of every page texture of the part atlas `atlasName`; false
+// when the character holds no part atlas of that name.
+template <class Visit>
+bool ForEachPageTexture(const std::optional<SpineMono::AtlasRecords>& atlases, const std::string& atlasName,
+                        Visit&& visit) {
+    if (!atlases)
+        return false;
+    auto record = atlases->find(atlasName);
+    if (record == atlases->end() || !record->second)
+        return false;
+    for (const SpineMono::AtlasAsset::File& file : record->second->originalAtlases) {
+        if (!file.second)
+            continue;
+        for (const auto& material : file.second->materials)
+            if (material)
+                if (auto texture = material->mainTexture())
+                    visit(texture->GetInstanceID());
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Recipes ----
@@ -80,37 +101,16 @@ void SpineMono::SetAtlasColor(const std::string& name, Engine::Color lightR, Eng
 }
 
 void SpineMono::UpdateMaterialToColor(const std::shared_ptr<AtlasColorInfo>& aci) {
-    if (!aci || !m_atlases)
-        return;
-    auto record = m_atlases->find(aci->name);
-    if (record == m_atlases->end() || !record->second)
+    if (!aci ||
+        !ForEachPageTexture(m_atlases, aci->name, [&](int32_t texture) { m_TextureToColor[texture] = aci; }))
         return;
     m_AtlasToColor[aci->name] = aci;
-    for (const AtlasAsset::File& file : record->second->originalAtlases) {
-        if (!file.second)
-            continue;
-        for (const auto& material : file.second->materials)
-            if (material)
-                if (auto texture = material->mainTexture())
-                    m_TextureToColor[texture->GetInstanceID()] = aci;
-    }
 }
 
 void SpineMono::ClearAtlasColor(const std::string& name) {
-    if (!m_atlases)
-        return;
-    auto record = m_atlases->find(name);
-    if (record == m_atlases->end() || !record->second)
+    if (!ForEachPageTexture(m_atlases, name, [&](int32_t texture) { m_TextureToColor.erase(texture); }))
         return;
     m_AtlasToColor.erase(name);
-    for (const AtlasAsset::File& file : record->second->originalAtlases) {
-        if (!file.second)
-            continue;
-        for (const auto& material : file.second->materials)
-            if (material)
-                if (auto texture = material->mainTexture())
-                    m_TextureToColor.erase(texture->GetInstanceID());
-    }
     RefreshPartColor();
     if (isUI)
         NeedRefreshColor(true);

@@ -324,7 +324,7 @@ std::shared_ptr<Spine::Skeleton> SpineTool::GetDummySkeletonApplyAnimation(Spine
                                                                            const std::string& animationName,
                                                                            float time, bool loop) {
     if (!original)
-        throw Spine::SpineException("GetDummySkeletonApplyAnimation: no skeleton");
+        return nullptr;
     std::shared_ptr<Spine::Animation> animation = original->Data().FindAnimation(animationName);
     if (!animation)
         throw Spine::SpineException("Animation not found: " + animationName);
