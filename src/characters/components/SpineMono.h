@@ -180,6 +180,7 @@ class SpineMono : public RegenerantMono, public ISpineWebUser {
     // The recipes into the world renderer (or each part renderer while
     // IsSeparator), then the brightness and its colours again.
     void RefreshPartColor();
+    // Applies the part colours to one renderer (a mirror's too).
     void RefreshRendererColor(Engine::Renderer* renderer);
     // The UI renderer's hooks: a material of its own per texture (none for a
     // sprite's texture) and its colour values.
