@@ -6,17 +6,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "views/ViewManager.h"
+#include "views/ViewParts.h"
 #include "views/tween/TweenAnim.h"
 
 namespace TesselFrameWork::View {
 
 namespace {
-
-template <typename T>
-Engine::Ref<T> ComponentAt(Engine::Transform* from, const char* path) {
-    Engine::Transform* found = from ? from->Find(path) : nullptr;
-    return Engine::Ref<T>(found ? found->gameObject()->GetComponent<T>() : nullptr);
-}
 
 Engine::Vector2 SizeOf(Engine::RectTransform* rect) {
     if (!rect)
@@ -51,20 +46,20 @@ PromptBoxView::Sizes PromptBoxView::ContentSizes(Engine::Vector2 contentStartSiz
 void PromptBoxView::OnStart(const std::string& luaScriptName) {
     ViewMono::OnStart(luaScriptName);
     Engine::Transform* own = transform();
-    bgTrans = ComponentAt<Engine::RectTransform>(own, "Root/Bg");
+    bgTrans = PartAt<Engine::RectTransform>(own, "Root/Bg");
     boxStartSize = SizeOf(bgTrans.Get());
-    maskImage = ComponentAt<Engine::UI::Image>(own, "Root/Mask");
-    contentTextMesh = ComponentAt<Engine::UI::CanvasText>(own, "Root/Bg/ContentRich");
+    maskImage = PartAt<Engine::UI::Image>(own, "Root/Mask");
+    contentTextMesh = PartAt<Engine::UI::CanvasText>(own, "Root/Bg/ContentRich");
     group = Engine::Ref<Engine::CanvasGroup>(gameObject()->GetComponent<Engine::CanvasGroup>());
     if (Engine::Transform* button = own->Find("Root/Bg/ComfirmBtn"))
         confirmBtn = button->gameObject();
     if (Engine::Transform* button = own->Find("Root/Bg/CancelBtn"))
         cancleBtn = button->gameObject();
-    confirmBtnTxt = ComponentAt<Engine::UI::CanvasText>(own, "Root/Bg/ComfirmBtn/Label");
-    cancleBtnTxt = ComponentAt<Engine::UI::CanvasText>(own, "Root/Bg/CancelBtn/Label");
-    titleTxt = ComponentAt<Engine::UI::CanvasText>(own, "Root/Bg/Ttile");
-    contentTxt = ComponentAt<Engine::UI::Text>(own, "Root/Bg/Content");
-    contentStartSize = SizeOf(ComponentAt<Engine::RectTransform>(own, "Root/Bg/Content").Get());
+    confirmBtnTxt = PartAt<Engine::UI::CanvasText>(own, "Root/Bg/ComfirmBtn/Label");
+    cancleBtnTxt = PartAt<Engine::UI::CanvasText>(own, "Root/Bg/CancelBtn/Label");
+    titleTxt = PartAt<Engine::UI::CanvasText>(own, "Root/Bg/Ttile");
+    contentTxt = PartAt<Engine::UI::Text>(own, "Root/Bg/Content");
+    contentStartSize = SizeOf(PartAt<Engine::RectTransform>(own, "Root/Bg/Content").Get());
     const Engine::Ref<PromptBoxView> self(this);
     OnScaleUI_Click(
         confirmBtn.Get(), kConfirmMethod,
@@ -210,26 +205,23 @@ void PromptBoxView::Confirm(EventData* data) {
         onConfirmEvent.Invoke(data);
         return;
     }
-    const Engine::Ref<PromptBoxView> self(this);
-    const std::shared_ptr<EventData> kept = Kept(data);
-    CloseEffect([self, kept] {
-        if (ViewManager* manager = ViewManager::Current())
-            manager->ClosePromptBoxView();
-        if (PromptBoxView* box = self.Get())
-            box->onConfirmEvent.Invoke(kept.get());
-    });
+    CloseThenTell(&PromptBoxView::onConfirmEvent, data);
 }
 
 void PromptBoxView::Cancle(EventData* data) {
     if (isPlayTween)
         return;
+    CloseThenTell(&PromptBoxView::onCancleEvent, data);
+}
+
+void PromptBoxView::CloseThenTell(Engine::UI::UIEvent<EventData*> PromptBoxView::*event, EventData* data) {
     const Engine::Ref<PromptBoxView> self(this);
     const std::shared_ptr<EventData> kept = Kept(data);
-    CloseEffect([self, kept] {
+    CloseEffect([self, kept, event] {
         if (ViewManager* manager = ViewManager::Current())
             manager->ClosePromptBoxView();
         if (PromptBoxView* box = self.Get())
-            box->onCancleEvent.Invoke(kept.get());
+            (box->*event).Invoke(kept.get());
     });
 }
 

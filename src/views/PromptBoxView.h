@@ -94,6 +94,9 @@ class PromptBoxView : public ViewMono {
     void OnDestroy() override;
 
   private:
+    // The close effect, then both boxes closed, then `event` told with a copy of the click's data.
+    void CloseThenTell(Engine::UI::UIEvent<EventData*> PromptBoxView::*event, EventData* data);
+
     std::shared_ptr<TweenAnim> scale_;
     std::shared_ptr<TweenAnim> fade_;
 };

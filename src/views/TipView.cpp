@@ -6,6 +6,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 #include "views/ViewManager.h"
+#include "views/ViewParts.h"
 #include "views/tween/TweenAnim.h"
 
 namespace TesselFrameWork::View {
@@ -21,12 +22,6 @@ std::size_t SequenceLength(unsigned char lead) {
     if (lead >= 0xC2)
         return 2;
     return 1;
-}
-
-template <typename T>
-Engine::Ref<T> ComponentAt(Engine::Transform* from, const char* path) {
-    Engine::Transform* found = from ? from->Find(path) : nullptr;
-    return Engine::Ref<T>(found ? found->gameObject()->GetComponent<T>() : nullptr);
 }
 
 void SetActive(Engine::Component* part, bool on) {
@@ -71,13 +66,13 @@ bool TipView::HasHanCharacter(const std::string& text) {
 void TipView::OnStart(const std::string& luaScriptName) {
     ViewMono::OnStart(luaScriptName);
     Engine::Transform* own = transform();
-    content = ComponentAt<Engine::RectTransform>(own, "content");
-    content_default = ComponentAt<Engine::UI::Text>(own, "content/text_default");
-    contentTxt = ComponentAt<Engine::UI::CanvasText>(own, "content/text");
-    textRect = ComponentAt<Engine::RectTransform>(own, "content/text");
+    content = PartAt<Engine::RectTransform>(own, "content");
+    content_default = PartAt<Engine::UI::Text>(own, "content/text_default");
+    contentTxt = PartAt<Engine::UI::CanvasText>(own, "content/text");
+    textRect = PartAt<Engine::RectTransform>(own, "content/text");
     tipsCanvas = Engine::Ref<Engine::CanvasGroup>(gameObject()->GetComponent<Engine::CanvasGroup>());
-    sizeFitter = ComponentAt<Engine::UI::ContentSizeFitter>(own, "content");
-    sizeFitter_text = ComponentAt<Engine::UI::ContentSizeFitter>(own, "content/text");
+    sizeFitter = PartAt<Engine::UI::ContentSizeFitter>(own, "content");
+    sizeFitter_text = PartAt<Engine::UI::ContentSizeFitter>(own, "content/text");
     viewRT = Engine::Ref<Engine::RectTransform>(dynamic_cast<Engine::RectTransform*>(own));
     if (ViewManager* views = ViewManager::Current())
         if (Engine::Canvas* highest = views->viewCanvasHighest.Get())
