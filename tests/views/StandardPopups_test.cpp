@@ -16,10 +16,12 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "resources/clearing/FolderClearing.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "support/Golden.h"
 #include "support/LogCapture.h"
 #include "support/ScreenCapture.h"
+#include "support/WaitFor.h"
 #include "views/CircleView.h"
 #include "views/PromptBoxView.h"
 #include "views/TipView.h"
@@ -363,6 +365,8 @@ TEST_F(StandardPopupsTest, TheErrorRouterShowsATipOrLogsByKind) {
     views->PopErrorViewAndReportServerFormLua("again", 3);
     EXPECT_EQ(log.Count("CODE_EXCEPTION:again"), 2);
     EXPECT_FALSE(std::filesystem::exists(manifest));
+    EXPECT_TRUE(TesselTest::PollUntil([] { return FolderClearing::Running() == 0; }, [this] { StepStill(); },
+                                      "the hot update's clear"));
 }
 
 TEST_F(StandardPopupsTest, APromptBoxOverAViewWithATipBelowIt) {
