@@ -158,6 +158,14 @@ TEST_F(OpenAnimsTest, DisarmingDuringARunStillUnlocksAndArmingReplaces) {
     EXPECT_EQ(completions, 2) << "nothing armed: at once";
 }
 
+TEST_F(OpenAnimsTest, ATipDisarmsAnArmedRankingAnimation) {
+    views->AddRankingAnim(book->transform());
+    views->PopTipView("");
+    EXPECT_NE(views->anim, nullptr) << "an empty tip shows nothing";
+    views->PopTipView("a tip");
+    EXPECT_EQ(views->anim, nullptr);
+}
+
 TEST_F(OpenAnimsTest, AViewThatDiesMidRunUnlocksOnce) {
     views->AddBookAnim(book->transform());
     Play();

@@ -1,6 +1,7 @@
 // A woken root with the view scene beside it, packed view templates and a
 // script state whose view modules append every hook and its name argument to
-// the global list `hooks` ("HallView.OnStart HallView" ...; "-" for nil).
+// the global list `hooks` ("HallView.OnStart HallView" ...; "-" for nil),
+// with the standard pop-ups' templates of the bundled content.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
         AddFile("Art", "Views", "Left.prefab", PanelTemplate("Left", 0, "[0.9,0.1,0.1]"));
         AddFile("Art", "Views", "Right.prefab", PanelTemplate("Right", 0.5, "[0.1,0.2,0.9]"));
         AddFile("Art", "Scenes", "Hall.txt", "Hall");
-        AddContentArchive("Art", "WindowView");
+        AddWindowTemplates();
         const auto click = SilentMp3(500);  // 12 s: a click sound of the views' buttons
         AddFile("Art", "Click_Clip", "click.mp3", std::string(click.begin(), click.end()));
         Pack(package.Path());
@@ -69,19 +70,17 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
         ASSERT_NE(root->mFSMManager, nullptr);
     }
 
-    // Every file of the bundled content's archive `group`/`archive` (the
-    // windows' templates), as the client packs them.
-    void AddContentArchive(const std::string& group, const std::string& archive) {
+    // The standard pop-ups' templates of the bundled content (Art.WindowView).
+    void AddWindowTemplates() {
         const char* source = std::getenv("TESSEL_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
-        const std::filesystem::path folder = std::filesystem::path(source) / "content" / group / archive;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const auto dir = std::filesystem::path(source) / "content/Art/WindowView";
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             std::ifstream in(entry.path(), std::ios::binary);
-            AddFile(group, archive, entry.path().filename().string(),
-                    std::string(std::istreambuf_iterator<char>(in), {}));
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            AddFile("Art", "WindowView", entry.path().filename().string(), text);
         }
     }
-
     static std::string Template(const std::string& name) {
         return R"({"name":")" + name +
                R"(","components":[{"type":"RectTransform"},{"type":"ViewMono"}],"children":[{"name":"Part"}]})";
