@@ -195,9 +195,12 @@ const BindingModule& Tree() {
             BindingModule{
                 "Quillmere",
                 {&Quillmere_QuillmereRectWrap::Register, &Quillmere_NestedQuillmereRectWrap::Register,
+                 &Quillmere_LoopGridViewWrap::Register, &Quillmere_LoopGridViewItemWrap::Register,
+                 &Quillmere_LoopListView2Wrap::Register, &Quillmere_LoopListViewItem2Wrap::Register,
+                 &Quillmere_LoopStaggeredGridViewWrap::Register,
+                 &Quillmere_LoopStaggeredGridViewItemWrap::Register,
                  &Quillmere_LoopListView2VexaProxyWrap::Register,
-                 &Quillmere_VexaItemViewHolderProxyWrap::Register, &Quillmere_LoopListView2Wrap::Register,
-                 &Quillmere_LoopListViewItem2Wrap::Register},
+                 &Quillmere_VexaItemViewHolderProxyWrap::Register, &Quillmere_LoopRecordsWrap::Register},
                 {}},
             BindingModule{
                 "Spine",

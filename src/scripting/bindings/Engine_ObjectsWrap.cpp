@@ -18,6 +18,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutMath.h"
 #include "platform/ui/VertexHelper.h"
 #include "scripting/bindings/Wraps.h"
 
@@ -57,6 +58,13 @@ void Engine_ObjectsWrap::Register(lua_State* L) {
         .ReadOnly<&Engine::AudioSource::isPlaying>("isPlaying")
         .Var<&Engine::AudioSource::volume>("volume")
         .Var<&Engine::AudioSource::loop>("loop");
+    // A rectangle's four insets (a value: each pass is a copy), as a grid's padding.
+    ClassBinder<Engine::RectOffset>(L, "RectOffset")
+        .ValueConstructor()
+        .Var<&Engine::RectOffset::left>("left")
+        .Var<&Engine::RectOffset::right>("right")
+        .Var<&Engine::RectOffset::top>("top")
+        .Var<&Engine::RectOffset::bottom>("bottom");
 }
 
 }  // namespace TesselFrameWork
