@@ -1,13 +1,14 @@
 // TesselFrameWork.ViewManager: navigation between full-screen views, the
 // input locks and the global UI event, with its enumerations ChangeType and
-// LayerType in its class table. The pop-ups, windows and loading screens
-// join with their views.
+// LayerType in its class table. The windows and standard pop-ups are in
+// ViewManagerPopups.cpp; the loading screens join with their views.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/binding/ClassBinder.h"
 #include "scripting/bindings/SelfVar.h"
+#include "scripting/bindings/ViewManagerPopups.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/ViewManager.h"
 #include "views/ViewMono.h"
@@ -103,8 +104,9 @@ int GetAllViews(lua_State* L) {
 
 void TesselFrameWork_ViewManagerWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
-    ClassBinder<ViewManager, Engine::Component>(L, "ViewManager")
-        .Function<&ViewManager::Init>("Init")
+    ClassBinder<ViewManager, Engine::Component> binder(L, "ViewManager");
+    BindViewManagerPopups(binder);
+    binder.Function<&ViewManager::Init>("Init")
         .Function<&ViewManager::OnEvent>("OnEvent")
         .Function<&OnUI>("OnUI")
         .Function<&ViewManager::OffUI>("OffUI")
