@@ -1,6 +1,7 @@
 // The registry's table: the module tree of every binding built so far, in the
 // order the scripts are written against. It grows with every bound class.
 #include "core/script/LuaManager.h"
+#include "scripting/bindings/CharacterWraps.h"
 #include "scripting/bindings/Wraps.h"
 #include "scripting/registry/DelegateFactory.h"
 #include "scripting/registry/LuaBinder.h"
@@ -91,6 +92,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_UtilToolWrap::Register,
                     &TesselFrameWork_AudioManagerWrap::Register,
                     &TesselFrameWork_SpineManagerWrap::Register,
+                    &TesselFrameWork_PropMonoWrap::Register,
                     &TesselFrameWork_DeceviceInfoManagerWrap::Register,
                     &TesselFrameWork_TimeToolWrap::Register,
                     &TesselFrameWork_SystemToolWrap::Register,
@@ -114,7 +116,8 @@ const BindingModule& Tree() {
                                 &TesselFrameWork_View_ViewMonoWrap::Register},
                                {}},
                  BindingModule{"TesselEvent", {&TesselFrameWork_TesselEvent_TriggersWrap::Register}, {}},
-                 BindingModule{"SpineInterface", {&TesselFrameWork_SpineInterface_SpineMonoWrap::Register}, {}},
+                 BindingModule{
+                     "SpineInterface", {&TesselFrameWork_SpineInterface_SpineMonoWrap::Register}, {}},
                  BindingModule{"Vexa",
                                {
                                    &TesselFrameWork_Vexa_NormalCommandWrap::Register,
