@@ -67,8 +67,8 @@ class CharactersTest : public BindingFixture {
         BindingFixture::SetUp();
         LoomSingleton::Worker().Reset();
         // The scene archives the scene switcher loads.
-        std::filesystem::create_directories(scenes.Path() / "Art" / "Scenes" / "Story");
-        std::ofstream(scenes.Path() / "Art" / "Scenes" / "Story" / "Story.txt") << "story";
+        std::filesystem::create_directories(scenes.Path() / "Art" / "Scenes");
+        std::ofstream(scenes.Path() / "Art" / "Scenes" / "Story.txt") << "story";
         const TesselPack::Result packed = TesselPack::Pack({scenes.Path(), package.Path(), ""});
         ASSERT_TRUE(packed.ok()) << packed.error;
         Engine::Application::SetPackagePath(package.Path());
@@ -113,14 +113,22 @@ class CharactersTest : public BindingFixture {
         lua_State* L = host.Lua()->L();
         Engine::Binding::Push(L, cache);
         lua_setglobal(L, "cache");
-        Engine::Binding::Push(L, Engine::GameObject::Create("Stage")->transform());
+        // The services and the stage outlive a scene switch, so only the
+        // framework's own clean-up removes the characters.
+        Engine::GameObject* stage = Engine::GameObject::Create("Stage");
+        for (Engine::Object* kept :
+             {static_cast<Engine::Object*>(downloads->gameObject()),
+              static_cast<Engine::Object*>(cache->gameObject()), static_cast<Engine::Object*>(stage)})
+            Engine::Object::DontDestroyOnLoad(kept);
+        Engine::Binding::Push(L, stage->transform());
         lua_setglobal(L, "stage");
         Run("base = '" + server->BaseUrl() + "' data = '" + dataDir().Path().string() + "/WebRes/' " +
             "mgr = TesselFrameWork.GameCenter.Instance.mSpineManager " +
             "body = base .. '/spine/body-ver1700000000.json'");
     }
     void TearDown() override {
-        downloads->ClearDownload();
+        if (downloads)
+            downloads->ClearDownload();
         server.reset();
         RootSteps::Remove("Characters.Manager");
         for (const char* step : {"Resources.HttpOpen", "Resources.Archives", "Resources.Cipher"})
@@ -245,10 +253,10 @@ TEST_F(CharactersTest, TheRoadOfACharacter) {
     Run("switched = false "
         "TesselFrameWork.GameCenter.Instance.mMapManager:LoadMap('Art.Scenes.Story', false, nil, "
         "function() switched = true end)");
-    EXPECT_FALSE(firstRef);
-    EXPECT_FALSE(secondRef);
     Await("switched");
     EXPECT_EQ(maps->mapName, "Story");
+    EXPECT_FALSE(firstRef);
+    EXPECT_FALSE(secondRef);
     Run(R"(
         mgr:Pop(body, {'a'}, false, 1024, 0, false, 0, 0, stage, function(m) c4 = m; called = true end)
     )");
