@@ -94,6 +94,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_UtilToolWrap::Register,
                     &TesselFrameWork_AudioManagerWrap::Register,
                     &TesselFrameWork_SpineManagerWrap::Register,
+                    &TesselFrameWork_SpineToolWrap::Register,
                     &TesselFrameWork_PropMonoWrap::Register,
                     &TesselFrameWork_SkeletonAnimationMirrorWrap::Register,
                     &TesselFrameWork_SkeletonGraphicMirrorWrap::Register,
