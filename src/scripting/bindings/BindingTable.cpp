@@ -218,7 +218,14 @@ const BindingModule& Tree() {
                  // Callback constructors in the class tables.
                  BindingModule{"AnimationState", {}, {}}, BindingModule{"SkeletonRenderer", {}, {}},
                  BindingModule{"SkeletonGraphic", {}, {}}}},
-            BindingModule{"System", {}, {}},
+            BindingModule{
+                "System",
+                {},
+                {BindingModule{
+                    "Collections",
+                    {},
+                    {BindingModule{
+                        "Generic", {&System_Collections_Generic_List_Engine_UIVertexWrap::Register}, {}}}}}},
         }};
     return tree;
 }
