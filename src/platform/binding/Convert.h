@@ -402,22 +402,6 @@ struct Convert<std::shared_ptr<T>> {
     }
 };
 
-template <class T>
-struct Convert<std::optional<T>, std::enable_if_t<!std::is_same_v<T, std::string>>> {
-    static bool Test(lua_State* L, int idx) { return lua_isnil(L, idx) || Convert<T>::Test(L, idx); }
-    static std::optional<T> Check(lua_State* L, int idx) {
-        if (lua_isnil(L, idx))
-            return std::nullopt;
-        return Convert<T>::Check(L, idx);
-    }
-    static void Push(lua_State* L, const std::optional<T>& v) {
-        if (v)
-            Convert<T>::Push(L, *v);
-        else
-            lua_pushnil(L);
-    }
-};
-
 // Script references of one Lua type; nil reads as the empty reference.
 template <class Ref, int LuaType>
 struct ScriptRefConvert {
@@ -491,6 +475,23 @@ struct ConvertFor<T, std::void_t<decltype(&Convert<T>::Push)>> {
 };
 template <class T>
 using ConvertOf = typename ConvertFor<std::remove_cv_t<T>>::type;
+
+// nil or a T (a value type through its value handle).
+template <class T>
+struct Convert<std::optional<T>, std::enable_if_t<!std::is_same_v<T, std::string>>> {
+    static bool Test(lua_State* L, int idx) { return lua_isnil(L, idx) || ConvertOf<T>::Test(L, idx); }
+    static std::optional<T> Check(lua_State* L, int idx) {
+        if (lua_isnil(L, idx))
+            return std::nullopt;
+        return ConvertOf<T>::Check(L, idx);
+    }
+    static void Push(lua_State* L, const std::optional<T>& v) {
+        if (v)
+            ConvertOf<T>::Push(L, *v);
+        else
+            lua_pushnil(L);
+    }
+};
 
 // Arrays: read from a script table used as a sequence from index 1, or from an
 // array handle; pushed as an array handle (a copy): `a.Length`, `a[i]` from 0,

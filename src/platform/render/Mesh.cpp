@@ -15,7 +15,12 @@ const std::vector<Vector2>& Mesh::uv(int channel) const {
     return channel >= 0 && channel < 4 ? uvs_[channel] : kNoUVs;
 }
 
-void Mesh::SetUVs(int channel, std::vector<Vector2> uvs) {
+void Mesh::SetUVs(int channel, const std::vector<Vector2>& uvs) {
+    if (channel >= 0 && channel < 4)
+        uvs_[channel] = uvs;
+}
+
+void Mesh::SetUVs(int channel, std::vector<Vector2>&& uvs) {
     if (channel >= 0 && channel < 4)
         uvs_[channel] = std::move(uvs);
 }

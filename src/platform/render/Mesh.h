@@ -22,18 +22,24 @@ class Mesh : public Object {
 
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
     const std::vector<Vector3>& vertices() const { return vertices_; }
-    void SetVertices(std::vector<Vector3> vertices) { vertices_ = std::move(vertices); }
+    // The setters copy into the mesh's own storage (reusing it) or take a moved list.
+    void SetVertices(const std::vector<Vector3>& vertices) { vertices_ = vertices; }
+    void SetVertices(std::vector<Vector3>&& vertices) { vertices_ = std::move(vertices); }
     // Channels 0..3 (uv, uv2, uv3, uv4). Other channels read empty and are not stored.
     const std::vector<Vector2>& uv(int channel = 0) const;
-    void SetUVs(int channel, std::vector<Vector2> uvs);
+    void SetUVs(int channel, const std::vector<Vector2>& uvs);
+    void SetUVs(int channel, std::vector<Vector2>&& uvs);
     const std::vector<Color>& colors() const { return colors_; }
-    void SetColors(std::vector<Color> colors) { colors_ = std::move(colors); }
+    void SetColors(const std::vector<Color>& colors) { colors_ = colors; }
+    void SetColors(std::vector<Color>&& colors) { colors_ = std::move(colors); }
     std::vector<Color32> colors32() const;
     void SetColors32(const std::vector<Color32>& colors);
     const std::vector<Vector3>& normals() const { return normals_; }
-    void SetNormals(std::vector<Vector3> normals) { normals_ = std::move(normals); }
+    void SetNormals(const std::vector<Vector3>& normals) { normals_ = normals; }
+    void SetNormals(std::vector<Vector3>&& normals) { normals_ = std::move(normals); }
     const std::vector<Vector4>& tangents() const { return tangents_; }
-    void SetTangents(std::vector<Vector4> tangents) { tangents_ = std::move(tangents); }
+    void SetTangents(const std::vector<Vector4>& tangents) { tangents_ = tangents; }
+    void SetTangents(std::vector<Vector4>&& tangents) { tangents_ = std::move(tangents); }
 
     int subMeshCount() const { return static_cast<int>(submeshes_.size()); }
     // Grows with empty lists or drops the last ones.

@@ -197,9 +197,12 @@ const BindingModule& Tree() {
             BindingModule{
                 "Quillmere",
                 {&Quillmere_QuillmereRectWrap::Register, &Quillmere_NestedQuillmereRectWrap::Register,
+                 &Quillmere_LoopGridViewWrap::Register, &Quillmere_LoopGridViewItemWrap::Register,
+                 &Quillmere_LoopListView2Wrap::Register, &Quillmere_LoopListViewItem2Wrap::Register,
+                 &Quillmere_LoopStaggeredGridViewWrap::Register,
+                 &Quillmere_LoopStaggeredGridViewItemWrap::Register,
                  &Quillmere_LoopListView2VexaProxyWrap::Register,
-                 &Quillmere_VexaItemViewHolderProxyWrap::Register, &Quillmere_LoopListView2Wrap::Register,
-                 &Quillmere_LoopListViewItem2Wrap::Register},
+                 &Quillmere_VexaItemViewHolderProxyWrap::Register, &Quillmere_LoopRecordsWrap::Register},
                 {}},
             BindingModule{
                 "Spine",
@@ -216,7 +219,14 @@ const BindingModule& Tree() {
                  // Callback constructors in the class tables.
                  BindingModule{"AnimationState", {}, {}}, BindingModule{"SkeletonRenderer", {}, {}},
                  BindingModule{"SkeletonGraphic", {}, {}}}},
-            BindingModule{"System", {}, {}},
+            BindingModule{
+                "System",
+                {},
+                {BindingModule{
+                    "Collections",
+                    {},
+                    {BindingModule{
+                        "Generic", {&System_Collections_Generic_List_Engine_UIVertexWrap::Register}, {}}}}}},
         }};
     return tree;
 }

@@ -6,6 +6,7 @@
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
 #include "scripting/registry/LoopListValues.h"
+#include "widgets/lists/loop/LoopListView2VexaProxy.h"
 
 namespace TesselFrameWork {
 

@@ -1,10 +1,17 @@
 // Quillmere.LoopListView2: the loop list view: initialisation, rows by
 // template index, counts, shown rows, snapping and its start callback.
 #include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
+#include "platform/binding/AnyValue.h"
 #include "platform/binding/ClassBinder.h"
+#include "scripting/bindings/ListEvents.h"
+#include "scripting/bindings/LoopViewGlue.h"
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
+#include "scripting/registry/LoopListValues.h"
 #include "widgets/lists/loop/LoopListView2.h"
 
 namespace TesselFrameWork {
@@ -16,11 +23,45 @@ using Item = Quillmere::LoopListViewItem2;
 using Provider = std::function<Item*(C*, int32_t)>;
 using Recycle = std::function<void(Item*)>;
 
-void InitListView(C* c, int32_t count, Provider provider, Recycle recycle) {
+void InitListView(C* c, int32_t count, Provider provider, Quillmere::LoopListViewInitParam* param,
+                  Recycle recycle) {
     C::ItemProvider p;
     if (provider)
         p = [provider = std::move(provider)](C* list, int index) { return provider(list, index); };
-    c->InitListView(count, std::move(p), nullptr, std::move(recycle));
+    c->InitListView(count, std::move(p), param, std::move(recycle));
+}
+std::optional<Quillmere::ItemPrefabConfData> ConfByName(C* c, std::string name) {
+    const Quillmere::ItemPrefabConfData* conf = Quillmere::FindPrefabConf(c->mItemPrefabDataList, name);
+    return conf ? std::optional(*conf) : std::nullopt;
+}
+std::optional<Quillmere::ItemPrefabConfData> ConfByIndex(C* c, int32_t index) {
+    const Quillmere::ItemPrefabConfData* conf = c->GetItemPrefabConfDataByIndex(index);
+    return conf ? std::optional(*conf) : std::nullopt;
+}
+void ResetListView(C* c, bool resetPos) {
+    c->ResetListView(resetPos);
+}
+void ForEachShown(C* c, std::function<void(Item*, const Engine::Binding::AnyValue&)> action,
+                  Engine::Binding::AnyValue param) {
+    if (!action)
+        throw std::invalid_argument("the action is nil");
+    c->DoActionForEachShownItem([&](Item* item) { action(item, param); });
+}
+void UpdateListView(C* c, float recycle0, float recycle1, float new0, float new1) {
+    c->UpdateListView(recycle0, recycle1, new0, new1);
+}
+Engine::Vector3 CornerPos(C* c, Item* item, Quillmere::ItemCornerEnum corner) {
+    return c->GetItemCornerPosInViewPort(item, corner);
+}
+std::vector<Quillmere::ItemPrefabConfData> PrefabList(C* c) {
+    return c->mItemPrefabDataList;
+}
+std::vector<Item*> ItemList(C* c) {
+    std::vector<Item*> items;
+    for (const auto& row : c->ShownItems())
+        if (Item* item = row.Get())
+            items.push_back(item);
+    return items;
 }
 Item* NewByIndex(C* c, int32_t index) {
     return c->NewListViewItem(static_cast<int>(index));
@@ -37,9 +78,6 @@ void SetSnapTarget(C* c, int32_t index, float limit) {
 int32_t ShownItemCount(C* c) {
     return c->ShownItemCount();
 }
-int32_t ItemTotalCount(C* c) {
-    return c->ItemTotalCount();
-}
 bool IsVertList(C* c) {
     return c->IsVertList();
 }
@@ -52,12 +90,6 @@ bool ListViewInited(C* c) {
 int32_t CurSnapNearestItemIndex(C* c) {
     return c->CurSnapNearestItemIndex();
 }
-Engine::RectTransform* ContainerTrans(C* c) {
-    return c->ContainerTrans();
-}
-Quillmere::QuillmereRect* ScrollRect(C* c) {
-    return c->ScrollRect();
-}
 std::function<void(C*)> GetStart(C* c) {
     return c->OnListViewStart;
 }
@@ -69,8 +101,34 @@ void SetStart(C* c, std::function<void(C*)> f) {
 
 void Quillmere_LoopListView2Wrap::Register(lua_State* L) {
     using namespace Engine::Binding;
-    ClassBinder<C, Engine::Component>(L, "LoopListView2")
-        .Overloads("InitListView", Form<&InitListView>(Recycle()))
+    using G = ListBindings::LoopViewGlue<C>;
+    ClassBinder<C, Engine::Component> b(L, "LoopListView2");
+    G::AddHandlers(b);
+    G::AddFacts(b);
+    b.Function<&ConfByName>("GetItemPrefabConfData")
+        .Function<&ConfByIndex>("GetItemPrefabConfDataByIndex")
+        .Overloads("InitListView",
+                   Form<&InitListView>(static_cast<Quillmere::LoopListViewInitParam*>(nullptr), Recycle()))
+        .Overloads("ResetListView", Form<&ResetListView>(true))
+        .Function<&C::GetShownItemNearestItemIndex>("GetShownItemNearestItemIndex")
+        .Function<&C::GetShownItemByIndex>("GetShownItemByIndexWithoutCheck")
+        .Function<&ForEachShown>("DoActionForEachShownItem")
+        .Function<&C::OnItemSizeChanged>("OnItemSizeChanged")
+        .Function<&C::FinishSnapImmediately>("FinishSnapImmediately")
+        .Function<&C::UpdateContentSize>("RefreshContentSize")
+        .Overloads("GetItemCornerPosInViewPort", Form<&CornerPos>(Quillmere::ItemCornerEnum::LeftBottom))
+        .Function<&C::UpdateAllShownItemSnapData>("UpdateAllShownItemSnapData")
+        .Function<&C::ForceSnapUpdateCheck>("ForceSnapUpdateCheck")
+        .Function<&UpdateListView>("UpdateListView")
+        .Var<&C::mOnBeginDragAction>("mOnBeginDragAction")
+        .Var<&C::mOnDragingAction>("mOnDragingAction")
+        .Var<&C::mOnEndDragAction>("mOnEndDragAction")
+        .Var<&C::mOnSnapItemFinished>("mOnSnapItemFinished")
+        .Var<&C::mOnSnapNearestChanged>("mOnSnapNearestChanged")
+        .VarGlue("IsInited", &SelfGet<C, &ListViewInited>, nullptr)
+        .VarGlue("ItemPrefabDataList", &SelfGet<C, &PrefabList>, nullptr)
+        .VarGlue("ItemList", &SelfGet<C, &ItemList>, nullptr)
+        .Var<&C::mSnapMoveDefaultMaxAbsVec>("SnapMoveDefaultMaxAbsVec")
         .Overloads("NewListViewItem", Form<&NewByIndex>(), Form<&NewByName>())
         .Overloads("SetListItemCount", Form<&SetListItemCount>(true))
         .Function<&C::RefreshAllShownItem>("RefreshAllShownItem")
@@ -84,13 +142,10 @@ void Quillmere_LoopListView2Wrap::Register(lua_State* L) {
         .Overloads("SetSnapTargetItemIndex", Form<&SetSnapTarget>(-1.0f))
         .Function<&C::ClearSnapData>("ClearSnapData")
         .VarGlue("ShownItemCount", &SelfGet<C, &ShownItemCount>, nullptr)
-        .VarGlue("ItemTotalCount", &SelfGet<C, &ItemTotalCount>, nullptr)
         .VarGlue("IsVertList", &SelfGet<C, &IsVertList>, nullptr)
         .VarGlue("ViewPortSize", &SelfGet<C, &ViewPortSize>, nullptr)
         .VarGlue("ListViewInited", &SelfGet<C, &ListViewInited>, nullptr)
         .VarGlue("CurSnapNearestItemIndex", &SelfGet<C, &CurSnapNearestItemIndex>, nullptr)
-        .VarGlue("ContainerTrans", &SelfGet<C, &ContainerTrans>, nullptr)
-        .VarGlue("ScrollRect", &SelfGet<C, &ScrollRect>, nullptr)
         .Var<&C::mSupportScrollBar>("SupportScrollBar")
         .Var<&C::mItemSnapEnable>("ItemSnapEnable")
         .Var<&C::mArrangeType>("ArrangeType")

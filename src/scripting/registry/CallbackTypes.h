@@ -261,7 +261,21 @@ class MultiplePrefabsModel;
     X(System_Action_Engine_RenderTexture, "System", "Action_Engine_RenderTexture",                                  \
       void(const std::shared_ptr<Engine::RenderTexture>&))                                                          \
     X(System_Action_TesselFrameWork_SpineInterface_SpineMono, "System",                                             \
-      "Action_TesselFrameWork_SpineInterface_SpineMono", void(SpineInterface::SpineMono*))
+      "Action_TesselFrameWork_SpineInterface_SpineMono", void(SpineInterface::SpineMono*))                          \
+    X(System_Action_Quillmere_LoopGridView_Quillmere_LoopGridViewItem, "System",                                    \
+      "Action_Quillmere_LoopGridView_Quillmere_LoopGridViewItem",                                                   \
+      void(Quillmere::LoopGridView*, Quillmere::LoopGridViewItem*))                                                 \
+    X(System_Action_Quillmere_LoopGridView, "System", "Action_Quillmere_LoopGridView",                              \
+      void(Quillmere::LoopGridView*))                                                                               \
+    X(System_Func_Quillmere_LoopGridView_int_int_int_Quillmere_LoopGridViewItem, "System",                          \
+      "Func_Quillmere_LoopGridView_int_int_int_Quillmere_LoopGridViewItem",                                         \
+      Quillmere::LoopGridViewItem*(Quillmere::LoopGridView*, int32_t, int32_t, int32_t))                            \
+    X(System_Action_Quillmere_LoopListViewItem2_object, "System",                                                   \
+      "Action_Quillmere_LoopListViewItem2_object",                                                                  \
+      void(Quillmere::LoopListViewItem2*, const Engine::Binding::AnyValue&))                                        \
+    X(System_Func_Quillmere_LoopStaggeredGridView_int_Quillmere_LoopStaggeredGridViewItem, "System",                \
+      "Func_Quillmere_LoopStaggeredGridView_int_Quillmere_LoopStaggeredGridViewItem",                               \
+      Quillmere::LoopStaggeredGridViewItem*(Quillmere::LoopStaggeredGridView*, int32_t))
 
 // clang-format off
 #define TESSEL_CALLBACK_TYPES(X) \

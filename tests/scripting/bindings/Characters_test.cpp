@@ -10,10 +10,12 @@
 
 #include "BindingFixture.h"
 #include "DevServer.h"
+#include "Packer.h"
 #include "characters/components/CharacterFixture.h"
 #include "characters/components/CharactersRoot.h"
 #include "characters/components/SpineManager.h"
 #include "characters/records/SpineUtil.h"
+#include "characters/support/SceneFixtures.h"
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/script/PooledManagers.h"
@@ -22,10 +24,19 @@
 #include "platform/device/DeviceFacts.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/http/HttpClient.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/PictureCodec.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/time/Time.h"
+#include "resources/bundles/AssetBundleMgr.h"
+#include "resources/bundles/ResManager.h"
 #include "resources/download/DownLoaderMgr.h"
+#include "resources/loading/MapManager.h"
 #include "resources/loading/SharedLoadingState.h"
+#include "resources/root/ResourcesRoot.h"
+#include "support/Golden.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 #include "webcache/WebTextrueMgr.h"
@@ -40,8 +51,13 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
     ASSERT_TRUE(Engine::AtomicFile::Write(path, bytes, true));
 }
 
-std::string Png(Engine::Color32 colour) {
-    const auto png = Engine::EncodePng(std::vector<Engine::Color32>(64 * 32, colour), 64, 32);
+// A 64 x 32 page whose four 16-pixel columns (the part atlas's cells) take
+// the given colours.
+std::string Png(const std::vector<Engine::Color32>& cells) {
+    std::vector<Engine::Color32> pixels(64 * 32);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = cells[i % 64 / 16 % cells.size()];
+    const auto png = Engine::EncodePng(pixels, 64, 32);
     return std::string(png.begin(), png.end());
 }
 
@@ -50,7 +66,14 @@ class CharactersTest : public BindingFixture {
     void SetUp() override {
         BindingFixture::SetUp();
         LoomSingleton::Worker().Reset();
-        map.mapName = "Chapter";
+        // The scene archives the scene switcher loads.
+        std::filesystem::create_directories(scenes.Path() / "Art" / "Scenes");
+        std::ofstream(scenes.Path() / "Art" / "Scenes" / "Story.txt") << "story";
+        const TesselPack::Result packed = TesselPack::Pack({scenes.Path(), package.Path(), ""});
+        ASSERT_TRUE(packed.ok()) << packed.error;
+        Engine::Application::SetPackagePath(package.Path());
+        Engine::SceneManager::Register("Story", [] {});
+        InstallResourcesIntoRoot();
         InstallCharactersIntoRoot();
         root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
         Engine::Network::SetReachability(Engine::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -58,12 +81,21 @@ class CharactersTest : public BindingFixture {
         cache = Engine::GameObject::Create("WebCache")->AddComponent<WebTextrueMgr>();
         Step();
         ASSERT_TRUE(root->mSpineManager);
+        ASSERT_TRUE(root->mResManager);
+        maps = root->gameObject()->GetComponent<MapManager>();
+        ASSERT_NE(maps, nullptr);
+        maps->mapName = SceneNames::kChapter;
+        bool archives = false;
+        root->mResManager->bundleMgr->Init([&] { archives = true; });
+        for (int i = 0; i < 5 && !archives; ++i)
+            Step();
+        ASSERT_TRUE(archives);
 
         // The content: the body model, two part atlases with their pages.
         Write(content.Path() / "spine" / "body.json", kBody);
         Write(content.Path() / "spine" / "body-ver1700000000.json", kBody);
-        Write(content.Path() / "parts" / "a.png", Png({220, 60, 40, 255}));
-        Write(content.Path() / "parts" / "b.png", Png({40, 90, 220, 255}));
+        Write(content.Path() / "parts" / "a.png", Png({{230, 140, 40, 255}, {60, 170, 70, 255}}));
+        Write(content.Path() / "parts" / "b.png", Png({{40, 90, 220, 255}, {150, 60, 190, 255}}));
         Write(work.Path() / "a.atlas.txt", PartAtlasText("a", {"body", "same"}));
         SpineUtil::ConvertAtlasTextToBytes(work.Path() / "a.atlas.txt", content.Path() / "parts" / "a.bytes");
         Write(content.Path() / "parts" / "b.atlas.txt",
@@ -81,16 +113,26 @@ class CharactersTest : public BindingFixture {
         lua_State* L = host.Lua()->L();
         Engine::Binding::Push(L, cache);
         lua_setglobal(L, "cache");
-        Engine::Binding::Push(L, Engine::GameObject::Create("Stage")->transform());
+        // The services and the stage outlive a scene switch, so only the
+        // framework's own clean-up removes the characters.
+        Engine::GameObject* stage = Engine::GameObject::Create("Stage");
+        for (Engine::Object* kept :
+             {static_cast<Engine::Object*>(downloads->gameObject()),
+              static_cast<Engine::Object*>(cache->gameObject()), static_cast<Engine::Object*>(stage)})
+            Engine::Object::DontDestroyOnLoad(kept);
+        Engine::Binding::Push(L, stage->transform());
         lua_setglobal(L, "stage");
         Run("base = '" + server->BaseUrl() + "' data = '" + dataDir().Path().string() + "/WebRes/' " +
             "mgr = TesselFrameWork.GameCenter.Instance.mSpineManager " +
             "body = base .. '/spine/body-ver1700000000.json'");
     }
     void TearDown() override {
-        downloads->ClearDownload();
+        if (downloads)
+            downloads->ClearDownload();
         server.reset();
         RootSteps::Remove("Characters.Manager");
+        for (const char* step : {"Resources.HttpOpen", "Resources.Archives", "Resources.Cipher"})
+            RootSteps::Remove(step);
         SpineManagerCheck().poolCheck = nullptr;
         SpineManagerCheck().clearExchange = nullptr;
         WebTextrueMgr::clearAllSpine = nullptr;
@@ -116,11 +158,11 @@ class CharactersTest : public BindingFixture {
         return mono;
     }
 
-    MapManagerFields map;
     GameCenter* root = nullptr;
+    MapManager* maps = nullptr;
     DownLoaderMgr* downloads = nullptr;
     WebTextrueMgr* cache = nullptr;
-    TempDir content, work;
+    TempDir content, work, scenes, package;
     std::unique_ptr<TesselDev::DevServer> server;
 };
 
@@ -191,12 +233,28 @@ TEST_F(CharactersTest, TheRoadOfACharacter) {
     EXPECT_EQ(DrawnRegion(*second, "face_R_ear"), "") << "only the costume's regions";
     EXPECT_EQ(DrawnRegion(*first, "same"), "b.png:same");
 
-    // A direct map change: the cache destroys every character and clears the
-    // pools, then the pool check; the old id gives nil until registered again.
+    // The two side by side: the first in (a, b) with b's "same" and its ear,
+    // the second in (a) alone, without the ear or the regions no part supplies.
+    Engine::Screen::SetResolution(200, 160);
+    SpineTest::HeroCamera(nullptr, Engine::Color{0.95f, 0.92f, 0.85f, 1});
+    Run("c1.transform.localPosition = {x = -0.4, y = 0, z = 0} "
+        "c3.transform.localPosition = {x = 0.4, y = 0, z = 0}");
+    std::vector<Engine::Color32> pixels;
+    Engine::Graphics::CaptureScreenAtFrame(Engine::Time::FrameCount() + 1,
+                                           [&](const Engine::RenderTexture& s) { pixels = s.Pixels(); });
+    Step(1);
+    ASSERT_EQ(pixels.size(), 200u * 160u);
+    EXPECT_TRUE(MatchesGolden(pixels, 200, 160, "tests/scripting/bindings/golden/costume_regions.png", 1));
+
+    // A direct map change through the scene switcher: the cache destroys every
+    // character and clears the pools, then the pool check runs; the old id
+    // gives nil until registered again.
     Engine::Ref<SpineMono> firstRef(first), secondRef(second);
-    cache->DisposSpineAssets();
-    SpineManagerCheck().Check();
-    Step();
+    Run("switched = false "
+        "TesselFrameWork.GameCenter.Instance.mMapManager:LoadMap('Art.Scenes.Story', false, nil, "
+        "function() switched = true end)");
+    Await("switched");
+    EXPECT_EQ(maps->mapName, "Story");
     EXPECT_FALSE(firstRef);
     EXPECT_FALSE(secondRef);
     Run(R"(

@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/VertexHelper.h"
 #include "widgets/camera/CameraPostPipeline.h"
 #include "widgets/camera/CameraRenderFade.h"
 #include "widgets/camera/CameraShakeEffect.h"
@@ -208,6 +209,73 @@ TEST_F(EffectBindingsTest, MeshEffectsFromTheScripts) {
     EXPECT_NE(ErrorOf("progress:ModifyMesh('x')")
                   .find("invalid arguments to method: TesselFrameWork.MaskProgress.ModifyMesh"),
               std::string::npos);
+}
+
+// The 8-bit colours and the lists of UI vertices as scripts hold them: the
+// gradient's colour variables, a list filled from a vertex builder, cut in
+// place by the progress crop and copied by MultipleImage.AddImage.
+TEST_F(EffectBindingsTest, UIGeometryFromTheScripts) {
+    Engine::RectTransform* rt = Engine::RectTransform::CreateObject("bar");
+    rt->gameObject()->AddComponent<Engine::UI::Image>();
+    auto* gradient = rt->gameObject()->AddComponent<Gradient>();
+    Global("gradient", gradient);
+    Run("c = Engine.Color32.New(300, 127.9, -1, 255)");
+    EXPECT_EQ(Eval("c.r .. ' ' .. c.g .. ' ' .. c.b .. ' ' .. c.a"), "44 127 255 255")
+        << "cut toward zero to the low 8 bits";
+    Run("gradient.TopColor = Engine.Color32.New(10, 20, 30, 40)\n"
+        "c.r = 1\n"
+        "gradient.BottomColor = c\n"
+        "c.g = 2");
+    EXPECT_EQ(gradient->TopColor(), (Engine::Color32{10, 20, 30, 40}));
+    EXPECT_EQ(gradient->BottomColor(), (Engine::Color32{1, 127, 255, 255})) << "a copy, taken when assigned";
+    EXPECT_EQ(Eval("gradient.TopColor.b .. ' ' .. Engine.Color32.New().a"), "30 0");
+    EXPECT_NE(ErrorOf("gradient.TopColor = Engine.Color(1, 0, 0, 1)"), "") << "a float colour is not 8-bit";
+
+    // A quad of 10 x 4 from (0, 0), its u from 0 to 1.
+    Engine::VertexHelper quad;
+    Engine::UIVertex corners[4];
+    const float xs[4] = {0, 0, 10, 10}, ys[4] = {0, 4, 4, 0};
+    for (int i = 0; i < 4; ++i) {
+        corners[i].position = Engine::Vector3(xs[i], ys[i], 0);
+        corners[i].uv0 = Engine::Vector2(xs[i] / 10, ys[i] / 4);
+    }
+    quad.AddUIVertexQuad(corners);
+    Global("vh", &quad);
+    Run("List = System.Collections.Generic.List_Engine_UIVertex\n"
+        "list = List.New()\n"
+        "vh:GetUIVertexStream(list)\n"
+        "TesselFrameWork.MaskProgress.AdjustForNormal(list, 0.25)\n"
+        "TesselFrameWork.MaskProgress.AdjustForNinePetch(list, 0.5)\n"
+        "vh:AddUIVertexTriangleStream(list)");
+    EXPECT_EQ(Eval("list.Count .. ' ' .. vh.currentVertCount"), "6 6");
+    EXPECT_EQ(Eval("list:get_Item(2).position.x .. ' ' .. list:get_Item(2).uv0.x .. ' ' .. "
+                   "list:get_Item(4).position.x"),
+              "2.5 0.25 2.5")
+        << "cut in place at a quarter; a nine-sliced cut leaves a simple list";
+    std::vector<Engine::UIVertex> stream;
+    quad.GetUIVertexStream(stream);
+    ASSERT_EQ(stream.size(), 6u);
+    EXPECT_FLOAT_EQ(stream[2].position.x, 2.5f);
+
+    Run("out = List.New()\n"
+        "MultipleImage.AddImage(out, list, {x = 20, y = 10, w = 4, h = 2})\n"
+        "MultipleImage.AddImage(out, List.New(), {x = 0, y = 0, w = 1, h = 1})");
+    EXPECT_EQ(Eval("out.Count"), "6") << "a source of fewer than six vertices adds nothing";
+    EXPECT_EQ(Eval("out:get_Item(0).position.x .. ' ' .. out:get_Item(0).position.y"), "18 9");
+    Run("v = out:get_Item(0)\n"
+        "v.color = Engine.Color32.New(1, 2, 3, 4)\n"
+        "out:set_Item(5, v)\n"
+        "out:Add(v)");
+    EXPECT_EQ(Eval("out.Count .. ' ' .. out:get_Item(5).color.b .. ' ' .. out:get_Item(0).color.b"),
+              "7 3 255")
+        << "items are copies in and out";
+    EXPECT_NE(ErrorOf("out:get_Item(7)").find("outside the list"), std::string::npos);
+    EXPECT_NE(ErrorOf("out:set_Item(-1, v)").find("outside the list"), std::string::npos);
+    EXPECT_NE(ErrorOf("MultipleImage.AddImage(out, list, 5)"), "");
+    EXPECT_NE(ErrorOf("TesselFrameWork.MaskProgress.AdjustForNormal({}, 0.5)"), "")
+        << "a script table is not a list object";
+    Run("out:Clear()");
+    EXPECT_EQ(Eval("out.Count"), "0");
 }
 
 }  // namespace

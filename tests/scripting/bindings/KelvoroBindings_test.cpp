@@ -82,6 +82,11 @@ TEST_F(KelvoroBindingsTest, AGridIsInitialisedFromScriptsOnceItsAdaptersAreReady
         }
     }
 
+    // The first adapter's visible cell rows reach scripts as a list object.
+    Run("groups = cmd:GetMyCellViewsHolders()");
+    EXPECT_EQ(Eval("groups.Length"), std::to_string(grids[0]->GetMyCellViewsHolders().size()));
+    EXPECT_EQ(Eval("groups[0] ~= nil"), "true");
+
     Run("cmd:ItemAddNum(true, 0)");
     EXPECT_EQ(grids[0]->CellsCount(), 31);
     EXPECT_EQ(grids[1]->CellsCount(), 31);

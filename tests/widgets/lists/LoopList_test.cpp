@@ -1,13 +1,17 @@
 // The loop list view and its proxy: pools by template index, the start
 // callback, adaptive scrolling, the clamped snap target, the canvas rule, a
 // second initialisation, the pull-over state machine and page snapping.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "ListFixture.h"
+#include "platform/archive/Asset.h"
+#include "platform/archive/ComponentRegistry.h"
 #include "support/LogCapture.h"
+#include "widgets/lists/ListComponents.h"
 #include "widgets/lists/loop/LoopListView2VexaProxy.h"
 
 namespace TesselTest {
@@ -142,6 +146,95 @@ TEST_F(LoopListTest, AListUnderNoCanvasMakesNoRowsUntilItIsPlacedUnderOne) {
     list->transform()->SetParent(canvas->transform(), false);
     Step();
     EXPECT_EQ(list->ShownItemCount(), 7);
+    EXPECT_EQ(list->ParentCanvas(), canvas);
+
+    // Its parent moved out from under the canvas: the list stops, and goes on once back.
+    loose->SetParent(nullptr);
+    list->transform()->SetParent(loose, false);
+    EXPECT_EQ(list->ParentCanvas(), nullptr);
+    list->SetScrollOffset(500);
+    const int before = provided;
+    Step();
+    EXPECT_EQ(provided, before);
+    loose->SetParent(canvas->transform(), false);
+    EXPECT_EQ(list->ParentCanvas(), canvas);
+    Step();
+    EXPECT_GT(provided, before);
+}
+
+TEST_F(LoopListTest, AnEndlessListAsksForEveryIndexAndMovesOnForever) {
+    Make();
+    rect->movementType = Engine::UI::ScrollRect::MovementType::Unrestricted;
+    std::vector<int> asked;
+    auto any = [&](LoopListView2* l, int index) -> LoopListViewItem2* {
+        asked.push_back(index);
+        return l->NewListViewItem(0);
+    };
+    list->InitListView(-1, any);
+    Step();
+    EXPECT_EQ(list->ItemTotalCount(), -1);
+    EXPECT_EQ(list->ShownItemCount(), 7);
+    EXPECT_EQ(list->GetShownItemByIndex(6)->ItemIndex(), 6);
+    // The container always reaches a viewport beyond the last shown row.
+    EXPECT_FLOAT_EQ(container->rect().height, 700 + 500);
+
+    // Far on: the rows there are asked for and placed one after another.
+    list->SetScrollOffset(100000);
+    Step();
+    ASSERT_GT(list->ShownItemCount(), 0);
+    const int first = list->GetShownItemByIndex(0)->ItemIndex();
+    EXPECT_GT(first, 900);
+    for (int i = 1; i < list->ShownItemCount(); ++i) {
+        LoopListViewItem2* a = list->GetShownItemByIndex(i - 1);
+        LoopListViewItem2* b = list->GetShownItemByIndex(i);
+        EXPECT_EQ(b->ItemIndex(), a->ItemIndex() + 1);
+        EXPECT_FLOAT_EQ(a->CachedRectTransform()->anchoredPosition().y - 100,
+                        b->CachedRectTransform()->anchoredPosition().y);
+    }
+    EXPECT_GE(container->rect().height, 100000 + 500);
+    EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](int i) { return i >= 0; }));
+
+    // Without scroll-bar support it goes below 0 too.
+    list->mSupportScrollBar = false;
+    list->MovePanelToItemIndex(0, 0);
+    list->SetScrollOffset(-1000);
+    Step();
+    ASSERT_GT(list->ShownItemCount(), 0);
+    EXPECT_LT(list->GetShownItemByIndex(0)->ItemIndex(), -5);
+    list->MovePanelToItemIndex(-3, 0);
+    EXPECT_FLOAT_EQ(list->ScrollOffset(), -60);  // three default sizes before item 0
+    ASSERT_NE(list->GetShownItemByItemIndex(-3), nullptr);
+}
+
+TEST_F(LoopListTest, ALoopListFromAPackedTemplateIsWiredByItsFieldsAndLinks) {
+    Engine::ComponentRegistry::RegisterEngineComponents();
+    TesselFrameWork::Vexa::RegisterListComponents();
+    const char* json = R"({"name":"List","components":[
+        {"type":"RectTransform","fields":{"sizeDelta":[300,500],"pivot":[0,1]}},
+        {"type":"QuillmereRect","fields":{"content":{"link":"Content"},"horizontal":false,"elasticRange":300}},
+        {"type":"LoopListView2","fields":{"itemPrefabs":[{"link":"Content/Row"},{"link":"Content/Tall"}],"mAdaptiveScroll":true}},
+        {"type":"LoopListView2VexaProxy","fields":{"InfiniteLoop":true,"pullToRefreshDistance":80}}],
+      "children":[{"name":"Content","components":[{"type":"RectTransform","fields":{"anchorMin":[0,1],"anchorMax":[0,1],"pivot":[0,1]}}],
+        "children":[{"name":"Row","components":[{"type":"RectTransform","fields":{"sizeDelta":[300,100]}}]},
+                    {"name":"Tall","components":[{"type":"RectTransform","fields":{"sizeDelta":[300,200]}}]}]}]})";
+    Engine::GameObjectTemplate packed(
+        "List", std::get<Engine::TemplateNode>(Engine::GameObjectTemplate::Parse(json)));
+    Engine::GameObject* object = packed.Instantiate(canvas->transform());
+    ASSERT_TRUE(object);
+    auto* loaded = object->GetComponent<LoopListView2>();
+    auto* proxy = object->GetComponent<LoopListView2VexaProxy>();
+    ASSERT_TRUE(loaded && proxy);
+    ASSERT_EQ(loaded->mItemPrefabDataList.size(), 2u);
+    EXPECT_EQ(loaded->mItemPrefabDataList[1].mIndex, 1);
+    EXPECT_TRUE(loaded->mAdaptiveScroll);
+    EXPECT_TRUE(proxy->InfiniteLoop);
+    EXPECT_FLOAT_EQ(proxy->pullToRefreshDistance, 80);
+    EXPECT_FLOAT_EQ(object->GetComponent<QuillmereRect>()->elasticRange, 300);
+    proxy->getPrefabIndexFunc = [](int index) { return index % 2; };
+    proxy->InitListView(10);
+    Step();
+    EXPECT_EQ(loaded->GetShownItemByItemIndex(1)->ItemPrefabName(), "Tall");
+    EXPECT_GT(loaded->ShownItemCount(), 2);
 }
 
 class LoopProxyTest : public LoopListTest {

@@ -33,16 +33,72 @@ const MeshAttachment* AsMesh(const Attachment* attachment) {
                : nullptr;
 }
 
-// What one slot adds: its attachment and material, or nothing.
+// Whether a page material can draw: alive, and its main texture (when set) alive.
+bool MaterialDrawable(const Engine::Material& material) {
+    if (!material.IsAlive())
+        return false;
+    const std::shared_ptr<Engine::Texture>* texture = material.values().FindTexture("_MainTex");
+    return !texture || !*texture || (*texture)->IsAlive();
+}
+
+// The answers of MaterialDrawable within one pass over the draw order. Nothing
+// is destroyed during a pass, so each of a character's few page materials is
+// looked at once per pass.
+class MaterialChecks {
+  public:
+    bool Drawable(const Engine::Material& material) {
+        for (int i = 0; i < count_; ++i) {
+            if (materials_[i] == &material)
+                return drawable_[i];
+        }
+        const bool drawable = MaterialDrawable(material);
+        if (count_ < kEntries) {
+            materials_[count_] = &material;
+            drawable_[count_++] = drawable;
+        }
+        return drawable;
+    }
+
+  private:
+    static constexpr int kEntries = 8;
+    const Engine::Material* materials_[kEntries] = {};
+    bool drawable_[kEntries] = {};
+    int count_ = 0;
+};
+
+// The page renderer object (a material) of an attachment that can be drawn,
+// without taking a share of it; null when DrawableMaterial would give null.
+const std::shared_ptr<void>* DrawablePage(const Attachment& attachment, MaterialChecks* checks) {
+    const IHasRendererObject* drawn = Drawn(attachment);
+    if (!drawn || !drawn->Valid)
+        return nullptr;
+    const AtlasRegion* region = drawn->RendererObject.get();
+    if (!region || !region->page || !region->page->rendererObject)
+        return nullptr;
+    const auto& material = *static_cast<const Engine::Material*>(region->page->rendererObject.get());
+    if (!(checks ? checks->Drawable(material) : MaterialDrawable(material)))
+        return nullptr;
+    return &region->page->rendererObject;
+}
+
+// What one slot adds: its attachment and material, or nothing. The material
+// is read without taking a share; Material() takes one.
 struct SlotDraw {
     const Attachment* attachment = nullptr;
-    std::shared_ptr<Engine::Material> material;
+    const std::shared_ptr<void>* page = nullptr;
     int vertices = 0;
     int triangles = 0;
     const ClippingAttachment* clip = nullptr;
+
+    const Engine::Material* RawMaterial() const {
+        return page ? static_cast<const Engine::Material*>(page->get()) : nullptr;
+    }
+    std::shared_ptr<Engine::Material> Material() const {
+        return page ? std::static_pointer_cast<Engine::Material>(*page) : nullptr;
+    }
 };
 
-SlotDraw Inspect(const Slot& slot) {
+SlotDraw Inspect(const Slot& slot, MaterialChecks& checks) {
     SlotDraw draw;
     if (!slot.IsVisible())
         return draw;
@@ -53,8 +109,8 @@ SlotDraw Inspect(const Slot& slot) {
         draw.clip = static_cast<const ClippingAttachment*>(attachment);
         return draw;
     }
-    auto material = DrawableMaterial(*attachment);
-    if (!material)
+    const std::shared_ptr<void>* page = DrawablePage(*attachment, &checks);
+    if (!page)
         return draw;
     if (attachment->Type() == AttachmentType::Region) {
         draw.vertices = 4;
@@ -67,18 +123,19 @@ SlotDraw Inspect(const Slot& slot) {
         draw.triangles = static_cast<int>(mesh->triangles.size());
     }
     draw.attachment = attachment;
-    draw.material = std::move(material);
+    draw.page = page;
     return draw;
 }
 
-const std::shared_ptr<Engine::Material>& Overridden(const std::shared_ptr<Engine::Material>& material,
+// The override of a material, or null when it has none.
+const std::shared_ptr<Engine::Material>* Overridden(const Engine::Material* material,
                                                     const MaterialOverrides* overrides) {
     if (overrides) {
-        auto found = overrides->find(material.get());
+        auto found = overrides->find(material);
         if (found != overrides->end() && found->second)
-            return found->second;
+            return &found->second;
     }
-    return material;
+    return nullptr;
 }
 
 // The bone group whose slot list holds the slot.
@@ -99,16 +156,8 @@ std::shared_ptr<Engine::Material> RegionMaterial(const AtlasRegion* region) {
 }
 
 std::shared_ptr<Engine::Material> DrawableMaterial(const Attachment& attachment) {
-    const IHasRendererObject* drawn = Drawn(attachment);
-    if (!drawn || !drawn->Valid)
-        return nullptr;
-    auto material = RegionMaterial(drawn->RendererObject.get());
-    if (!material || !material->IsAlive())
-        return nullptr;
-    auto texture = material->mainTexture();
-    if (texture && !texture->IsAlive())
-        return nullptr;
-    return material;
+    const std::shared_ptr<void>* page = DrawablePage(attachment, nullptr);
+    return page ? std::static_pointer_cast<Engine::Material>(*page) : nullptr;
 }
 
 bool MeshFits(const MeshAttachment& mesh, int boneCount) {
@@ -174,15 +223,16 @@ void MeshGenerator::GenerateSingleSubmeshInstruction(SkeletonRendererInstruction
     submesh.startSlot = 0;
     submesh.endSlot = static_cast<int>(order.Count());
     submesh.material = std::move(material);
+    MaterialChecks checks;
     for (const Slot* slot : order) {
-        const SlotDraw draw = Inspect(*slot);
+        const SlotDraw draw = Inspect(*slot, checks);
         if (draw.clip)
             submesh.hasClipping = true;
         out.attachments.push_back(draw.attachment);
         if (!draw.attachment)
             continue;
         if (!submesh.material)
-            submesh.material = draw.material;
+            submesh.material = draw.Material();
         submesh.rawVertexCount += draw.vertices;
         submesh.rawTriangleCount += draw.triangles;
     }
@@ -206,12 +256,13 @@ void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruct
     int clipEnd = -1;
     int clipSource = -1;
     int vertexTotal = 0;
+    MaterialChecks checks;
     auto close = [&](int end, bool forceSeparate) {
         current.endSlot = end;
         current.forceSeparate = forceSeparate;
         current.rawFirstVertexIndex = vertexTotal;
         vertexTotal += current.rawVertexCount;
-        out.submeshInstructions.push_back(current);
+        out.submeshInstructions.push_back(std::move(current));
         current = SubmeshInstruction{};
         current.skeleton = &skeleton;
         current.startSlot = end;
@@ -228,7 +279,7 @@ void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruct
         }
         if (i == current.startSlot)
             current.forceSeparateBone = group;
-        const SlotDraw draw = Inspect(*slot);
+        const SlotDraw draw = Inspect(*slot, checks);
         if (draw.clip && !clipping) {
             clipping = true;
             clipSource = i;
@@ -237,14 +288,15 @@ void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruct
         }
         out.attachments.push_back(draw.attachment);
         if (draw.attachment) {
-            const auto& material = Overridden(draw.material, overrides);
-            if (current.rawVertexCount > 0 && current.material != material) {
+            const std::shared_ptr<Engine::Material>* overridden = Overridden(draw.RawMaterial(), overrides);
+            const Engine::Material* material = overridden ? overridden->get() : draw.RawMaterial();
+            if (current.rawVertexCount > 0 && current.material.get() != material) {
                 // Another material starts another submesh of the same group.
                 close(i, false);
                 current.forceSeparateBone = group;
             }
             if (current.rawVertexCount == 0)
-                current.material = material;
+                current.material = overridden ? *overridden : draw.Material();
             current.rawVertexCount += draw.vertices;
             current.rawTriangleCount += draw.triangles;
         }
@@ -262,6 +314,11 @@ void MeshGenerator::Begin() {
     uvBuffer.clear();
     uvClipBuffer.clear();
     colorBuffer.clear();
+    // The triangle lists keep their storage for the next build.
+    for (auto& triangles : submeshes) {
+        triangles.clear();
+        spareTriangles_.push_back(std::move(triangles));
+    }
     submeshes.clear();
     clipper_.ClipEnd();
     minX_ = minY_ = maxX_ = maxY_ = 0;
@@ -286,21 +343,27 @@ void MeshGenerator::AddVertices(const float* world, int count, const float* uvs,
 }
 
 void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updateTriangles) {
-    submeshes.emplace_back();
+    if (spareTriangles_.empty()) {
+        submeshes.emplace_back();
+    } else {
+        submeshes.push_back(std::move(spareTriangles_.back()));
+        spareTriangles_.pop_back();
+    }
     std::vector<int>& triangles = submeshes.back();
     Skeleton& skeleton = *instruction.skeleton;
     const auto& order = skeleton.DrawOrder();
     const int end = std::min(instruction.endSlot, static_cast<int>(order.Count()));
+    MaterialChecks checks;
     if (settings.useClipping && instruction.preActiveClippingSlotSource >= 0 &&
         instruction.preActiveClippingSlotSource < static_cast<int>(order.Count())) {
         const Slot& source = *order[static_cast<size_t>(instruction.preActiveClippingSlotSource)];
-        const SlotDraw draw = Inspect(source);
+        const SlotDraw draw = Inspect(source, checks);
         if (draw.clip)
             clipper_.ClipStart(source, *draw.clip);
     }
     for (int i = std::max(instruction.startSlot, 0); i < end; ++i) {
         const Slot& slot = *order[static_cast<size_t>(i)];
-        const SlotDraw draw = Inspect(slot);
+        const SlotDraw draw = Inspect(slot, checks);
         if (draw.clip) {
             if (settings.useClipping)
                 clipper_.ClipStart(slot, *draw.clip);

@@ -161,6 +161,8 @@ class MeshGenerator {
     void AddVertices(const float* world, int count, const float* uvs, Engine::Vector2 clip,
                      Engine::Color color, float z);
     SkeletonClipping clipper_;
+    // Emptied triangle lists whose storage the next build reuses.
+    std::vector<std::vector<int>> spareTriangles_;
     std::vector<float> world_;
     std::vector<float> clipUVs_;
     float minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;

@@ -243,7 +243,9 @@ void SkeletonRenderer::LateUpdate() {
 
 void SkeletonRenderer::BuildMesh() {
     Skeleton& skeleton = *skeleton_;
-    previous_ = instruction_;
+    // The last instruction becomes the previous one; the new one is made in
+    // the other's storage (making clears it first).
+    std::swap(previous_, instruction_);
     if (singleSubmesh) {
         MeshGenerator::GenerateSingleSubmeshInstruction(instruction_, skeleton, nullptr);
     } else {
@@ -294,18 +296,19 @@ void SkeletonRenderer::BuildMesh() {
         generator_.FillTriangles(*mesh_);
     meshFilter_->SetSharedMesh(mesh_);
 
-    std::vector<std::shared_ptr<Engine::Material>> materials;
-    materials.reserve(instruction_.submeshInstructions.size());
-    for (const auto& submesh : instruction_.submeshInstructions)
-        materials.push_back(submesh.material);
-    const bool changed = materials != lastMaterials_;
+    const auto& submeshes = instruction_.submeshInstructions;
+    bool changed = submeshes.size() != lastMaterials_.size();
+    for (size_t i = 0; i < submeshes.size() && !changed; ++i)
+        changed = submeshes[i].material != lastMaterials_[i];
     if (changed) {
-        lastMaterials_ = materials;
+        lastMaterials_.clear();
+        for (const auto& submesh : submeshes)
+            lastMaterials_.push_back(submesh.material);
         if (maskMaterials.AnyMaterialCreated())
             maskMaterials = SpriteMaskInteractionMaterials();
     }
     if (changed || maskInteraction != SpriteMaskInteraction::None || maskMaterials.AnyMaterialCreated())
-        meshRenderer_->SetSharedMaterials(MaskedMaterials(materials));
+        meshRenderer_->SetSharedMaterials(MaskedMaterials(lastMaterials_));
     if (changed || needRefreshColor_) {
         needRefreshColor_ = false;
         if (onMaterialsChanged)

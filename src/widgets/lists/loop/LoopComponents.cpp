@@ -39,6 +39,17 @@ void TemplateLinks(const char* type, std::vector<Conf> View::*list) {
 }  // namespace
 
 void RegisterLoopViews() {
+    ComponentType<LoopListView2>("LoopListView2")
+        .Field("mArrangeType", &LoopListView2::mArrangeType)
+        .Field("mSupportScrollBar", &LoopListView2::mSupportScrollBar)
+        .Field("mItemSnapEnable", &LoopListView2::mItemSnapEnable)
+        .Field("mViewPortSnapPivot", &LoopListView2::mViewPortSnapPivot)
+        .Field("mItemSnapPivot", &LoopListView2::mItemSnapPivot)
+        .Field("mAdaptiveScroll", &LoopListView2::mAdaptiveScroll)
+        .Field("mSnapMoveDefaultMaxAbsVec", &LoopListView2::mSnapMoveDefaultMaxAbsVec);
+    TemplateLinks("LoopListView2", &LoopListView2::mItemPrefabDataList);
+    ComponentType<LoopListViewItem2>("LoopListViewItem2");
+
     ComponentType<LoopGridView>("LoopGridView")
         .Field("mArrangeType", &LoopGridView::mArrangeType)
         .Field("mGridFixedType", &LoopGridView::mGridFixedType)

@@ -29,55 +29,20 @@ RectTransform* LoopListViewItem2::CachedRectTransform() const {
 
 // ---- Life cycle ------------------------------------------------------------------------
 
-void LoopListView2::Awake() {
-    scrollRect_ = GetComponent<QuillmereRect>();
-    if (!scrollRect_)
-        LogError("ListView Init Failed! ScrollRect component not found!");
-    FindCanvas();
-}
-
-void LoopListView2::FindCanvas() {
-    Engine::Transform* parent = transform() ? transform()->Parent() : nullptr;
-    mParentCanvas = parent ? parent->gameObject()->GetComponentInParent<Engine::Canvas>() : nullptr;
-}
-
 void LoopListView2::Start() {
     if (OnListViewStart)
         OnListViewStart(this);
 }
 
 void LoopListView2::OnDestroy() {
-    for (auto& pool : pools_)
-        for (auto& item : pool->idle)
-            if (LoopListViewItem2* i = item.Get())
-                Engine::Object::Destroy(i->gameObject());
-}
-
-RectTransform* LoopListView2::ContainerTrans() const {
-    QuillmereRect* rect = scrollRect_.Get();
-    return rect ? rect->content() : nullptr;
+    pools_.DestroyIdle();
 }
 
 float LoopListView2::ViewPortSize() const {
-    QuillmereRect* rect = scrollRect_.Get();
-    if (!rect)
-        return 0;
-    RectTransform* view =
-        rect->viewport() ? rect->viewport() : dynamic_cast<RectTransform*>(rect->transform());
-    if (!view)
-        return 0;
-    const Engine::Rect r = view->rect();
-    return IsVertList() ? r.height : r.width;
+    return IsVertList() ? ViewPortHeight() : ViewPortWidth();
 }
 
 // ---- Pools -------------------------------------------------------------------------------
-
-LoopListView2::Pool* LoopListView2::PoolByName(const std::string& name) {
-    for (auto& pool : pools_)
-        if (pool->name == name)
-            return pool.get();
-    return nullptr;
-}
 
 const ItemPrefabConfData* LoopListView2::GetItemPrefabConfDataByIndex(int index) const {
     for (const ItemPrefabConfData& conf : mItemPrefabDataList) {
@@ -91,68 +56,25 @@ const ItemPrefabConfData* LoopListView2::GetItemPrefabConfDataByIndex(int index)
     return nullptr;
 }
 
-LoopListViewItem2* LoopListView2::TakeFrom(Pool& pool) {
-    while (!pool.idle.empty()) {
-        LoopListViewItem2* item = pool.idle.back().Get();
-        pool.idle.pop_back();
-        if (item) {
-            item->gameObject()->SetActive(true);
-            return item;
-        }
-    }
-    Engine::GameObject* prefab = pool.prefab.Get();
-    if (!prefab)
-        return nullptr;
-    Engine::GameObject* copy = Engine::Object::Instantiate(prefab, ContainerTrans());
-    if (!copy)
-        return nullptr;
-    copy->SetActive(true);
-    auto* item = copy->GetComponent<LoopListViewItem2>();
-    if (!item)
-        item = copy->AddComponent<LoopListViewItem2>();
-    item->mItemPrefabName = pool.name;
-    item->mItemPrefabIndex = pool.index;
-    item->mPadding = pool.padding;
-    item->mStartPosOffset = pool.startPosOffset;
-    item->mItemId = ++lastItemId_;
+LoopListViewItem2* LoopListView2::TakeFrom(LoopItemPools<LoopListViewItem2>::Pool* pool) {
+    LoopListViewItem2* item = pool ? pools_.TakePlaced(*pool, ContainerTrans()) : nullptr;
+    if (item)
+        item->mParentListView = this;
     return item;
 }
 
 LoopListViewItem2* LoopListView2::NewListViewItem(int index) {
-    for (auto& pool : pools_) {
-        if (pool->index != index)
-            continue;
-        LoopListViewItem2* item = TakeFrom(*pool);
-        if (!item)
-            return nullptr;
-        if (RectTransform* rt = item->CachedRectTransform()) {
-            rt->SetParent(ContainerTrans(), false);
-            rt->SetLocalScale({1, 1, 1});
-            rt->SetAnchoredPosition({0, 0});
-            rt->SetLocalRotation(Engine::Quaternion::Identity());
-        }
-        item->mParentListView = this;
-        return item;
-    }
-    return nullptr;
+    return TakeFrom(pools_.ByIndex(index));
 }
 
 LoopListViewItem2* LoopListView2::NewListViewItem(const std::string& prefabName) {
-    for (auto& pool : pools_)
-        if (pool->name == prefabName)
-            return NewListViewItem(pool->index);
-    return nullptr;
+    return TakeFrom(pools_.ByName(prefabName));
 }
 
 void LoopListView2::Recycle(LoopListViewItem2* item) {
     if (!item)
         return;
-    if (Pool* pool = PoolByName(item->mItemPrefabName)) {
-        item->gameObject()->SetActive(false);
-        pool->idle.emplace_back(item);
-    } else {
-        Engine::Object::Destroy(item->gameObject());
-    }
+    pools_.Give(item);
     if (mOnRecycleItem)
         mOnRecycleItem(item);
 }
@@ -174,36 +96,10 @@ void LoopListView2::InitListView(int itemTotalCount, ItemProvider provider,
     shown_.clear();
     sizes_ = std::make_unique<Com::Carrowin::Vexa::Core::ItemsDescriptor>(param_.mItemDefaultWithPaddingSize);
     // Pools: one per configuration; the pools of an earlier initialisation stay.
-    for (const ItemPrefabConfData& conf : mItemPrefabDataList) {
-        Engine::GameObject* prefab = conf.mItemPrefab.Get();
-        if (!prefab) {
-            LogError("A item prefab is null ");
-            continue;
-        }
-        const std::string name = prefab->Name();
-        if (PoolByName(name)) {
-            LogError("A item prefab with name " + name + " has existed!");
-            continue;
-        }
-        if (!dynamic_cast<RectTransform*>(prefab->transform())) {
-            LogError(name + " RectTransform component is not found in the prefab.");
-            continue;
-        }
-        auto pool = std::make_unique<Pool>();
-        pool->name = name;
-        pool->index = conf.mIndex;
-        pool->prefab = prefab;
-        pool->padding = conf.mPadding;
-        pool->startPosOffset = conf.mStartPosOffset;
-        prefab->SetActive(false);
-        Pool& made = *pool;
-        pools_.push_back(std::move(pool));
-        for (int i = 0; i < conf.mInitCreateCount; ++i)
-            if (LoopListViewItem2* item = TakeFrom(made)) {
-                item->gameObject()->SetActive(false);
-                made.idle.emplace_back(item);
-            }
-    }
+    for (const ItemPrefabConfData& conf : mItemPrefabDataList)
+        pools_.Add(
+            {conf.mItemPrefab.Get(), conf.mIndex, conf.mPadding, conf.mStartPosOffset, conf.mInitCreateCount},
+            ContainerTrans());
     provider_ = std::move(provider);
     mOnRecycleItem = std::move(onRecycleItem);
     mListViewInited = true;
@@ -213,58 +109,85 @@ void LoopListView2::InitListView(int itemTotalCount, ItemProvider provider,
 
 // ---- Geometry ------------------------------------------------------------------------------
 
+// An endless list keeps the sizes measured near its shown rows and places
+// items from an anchor item (the first shown row) whose start it remembers;
+// items never measured have the default size.
+double LoopListView2::SizeAt(int itemIndex) const {
+    if (!Endless())
+        return sizes_ ? sizes_->SizeOf(itemIndex) : 0;
+    auto it = endlessSizes_.find(itemIndex);
+    return it == endlessSizes_.end() ? param_.mItemDefaultWithPaddingSize : it->second;
+}
+
+void LoopListView2::SetSizeAt(int itemIndex, double size) {
+    if (std::fabs(size - SizeAt(itemIndex)) <= 1e-4)
+        return;
+    if (Endless())
+        endlessSizes_[itemIndex] = size;
+    else if (sizes_)
+        sizes_->SetSize(itemIndex, size);
+}
+
 double LoopListView2::StartOf(int itemIndex) const {
-    return sizes_ ? sizes_->SumBefore(itemIndex) : 0;
+    if (!Endless())
+        return sizes_ ? sizes_->SumBefore(itemIndex) : 0;
+    const double def = param_.mItemDefaultWithPaddingSize;
+    double start = anchorStart_ + (static_cast<double>(itemIndex) - anchorIndex_) * def;
+    const int lo = std::min(itemIndex, anchorIndex_);
+    const int hi = std::max(itemIndex, anchorIndex_);
+    const double sign = itemIndex >= anchorIndex_ ? 1 : -1;
+    for (auto it = endlessSizes_.lower_bound(lo); it != endlessSizes_.end() && it->first < hi; ++it)
+        start += sign * (it->second - def);
+    return start;
 }
 
 double LoopListView2::Total() const {
-    return sizes_ ? sizes_->Total() : 0;
+    if (!Endless())
+        return sizes_ ? sizes_->Total() : 0;
+    // One viewport beyond the last shown row, so the list can always move on.
+    const double end = shown_.empty() || !shown_.back() ? 0 : StartOf(shown_.back()->mItemIndex + 1);
+    return std::max(0.0, end) + ViewPortSize();
+}
+
+int LoopListView2::ClampIndex(int itemIndex) const {
+    if (!Endless())
+        return std::clamp(itemIndex, 0, std::max(0, mItemTotalCount - 1));
+    return mSupportScrollBar ? std::max(0, itemIndex) : itemIndex;
+}
+
+double LoopListView2::ClampOffset(double offset) const {
+    if (!Endless())
+        return std::clamp(offset, 0.0, std::max(0.0, Total() - ViewPortSize()));
+    return mSupportScrollBar ? std::max(0.0, offset) : offset;
 }
 
 int LoopListView2::ItemAt(double offset) const {
-    if (!sizes_ || mItemTotalCount <= 0)
+    if (!sizes_ || !HasItems())
         return -1;
-    return std::clamp(sizes_->IndexAtOffset(std::max(0.0, offset), 0), 0, mItemTotalCount - 1);
+    if (!Endless())
+        return std::clamp(sizes_->IndexAtOffset(std::max(0.0, offset), 0), 0, mItemTotalCount - 1);
+    const double def = std::max(1e-3, static_cast<double>(param_.mItemDefaultWithPaddingSize));
+    const double guess = anchorIndex_ + std::floor((offset - anchorStart_) / def);
+    int index = static_cast<int>(std::clamp(guess, -1e9, 1e9));
+    // The estimate ignores the measured sizes; a few steps correct it.
+    for (int step = 0; step < 1000 && StartOf(index) > offset; ++step)
+        --index;
+    for (int step = 0; step < 1000 && StartOf(index + 1) <= offset; ++step)
+        ++index;
+    return ClampIndex(index);
 }
 
-float LoopListView2::ScrollOffset() const {
-    RectTransform* c = ContainerTrans();
-    if (!c)
-        return 0;
-    const Vector2 p = c->anchoredPosition();
-    switch (mArrangeType) {
-        case ListItemArrangeType::TopToBottom:
-            return p.y;
-        case ListItemArrangeType::BottomToTop:
-            return -p.y;
-        case ListItemArrangeType::LeftToRight:
-            return -p.x;
-        case ListItemArrangeType::RightToLeft:
-            return p.x;
-    }
-    return 0;
-}
-
-void LoopListView2::SetScrollOffset(float offset) {
-    RectTransform* c = ContainerTrans();
-    if (!c || !std::isfinite(offset))
+void LoopListView2::Reanchor() {
+    if (!Endless() || shown_.empty() || !shown_.front() || !shown_.back())
         return;
-    Vector2 p = c->anchoredPosition();
-    switch (mArrangeType) {
-        case ListItemArrangeType::TopToBottom:
-            p.y = offset;
-            break;
-        case ListItemArrangeType::BottomToTop:
-            p.y = -offset;
-            break;
-        case ListItemArrangeType::LeftToRight:
-            p.x = -offset;
-            break;
-        case ListItemArrangeType::RightToLeft:
-            p.x = offset;
-            break;
-    }
-    c->SetAnchoredPosition(p);
+    const int front = shown_.front()->mItemIndex;
+    const int back = shown_.back()->mItemIndex;
+    anchorStart_ = StartOf(front);
+    anchorIndex_ = front;
+    // Sizes far from the shown rows are forgotten (they no longer place anything).
+    constexpr int kKept = 64;
+    endlessSizes_.erase(endlessSizes_.begin(), endlessSizes_.lower_bound(front - kKept));
+    endlessSizes_.erase(endlessSizes_.upper_bound(back + kKept), endlessSizes_.end());
 }
 
 float LoopListView2::RowSize(LoopListViewItem2* item) const {
@@ -333,11 +256,15 @@ void LoopListView2::UpdateAllShownItemsPos() {
 void LoopListView2::SetListItemCount(int itemCount, bool resetPos) {
     if (!mListViewInited)
         return;
-    mItemTotalCount = std::max(0, itemCount);
+    // A count below 0 is an endless list.
+    mItemTotalCount = itemCount < 0 ? -1 : itemCount;
+    endlessSizes_.clear();
+    anchorIndex_ = 0;
+    anchorStart_ = 0;
     for (auto& row : shown_)
         Recycle(row.Get());
     shown_.clear();
-    sizes_->Reset(mItemTotalCount);
+    sizes_->Reset(std::max(0, mItemTotalCount));
     if (resetPos)
         SetScrollOffset(0);
     UpdateContentSize();
@@ -354,8 +281,8 @@ LoopListViewItem2* LoopListView2::Provide(int itemIndex) {
     item->mItemCreatedCheckFrameCount = Engine::Time::FrameCount();
     item->mParentListView = this;
     const float size = RowSize(item);
-    if (size > 0 && std::fabs(size - sizes_->SizeOf(itemIndex)) > 1e-4)
-        sizes_->SetSize(itemIndex, size);
+    if (size > 0)
+        SetSizeAt(itemIndex, size);
     return item;
 }
 
@@ -382,15 +309,20 @@ void LoopListView2::RefreshItemByItemIndex(int itemIndex) {
 }
 
 void LoopListView2::MovePanelToItemIndex(int itemIndex, float offset) {
-    if (!mListViewInited || mItemTotalCount <= 0)
+    if (!mListViewInited || !HasItems())
         return;
     QuillmereRect* rect = scrollRect_.Get();
     if (rect)
         rect->StopMovement();
     snap_.Clear();
-    itemIndex = std::clamp(itemIndex, 0, mItemTotalCount - 1);
-    const double most = std::max(0.0, Total() - ViewPortSize());
-    SetScrollOffset(static_cast<float>(std::clamp(StartOf(itemIndex) - offset, 0.0, most)));
+    itemIndex = ClampIndex(itemIndex);
+    if (Endless()) {
+        // The item becomes the anchor: nothing between is measured.
+        endlessSizes_.clear();
+        anchorIndex_ = itemIndex;
+        anchorStart_ = static_cast<double>(itemIndex) * param_.mItemDefaultWithPaddingSize;
+    }
+    SetScrollOffset(static_cast<float>(ClampOffset(StartOf(itemIndex) - offset)));
     for (auto& row : shown_)
         Recycle(row.Get());
     shown_.clear();
@@ -434,9 +366,7 @@ Vector3 LoopListView2::GetItemCornerPosInViewPort(LoopListViewItem2* item, ItemC
 }
 
 void LoopListView2::UpdateListView() {
-    if (!mParentCanvas)
-        FindCanvas();
-    if (!mListViewInited || !sizes_ || !mParentCanvas)
+    if (!UnderCanvas() || !mListViewInited || !sizes_)
         return;
     const double s = ScrollOffset();
     const double v = ViewPortSize();
@@ -458,9 +388,15 @@ void LoopListView2::UpdateListView() {
         shown_.pop_back();
         changed = true;
     }
-    if (mItemTotalCount > 0) {
+    if (HasItems()) {
         if (shown_.empty()) {
-            if (LoopListViewItem2* first = Provide(ItemAt(s))) {
+            const int at = ItemAt(s);
+            if (Endless()) {
+                // The first row becomes the anchor, so measuring its neighbours does not move it.
+                anchorStart_ = StartOf(at);
+                anchorIndex_ = at;
+            }
+            if (LoopListViewItem2* first = Provide(at)) {
                 shown_.emplace_back(first);
                 changed = true;
             }
@@ -468,7 +404,7 @@ void LoopListView2::UpdateListView() {
         // Rows before the first and after the last, within the new-item distances.
         while (!shown_.empty()) {
             const int front = shown_.front()->mItemIndex;
-            if (front <= 0 || StartOf(front) <= s - param_.mDistanceForNew0)
+            if (front <= MinIndex() || StartOf(front) <= s - param_.mDistanceForNew0)
                 break;
             LoopListViewItem2* item = Provide(front - 1);
             if (!item)
@@ -478,7 +414,8 @@ void LoopListView2::UpdateListView() {
         }
         while (!shown_.empty()) {
             const int back = shown_.back()->mItemIndex;
-            if (back >= mItemTotalCount - 1 || StartOf(back + 1) >= s + v + param_.mDistanceForNew1)
+            if ((!Endless() && back >= mItemTotalCount - 1) || back == std::numeric_limits<int>::max() ||
+                StartOf(back + 1) >= s + v + param_.mDistanceForNew1)
                 break;
             LoopListViewItem2* item = Provide(back + 1);
             if (!item)
@@ -488,6 +425,7 @@ void LoopListView2::UpdateListView() {
         }
     }
     if (changed) {
+        Reanchor();
         UpdateContentSize();
         UpdateAllShownItemsPos();
     }
@@ -500,18 +438,21 @@ void LoopListView2::UpdateNearest() {
     const double s = ScrollOffset();
     const double point = s + ViewPortSize() * mViewPortSnapPivot;
     double best = std::numeric_limits<double>::infinity();
+    const int before = curSnapNearestItemIndex_;
     curSnapNearestItemIndex_ = -1;
     for (const auto& row : shown_) {
         LoopListViewItem2* item = row.Get();
         if (!item)
             continue;
-        const double at = StartOf(item->mItemIndex) + sizes_->SizeOf(item->mItemIndex) * mItemSnapPivot;
+        const double at = StartOf(item->mItemIndex) + SizeAt(item->mItemIndex) * mItemSnapPivot;
         item->mDistanceWithViewPortSnapCenter = static_cast<float>(point - at);
         if (std::fabs(point - at) < best) {
             best = std::fabs(point - at);
             curSnapNearestItemIndex_ = item->mItemIndex;
         }
     }
+    if (curSnapNearestItemIndex_ != before && curSnapNearestItemIndex_ >= 0 && mOnSnapNearestChanged)
+        mOnSnapNearestChanged(this, GetShownItemByItemIndex(curSnapNearestItemIndex_));
 }
 
 void LoopListView2::SetSnapTargetItemIndex(int itemIndex, float moveMaxAbsVec) {
@@ -528,22 +469,19 @@ void LoopListView2::SetSnapTargetItemIndex(int itemIndex, float moveMaxAbsVec) {
 
 void LoopListView2::UpdateSnap(float dt) {
     QuillmereRect* rect = scrollRect_.Get();
-    if (dragging_ || mItemTotalCount <= 0)
+    if (dragging_ || !HasItems())
         return;
     // Item snapping of a slow list.
     if (mItemSnapEnable && snap_.mSnapStatus == SnapStatus::NoTargetSet && curSnapNearestItemIndex_ >= 0 &&
         rect) {
         const Vector2 v = rect->velocity();
         if (std::fabs(IsVertList() ? v.y : v.x) < param_.mSnapVecThreshold)
-            SetSnapTargetItemIndex(curSnapNearestItemIndex_);
+            SetSnapTargetItemIndex(curSnapNearestItemIndex_, mSnapMoveDefaultMaxAbsVec);
     }
     if (snap_.mSnapStatus != SnapStatus::TargetHasSet && snap_.mSnapStatus != SnapStatus::SnapMoving)
         return;
-    const int target = std::clamp(snap_.mSnapTargetIndex, 0, mItemTotalCount - 1);
-    const double most = std::max(0.0, Total() - ViewPortSize());
-    const double wanted = std::clamp(
-        StartOf(target) + sizes_->SizeOf(target) * mItemSnapPivot - ViewPortSize() * mViewPortSnapPivot, 0.0,
-        most);
+    const int target = ClampIndex(snap_.mSnapTargetIndex);
+    const double wanted = SnapOffsetOf(target);
     float now = ScrollOffset();
     const float maxSpeed = snap_.mMoveMaxAbsVec > 0 ? snap_.mMoveMaxAbsVec : Engine::Mathf::kInfinity;
     now = Engine::Mathf::SmoothDamp(now, static_cast<float>(wanted), snapVelocity_, param_.mSmoothDumpRate,
@@ -551,19 +489,102 @@ void LoopListView2::UpdateSnap(float dt) {
     snap_.mSnapStatus = SnapStatus::SnapMoving;
     snap_.mTargetSnapVal = static_cast<float>(wanted);
     snap_.mCurSnapVal = now;
-    if (std::fabs(now - wanted) < param_.mSnapFinishThreshold || (dt <= 0 && now == wanted)) {
+    const bool done = std::fabs(now - wanted) < param_.mSnapFinishThreshold || (dt <= 0 && now == wanted);
+    if (done) {
         now = static_cast<float>(wanted);
         snap_.mSnapStatus = SnapStatus::SnapMoveFinish;
     }
     SetScrollOffset(now);
     if (rect)
         rect->StopMovement();
+    if (done)
+        SnapFinished(target);
+}
+
+double LoopListView2::SnapOffsetOf(int target) const {
+    return ClampOffset(StartOf(target) + SizeAt(target) * mItemSnapPivot -
+                       ViewPortSize() * mViewPortSnapPivot);
+}
+
+void LoopListView2::SnapFinished(int target) {
+    UpdateListView();
+    if (mOnSnapItemFinished)
+        mOnSnapItemFinished(this, GetShownItemByItemIndex(target));
+}
+
+void LoopListView2::FinishSnapImmediately() {
+    if (snap_.mSnapStatus != SnapStatus::TargetHasSet && snap_.mSnapStatus != SnapStatus::SnapMoving)
+        return;
+    if (!HasItems())
+        return;
+    const int target = ClampIndex(snap_.mSnapTargetIndex);
+    SetScrollOffset(static_cast<float>(SnapOffsetOf(target)));
+    snap_.mSnapStatus = SnapStatus::SnapMoveFinish;
+    snapVelocity_ = 0;
+    if (QuillmereRect* rect = scrollRect_.Get())
+        rect->StopMovement();
+    SnapFinished(target);
+}
+
+void LoopListView2::ForceSnapUpdateCheck() {
+    if (snap_.mSnapStatus == SnapStatus::SnapMoveFinish)
+        snap_.mSnapStatus = SnapStatus::NoTargetSet;
+}
+
+void LoopListView2::ResetListView(bool resetPos) {
+    if (!mListViewInited)
+        return;
+    for (auto& row : shown_)
+        Recycle(row.Get());
+    shown_.clear();
+    if (resetPos)
+        SetScrollOffset(0);
+    UpdateListView();
+}
+
+void LoopListView2::UpdateListView(float distanceForRecycle0, float distanceForRecycle1,
+                                   float distanceForNew0, float distanceForNew1) {
+    param_.mDistanceForRecycle0 = distanceForRecycle0;
+    param_.mDistanceForRecycle1 = distanceForRecycle1;
+    param_.mDistanceForNew0 = distanceForNew0;
+    param_.mDistanceForNew1 = distanceForNew1;
+    UpdateListView();
+}
+
+LoopListViewItem2* LoopListView2::GetShownItemNearestItemIndex(int itemIndex) const {
+    LoopListViewItem2* best = nullptr;
+    for (const auto& row : shown_) {
+        LoopListViewItem2* item = row.Get();
+        if (item &&
+            (!best || std::abs(item->mItemIndex - itemIndex) < std::abs(best->mItemIndex - itemIndex)))
+            best = item;
+    }
+    return best;
+}
+
+void LoopListView2::OnItemSizeChanged(int itemIndex) {
+    LoopListViewItem2* item = GetShownItemByItemIndex(itemIndex);
+    if (!item || !sizes_)
+        return;
+    const float size = RowSize(item);
+    if (size > 0)
+        SetSizeAt(itemIndex, size);
+    UpdateContentSize();
+    UpdateAllShownItemsPos();
+}
+
+void LoopListView2::DoActionForEachShownItem(const std::function<void(LoopListViewItem2*)>& action) {
+    if (!action)
+        return;
+    // A copy: the action may change the shown rows.
+    const std::vector<Engine::Ref<LoopListViewItem2>> rows = shown_;
+    for (const auto& row : rows)
+        if (LoopListViewItem2* item = row.Get())
+            action(item);
 }
 
 void LoopListView2::Update() {
-    if (!mParentCanvas)
-        FindCanvas();
-    if (!mListViewInited || !mParentCanvas)
+    if (!UnderCanvas() || !mListViewInited)
         return;
     UpdateSnap(Engine::Time::UnscaledDeltaTime());
     UpdateListView();
@@ -577,14 +598,14 @@ void LoopListView2::OnBeginDrag(Engine::EventSystems::PointerEventData& data) {
     dragging_ = true;
     snap_.Clear();
     if (mOnBeginDragAction)
-        mOnBeginDragAction(data);
+        mOnBeginDragAction(&data);
 }
 
 void LoopListView2::OnDrag(Engine::EventSystems::PointerEventData& data) {
     if (data.button != Engine::EventSystems::PointerEventData::InputButton::Left)
         return;
     if (mOnDragingAction)
-        mOnDragingAction(data);
+        mOnDragingAction(&data);
 }
 
 void LoopListView2::OnEndDrag(Engine::EventSystems::PointerEventData& data) {
@@ -592,7 +613,7 @@ void LoopListView2::OnEndDrag(Engine::EventSystems::PointerEventData& data) {
         return;
     dragging_ = false;
     if (mOnEndDragAction)
-        mOnEndDragAction(data);
+        mOnEndDragAction(&data);
     // The forced snap check: a slow list snaps to its nearest row unless a target is set.
     UpdateNearest();
 }

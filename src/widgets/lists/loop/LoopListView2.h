@@ -9,10 +9,16 @@
 // Each frame, only while initialised and under a canvas: a pending snap moves
 // the container, then rows beyond the recycle distances go back to their
 // pools and rows within the new-item distances are asked of the provider.
-// Counts below 0 (endless lists) are read as 0 here. Main thread only.
+// A count below 0 makes an endless list: every index from 0 up (and below 0
+// too without scroll-bar support) is asked for, the rows placed from the
+// first shown one, and the container always reaches one viewport beyond the
+// last shown row (an Unrestricted scroll rectangle lets it move backwards
+// past 0). Main thread only.
 #pragma once
 
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,16 +27,14 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
-#include "widgets/lists/loop/QuillmereRect.h"
+#include "widgets/lists/loop/LoopItemPool.h"
+#include "widgets/lists/loop/LoopViewBase.h"
 #include "widgets/lists/vexa/ItemsDescriptor.h"
 
 namespace Quillmere {
 
-enum class ListItemArrangeType { TopToBottom = 0, BottomToTop = 1, LeftToRight = 2, RightToLeft = 3 };
-enum class ItemCornerEnum { LeftBottom = 0, LeftTop = 1, RightTop = 2, RightBottom = 3 };
 enum class SnapStatus { NoTargetSet = 0, TargetHasSet = 1, SnapMoving = 2, SnapMoveFinish = 3 };
 
 class LoopListView2;
@@ -96,13 +100,13 @@ struct SnapData {
     void Clear() { *this = SnapData{}; }
 };
 
-class LoopListView2 : public Engine::Component,
+class LoopListView2 : public LoopViewBase,
                       public Engine::EventSystems::IBeginDragHandler,
                       public Engine::EventSystems::IEndDragHandler,
                       public Engine::EventSystems::IDragHandler {
   public:
     using ItemProvider = std::function<LoopListViewItem2*(LoopListView2*, int)>;
-    using DragAction = std::function<void(Engine::EventSystems::PointerEventData&)>;
+    using DragAction = std::function<void(Engine::EventSystems::PointerEventData*)>;
 
     // --- settings (layouts) ---
     std::vector<ItemPrefabConfData> mItemPrefabDataList;
@@ -117,6 +121,10 @@ class LoopListView2 : public Engine::Component,
     DragAction mOnBeginDragAction;
     DragAction mOnDragingAction;
     DragAction mOnEndDragAction;
+    std::function<void(LoopListView2*, LoopListViewItem2*)> mOnSnapItemFinished;
+    std::function<void(LoopListView2*, LoopListViewItem2*)> mOnSnapNearestChanged;
+    // The fastest a snap moves (units per second); <= 0: no limit.
+    float mSnapMoveDefaultMaxAbsVec = -1;
 
     // --- set-up ---
     // Initialises (again): parameters, snap data, item sizes, pools, provider
@@ -149,24 +157,22 @@ class LoopListView2 : public Engine::Component,
     void UpdateContentSize();
     void UpdateAllShownItemsPos();
     float ViewPortSize() const;
-    bool IsVertList() const {
-        return mArrangeType == ListItemArrangeType::TopToBottom ||
-               mArrangeType == ListItemArrangeType::BottomToTop;
-    }
-    Engine::RectTransform* ContainerTrans() const;
-    QuillmereRect* ScrollRect() const { return scrollRect_.Get(); }
-    Engine::Canvas* ParentCanvas() const { return mParentCanvas.Get(); }
+    bool IsVertList() const { return IsVertical(mArrangeType); }
     // How far the list has scrolled from its start (0: the first item at the viewport's start).
-    float ScrollOffset() const;
-    void SetScrollOffset(float offset);
+    float ScrollOffset() const { return OffsetAlong(mArrangeType); }
+    void SetScrollOffset(float offset) { SetOffsetAlong(mArrangeType, offset); }
 
     // --- snapping ---
     int CurSnapNearestItemIndex() const { return curSnapNearestItemIndex_; }
     // Clamped into 0..count-1 (with items); stops the scroll rectangle's movement first.
     void SetSnapTargetItemIndex(int itemIndex, float moveMaxAbsVec = -1);
     void ClearSnapData() { snap_.Clear(); }
+    // The container at the target now, the snap finished.
+    void FinishSnapImmediately();
+    // After a finished snap, the next slow frame checks for a snap again.
+    void ForceSnapUpdateCheck();
+    void UpdateAllShownItemSnapData() { UpdateNearest(); }
     const SnapData& CurSnapData() const { return snap_; }
-    bool IsDraging() const { return dragging_; }
 
     void OnBeginDrag(Engine::EventSystems::PointerEventData& data) override;
     void OnDrag(Engine::EventSystems::PointerEventData& data) override;
@@ -174,50 +180,61 @@ class LoopListView2 : public Engine::Component,
 
     // One show-and-recycle pass now.
     void UpdateListView();
+    // The same with these distances from now on.
+    void UpdateListView(float distanceForRecycle0, float distanceForRecycle1, float distanceForNew0,
+                        float distanceForNew1);
+    // Every shown row back to its pool (the position back at the start with `resetPos`), then a pass.
+    void ResetListView(bool resetPos = true);
+    // The shown row whose item index is nearest; null when none is shown.
+    LoopListViewItem2* GetShownItemNearestItemIndex(int itemIndex) const;
+    // The shown row's size measured again; the rows after it move.
+    void OnItemSizeChanged(int itemIndex);
+    // `action` for each shown row (on a copy of the shown list).
+    void DoActionForEachShownItem(const std::function<void(LoopListViewItem2*)>& action);
+    const std::vector<Engine::Ref<LoopListViewItem2>>& ShownItems() const { return shown_; }
 
   protected:
-    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
   private:
-    struct Pool {
-        std::string name;
-        int index = 0;
-        Engine::Ref<Engine::GameObject> prefab;
-        float padding = 0;
-        float startPosOffset = 0;
-        std::vector<Engine::Ref<LoopListViewItem2>> idle;
-    };
-    Pool* PoolByName(const std::string& name);
-    LoopListViewItem2* TakeFrom(Pool& pool);
+    LoopListViewItem2* TakeFrom(LoopItemPools<LoopListViewItem2>::Pool* pool);
     void Recycle(LoopListViewItem2* item);
     LoopListViewItem2* Provide(int itemIndex);
     float RowSize(LoopListViewItem2* item) const;
     void Place(LoopListViewItem2* item, double start);
+    bool Endless() const { return mItemTotalCount < 0; }
+    bool HasItems() const { return mItemTotalCount != 0; }
+    // The lowest item index the list asks for (below 0 only for an endless list without scroll bar support).
+    int MinIndex() const { return Endless() && !mSupportScrollBar ? std::numeric_limits<int>::min() : 0; }
+    double SizeAt(int itemIndex) const;
+    void SetSizeAt(int itemIndex, double size);
     double StartOf(int itemIndex) const;
     double Total() const;
     int ItemAt(double offset) const;
+    int ClampIndex(int itemIndex) const;
+    double ClampOffset(double offset) const;
+    double SnapOffsetOf(int target) const;
+    void Reanchor();
     void UpdateSnap(float dt);
+    void SnapFinished(int target);
     void UpdateNearest();
-    void FindCanvas();
 
     LoopListViewInitParam param_;
     ItemProvider provider_;
     std::function<void(LoopListViewItem2*)> mOnRecycleItem;
-    std::vector<std::unique_ptr<Pool>> pools_;
+    LoopItemPools<LoopListViewItem2> pools_;
     std::vector<Engine::Ref<LoopListViewItem2>> shown_;
     std::unique_ptr<Com::Carrowin::Vexa::Core::ItemsDescriptor> sizes_;
-    Engine::Ref<QuillmereRect> scrollRect_;
-    Engine::Ref<Engine::Canvas> mParentCanvas;
     SnapData snap_;
     float snapVelocity_ = 0;
     int curSnapNearestItemIndex_ = -1;
-    int mItemTotalCount = 0;
-    int lastItemId_ = 0;
+    int mItemTotalCount = 0;  // -1: endless
+    std::map<int, double> endlessSizes_;
+    int anchorIndex_ = 0;
+    double anchorStart_ = 0;
     bool mListViewInited = false;
-    bool dragging_ = false;
 };
 
 }  // namespace Quillmere

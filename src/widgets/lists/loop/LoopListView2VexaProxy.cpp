@@ -70,17 +70,17 @@ void LoopListView2VexaProxy::InitListView(int totalCount) {
         param.mSmoothDumpRate = pageSmoothDumpRate;
     }
     const Engine::Ref<LoopListView2VexaProxy> self(this);
-    list->mOnBeginDragAction = [self](Pointer& e) {
-        if (self)
-            self->OnBeginDragHandler(e);
+    list->mOnBeginDragAction = [self](Pointer* e) {
+        if (self && e)
+            self->OnBeginDragHandler(*e);
     };
-    list->mOnDragingAction = [self](Pointer& e) {
-        if (self)
-            self->OnDragingHandler(e);
+    list->mOnDragingAction = [self](Pointer* e) {
+        if (self && e)
+            self->OnDragingHandler(*e);
     };
-    list->mOnEndDragAction = [self](Pointer& e) {
-        if (self)
-            self->OnEndDragHandler(e);
+    list->mOnEndDragAction = [self](Pointer* e) {
+        if (self && e)
+            self->OnEndDragHandler(*e);
     };
     m_PullOverStatus = PullOverStatus::None;
     m_PullOverDirect = 0;

@@ -12,10 +12,12 @@
 #include "platform/scene/Ref.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "widgets/lists/loop/LoopListView2.h"
 #include "widgets/lists/loop/QuillmereRect.h"
 
 namespace Quillmere {
+
+enum class ListItemArrangeType { TopToBottom = 0, BottomToTop = 1, LeftToRight = 2, RightToLeft = 3 };
+enum class ItemCornerEnum { LeftBottom = 0, LeftTop = 1, RightTop = 2, RightBottom = 3 };
 
 inline bool IsVertical(ListItemArrangeType type) {
     return type == ListItemArrangeType::TopToBottom || type == ListItemArrangeType::BottomToTop;
