@@ -17,6 +17,7 @@ const BindingModule& Tree() {
             &SdkCommonWrap::Register,
             &SDKSingletonForiOSWrap::Register,
             &MultipleImageWrap::Register,
+            &ImageUtilityWrap::Register,
         },
         {
             BindingModule{
@@ -101,6 +102,8 @@ const BindingModule& Tree() {
                     &TesselFrameWork_Singleton_TesselFrameWork_LanguageManagerWrap::Register,
                     &TesselFrameWork_ViewManagerWrap::Register,
                     &TesselFrameWork_ViewStateWrap::Register,
+                    &TesselFrameWork_LoadingViewWrap::Register,
+                    &TesselFrameWork_StoryLoadingWrap::Register,
                     &TesselFrameWork_CameraRenderFadeWrap::Register,
                     &TesselFrameWork_CameraUtilityWrap::Register,
                     &TesselFrameWork_EffectToolWrap::Register,
@@ -114,7 +117,8 @@ const BindingModule& Tree() {
                                 &TesselFrameWork_View_ViewMonoWrap::Register},
                                {}},
                  BindingModule{"TesselEvent", {&TesselFrameWork_TesselEvent_TriggersWrap::Register}, {}},
-                 BindingModule{"SpineInterface", {&TesselFrameWork_SpineInterface_SpineMonoWrap::Register}, {}},
+                 BindingModule{
+                     "SpineInterface", {&TesselFrameWork_SpineInterface_SpineMonoWrap::Register}, {}},
                  BindingModule{"Vexa",
                                {
                                    &TesselFrameWork_Vexa_NormalCommandWrap::Register,

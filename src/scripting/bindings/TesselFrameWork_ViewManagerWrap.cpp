@@ -1,7 +1,8 @@
 // TesselFrameWork.ViewManager: navigation between full-screen views, the
 // input locks and the global UI event, with its enumerations ChangeType and
-// LayerType in its class table. The pop-ups, windows and loading screens
-// join with their views.
+// LayerType in its class table, and the loading-screen holders (mLoadingView
+// and mStoryLoading load their screen when read and cannot be assigned).
+// The pop-ups and windows join with their views.
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #include "platform/binding/ClassBinder.h"
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
+#include "views/LoadingView.h"
+#include "views/StoryLoading.h"
 #include "views/ViewManager.h"
 #include "views/ViewMono.h"
 #include "views/ViewState.h"
@@ -99,6 +102,33 @@ int GetAllViews(lua_State* L) {
     });
 }
 
+void InitLoadingView(ViewManager* m, LoadingView* view) {
+    m->InitLoadingView(view);
+}
+void LoadLoadingView(ViewManager* m, std::function<void()> cb) {
+    m->LoadLoadingView(cb);
+}
+void LoadStoryLoadingView(ViewManager* m, std::function<void()> cb) {
+    m->LoadStoryLoadingView(cb);
+}
+void StartStoryLoading(ViewManager* m, std::function<void()> cb) {
+    m->StartStoryLoading(cb);
+}
+LoadingView* LoadingViewOf(ViewManager* m) {
+    return m->LoadingScreen();
+}
+void SetLoadingView(ViewManager* m, LoadingView* view) {
+    m->loadingView = view;
+}
+LoadingView* MLoadingView(ViewManager* m) {
+    m->LoadLoadingView({});
+    return m->LoadingScreen();
+}
+StoryLoading* MStoryLoading(ViewManager* m) {
+    m->LoadStoryLoadingView();
+    return m->storyLoading.Get();
+}
+
 }  // namespace
 
 void TesselFrameWork_ViewManagerWrap::Register(lua_State* L) {
@@ -128,6 +158,15 @@ void TesselFrameWork_ViewManagerWrap::Register(lua_State* L) {
         .Function<&ViewManager::OnAllEvent>("OnAllEvent")
         .Function<&ViewManager::OnCanvasEvent>("OnCanvasEvent")
         .Function<&PlayAnim>("PlayAnim")
+        .Function<&InitLoadingView>("InitLoadingView")
+        .Overloads("LoadLoadingView", Form<&LoadLoadingView>(std::function<void()>{}))
+        .Function<&StartStoryLoading>("StartStoryLoading")
+        .Overloads("LoadStoryLoadingView", Form<&LoadStoryLoadingView>(std::function<void()>{}))
+        .Function<&ViewManager::DestroyLoadingView>("DestroyLoadingView")
+        .VarGlue("loadingView", &SelfGet<ViewManager, &LoadingViewOf>,
+                 &SelfSet<ViewManager, LoadingView*, &SetLoadingView>)
+        .VarGlue("mLoadingView", &SelfGet<ViewManager, &MLoadingView>, nullptr)
+        .VarGlue("mStoryLoading", &SelfGet<ViewManager, &MStoryLoading>, nullptr)
         .Var<&ViewManager::task>("task")
         .VarGlue("hallCanvas", &SelfGet<ViewManager, &HallCanvas>,
                  &SelfSet<ViewManager, Engine::Ref<Engine::GameObject>, &SetHallCanvas>)

@@ -72,6 +72,7 @@ class IResData;
 class NodeState;
 class RegenerantMono;
 class State;
+class LoadingView;
 class ViewMono;
 struct PictureTexture;
 namespace SpineInterface {
@@ -261,7 +262,9 @@ class MultiplePrefabsModel;
     X(System_Action_Engine_RenderTexture, "System", "Action_Engine_RenderTexture",                                  \
       void(const std::shared_ptr<Engine::RenderTexture>&))                                                          \
     X(System_Action_TesselFrameWork_SpineInterface_SpineMono, "System",                                             \
-      "Action_TesselFrameWork_SpineInterface_SpineMono", void(SpineInterface::SpineMono*))
+      "Action_TesselFrameWork_SpineInterface_SpineMono", void(SpineInterface::SpineMono*))                          \
+    X(System_Action_TesselFrameWork_LoadingView, "System", "Action_TesselFrameWork_LoadingView",                    \
+      void(LoadingView*))
 
 // clang-format off
 #define TESSEL_CALLBACK_TYPES(X) \

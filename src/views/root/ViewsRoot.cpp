@@ -5,6 +5,7 @@
 #include "platform/archive/ComponentRegistry.h"
 #include "views/AnimatorController.h"
 #include "views/CurveAnim.h"
+#include "views/LoadingView.h"
 #include "views/RectHole.h"
 #include "views/TouchReceiver.h"
 #include "views/ViewAdapter.h"
@@ -39,6 +40,7 @@ void RegisterViewComponents() {
     RegisterTouchComponents();
     RegisterAnimatorComponents();
     RegisterCurveAnimComponent();
+    RegisterLoadingComponents();
 }
 
 }  // namespace TesselFrameWork
