@@ -61,7 +61,7 @@ void InstallCharacterPicking() {
         return;
     installed = true;
     Engine::ComponentType<SpineMono>("SpineMono").Field("ModelID", &SpineMono::ModelID);
-    Engine::ComponentType<PropMono>("PropMono").Field("InsID", &PropMono::InsID);
+    Engine::ComponentType<PropMono>("PropMono").Link("ColliderObj", &PropMono::ColliderObj);
     Engine::ComponentType<SkeletonAnimationFixedTimestep>("SkeletonAnimationFixedTimestep");
     UtilTool::AddPickKind({1, [](Engine::GameObject* object, int32_t& id) -> Engine::GameObject* {
                                auto* character = object ? object->GetComponentInParent<SpineMono>() : nullptr;
@@ -74,7 +74,7 @@ void InstallCharacterPicking() {
                                auto* prop = object ? object->GetComponentInParent<PropMono>() : nullptr;
                                if (!prop)
                                    return nullptr;
-                               id = prop->InsID;
+                               id = prop->InsID();
                                return prop->gameObject();
                            }});
 }

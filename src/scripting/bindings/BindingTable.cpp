@@ -1,6 +1,7 @@
 // The registry's table: the module tree of every binding built so far, in the
 // order the scripts are written against. It grows with every bound class.
 #include "core/script/LuaManager.h"
+#include "scripting/bindings/CharacterWraps.h"
 #include "scripting/bindings/Wraps.h"
 #include "scripting/registry/DelegateFactory.h"
 #include "scripting/registry/LuaBinder.h"
@@ -92,6 +93,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_UtilToolWrap::Register,
                     &TesselFrameWork_AudioManagerWrap::Register,
                     &TesselFrameWork_SpineManagerWrap::Register,
+                    &TesselFrameWork_PropMonoWrap::Register,
                     &TesselFrameWork_DeceviceInfoManagerWrap::Register,
                     &TesselFrameWork_TimeToolWrap::Register,
                     &TesselFrameWork_SystemToolWrap::Register,

@@ -103,7 +103,7 @@ TEST_F(UtilToolSceneTest, PickObjectStepsThroughOverlapsByDrawingOrder) {
     Pickable("high", 9)->AddComponent<SpineMono>()->ModelID = 22;
     auto* prop = Pickable("prop", 1);
     prop->transform()->SetPosition({10, 0, 0});
-    prop->AddComponent<PropMono>()->InsID = 37;
+    prop->AddComponent<PropMono>()->Init(37, nullptr, nullptr);
     auto pick = [&](const std::string& args) {
         return Eval("(function() local t, i = TesselFrameWork.UtilTool.PickObject(" + args +
                     ", 0, 0) return t .. ',' .. i end)()");
@@ -444,6 +444,40 @@ TEST_F(UtilToolSceneTest, CanvasPositionsThroughTheUpperViewCanvas) {
     EXPECT_EQ(Eval(pos), "100.00,40.00");
     EXPECT_NE(ErrorOf("TesselFrameWork.UtilTool.GetCanvasPos(nil)"), "");
     RecordingViews::Shared().Reset();
+}
+
+TEST_F(UtilToolSceneTest, PropMonoFromScriptsInitsPicksAndRaisesOnABadRecord) {
+    auto* prop = Engine::GameObject::Create("scriptProp");
+    auto* colliders = Engine::GameObject::Create("colliders");
+    colliders->transform()->SetParent(prop->transform(), false);
+    colliders->SetLayer(Engine::LayerMask::NameToLayer("Collider"));
+    colliders->AddComponent<Engine::BoxCollider2D>();
+    colliders->AddComponent<Engine::CircleCollider2D>();
+    colliders->AddComponent<Engine::PolygonCollider2D>();
+    auto* mono = prop->AddComponent<PropMono>();
+    mono->ColliderObj = colliders;
+    prop->transform()->SetPosition({20, 0, 0});
+    SetGlobal("prop", mono);
+    SetGlobal("res", Engine::GameObject::Create("res"));
+    // 200 x 100 with its four corners, in the binary prop form.
+    DataWriter writer(PropProperty::BUFFER_SIZE);
+    PropProperty::Make({200, 100}, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}).Serialize(writer);
+    SetGlobal("record", std::string(writer.Data().begin(), writer.Data().begin() + writer.Length()));
+    Run("prop:Init(7, record, res)");
+    EXPECT_EQ(Eval("prop.InsID"), "7");
+    EXPECT_EQ(Eval("(function() local t, i = TesselFrameWork.UtilTool.PickObject(20.5, 0.25, 0, 0, 0) "
+                   "return t .. ',' .. i end)()"),
+              "2,7");
+    Run("prop.Pivot = Engine.Vector2.New(1, 0)");
+    EXPECT_FLOAT_EQ(mono->Polygon()->offset.x, 1);
+    EXPECT_NE(ErrorOf("prop:Init(9, string.sub(record, 1, 30), nil)"), "");
+    EXPECT_EQ(Eval("prop.InsID"), "9");
+    EXPECT_EQ(mono->Polygon()->points.size(), 4u);
+    EXPECT_NE(ErrorOf("prop.InsID = 3"), "") << "read-only";
+    Run("prop:Init(10, nil, nil) prop:SetSpriteCollider(Engine.Vector2.New(0, 0), Engine.Vector2.New(2, 2)) "
+        "prop:SetBrightness(0.5, 0.5, 0, 0) prop:RefreshBrightnessColor() "
+        "TesselFrameWork.PropMono.SetMaterial(nil)");
+    EXPECT_TRUE(mono->Box()->Enabled());
 }
 
 }  // namespace

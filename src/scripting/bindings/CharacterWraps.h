@@ -1,0 +1,14 @@
+// The bindings of the story characters' newer classes, declared apart from
+// Wraps.h (which every binding includes) so that adding one rebuilds only the
+// binding table and its own file.
+#pragma once
+
+#include "scripting/bindings/Wraps.h"
+
+namespace TesselFrameWork {
+
+struct TesselFrameWork_PropMonoWrap {
+    static void Register(lua_State* L);
+};
+
+}  // namespace TesselFrameWork
