@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/root/GameCenter.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/math/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasText.h"
@@ -18,6 +19,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "resources/loading/MapManager.h"
+#include "support/Golden.h"
+#include "support/ScreenCapture.h"
 #include "views/LoadingView.h"
 #include "views/StartLoadingViews.h"
 #include "views/StoryLoading.h"
@@ -186,6 +189,20 @@ TEST_F(LoadingScreensTest, TheStartScenesPanelPlaysTheStartEffectInOrderAndFinis
     EXPECT_FALSE(view->gameObject()->ActiveSelf());
     Step(10);
     EXPECT_EQ(finished, 1);
+}
+
+TEST_F(LoadingScreensTest, TheStartScreenMidwayLooksRight) {
+    Engine::Screen::SetResolution(216, 384);
+    Engine::Random::InitState(38);
+    LoadingControl* view = StartPanel();
+    ASSERT_NE(view, nullptr);
+    view->Show();
+    view->Setting({}, 1);
+    view->AddSlider(0.2f);
+    Step(40);  // past the start part, into the loop, the bar near its target
+    ASSERT_TRUE(view->loadingAnimator->gameObject()->ActiveSelf());
+    const auto shown = TesselTest::CaptureNextFrame([this] { Step(); });
+    EXPECT_TRUE(TesselTest::MatchesGolden(shown, 216, 384, "tests/views/golden/start_loading_midway.png", 2));
 }
 
 TEST_F(LoadingScreensTest, TheBackgroundFadeStartsAtAFifthOfTheEndClip) {
