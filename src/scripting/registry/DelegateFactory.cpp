@@ -101,6 +101,19 @@ void PushCallbackMetatable(lua_State* L) {
 
 }  // namespace
 
+bool IsReleasedCallbackHandle(lua_State* L, int idx) {
+    if (idx < 0 && idx > LUA_REGISTRYINDEX)
+        idx = lua_gettop(L) + idx + 1;
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(CallbackBox) ||
+        !lua_getmetatable(L, idx))
+        return false;
+    lua_pushlightuserdata(L, const_cast<char*>(&kCallbackMeta));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool handle = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return handle && static_cast<const CallbackBox*>(lua_touserdata(L, idx))->callback == nullptr;
+}
+
 CallbackBox* ToCallbackBox(lua_State* L, int idx) {
     if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(CallbackBox))
         return nullptr;
@@ -167,7 +180,7 @@ size_t DelegateFactory::RecordedCount() {
 }
 
 bool DelegateFactory::Check(lua_State* L, int idx, const CallbackType& type) {
-    if (lua_isnil(L, idx))
+    if (lua_isnil(L, idx) || IsReleasedCallbackHandle(L, idx))
         return true;
     const CallbackBox* box = ToCallbackBox(L, idx);
     return box && box->type == &type;

@@ -97,6 +97,9 @@ struct CallbackBox {
     }
 };
 CallbackBox* ToCallbackBox(lua_State* L, int idx);
+// A callback handle whose finaliser has already run (called by hand): it
+// passes every type's check and converts to no callback.
+bool IsReleasedCallbackHandle(lua_State* L, int idx);
 
 class DelegateFactory {
   public:
@@ -423,7 +426,7 @@ std::function<Sig> DelegateFactory::Create(const CallbackType& type, const Scrip
 
 template <class Sig>
 std::function<Sig> DelegateFactory::ToCallback(lua_State* L, int idx, const CallbackType& type) {
-    if (lua_isnil(L, idx) || lua_isnone(L, idx))
+    if (lua_isnil(L, idx) || lua_isnone(L, idx) || IsReleasedCallbackHandle(L, idx))
         return {};
     if (lua_isfunction(L, idx))
         return CreateDelegate<Sig>(type, ScriptFunction::FromStack(L, idx));

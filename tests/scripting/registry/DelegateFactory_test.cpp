@@ -210,6 +210,27 @@ TEST_F(DelegateFactoryTest, CheckHookWantsExactlyItsType) {
     lua_pop(L(), 1);
 }
 
+TEST_F(DelegateFactoryTest, AHandleReleasedByHandPassesEveryCheckAndConvertsToNone) {
+    Run("function f() end\naction = System.Action(f)");
+    // Run the handle's finaliser by hand, as a script's explicit release does.
+    lua_getglobal(L(), "action");
+    ASSERT_TRUE(lua_getmetatable(L(), -1));
+    lua_getfield(L(), -1, "__gc");
+    lua_pushvalue(L(), -3);
+    ASSERT_EQ(lua_pcall(L(), 1, 0, 0), 0);
+    lua_pop(L(), 1);
+    EXPECT_TRUE(DelegateFactory::Check(L(), -1, System_Action));
+    EXPECT_TRUE(DelegateFactory::Check(L(), -1, System_Func_bool));
+    EXPECT_FALSE(DelegateFactory::ToCallback<void()>(L(), -1, System_Action));
+    lua_pop(L(), 1);
+    // A userdata of the same size that is no handle still fails.
+    new (lua_newuserdata(L(), sizeof(CallbackBox))) CallbackBox();
+    EXPECT_FALSE(DelegateFactory::Check(L(), -1, System_Action));
+    lua_pop(L(), 1);
+    // Calling the released handle is a script error, not a crash.
+    EXPECT_NE(ErrorOf("action()"), "");
+}
+
 TEST_F(DelegateFactoryTest, EmptyCallbacksReturnZero) {
     auto empty =
         DelegateFactory::CreateDelegate<int32_t(int32_t, int32_t)>(System_Comparison_int, ScriptFunction());
