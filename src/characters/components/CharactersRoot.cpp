@@ -2,6 +2,7 @@
 
 #include "characters/components/PropMono.h"
 #include "characters/components/SkeletonAnimationFixedTimestep.h"
+#include "characters/components/SkeletonMirrors.h"
 #include "characters/components/SpineManager.h"
 #include "characters/components/SpineMono.h"
 #include "characters/runtime/scene/CharacterShader.h"
@@ -63,6 +64,13 @@ void InstallCharacterPicking() {
     Engine::ComponentType<SpineMono>("SpineMono").Field("ModelID", &SpineMono::ModelID);
     Engine::ComponentType<PropMono>("PropMono").Link("ColliderObj", &PropMono::ColliderObj);
     Engine::ComponentType<SkeletonAnimationFixedTimestep>("SkeletonAnimationFixedTimestep");
+    Engine::ComponentType<SkeletonAnimationMirror>("SkeletonAnimationMirror")
+        .Link("source", &SkeletonAnimationMirror::source)
+        .Field("mirrorOnStart", &SkeletonAnimationMirror::mirrorOnStart)
+        .Field("restoreOnDisable", &SkeletonAnimationMirror::restoreOnDisable);
+    Engine::ComponentType<SkeletonGraphicMirror>("SkeletonGraphicMirror")
+        .Link("source", &SkeletonGraphicMirror::source)
+        .Field("mirrorOnStart", &SkeletonGraphicMirror::mirrorOnStart);
     UtilTool::AddPickKind({1, [](Engine::GameObject* object, int32_t& id) -> Engine::GameObject* {
                                auto* character = object ? object->GetComponentInParent<SpineMono>() : nullptr;
                                if (!character)

@@ -374,6 +374,8 @@ void SpineMono::RefreshBrightnessColor() {}
 void SpineMono::ResetCustomBones() {}
 void SpineMono::RefreshPartColor() {}
 
+void SpineMono::RefreshRendererColor(Engine::Renderer*) {}
+
 std::shared_ptr<Engine::Material> SpineMono::CreateUIMaterial(
     const std::shared_ptr<Engine::Texture>& texture) {
     SpineManager* manager = SpineManager::Current();

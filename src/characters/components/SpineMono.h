@@ -170,6 +170,8 @@ class SpineMono : public RegenerantMono, public ISpineWebUser {
     void RefreshBrightnessColor();
     void ResetCustomBones();
     void RefreshPartColor();
+    // Applies the part colours to one renderer (a mirror's too).
+    void RefreshRendererColor(Engine::Renderer* renderer);
     std::shared_ptr<Engine::Material> CreateUIMaterial(const std::shared_ptr<Engine::Texture>& texture);
     void RefreshUIPartColor(Engine::Material* material, Engine::Texture* texture);
 

@@ -124,6 +124,15 @@ void SkeletonGraphic::Clear() {
     lastAnimation = nullptr;
 }
 
+void SkeletonGraphic::UseSkeleton(std::shared_ptr<Spine::Skeleton> skeleton) {
+    skeleton_ = std::move(skeleton);
+    instruction_.Clear();
+    separatorSlots = skeleton_ ? FindSlots(*skeleton_, separatorSlotNames) : std::vector<Slot*>();
+    requiresNewMesh = true;
+    skinFlagsSeen = false;
+    lastAnimation = nullptr;
+}
+
 void SkeletonGraphic::Initialize(bool overwrite) {
     if (IsValid() && !overwrite)
         return;

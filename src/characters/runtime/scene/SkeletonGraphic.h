@@ -104,6 +104,10 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
     MeshGeneratorDelegate OnPostProcessVertices;
 
     Spine::Skeleton* Skeleton() const { return skeleton_.get(); }
+    // Skeleton sharing (the UI mirror): draws a skeleton another component
+    // owns; freeze it so that it does not advance the skeleton on its own.
+    std::shared_ptr<Spine::Skeleton> SharedSkeleton() const { return skeleton_; }
+    void UseSkeleton(std::shared_ptr<Spine::Skeleton> skeleton);
     Spine::AnimationState* AnimationState() const { return state_.get(); }
     bool IsValid() const { return skeleton_ != nullptr; }
     const MeshGenerator& meshGenerator() const { return generator_; }
@@ -165,7 +169,7 @@ class SkeletonGraphic : public Engine::UI::MaskableGraphic, public ISkeletonAnim
     void EnsureSeparatorParts(size_t count);
     float PixelsPerUnit() const;
 
-    std::unique_ptr<Spine::Skeleton> skeleton_;
+    std::shared_ptr<Spine::Skeleton> skeleton_;
     std::unique_ptr<Spine::AnimationState> state_;
     SkeletonRendererInstruction instruction_;
     MeshGenerator generator_;

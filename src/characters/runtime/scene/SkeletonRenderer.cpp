@@ -103,8 +103,18 @@ void SkeletonRenderer::OnBecameInvisible() {
     updateMode = updateWhenInvisible;
 }
 
+void SkeletonRenderer::UseSkeleton(std::shared_ptr<Skeleton> skeleton, bool borrowed) {
+    skeleton_ = std::move(skeleton);
+    borrowed_ = borrowed && skeleton_;
+    separatorSlots = skeleton_ ? FindSlots(*skeleton_, separatorSlotNames) : std::vector<Slot*>();
+    instruction_.Clear();
+    previous_.Clear();
+    needUpdateTriangles = true;
+}
+
 void SkeletonRenderer::ResetState() {
     skeleton_.reset();
+    borrowed_ = false;
     valid_ = false;
     instruction_.Clear();
     previous_.Clear();
@@ -357,7 +367,15 @@ void SkeletonAnimation::Initialize(bool overwrite) {
     }
 }
 
+void SkeletonAnimation::UseSkeletonAndState(std::shared_ptr<Skeleton> skeleton,
+                                            std::shared_ptr<Spine::AnimationState> state, bool borrowed) {
+    UseSkeleton(std::move(skeleton), borrowed);
+    state_ = std::move(state);
+}
+
 void SkeletonAnimation::Update() {
+    if (borrowed_)
+        return;  // the owner advances the shared skeleton and state
     Update(unscaledTime ? Engine::Time::UnscaledDeltaTime() : Engine::Time::DeltaTime());
 }
 

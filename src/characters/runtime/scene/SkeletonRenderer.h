@@ -158,6 +158,13 @@ class SkeletonRenderer : public Engine::Component, public Engine::IVisibilityLis
 
     bool valid() const { return valid_; }
     Skeleton* skeleton() const { return skeleton_.get(); }
+    // Skeleton sharing (the mirrors): this component draws a skeleton another
+    // component owns and advances. While borrowed, the per-frame update leaves
+    // the skeleton alone, so a shared skeleton moves once per frame; explicit
+    // Update calls and the mesh build still use it.
+    std::shared_ptr<Skeleton> SharedSkeleton() const { return skeleton_; }
+    void UseSkeleton(std::shared_ptr<Skeleton> skeleton, bool borrowed);
+    bool BorrowsSkeleton() const { return borrowed_; }
     const SkeletonRendererInstruction& CurrentInstructions() const { return instruction_; }
     const MeshGenerator& meshGenerator() const { return generator_; }
 
@@ -204,8 +211,9 @@ class SkeletonRenderer : public Engine::Component, public Engine::IVisibilityLis
     void OnDisable() override;
     // Drops the skeleton, instructions and mesh (before a fresh initialise).
     virtual void ResetState();
-    std::unique_ptr<Skeleton> skeleton_;
+    std::shared_ptr<Skeleton> skeleton_;
     bool valid_ = false;
+    bool borrowed_ = false;
 
   private:
     void BuildMesh();
@@ -237,6 +245,10 @@ class SkeletonAnimation : public SkeletonRenderer, public ISkeletonAnimation {
     bool unscaledTime = false;
     bool ReplayOnEnable = false;
     Spine::AnimationState* state() const { return state_.get(); }
+    std::shared_ptr<Spine::AnimationState> SharedState() const { return state_; }
+    // UseSkeleton with the animation state that goes with it.
+    void UseSkeletonAndState(std::shared_ptr<Skeleton> skeleton, std::shared_ptr<Spine::AnimationState> state,
+                             bool borrowed);
 
     SkeletonRendererDelegate UpdateLocal, UpdateWorld, UpdateComplete;
 
@@ -262,7 +274,7 @@ class SkeletonAnimation : public SkeletonRenderer, public ISkeletonAnimation {
     void ResetState() override;
 
   private:
-    std::unique_ptr<Spine::AnimationState> state_;
+    std::shared_ptr<Spine::AnimationState> state_;
     std::string pendingAnimation_;
 };
 
