@@ -43,14 +43,16 @@ class ImageUtilityTest : public TesselTest::NetFixture {
     // The form of the n-th request to the upload path: plain fields and files.
     std::map<std::string, std::string> Fields(std::size_t n) {
         std::map<std::string, std::string> out;
-        for (const auto& part : server->RequestsTo(kPath).at(n).form)
+        const auto requests = server->RequestsTo(kPath);
+        for (const auto& part : requests.at(n).form)
             if (part.fileName.empty())
                 out[part.name] = part.content;
         return out;
     }
     std::vector<std::pair<std::string, std::string>> Files(std::size_t n) {
         std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& part : server->RequestsTo(kPath).at(n).form)
+        const auto requests = server->RequestsTo(kPath);
+        for (const auto& part : requests.at(n).form)
             if (!part.fileName.empty()) {
                 EXPECT_EQ(part.name, "files[]");
                 out.emplace_back(part.fileName, part.content);
@@ -75,7 +77,8 @@ TEST_F(ImageUtilityTest, PendingPicturesKeepTheirFirstBytesAndGoUpAsFeedbackFile
     EXPECT_EQ(Fields(0), (std::map<std::string, std::string>{{"type", "3001"}}));
     EXPECT_EQ(Files(0), (std::vector<std::pair<std::string, std::string>>{{"feedback0.jpg", "first"},
                                                                           {"feedback1.jpg", "third"}}));
-    EXPECT_TRUE(server->RequestsTo(kPath)[0].signOk) << server->RequestsTo(kPath)[0].signProblem;
+    const auto requests = server->RequestsTo(kPath);
+    EXPECT_TRUE(requests.at(0).signOk) << requests.at(0).signProblem;
 }
 
 TEST_F(ImageUtilityTest, FormFieldsByKind) {
