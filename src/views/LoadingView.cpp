@@ -30,6 +30,15 @@ AssetBundleMgr* Bundles() {
     return root && root->mResManager ? root->mResManager->bundleMgr.Get() : nullptr;
 }
 
+// A hidden bar for a screen whose template has none, so that its run still
+// moves and ends.
+Engine::UI::Slider* StandInBar(Engine::Transform* parent) {
+    Engine::RectTransform* rect = Engine::RectTransform::CreateObject("StandInBar");
+    rect->SetParent(parent, false);
+    rect->SetLocalScale(Engine::Vector3::Zero());
+    return rect->gameObject()->AddComponent<Engine::UI::Slider>();
+}
+
 void Activate(Engine::Component* component, bool active) {
     if (component && component->IsAlive())
         component->gameObject()->SetActive(active);
@@ -91,6 +100,10 @@ void LoadingView::Show() {
             sliderText = start_SliderText;
             Activate(start_Slider.Get(), true);
             Activate(start_SliderText.Get(), true);
+        }
+        if (!slider) {
+            slider = StandInBar(transform());
+            (IsStoryLoad() ? story_Slider : start_Slider) = slider;
         }
         MarkStartEffect(true);
         Engine::Transform* own = transform();

@@ -121,6 +121,11 @@ std::string LoadingControl::LabelText(float position) const {
 void LoadingControl::AwakeLoadingAni() {
     if (!gameObject()->ActiveSelf())
         gameObject()->SetActive(true);
+    if (!startAnimator) {
+        // No start part (the effect did not load): the loop comes at once.
+        StartLoadingAni();
+        return;
+    }
     ShowPart(startAnimator.Get(), true);
     Engine::Ref<LoadingControl> self(this);
     ArmClipEvents(startAnimator.Get(), 1, [self] {
@@ -140,8 +145,12 @@ void LoadingControl::StartLoadingAni() {
 
 void LoadingControl::OverLoadingAni() {
     Engine::Animator* loop = loadingAnimator.Get();
-    if (loop)
-        loop->speed = 5;
+    if (!loop) {
+        // No loop part to wait for: the end (or, without one, the finish) follows.
+        EndLoadingAni();
+        return;
+    }
+    loop->speed = 5;
     Engine::Ref<LoadingControl> self(this);
     ArmClipEvents(loop, 1, [self] {
         if (self)
