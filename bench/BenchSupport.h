@@ -1,11 +1,12 @@
 // Helpers the benchmarks share: running the system's md5sum without a shell,
-// and timing a piece of work.
+// timing a piece of work, and counting heap allocations.
 #pragma once
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,21 @@ inline double MillisecondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Heap allocations of the whole program (operator new, AllocationCounter.cpp),
+// counted while gCountAllocations is set.
+extern std::atomic<bool> gCountAllocations;
+extern std::atomic<long> gAllocations;
+
+// Counts the heap allocations of `body` into `total`.
+template <class Body>
+void CountAllocations(long& total, Body&& body) {
+    gAllocations = 0;
+    gCountAllocations = true;
+    body();
+    gCountAllocations = false;
+    total += gAllocations.load();
 }
 
 }  // namespace TesselBench

@@ -19,31 +19,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "core/scheduler/FrameMessage.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
 #include "scripting/registry/DelegateFactory.h"
 #include "scripting/registry/LuaBinder.h"
-
-// Heap allocations of the whole program, counted while `gCountAllocations` is set.
-namespace {
-std::atomic<bool> gCountAllocations{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (gCountAllocations.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 using namespace Engine::Binding;
@@ -318,15 +301,7 @@ struct CallbackBench {
     }
 };
 
-// Counts the heap allocations of `body` into `total`.
-template <class Body>
-void CountAllocations(long& total, Body&& body) {
-    gAllocations = 0;
-    gCountAllocations = true;
-    body();
-    gCountAllocations = false;
-    total += gAllocations.load();
-}
+using TesselBench::CountAllocations;
 
 // The sides, timed alternately in one loop:
 //   fire_ratio         callback fired from C++ / the hand-written call with the

@@ -7,12 +7,20 @@
 //   limited_over_pose  the same characters under the frame limiter with
 //                      FrameSkipMeshUpdate and OnlyAnimationUpdate on, each
 //                      showing a completed one-shot (goal <= 0.05).
+// BM_PartColourRefresh colours the three parts of the same characters (one,
+// two and three light colours), gives them a brightness and its colours, and
+// reports per refresh of all 100 (RefreshPartColor: the recipes, then the
+// brightness and its colours read-modify-write):
+//   allocations        heap allocations counted (goal 0);
+//   refresh_over_hand  its time against writing the same blocks by hand.
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 
 #include "characters/components/SkeletonAnimationFixedTimestep.h"
 #include "characters/components/SpineManager.h"
@@ -26,6 +34,7 @@
 #include "platform/archive/Asset.h"
 #include "platform/log/Logger.h"
 #include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "resources/loading/SharedLoadingState.h"
@@ -156,19 +165,25 @@ Clock::duration Time(Work work) {
     return Clock::now() - start;
 }
 
-void BM_CharacterFrameRatio(benchmark::State& state) {
+// One scene for the program (one root object).
+Scene* SharedScene() {
     static Scene* scene = new Scene();
+    return scene;
+}
+
+void BM_CharacterFrameRatio(benchmark::State& state) {
+    Scene* scene = SharedScene();
     Clock::duration pose{}, dressed{}, limited{};
     int64_t frames = 0;
     for (auto _ : state) {
-        pose += Time([] { scene->Pose(); });
-        dressed += Time([] { scene->Dressed(); });
+        pose += Time([scene] { scene->Pose(); });
+        dressed += Time([scene] { scene->Dressed(); });
         ++frames;
     }
     scene->Limit();
     for (int64_t i = 0; i < frames; ++i) {
-        pose += Time([] { scene->Pose(); });
-        limited += Time([] { scene->Limited(); });
+        pose += Time([scene] { scene->Pose(); });
+        limited += Time([scene] { scene->Limited(); });
     }
     const double poseFrame = static_cast<double>(pose.count()) / static_cast<double>(2 * frames);
     state.counters["dressed_over_pose"] =
@@ -179,5 +194,76 @@ void BM_CharacterFrameRatio(benchmark::State& state) {
         std::chrono::duration<double>(Clock::duration(static_cast<int64_t>(poseFrame))).count() * 1e6;
 }
 BENCHMARK(BM_CharacterFrameRatio)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// The blocks RefreshPartColor leaves, written directly: per material index
+// the recipe's colours and the brightness values, and the renderer-wide
+// brightness values, through one reused block.
+void WriteBlocksByHand(SpineMono& c, Engine::MaterialPropertyBlock& block) {
+    Engine::MeshRenderer* renderer = c.MeshRenderer();
+    const auto& materials = renderer->sharedMaterials();
+    for (size_t i = 0; i < materials.size(); ++i) {
+        block.Clear();
+        auto recipe = c.m_TextureToColor.find(materials[i]->mainTexture()->GetInstanceID());
+        if (recipe != c.m_TextureToColor.end()) {
+            const auto& r = *recipe->second;
+            block.SetColor("_ColorR", r.colorR);
+            if (r.type >= 2)
+                block.SetColor("_ColorG", r.colorG);
+            if (r.type >= 3)
+                block.SetColor("_ColorB", r.colorB);
+            block.SetColor("_ColorBack", r.colorBack);
+        }
+        block.SetFloat("_Brightness", c.m_Brightness);
+        block.SetColor("_DarkColor", c.m_BrightnessDark);
+        block.SetColor("_LightColor", c.m_BrightnessLight);
+        renderer->SetPropertyBlock(&block, static_cast<int>(i));
+    }
+    block.Clear();
+    block.SetFloat("_Brightness", c.m_Brightness);
+    block.SetColor("_DarkColor", c.m_BrightnessDark);
+    block.SetColor("_LightColor", c.m_BrightnessLight);
+    renderer->SetPropertyBlock(&block);
+}
+
+void BM_PartColourRefresh(benchmark::State& state) {
+    Scene* scene = SharedScene();
+    const Engine::Color red{1, 0.2f, 0.2f, 1}, green{0.2f, 1, 0.2f, 1}, blue{0.2f, 0.2f, 1, 1},
+        back{0, 0, 0, 1};
+    for (SpineMono* c : scene->characters) {
+        c->SetAtlasColor("p0", red, back);
+        c->SetAtlasColor("p1", red, green, back);
+        c->SetAtlasColor("p2", red, green, blue, back);
+        c->SetBrightness(0.1f, 0.6f, 1, 2);
+        c->SetBrightnessColor({0.1f, 0.1f, 0.2f, 1}, {1, 0.9f, 0.8f, 1});
+    }
+    scene->Dressed();  // the meshes and their materials
+    for (SpineMono* c : scene->characters)
+        c->RefreshPartColor();  // the blocks' storage, once
+    Engine::MaterialPropertyBlock block;
+    for (SpineMono* c : scene->characters)
+        WriteBlocksByHand(*c, block);
+    long allocations = 0;
+    int64_t refreshes = 0;
+    Clock::duration refresh{}, hand{};
+    for (auto _ : state) {
+        TesselBench::CountAllocations(allocations, [&] {
+            refresh += Time([&] {
+                for (SpineMono* c : scene->characters)
+                    c->RefreshPartColor();
+            });
+        });
+        hand += Time([&] {
+            for (SpineMono* c : scene->characters)
+                WriteBlocksByHand(*c, block);
+        });
+        ++refreshes;
+    }
+    state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(refreshes);
+    state.counters["refresh_over_hand"] =
+        static_cast<double>(refresh.count()) / static_cast<double>(hand.count());
+    state.counters["refresh_us"] =
+        std::chrono::duration<double>(refresh).count() * 1e6 / static_cast<double>(refreshes);
+}
+BENCHMARK(BM_PartColourRefresh)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "characters/components/PropMono.h"
 
+#include "characters/components/PropertyBlocks.h"
 #include "core/root/GameCenter.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/render/Renderer.h"
@@ -183,10 +184,8 @@ void PropMono::RewriteBlock(void (*write)(PropMono&, Engine::MaterialPropertyBlo
         return;
     if (!mpb)
         mpb = std::make_unique<Engine::MaterialPropertyBlock>();
-    mpb->Clear();
-    renderer->GetPropertyBlock(*mpb);
-    write(*this, *mpb);
-    renderer->SetPropertyBlock(mpb.get());
+    SpineInterface::RewriteRendererBlock(*renderer, *mpb,
+                                         [&](Engine::MaterialPropertyBlock& block) { write(*this, block); });
 }
 
 void PropMono::RefreshBrightness() {

@@ -187,13 +187,6 @@ void SpineMono::IsCanPick(bool pick) {
         collider->SetActive(pick);
 }
 
-void SpineMono::NeedRefreshColor(bool refresh) {
-    if (auto* world = WorldRenderer())
-        world->NeedRefreshColor(refresh);
-    else if (auto* ui = UIRenderer())
-        ui->NeedRefreshPartColor = refresh;
-}
-
 // ---- Pool and destruction ----
 
 void SpineMono::Revert(Engine::Transform* parent, int layer) {
@@ -232,6 +225,11 @@ void SpineMono::ReleaseParts() {
         }
     }
     spineWebDatas.clear();
+    // The sprites' materials go with the character.
+    for (auto& [name, sprite] : m_sprites)
+        if (sprite.material)
+            Engine::Object::DestroyImmediate(sprite.material.get());
+    m_sprites.clear();
     m_TextureToColor.clear();
     m_AtlasToColor.clear();
     isCombine = false;
@@ -350,45 +348,6 @@ void SpineMono::UnlockAll(bool unlockUsed) {
         record.unloadable = true;
     }
 }
-
-// ---- The colour, sprite and bone members the reset and set-up call ----
-// Hidden slots, sprites, part colours, brightness and custom bones are
-// recorded by their own members; until a character carries any, the reset
-// has nothing of theirs to undo.
-
-void SpineMono::HideSlot(const std::vector<std::string>*) {}
-
-void SpineMono::ClearBoneIgnoreTSR() {
-    if (Spine::Skeleton* skeleton = Skeleton())
-        skeleton->ClearBoneIgnoreTSR();
-}
-
-void SpineMono::RemoveAllSprite() {}
-void SpineMono::ClearAllAtlasColor() {}
-
-void SpineMono::SetBrightness(float, float to, float, int32_t) {
-    m_Brightness = to;
-}
-
-void SpineMono::RefreshBrightnessColor() {}
-void SpineMono::ResetCustomBones() {}
-void SpineMono::RefreshPartColor() {}
-
-void SpineMono::RefreshRendererColor(Engine::Renderer*) {}
-
-std::shared_ptr<Engine::Material> SpineMono::CreateUIMaterial(
-    const std::shared_ptr<Engine::Texture>& texture) {
-    SpineManager* manager = SpineManager::Current();
-    std::shared_ptr<Engine::Material> source =
-        manager && texture ? manager->GetUISpineMat(AtlasColorInfo::GetColorType(texture->Name())) : nullptr;
-    if (!source)
-        return nullptr;
-    auto material = Engine::Material::Copy(*source);
-    material->SetMainTexture(texture);
-    return material;
-}
-
-void SpineMono::RefreshUIPartColor(Engine::Material*, Engine::Texture*) {}
 
 }  // namespace SpineInterface
 }  // namespace TesselFrameWork

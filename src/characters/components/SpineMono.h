@@ -23,12 +23,15 @@
 #include <vector>
 
 #include "characters/components/AtlasColorInfo.h"
+#include "characters/records/DataReader.h"
 #include "characters/runtime/Animation.h"
 #include "characters/runtime/Atlas.h"
 #include "characters/runtime/SkinUtilities.h"
 #include "characters/runtime/scene/AtlasAssets.h"
 #include "characters/runtime/scene/SkeletonDataAsset.h"
 #include "core/pool/RegenerantMono.h"
+#include "core/script/TransitionCurve.h"
+#include "platform/render/Material.h"
 #include "platform/scene/Ref.h"
 #include "webcache/SpineWebUser.h"
 
@@ -161,19 +164,88 @@ class SpineMono : public RegenerantMono, public ISpineWebUser {
     void AddSkin(const std::string&, const std::shared_ptr<Spine::Skin>&, const Spine::JsonValue&) {}
     bool AddSkin(const std::string&, SpineMono*) { return false; }
 
-    // ---- Colour, sprite and bone members the reset and set-up call ----
-    void HideSlot(const std::vector<std::string>* slotNames);
-    void ClearBoneIgnoreTSR();
-    void RemoveAllSprite();
+    // ---- Part colours and brightness ----
+    // A recipe of one, two or three light colours and a back colour for the
+    // part atlas `name` (nothing is kept for a part atlas not held), then
+    // the refresh.
+    void SetAtlasColor(const std::string& name, Engine::Color light, Engine::Color back);
+    void SetAtlasColor(const std::string& name, Engine::Color lightR, Engine::Color lightG,
+                       Engine::Color back);
+    void SetAtlasColor(const std::string& name, Engine::Color lightR, Engine::Color lightG,
+                       Engine::Color lightB, Engine::Color back);
+    void ClearAtlasColor(const std::string& name);
     void ClearAllAtlasColor();
-    void SetBrightness(float from, float to, float duration, int32_t loopType);
-    void RefreshBrightnessColor();
-    void ResetCustomBones();
+    // Enters the recipe under its part atlas and every page texture of it.
+    void UpdateMaterialToColor(const std::shared_ptr<AtlasColorInfo>& aci);
+    // The recipes into the world renderer (or each part renderer while
+    // IsSeparator), then the brightness and its colours again.
     void RefreshPartColor();
     // Applies the part colours to one renderer (a mirror's too).
     void RefreshRendererColor(Engine::Renderer* renderer);
+    // The UI renderer's hooks: a material of its own per texture (none for a
+    // sprite's texture) and its colour values.
     std::shared_ptr<Engine::Material> CreateUIMaterial(const std::shared_ptr<Engine::Texture>& texture);
     void RefreshUIPartColor(Engine::Material* material, Engine::Texture* texture);
+    static Engine::Color GetPreviewColor(Engine::Color light, Engine::Color back);
+    // The brightness curve from `from` to `to` (loop type 0 once, 1 repeat,
+    // 2 back and forth), applied at once and every frame while it moves.
+    void SetBrightness(float from, float to, float duration, int32_t loopType);
+    void SetBrightnessColor(Engine::Color dark, Engine::Color light);
+    void RefreshBrightness();
+    void RefreshRendererBrightness(Engine::Renderer* renderer, float brightness);
+    void RefreshBrightnessColor();
+    void RefreshRendererBrightnessColor(Engine::Renderer* renderer);
+
+    // ---- Run-time animations ----
+    // Adds the animation of a binary animation record under the file key
+    // `name` and version `ver`, read on the background worker. `callback`
+    // runs exactly once: on a later frame when the read is delivered
+    // (whatever it gave, and also when the character went meanwhile), or at
+    // once when nothing is to be read (no record, not valid, the key there).
+    // A read dropped by a worker shut-down calls nothing.
+    void AddAnimation(const std::string& name, std::shared_ptr<const ByteArray> data,
+                      const std::function<void()>& callback, int32_t ver = 0);
+    // Registers one animation under the key (a newer version replaces the
+    // key's animations for every character sharing the map).
+    void AddAnimation(const std::string& name, const std::shared_ptr<Spine::Animation>& timeline,
+                      int32_t ver);
+    // Takes over the other character's animation of the key.
+    bool AddAnimation(const std::string& name, SpineMono* other, int32_t ver = 0);
+    // The JSON animation file of a text asset; `callback` runs in every case.
+    void AddAnimationTxt(const std::string& name, const std::shared_ptr<Engine::TextAsset>& data,
+                         const std::function<void()>& callback);
+    // The animations of a JSON map (none: nothing added); `callback` runs in every case.
+    void AddAnimationJson(const std::string& name, const Spine::JsonValue* json,
+                          const std::function<void()>& callback);
+    // The name to play of the key's first animation (ver 0: any version),
+    // linking the key's animations into this character's list; none when
+    // the key or version is unknown.
+    std::optional<std::string> GetAnimation(const std::string& name, int32_t ver = 0);
+    // Drops every animation: the skeleton data's whole list and the shared map.
+    void ClearAniamtion();
+
+    // ---- Sprites ----
+    // Shows the sprite in the slot (and in the skin under the slot's setup
+    // attachment name) with a copy of the prop source material; false when
+    // the slot, its setup attachment, the sprite or the skeleton is missing.
+    bool AddSprite(const std::shared_ptr<Engine::Sprite>& sprite, const std::string& sp_name,
+                   const std::string& slotName, float scale = 1.0f);
+    void RemoveSprite(const std::string& sp_name);
+    void RemoveAllSprite();
+    void MoveSpritePosition(const std::string& sp_name, float x, float y);
+    void MoveSpriteRotation(const std::string& sp_name, float rotation);
+    void MoveSpriteScale(const std::string& sp_name, float scaleX, float scaleY);
+
+    // ---- Bones and slots ----
+    // Offsets on top of the animation; unknown bones are ignored.
+    void SetBonePosition(const std::string& boneName, float x, float y);
+    void SetBoneRotation(const std::string& boneName, float rotation);
+    void SetBoneScale(const std::string& boneName, float x, float y);
+    void ResetCustomBones();
+    void SetBoneIgnoreTSR(const std::string& bone_name, bool ignore);
+    void ClearBoneIgnoreTSR();
+    // Shows the slots the last call hid, then hides these (none: only shows).
+    void HideSlot(const std::vector<std::string>* slotNames);
 
     // ---- ISpineWebUser ----
     bool IsUICharacter() const override { return isUI; }
@@ -188,6 +260,10 @@ class SpineMono : public RegenerantMono, public ISpineWebUser {
     float m_Brightness = 0;
     Engine::Color m_BrightnessDark{0, 0, 0, 1};
     Engine::Color m_BrightnessLight{1, 1, 1, 1};
+    TransitionCurve m_BrightnessCurve;
+    // Reused by every refresh: one block and one material list.
+    Engine::MaterialPropertyBlock mpb;
+    std::vector<std::shared_ptr<Engine::Material>> m_CacheMats;
     bool isChange = false;
     bool isUI = false;
     std::optional<std::vector<std::string>> skinNames;
@@ -216,9 +292,14 @@ class SpineMono : public RegenerantMono, public ISpineWebUser {
     std::optional<std::vector<std::string>> _hide_slot_names;
 
   protected:
+    void Update() override;
     void OnDestroy() override;
 
   private:
+    // The world renderer's mesh renderer, or while IsSeparator the renderer
+    // of every child object, each given to `apply`.
+    template <class Apply>
+    void ForEachColourRenderer(Apply&& apply);
     // Steps 1 to 3 of Dispos (the object is left to the caller).
     void ReleaseParts();
     // The source material of this character's kind for an atlas name.
@@ -226,6 +307,13 @@ class SpineMono : public RegenerantMono, public ISpineWebUser {
     // The part atlas record of `name`, made and stored when missing.
     AtlasAsset& RecordOf(const std::string& name);
     bool CanAddAtlas(const Spine::Scene::TextureList& textures) const;
+    // A delivered read: renamed and registered unless the key has it by now.
+    void DeliverAnimation(const std::string& name, int32_t ver,
+                          const std::shared_ptr<Spine::Animation>& animation);
+    // A bone of the skeleton by name, remembered as customised.
+    Spine::Bone* CustomBone(const std::string& boneName);
+    // The skin a sprite is entered in, and the slot's setup attachment name.
+    std::shared_ptr<Spine::Skin> SpriteSkin() const;
 
     Engine::Ref<Engine::Component> m_skeletonAnimation;
     Engine::Ref<Engine::Component> m_animationState;

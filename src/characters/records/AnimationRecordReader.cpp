@@ -359,6 +359,9 @@ class AnimationParse {
         const int32_t count = ReadCount(dr, kNamedCount);
         for (int32_t i = 0; i < count; ++i) {
             const SpineUtil::DeformData entry = SpineUtil::DeformData::ReadDeform(dr);
+            // The main thread may add or remove skins, or change a skin's
+            // entries, meanwhile: the lookups hold the data's mutex.
+            std::lock_guard<std::recursive_mutex> lock(data.Mutex());
             const std::shared_ptr<Skin> skin = data.FindSkin(entry.SkinName);
             if (!skin)
                 continue;

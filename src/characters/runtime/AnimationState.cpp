@@ -850,10 +850,11 @@ void AnimationState::ClearEvent() {
     }
 }
 
-void AnimationState::SetEntryEventDelegate(std::function<void(TrackEntry*, Event*)> handler) {
+void AnimationState::SetEntryEventDelegate(std::function<void(TrackEntry*, Event*)> handler,
+                                           const void* key) {
     EventHandlers.Clear();
     if (handler)
-        EventHandlers.Add(std::move(handler));
+        EventHandlers.Add(std::move(handler), key);
 }
 
 }  // namespace Spine

@@ -206,8 +206,8 @@ class AnimationState {
     // TrackEntry::ClearEvent on the current entry of every track.
     void ClearEvent();
     // Replaces every handler of the state's Event notifications with this one
-    // (none removes them all).
-    void SetEntryEventDelegate(std::function<void(TrackEntry*, Event*)> handler);
+    // (none removes them all); `key` lets EventHandlers.RemoveByKey find it.
+    void SetEntryEventDelegate(std::function<void(TrackEntry*, Event*)> handler, const void* key = nullptr);
 
     TrackEntryDelegate Start, Interrupt, End, Dispose, Complete;
     TrackEntryEventDelegate EventHandlers;

@@ -1,5 +1,7 @@
 #include "characters/runtime/SkeletonData.h"
 
+#include <algorithm>
+
 #include "characters/runtime/Animation.h"
 #include "characters/runtime/Attachments.h"
 #include "characters/runtime/SpineException.h"
@@ -114,6 +116,7 @@ int SkeletonData::FindSlotIndex(std::string_view slotName) const {
 }
 
 std::shared_ptr<Skin> SkeletonData::FindSkin(std::string_view skinName) const {
+    std::lock_guard lock(*mutex_);
     for (const auto& skin : skins) {
         if (skin->Name() == skinName)
             return skin;
@@ -135,6 +138,7 @@ int SkeletonData::FindPathConstraintIndex(std::string_view n) const {
 }
 
 void SkeletonData::RemoveSkin(std::string_view skinName) {
+    std::lock_guard lock(*mutex_);
     for (auto it = skins.begin(); it != skins.end(); ++it) {
         if ((*it)->Name() == skinName) {
             skins.erase(it);
@@ -179,6 +183,37 @@ std::shared_ptr<Animation> SkeletonData::FindAnimation(std::string_view animatio
 void SkeletonData::AddAnimation(std::shared_ptr<Animation> animation) {
     std::lock_guard lock(*mutex_);
     animations_->Add(std::move(animation));
+}
+
+bool SkeletonData::AddAnimationOnce(const std::shared_ptr<Animation>& animation) {
+    if (!animation)
+        return false;
+    std::lock_guard lock(*mutex_);
+    if (std::find(animations_->begin(), animations_->end(), animation) != animations_->end())
+        return false;
+    animations_->Add(animation);
+    animations_->TrimExcess();
+    return true;
+}
+
+void SkeletonData::RemoveAnimations(const std::vector<std::shared_ptr<Animation>>& animations) {
+    std::lock_guard lock(*mutex_);
+    for (const auto& animation : animations) {
+        auto found = std::find(animations_->begin(), animations_->end(), animation);
+        if (found != animations_->end())
+            animations_->erase(found);
+    }
+}
+
+void SkeletonData::ClearAnimations() {
+    std::lock_guard lock(*mutex_);
+    animations_->clear();
+    animations_->TrimExcess();
+}
+
+void SkeletonData::RenameAnimation(Animation& animation, std::string name) {
+    std::lock_guard lock(*mutex_);
+    animation.Name(std::move(name));
 }
 
 std::vector<std::shared_ptr<Animation>> SkeletonData::GetAnimations() const {

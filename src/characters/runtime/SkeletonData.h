@@ -198,6 +198,9 @@ class SkeletonData {
     PathConstraintData* FindPathConstraint(std::string_view constraintName) const;
     int FindPathConstraintIndex(std::string_view constraintName) const;
     // Removes the first skin of that name; the default skin stays as it is.
+    // The skin list is read by background animation reads (their deform
+    // keys): its changes and those reads take the mutex (FindSkin,
+    // RemoveSkin, and the callers that add skins).
     void RemoveSkin(std::string_view skinName);
 
     // Event and animation lists, under the mutex.
@@ -207,6 +210,16 @@ class SkeletonData {
     int EventCount() const;
     std::shared_ptr<Animation> FindAnimation(std::string_view animationName) const;
     void AddAnimation(std::shared_ptr<Animation> animation);
+    // Appends the animation unless the list holds it already and releases
+    // the list's spare capacity; true when it was appended.
+    bool AddAnimationOnce(const std::shared_ptr<Animation>& animation);
+    // Removes each of these animations from the list (the objects, not names).
+    void RemoveAnimations(const std::vector<std::shared_ptr<Animation>>& animations);
+    // Empties the animation list, the skeleton file's own animations included.
+    void ClearAnimations();
+    // Renames an animation under the mutex, so that a background read's
+    // lookup by name never sees the name half written.
+    void RenameAnimation(Animation& animation, std::string name);
     std::vector<std::shared_ptr<Animation>> GetAnimations() const;
     int AnimationCount() const;
     // Trims every list to its count.

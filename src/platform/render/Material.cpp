@@ -5,12 +5,6 @@
 namespace Engine {
 
 namespace {
-template <typename Map>
-auto FindIn(const Map& map, std::string_view name) -> const typename Map::mapped_type* {
-    auto it = map.find(name);
-    return it == map.end() ? nullptr : &it->second;
-}
-
 Color AsColor(Vector4 v) {
     return {v.x, v.y, v.z, v.w};
 }
@@ -18,19 +12,6 @@ Vector4 AsVector(Color c) {
     return {c.r, c.g, c.b, c.a};
 }
 }  // namespace
-
-const float* PropertyValues::FindFloat(std::string_view name) const {
-    return FindIn(floats_, name);
-}
-const Color* PropertyValues::FindColor(std::string_view name) const {
-    return FindIn(colors_, name);
-}
-const Vector4* PropertyValues::FindVector(std::string_view name) const {
-    return FindIn(vectors_, name);
-}
-const std::shared_ptr<Texture>* PropertyValues::FindTexture(std::string_view name) const {
-    return FindIn(textures_, name);
-}
 
 void PropertyValues::Clear() {
     floats_.clear();

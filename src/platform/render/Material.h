@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/math/Color.h"
 #include "platform/math/Vector3.h"
@@ -20,30 +22,52 @@ namespace Engine {
 
 class Texture;
 
-// Property values by name, shared by materials and property blocks.
+// Property values by name, shared by materials and property blocks. Each kind
+// is a short list searched in order: Clear keeps the lists' storage and a copy
+// into a block of as many values reuses it, so that rewriting a block every
+// frame allocates nothing once its names are known (names of up to 15
+// characters are held inline).
 class PropertyValues {
   public:
-    void SetFloat(std::string_view name, float value) { floats_[std::string(name)] = value; }
+    void SetFloat(std::string_view name, float value) { Put(floats_, name, value); }
     void SetInt(std::string_view name, int value) { SetFloat(name, static_cast<float>(value)); }
-    void SetColor(std::string_view name, Color value) { colors_[std::string(name)] = value; }
-    void SetVector(std::string_view name, Vector4 value) { vectors_[std::string(name)] = value; }
+    void SetColor(std::string_view name, Color value) { Put(colors_, name, value); }
+    void SetVector(std::string_view name, Vector4 value) { Put(vectors_, name, value); }
     void SetTexture(std::string_view name, std::shared_ptr<Texture> value) {
-        textures_[std::string(name)] = std::move(value);
+        Put(textures_, name, std::move(value));
     }
 
-    const float* FindFloat(std::string_view name) const;
-    const Color* FindColor(std::string_view name) const;
-    const Vector4* FindVector(std::string_view name) const;
-    const std::shared_ptr<Texture>* FindTexture(std::string_view name) const;
+    const float* FindFloat(std::string_view name) const { return Find(floats_, name); }
+    const Color* FindColor(std::string_view name) const { return Find(colors_, name); }
+    const Vector4* FindVector(std::string_view name) const { return Find(vectors_, name); }
+    const std::shared_ptr<Texture>* FindTexture(std::string_view name) const { return Find(textures_, name); }
 
     bool empty() const { return floats_.empty() && colors_.empty() && vectors_.empty() && textures_.empty(); }
     void Clear();
 
   private:
-    std::map<std::string, float, std::less<>> floats_;
-    std::map<std::string, Color, std::less<>> colors_;
-    std::map<std::string, Vector4, std::less<>> vectors_;
-    std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
+    template <class T>
+    using List = std::vector<std::pair<std::string, T>>;
+    template <class T, class V>
+    static void Put(List<T>& list, std::string_view name, V&& value) {
+        for (auto& entry : list)
+            if (entry.first == name) {
+                entry.second = std::forward<V>(value);
+                return;
+            }
+        list.emplace_back(std::string(name), std::forward<V>(value));
+    }
+    template <class T>
+    static const T* Find(const List<T>& list, std::string_view name) {
+        for (const auto& entry : list)
+            if (entry.first == name)
+                return &entry.second;
+        return nullptr;
+    }
+    List<float> floats_;
+    List<Color> colors_;
+    List<Vector4> vectors_;
+    List<std::shared_ptr<Texture>> textures_;
 };
 
 class MaterialPropertyBlock {

@@ -136,36 +136,60 @@ std::vector<Material*> Renderer::materials() {
 }
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
-    if (!block || block->isEmpty())
-        block_.reset();
+    block_.set = block && !block->isEmpty();
+    if (block_.set)
+        block_.block = *block;
     else
-        block_ = *block;
+        block_.block.Clear();
 }
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block, int materialIndex) {
-    if (!block || block->isEmpty())
-        slotBlocks_.erase(materialIndex);
+    if (materialIndex < 0)
+        return;
+    const bool set = block && !block->isEmpty();
+    const auto index = static_cast<size_t>(materialIndex);
+    if (!set && index >= slotBlocks_.size())
+        return;
+    if (index >= slotBlocks_.size())
+        slotBlocks_.resize(index + 1);
+    HeldBlock& held = slotBlocks_[index];
+    held.set = set;
+    if (set)
+        held.block = *block;
     else
-        slotBlocks_[materialIndex] = *block;
+        held.block.Clear();
 }
 
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const {
-    out = block_ ? *block_ : MaterialPropertyBlock{};
+    if (block_.set)
+        out = block_.block;
+    else
+        out.Clear();
 }
 
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& out, int materialIndex) const {
-    auto it = slotBlocks_.find(materialIndex);
-    out = it != slotBlocks_.end() ? it->second : MaterialPropertyBlock{};
+    if (const HeldBlock* held = SlotBlock(materialIndex))
+        out = held->block;
+    else
+        out.Clear();
 }
 
 bool Renderer::HasPropertyBlock() const {
-    return block_.has_value() || !slotBlocks_.empty();
+    return block_.set || std::any_of(slotBlocks_.begin(), slotBlocks_.end(),
+                                     [](const HeldBlock& held) { return held.set; });
+}
+
+const Renderer::HeldBlock* Renderer::SlotBlock(int materialIndex) const {
+    if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= slotBlocks_.size())
+        return nullptr;
+    const HeldBlock& held = slotBlocks_[static_cast<size_t>(materialIndex)];
+    return held.set ? &held : nullptr;
 }
 
 void Renderer::FillSorting(DrawCall& call, int materialIndex) const {
-    call.rendererBlock = block_ ? &block_->values() : nullptr;
-    auto it = slotBlocks_.find(materialIndex);
-    call.slotBlock = it != slotBlocks_.end() ? &it->second.values() : nullptr;
+    call.rendererBlock = block_.set ? &block_.block.values() : nullptr;
+    const HeldBlock* held = SlotBlock(materialIndex);
+    call.slotBlock = held ? &held->block.values() : nullptr;
     call.sortingLayerID = sortingLayerID_;
     call.sortingOrder = sortingOrder_;
     call.priority = priority_;

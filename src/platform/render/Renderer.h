@@ -103,7 +103,9 @@ class Renderer : public Component {
     void SetRendererPriority(int priority) { priority_ = priority; }
 
     // The renderer-wide block, and blocks per material slot (a null or empty
-    // block removes it). Get copies the block in (empty when none).
+    // block removes it). Get copies the block in (empty when none). A removed
+    // block keeps its storage for the next one, so that blocks rewritten every
+    // frame allocate nothing.
     void SetPropertyBlock(const MaterialPropertyBlock* block);
     void SetPropertyBlock(const MaterialPropertyBlock* block, int materialIndex);
     void GetPropertyBlock(MaterialPropertyBlock& out) const;
@@ -133,8 +135,13 @@ class Renderer : public Component {
     int sortingLayerID_ = 0;
     int sortingOrder_ = 0;
     int priority_ = 0;
-    std::optional<MaterialPropertyBlock> block_;
-    std::map<int, MaterialPropertyBlock> slotBlocks_;
+    struct HeldBlock {
+        bool set = false;
+        MaterialPropertyBlock block;
+    };
+    const HeldBlock* SlotBlock(int materialIndex) const;
+    HeldBlock block_;
+    std::vector<HeldBlock> slotBlocks_;  // by material index
     uint64_t sequence_;
     bool visible_ = false;
     bool visibleThisFrame_ = false;

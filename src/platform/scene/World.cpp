@@ -7,6 +7,8 @@
 
 #include "platform/log/Logger.h"
 #include "platform/routine/RoutineRunner.h"
+#include "platform/scene/ParentChangeListener.h"
+#include "platform/scene/Ref.h"
 #include "platform/text/TypeName.h"
 #include "platform/time/Time.h"
 
@@ -254,6 +256,15 @@ void World::SetParent(Transform& child, Transform* parent, bool worldPositionSta
     UpdateActive(*object, parent ? parent->gameObject()->activeInHierarchy_ : true);
     if (child.IsAlive())
         child.OnParentChanged();
+    // The listening components of the object and of its descendants hear of it
+    // (a listener may move or destroy objects while it does).
+    std::vector<Ref<Component>> listeners;
+    for (Component* c : object->GetComponentsInChildren<Component>(true))
+        if (dynamic_cast<IParentChangeListener*>(c))
+            listeners.emplace_back(c);
+    for (const Ref<Component>& c : listeners)
+        if (auto* live = dynamic_cast<IParentChangeListener*>(c.Get()))
+            live->OnTransformParentChanged();
 }
 
 void World::ReplaceTransform(GameObject& object, std::shared_ptr<Transform> replacement) {

@@ -6,6 +6,7 @@
 #include "platform/math/Mathf.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ScrollRectFields.h"
 
 namespace Engine::UI {
 
@@ -583,18 +584,7 @@ void ScrollRect::SetNormalizedPositionOn(float value, int axis) {
 }
 
 void RegisterScrollRect() {
-    ComponentType<ScrollRect>("ScrollRect")
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("movementType", &ScrollRect::movementType)
-        .Field("elasticity", &ScrollRect::elasticity)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("decelerationRate", &ScrollRect::decelerationRate)
-        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
-        .Field("horizontalScrollbarVisibility", &ScrollRect::horizontalScrollbarVisibility)
-        .Field("verticalScrollbarVisibility", &ScrollRect::verticalScrollbarVisibility)
-        .Field("horizontalScrollbarSpacing", &ScrollRect::horizontalScrollbarSpacing)
-        .Field("verticalScrollbarSpacing", &ScrollRect::verticalScrollbarSpacing);
+    ScrollRectFields<ScrollRect>("ScrollRect");
 }
 
 }  // namespace Engine::UI

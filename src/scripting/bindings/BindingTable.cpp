@@ -2,6 +2,7 @@
 // order the scripts are written against. It grows with every bound class.
 #include "core/script/LuaManager.h"
 #include "scripting/bindings/CharacterWraps.h"
+#include "scripting/bindings/ListWraps.h"
 #include "scripting/bindings/Wraps.h"
 #include "scripting/registry/DelegateFactory.h"
 #include "scripting/registry/LuaBinder.h"
@@ -60,6 +61,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_TweenAnimWrap::Register,
                     &TesselFrameWork_SequenceAnimWrap::Register,
                     &TesselFrameWork_DoTweenToolWrap::Register,
+                    &TesselFrameWork_LoopScrollRectWrap::Register,
                     &TesselFrameWork_CurveAnimWrap::Register,
                     &TesselFrameWork_AnimToolWrap::Register,
                     &TesselFrameWork_AnimatorControllerWrap::Register,
@@ -93,6 +95,7 @@ const BindingModule& Tree() {
                     &TesselFrameWork_UtilToolWrap::Register,
                     &TesselFrameWork_AudioManagerWrap::Register,
                     &TesselFrameWork_SpineManagerWrap::Register,
+                    &TesselFrameWork_SpineToolWrap::Register,
                     &TesselFrameWork_PropMonoWrap::Register,
                     &TesselFrameWork_SkeletonAnimationMirrorWrap::Register,
                     &TesselFrameWork_SkeletonGraphicMirrorWrap::Register,
@@ -160,6 +163,8 @@ const BindingModule& Tree() {
                                  &Com_Carrowin_Vexa_Core_BaseItemViewsHolderWrap::Register,
                                  &Com_Carrowin_Vexa_Core_Snapper8Wrap::Register,
                                  &Com_Carrowin_Vexa_Core_AbstractViewsHolderWrap::Register,
+                                 &Com_Carrowin_Vexa_Core_Vexa_Kelvoro_MyListParams_Kelvoro_MyListItemViewsHolderWrap::
+                                     Register,
                                  &Com_Carrowin_Vexa_Core_Vexa_TesselFrameWork_Vexa_ContentSizeParams_TesselFrameWork_Vexa_ContentSizeItemViewHolderWrap::
                                      Register,
                              },
@@ -187,8 +192,10 @@ const BindingModule& Tree() {
                         {},
                         {BindingModule{
                             "Kelvoro", {&Vexa_Scripts_Demos_Kelvoro_ProjectCommandWrap::Register}, {}}}}}}}},
-            BindingModule{
-                "Kelvoro", {&Kelvoro_MyCellViewsHolderWrap::Register, &Kelvoro_BasicModelWrap::Register}, {}},
+            BindingModule{"Kelvoro",
+                          {&Kelvoro_MyCellViewsHolderWrap::Register, &Kelvoro_BasicModelWrap::Register,
+                           &Kelvoro_ListAdapterWrap::Register},
+                          {}},
             BindingModule{
                 "Quillmere",
                 {&Quillmere_QuillmereRectWrap::Register, &Quillmere_NestedQuillmereRectWrap::Register,

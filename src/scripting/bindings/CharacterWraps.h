@@ -10,6 +10,9 @@ namespace TesselFrameWork {
 struct TesselFrameWork_PropMonoWrap {
     static void Register(lua_State* L);
 };
+struct TesselFrameWork_SpineToolWrap {
+    static void Register(lua_State* L);
+};
 struct TesselFrameWork_SkeletonAnimationMirrorWrap {
     static void Register(lua_State* L);
 };

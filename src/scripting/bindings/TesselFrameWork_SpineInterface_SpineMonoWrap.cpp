@@ -1,7 +1,7 @@
 // TesselFrameWork.SpineInterface.SpineMono: the story character component
-// (set-up, the pools' reset, destruction, texture records, dressing and the
-// character's fields). The colour, animation, sprite and bone members join it
-// with their own members.
+// (set-up, the pools' reset, destruction, texture records, dressing, part
+// colours and brightness, run-time animations, sprites, bones, hidden slots
+// and the character's fields).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "platform/binding/ClassBinder.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "scripting/bindings/ScriptJsonMap.h"
@@ -93,6 +94,40 @@ bool AddSkinOf(SpineMono* m, const std::string& name, SpineMono* other) {
     return m->AddSkin(name, other);
 }
 
+// Part colours.
+void SetAtlasColor1(SpineMono* m, const std::string& name, Engine::Color light, Engine::Color back) {
+    m->SetAtlasColor(name, light, back);
+}
+void SetAtlasColor2(SpineMono* m, const std::string& name, Engine::Color lightR, Engine::Color lightG,
+                    Engine::Color back) {
+    m->SetAtlasColor(name, lightR, lightG, back);
+}
+void SetAtlasColor3(SpineMono* m, const std::string& name, Engine::Color lightR, Engine::Color lightG,
+                    Engine::Color lightB, Engine::Color back) {
+    m->SetAtlasColor(name, lightR, lightG, lightB, back);
+}
+void RefreshUIPartColor(SpineMono* m, std::shared_ptr<Engine::Material> material,
+                        std::shared_ptr<Engine::Texture> texture) {
+    m->RefreshUIPartColor(material.get(), texture.get());
+}
+
+// Run-time animations: a binary record (nil: the callback at once), or the
+// animation another character holds under the key.
+void AddAnimationBytes(SpineMono* m, const std::string& name, const std::optional<std::vector<uint8_t>>& data,
+                       std::function<void()> callback, int32_t ver) {
+    m->AddAnimation(name, data ? std::make_shared<const ByteArray>(*data) : nullptr, callback, ver);
+}
+bool AddAnimationFrom(SpineMono* m, const std::string& name, SpineMono* other, int32_t ver) {
+    return m->AddAnimation(name, other, ver);
+}
+void AddAnimationJson(SpineMono* m, const std::string& name, const std::optional<ScriptJsonMap>& json,
+                      std::function<void()> callback) {
+    m->AddAnimationJson(name, json ? json->value.get() : nullptr, callback);
+}
+void HideSlot(SpineMono* m, const Names& slotNames) {
+    m->HideSlot(slotNames ? &*slotNames : nullptr);
+}
+
 // Properties.
 Spine::Scene::SkeletonDataAsset* GetDataAsset(SpineMono* m) {
     return m->DataAsset();
@@ -161,10 +196,43 @@ void TesselFrameWork_SpineInterface_SpineMonoWrap::Register(lua_State* L) {
         .Function<&SpineMono::RefreshSlots>("RefreshSlots")
         .Function<&ConstraintAtlas>("ConstraintAtlas")
         .Overloads("AddSkin", Form<&AddSkinTable>(), Form<&AddSkinOf>())
+        .Function<&SpineMono::GetPreviewColor>("GetPreviewColor")
+        .Overloads("SetAtlasColor", Form<&SetAtlasColor1>(), Form<&SetAtlasColor2>(), Form<&SetAtlasColor3>())
+        .Function<&SpineMono::ClearAtlasColor>("ClearAtlasColor")
+        .Function<&SpineMono::ClearAllAtlasColor>("ClearAllAtlasColor")
+        .Function<&SpineMono::RefreshPartColor>("RefreshPartColor")
+        .Function<&SpineMono::RefreshRendererColor>("RefreshRendererColor")
+        .Function<&RefreshUIPartColor>("RefreshUIPartColor")
+        .Function<&SpineMono::CreateUIMaterial>("CreateUIMaterial")
+        .Overloads("AddAnimation", Form<&AddAnimationBytes>(std::function<void()>(), int32_t{0}),
+                   Form<&AddAnimationFrom>(int32_t{0}))
+        .Function<&SpineMono::AddAnimationTxt>("AddAnimationTxt")
+        .Function<&AddAnimationJson>("AddAnimationJson")
+        .Overloads("GetAnimation", Form<&SpineMono::GetAnimation>(int32_t{0}))
+        .Function<&SpineMono::SetBonePosition>("SetBonePosition")
+        .Function<&SpineMono::SetBoneRotation>("SetBoneRotation")
+        .Function<&SpineMono::SetBoneScale>("SetBoneScale")
+        .Function<&SpineMono::ResetCustomBones>("ResetCustomBones")
+        .Overloads("AddSprite", Form<&SpineMono::AddSprite>(1.0f))
+        .Function<&SpineMono::RemoveSprite>("RemoveSprite")
+        .Function<&SpineMono::RemoveAllSprite>("RemoveAllSprite")
+        .Function<&SpineMono::MoveSpritePosition>("MoveSpritePosition")
+        .Function<&SpineMono::MoveSpriteRotation>("MoveSpriteRotation")
+        .Function<&SpineMono::MoveSpriteScale>("MoveSpriteScale")
         .Function<&SpineMono::UpdateSkin>("UpdateSkin")
         .Function<&SpineMono::IsFlatfoot>("IsFlatfoot")
         .Overloads("RefreshSkin", Form<&RefreshSkin>(false, int32_t{1024}))
+        .Function<&SpineMono::SetBrightness>("SetBrightness")
+        .Function<&SpineMono::SetBrightnessColor>("SetBrightnessColor")
+        .Function<&SpineMono::RefreshBrightness>("RefreshBrightness")
+        .Function<&SpineMono::RefreshRendererBrightness>("RefreshRendererBrightness")
+        .Function<&SpineMono::RefreshBrightnessColor>("RefreshBrightnessColor")
+        .Function<&SpineMono::RefreshRendererBrightnessColor>("RefreshRendererBrightnessColor")
+        .Function<&SpineMono::SetBoneIgnoreTSR>("SetBoneIgnoreTSR")
+        .Function<&SpineMono::ClearBoneIgnoreTSR>("ClearBoneIgnoreTSR")
+        .Function<&SpineMono::ClearAniamtion>("ClearAniamtion")
         .Overloads("AsyncRefreshSkin", Form<&AsyncRefreshSkin>(false, int32_t{1024}, std::function<void()>()))
+        .Function<&HideSlot>("HideSlot")
         .Var<&SpineMono::isChange>("isChange")
         .Var<&SpineMono::isUI>("isUI")
         .Var<&SpineMono::skinNames>("skinNames")

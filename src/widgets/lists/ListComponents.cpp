@@ -2,12 +2,14 @@
 
 #include "platform/archive/ComponentRegistry.h"
 #include "widgets/lists/ContentSizeList.h"
+#include "widgets/lists/LoopScrollRect.h"
 #include "widgets/lists/MultiplePrefabsList.h"
 #include "widgets/lists/NormalList.h"
 #include "widgets/lists/ReuseTable.h"
 #include "widgets/lists/ScrollPage.h"
 #include "widgets/lists/kelvoro/ListAdapter.h"
 #include "widgets/lists/kelvoro/ProjectCommand.h"
+#include "widgets/lists/loop/LoopComponents.h"
 #include "widgets/lists/loop/QuillmereRect.h"
 #include "widgets/lists/vexa/Snapper8.h"
 
@@ -246,6 +248,8 @@ void RegisterListComponents() {
         });
 
     Quillmere::RegisterQuillmereRects();
+    Quillmere::RegisterLoopViews();
+    TesselFrameWork::RegisterLoopScrollRect();
     TesselFrameWork::RegisterReuseTable();
     TesselFrameWork::RegisterScrollPage();
 }

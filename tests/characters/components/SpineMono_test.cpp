@@ -8,6 +8,7 @@
 #include "CharacterFixture.h"
 #include "characters/runtime/AnimationState.h"
 #include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
 #include "webcache/WebData.h"
 
 namespace TesselTest {
@@ -113,6 +114,33 @@ TEST_F(SpineMonoTest, EveryMemberOfAnInvalidCharacterDoesNothing) {
     mono->ConstraintAtlas({});
     mono->ClearBoneIgnoreTSR();
     mono->AddSkin("x", Spine::JsonValue());
+    // The colour, animation, sprite and bone members: nothing, and never a
+    // read of the missing skeleton; every animation callback runs at once.
+    int callbacks = 0;
+    auto count = [&] { ++callbacks; };
+    mono->SetAtlasColor("a", {1, 0, 0, 1}, {0, 0, 0, 1});
+    mono->ClearAtlasColor("a");
+    mono->SetBrightness(0.2f, 0.8f, 1, 0);
+    mono->SetBrightnessColor({0, 0, 0, 1}, {1, 1, 1, 1});
+    mono->RefreshPartColor();
+    mono->AddAnimation("k", std::make_shared<const ByteArray>(ByteArray{1, 0, 0, 0}), count, 1);
+    mono->AddAnimation("k", nullptr, count, 1);
+    mono->AddAnimationTxt("k", std::make_shared<Engine::TextAsset>("k", R"({"a": {}})"), count);
+    mono->AddAnimationJson("k", nullptr, count);
+    EXPECT_EQ(callbacks, 4);
+    EXPECT_EQ(mono->GetAnimation("k", 0), std::nullopt);
+    EXPECT_FALSE(mono->AddAnimation("k", mono, 0));
+    mono->ClearAniamtion();
+    auto page = PageTexture("sp");
+    EXPECT_FALSE(mono->AddSprite(Engine::Sprite::Create(page, {0, 0, 8, 8}, {0.5f, 0.5f}), "s", "body"));
+    mono->MoveSpritePosition("s", 1, 1);
+    mono->RemoveSprite("s");
+    mono->SetBonePosition("hip", 1, 1);
+    mono->SetBoneIgnoreTSR("hip", true);
+    EXPECT_TRUE(mono->m_customBones.empty());
+    const std::vector<std::string> hidden{"body"};
+    mono->HideSlot(&hidden);
+    mono->ResetCustomBones();
 
     EXPECT_EQ(mono->transform()->Parent(), before) << "Revert leaves it where it is";
     EXPECT_EQ(mono->gameObject()->Layer(), layer);

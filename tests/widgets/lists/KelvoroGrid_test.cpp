@@ -285,5 +285,25 @@ TEST_F(KelvoroGridTest, AListAdapterFillsTwelveHalfASecondInAndStandsInForMissin
     }
 }
 
+// The timed demonstration: 1.5 s after PickOnce the grid is reset to 20
+// items; 5 s after that it jumps back to its first group.
+TEST_F(KelvoroGridTest, PickOnceResetsTheCountAndFiveSecondsLaterScrollsToTheFirstGroup) {
+    Ready(30);
+    command->PickOnce();
+    Step(80);  // 1.33 s
+    EXPECT_EQ(command->ItemChangeNum(), 30);
+    Step(15);  // 1.58 s
+    EXPECT_EQ(command->ItemChangeNum(), 20);
+    EXPECT_EQ(grids[0]->CellsCount(), 20);
+    command->ScrollToGroup(5, 0, 0);
+    Step();
+    const double away = command->ScrollPos();
+    EXPECT_LT(away, 0.99);
+    Step(60 * 4 + 50);  // 6.43 s: not yet
+    EXPECT_DOUBLE_EQ(command->ScrollPos(), away);
+    Step(10);  // 6.6 s
+    EXPECT_NEAR(command->ScrollPos(), 1.0, 1e-6);
+}
+
 }  // namespace
 }  // namespace TesselTest

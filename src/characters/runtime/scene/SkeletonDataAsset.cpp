@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "characters/runtime/SkeletonBinary.h"
 #include "characters/runtime/SkeletonJson.h"
@@ -204,6 +205,8 @@ std::vector<std::string> SkeletonDataAsset::AddSkinData(std::string_view json) {
         return {};
     SkeletonJson reader(PartLoader(GetAtlasArray()));
     reader.Scale = scale;
+    // A background animation read may be walking the skin list.
+    std::lock_guard lock(skeletonData_->Mutex());
     return reader.AddSkin(json, *skeletonData_);
 }
 
@@ -212,6 +215,8 @@ std::vector<std::string> SkeletonDataAsset::AddSkinData(const JsonValue& map) {
         return {};
     SkeletonJson reader(PartLoader(GetAtlasArray()));
     reader.Scale = scale;
+    // A background animation read may be walking the skin list.
+    std::lock_guard lock(skeletonData_->Mutex());
     return reader.AddSkin(map, *skeletonData_);
 }
 

@@ -158,7 +158,8 @@ void BoneFollower::LateUpdate() {
     Engine::Transform* skeletonTransform = renderer_->transform();
     const float z = followZPosition ? 0.0f : transform()->LocalPosition().z;
     const Engine::Vector3 world = skeletonTransform->TransformPoint({bone_->worldX, bone_->worldY, z});
-    transform()->SetPosition(world);
+    if (followXYPosition)
+        transform()->SetPosition(world);
     if (followBoneRotation) {
         float degrees = bone_->WorldRotationX();
         const Skeleton& skeleton = *renderer_->skeleton();

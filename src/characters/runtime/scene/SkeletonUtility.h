@@ -71,6 +71,8 @@ class BoneFollower : public Engine::Component {
     BoneFollower(const BoneFollower&) = delete;
 
     std::string boneName;
+    // Off: the follower keeps its own position and follows only the rest.
+    bool followXYPosition = true;
     bool followBoneRotation = true;
     bool followZPosition = true;
     bool followLocalScale = false;

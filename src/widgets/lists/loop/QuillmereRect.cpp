@@ -6,6 +6,7 @@
 #include "platform/math/Mathf.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/ScrollRectFields.h"
 
 namespace Quillmere {
 
@@ -174,27 +175,14 @@ namespace {
 template <typename T>
 void RegisterRect(const char* name) {
     using Base = Engine::UI::ScrollRect;
-    using Movement = Base::MovementType;
-    using Visibility = Base::ScrollbarVisibility;
-    Engine::ComponentType<T>(name)
+    Engine::UI::ScrollRectFields<T>(name)
         .LinkProperty("content", &Base::SetContent)
         .LinkProperty("viewport", &Base::SetViewport)
-        .template Field<bool>("horizontal", &T::horizontal)
-        .template Field<bool>("vertical", &T::vertical)
         .template Field<bool>("enableDrag", &T::enableDrag)
-        .template Field<Movement>("movementType", &T::movementType)
         .template Field<float>("elasticRange", &T::elasticRange)
-        .template Field<float>("elasticity", &T::elasticity)
-        .template Field<bool>("inertia", &T::inertia)
         .template Field<float>("accelerationSensitivity", &T::accelerationSensitivity)
         .template Field<float>("decelerationSensitivity", &T::decelerationSensitivity)
-        .template Field<float>("decelerationRate", &T::decelerationRate)
-        .template Field<float>("velocityThreshold", &T::velocityThreshold)
-        .template Field<float>("scrollSensitivity", &T::scrollSensitivity)
-        .template Field<Visibility>("horizontalScrollbarVisibility", &T::horizontalScrollbarVisibility)
-        .template Field<Visibility>("verticalScrollbarVisibility", &T::verticalScrollbarVisibility)
-        .template Field<float>("horizontalScrollbarSpacing", &T::horizontalScrollbarSpacing)
-        .template Field<float>("verticalScrollbarSpacing", &T::verticalScrollbarSpacing);
+        .template Field<float>("velocityThreshold", &T::velocityThreshold);
 }
 
 }  // namespace
