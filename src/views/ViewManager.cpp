@@ -260,7 +260,8 @@ void ViewManager::ChangeBackViewStack(const std::string& viewName) {
             stack.push_back(p);
             PopErrorViewAndReportServer(
                 "ChangeBackViewStack: the view of " + (top ? top->s_name : std::string("?")) + " is missing",
-                ClientExceptionType::CODE_EXCEPTION, CrashType::EXCEPTION, true, "", {}, "", {});
+                ClientExceptionType::CODE_EXCEPTION, CrashType::EXCEPTION, true, "", EventAction{}, "",
+                EventAction{});
             return;
         }
         view->Hide();

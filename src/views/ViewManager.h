@@ -23,8 +23,10 @@
 // "ViewTool.OnKeyBack"; what it raises goes to the native crash report.
 // The opening form is in views/ViewWindows.h.
 //
-// The pop-ups and loading screens are still the recording body's
-// (RecordingViews). Main thread.
+// The standard pop-ups (busy circle, prompt boxes, tip, the network prompt
+// and the error router) are windows of their own (views/ViewPopups.cpp); the
+// loading screens are still the recording body's (RecordingViews). Main
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -202,6 +204,72 @@ class ViewManager : public Engine::Component, public RecordingViews {
     // bar (the end clears the scene switcher's loading flag) and shows it.
     void StartStoryLoading(const std::function<void()>& callback);
     Engine::Ref<StoryLoading> storyLoading;
+    // ---- The standard pop-ups (views/ViewPopups.cpp) ----
+    // Windows of their own on the Highest layer, opened synchronously with
+    // _cannotback set: the busy circle ("once", no stack record), the big and
+    // the small prompt box, the tip. The face's forms take handlers without
+    // the event data.
+    static constexpr const char* PROMPT_BOX_VIEW = "Art.WindowView.UI_PromptBoxView";
+    static constexpr const char* PROMPT_SMALL_BOX_VIEW = "Art.WindowView.UI_PromptSmallBoxView";
+
+    void PopCircleView(const std::function<void()>& callback, float duration,
+                       const std::function<void()>& delayCallback = {}) override;
+    void CloseCircleView(const std::function<void()>& callback = {}) override;
+    // Loads the circle parked (nothing when it has a record already).
+    void PreLoadCircleView(bool asyn = true, const std::function<void()>& callback = {});
+    static std::string GetCirclesLoadingArtKey() { return CIRCLE_VIEW; }
+    void PopPromptBoxView(const std::string& title, const std::string& content, const std::string& buttonName,
+                          const EventAction& func, bool richText = false);
+    void PopPromptBoxView(const std::string& title, const std::string& content,
+                          const std::string& buttonName1, const EventAction& func1,
+                          const std::string& buttonName2, const EventAction& func2, bool richText = false);
+    void PopPromptBoxView(const std::string& title, const std::string& content, const std::string& firstLabel,
+                          const std::function<void()>& first, const std::string& secondLabel,
+                          const std::function<void()>& second, bool textKind = false) override;
+    // The one-button big box; `closeEvent` is never called (its only way out is confirm).
+    void PopPromptBoxViewAndCloseAction(const std::string& title, const std::string& content,
+                                        const std::string& buttonName, const EventAction& func,
+                                        const EventAction& closeEvent, bool richText = false);
+    void PopPromptBoxViewAndCloseAction(const std::string& title, const std::string& content,
+                                        const std::string& label, const std::function<void()>& handler,
+                                        const std::function<void()>& close = {},
+                                        bool textKind = false) override;
+    void PopSmallPromptBoxView(const std::string& title, const std::string& content,
+                               const std::string& buttonName, const EventAction& func, bool richText = false);
+    void PopSmallPromptBoxView(const std::string& title, const std::string& content,
+                               const std::string& buttonName1, const EventAction& func1,
+                               const std::string& buttonName2, const EventAction& func2,
+                               bool richText = false);
+    void PopSmallPromptBoxView(const std::string& title, const std::string& content, const std::string& label,
+                               const std::function<void()>& handler, bool textKind = false) override;
+    // Closes the big box, then the small one, each with the callback.
+    void ClosePromptBoxView(const std::function<void()>& callback = {});
+    void PopTipView(const std::string& content, float height_diff = 0) override;
+    void CloseTipView();
+    void PopGeneralNetWorkErrorView(const std::string& content, const std::string& button1,
+                                    const EventAction& func1, const std::string& button2,
+                                    const EventAction& func2);
+    void PopGeneralNetWorkErrorView(const std::string& content, const std::string& firstLabel,
+                                    const std::function<void()>& first, const std::string& secondLabel = "",
+                                    const std::function<void()>& second = {}) override;
+    void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type,
+                                     CrashType crashType, bool isReport, const std::string& button1,
+                                     const EventAction& func1, const std::string& button2,
+                                     const EventAction& func2);
+    void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type, CrashType crash,
+                                     bool report, const std::string& firstButton,
+                                     const std::function<void()>& firstCallback,
+                                     const std::string& secondButton,
+                                     const std::function<void()>& secondCallback) override;
+    // The scripts' form: the kinds as their numbers.
+    void PopErrorViewAndReportServerFormLua(const std::string& content, int32_t type, int32_t crashType = 1,
+                                            bool isReport = true, const std::string& button1 = "",
+                                            const EventAction& func1 = {}, const std::string& button2 = "",
+                                            const EventAction& func2 = {});
+    // A tip of the content; the handler is not used.
+    void PopErrorViewWithProtocol(const std::string& content, const EventAction& func);
+    // Nothing.
+    void PopErrorViewWithException(const std::string& content, const EventAction& func);
 
     // The armed open animation on `view`, or the callback at once.
     void PlayAnim(Engine::GameObject* view, const std::function<void()>& callback);

@@ -1,10 +1,15 @@
 // A woken root with the view scene beside it, packed view templates and a
 // script state whose view modules append every hook and its name argument to
-// the global list `hooks` ("HallView.OnStart HallView" ...; "-" for nil).
+// the global list `hooks` ("HallView.OnStart HallView" ...; "-" for nil),
+// with the standard pop-ups' templates of the bundled content.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,6 +57,7 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
         AddFile("Art", "Views", "Right.prefab", PanelTemplate("Right", 0.5, "[0.1,0.2,0.9]"));
         AddFile("Art", "Scenes", "Hall.txt", "Hall");
         AddTemplates();
+        AddWindowTemplates();
         const auto click = SilentMp3(500);  // 12 s: a click sound of the views' buttons
         AddFile("Art", "Click_Clip", "click.mp3", std::string(click.begin(), click.end()));
         Pack(package.Path());
@@ -68,6 +74,17 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
     // More files for the archive, added before it is packed.
     virtual void AddTemplates() {}
 
+    // The standard pop-ups' templates of the bundled content (Art.WindowView).
+    void AddWindowTemplates() {
+        const char* source = std::getenv("TESSEL_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const auto dir = std::filesystem::path(source) / "content/Art/WindowView";
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            AddFile("Art", "WindowView", entry.path().filename().string(), text);
+        }
+    }
     static std::string Template(const std::string& name) {
         return R"({"name":")" + name +
                R"(","components":[{"type":"RectTransform"},{"type":"ViewMono"}],"children":[{"name":"Part"}]})";

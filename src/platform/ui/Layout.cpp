@@ -272,7 +272,16 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
     for (RectTransform* up = AsRect(rect->Parent()); up && Controls(*up); up = AsRect(up->Parent()))
         root = up;
     auto& pending = Pending();
-    std::erase_if(pending, [](const auto& p) { return !p->rect(); });
+    // Records whose rectangle is gone (laid out, or destroyed before its
+    // stage) go, but never while the registry walks them, and the registry
+    // forgets a record before it is freed.
+    if (!CanvasUpdateRegistry::IsRebuildingLayout())
+        std::erase_if(pending, [](const auto& p) {
+            if (p->rect())
+                return false;
+            CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(p.get());
+            return true;
+        });
     for (const auto& p : pending) {
         if (p->rect() == root)
             return;

@@ -1,14 +1,15 @@
 // TesselFrameWork.ViewManager: navigation between full-screen views, the
 // input locks and the global UI event, with its enumerations ChangeType and
 // LayerType in its class table, and the loading-screen holders (mLoadingView
-// and mStoryLoading load their screen when read and cannot be assigned).
-// The pop-ups and windows join with their views.
+// and mStoryLoading load their screen when read and cannot be assigned). The
+// windows and standard pop-ups are in ViewManagerPopups.cpp.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/binding/ClassBinder.h"
 #include "scripting/bindings/SelfVar.h"
+#include "scripting/bindings/ViewManagerPopups.h"
 #include "scripting/bindings/Wraps.h"
 #include "views/LoadingView.h"
 #include "views/StoryLoading.h"
@@ -133,8 +134,9 @@ StoryLoading* MStoryLoading(ViewManager* m) {
 
 void TesselFrameWork_ViewManagerWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
-    ClassBinder<ViewManager, Engine::Component>(L, "ViewManager")
-        .Function<&ViewManager::Init>("Init")
+    ClassBinder<ViewManager, Engine::Component> binder(L, "ViewManager");
+    BindViewManagerPopups(binder);
+    binder.Function<&ViewManager::Init>("Init")
         .Function<&ViewManager::OnEvent>("OnEvent")
         .Function<&OnUI>("OnUI")
         .Function<&ViewManager::OffUI>("OffUI")

@@ -4,9 +4,12 @@
 #include "core/root/RootSteps.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "views/AnimatorController.h"
+#include "views/CircleView.h"
 #include "views/CurveAnim.h"
 #include "views/LoadingView.h"
+#include "views/PromptBoxView.h"
 #include "views/RectHole.h"
+#include "views/TipView.h"
 #include "views/TouchReceiver.h"
 #include "views/ViewAdapter.h"
 #include "views/ViewComponent.h"
@@ -36,6 +39,10 @@ void RegisterViewComponents() {
         .Field("worldPosX", &ViewAdapter::worldPosX)
         .Field("worldPosY", &ViewAdapter::worldPosY);
     Engine::ComponentType<RectHole>("RectHole");
+    // The standard pop-ups' views (their templates in Art.WindowView).
+    Engine::ComponentType<View::CircleView>("CircleView").Link("juhuaGo", &View::CircleView::juhuaGo);
+    Engine::ComponentType<View::PromptBoxView>("PromptBoxView");
+    Engine::ComponentType<View::TipView>("TipView");
     TesselEvent::RegisterTriggerComponents();
     RegisterTouchComponents();
     RegisterAnimatorComponents();

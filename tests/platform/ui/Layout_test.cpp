@@ -157,3 +157,21 @@ TEST_F(LayoutTest, ADeepChainLaysOutInLinearWork) {
     EXPECT_LT(at200, 2.5 * at100) << at100 << " then " << at200;
     EXPECT_LT(at200, 40.0 * 200);
 }
+
+// A rectangle marked for a rebuild and destroyed before the canvas update:
+// the next mark drops its record, the registry forgets it first, and the
+// update lays out the rectangle that lives.
+TEST_F(LayoutTest, AMarkedRectangleDestroyedBeforeTheUpdateIsForgotten) {
+    Canvas* canvas = MakeCanvas();
+    RectTransform* gone = RectTransform::CreateObject("Gone", canvas->transform());
+    gone->gameObject()->AddComponent<VerticalLayoutGroup>();
+    LayoutRebuilder::MarkLayoutForRebuild(gone);
+    Object::DestroyImmediate(gone->gameObject());
+    RectTransform* list = RectTransform::CreateObject("List", canvas->transform());
+    list->gameObject()->AddComponent<VerticalLayoutGroup>()->SetChildForceExpandHeight(false);
+    list->gameObject()->AddComponent<ContentSizeFitter>()->SetVerticalFit(FitMode::PreferredSize);
+    Child(list, 30);
+    LayoutRebuilder::MarkLayoutForRebuild(list);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FLOAT_EQ(list->rect().height, 30);
+}
