@@ -1,6 +1,11 @@
 // The one place that names every engine component for the template loader:
 // it sits above the engine folders it registers, so the registry itself
 // depends on none of them.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "platform/animation/Animator.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/audio/AudioSource.h"
@@ -13,6 +18,46 @@
 #include "platform/ui/WorldText.h"
 
 namespace Engine {
+
+namespace {
+
+// An animator's states on layer 0 written in a template as text: entries
+// "name:seconds" or "name:seconds:loop" separated by ";", each its own clip
+// of that name and length; the first is the default. Refused (false) for an
+// entry without a name or with a length that is not a number of at least 0.
+bool SetAnimatorStates(Component& component, const FieldValue& value) {
+    auto* animator = dynamic_cast<Animator*>(&component);
+    const std::string* text = std::get_if<std::string>(&value);
+    if (!animator || !text)
+        return false;
+    auto controller = RuntimeAnimatorController::Create("states");
+    std::size_t start = 0;
+    while (start <= text->size()) {
+        const std::size_t end = std::min(text->find(';', start), text->size());
+        const std::string entry = text->substr(start, end - start);
+        start = end + 1;
+        if (entry.empty())
+            continue;
+        const std::size_t colon = entry.find(':');
+        if (colon == 0 || colon == std::string::npos)
+            return false;
+        const std::string name = entry.substr(0, colon);
+        const std::string rest = entry.substr(colon + 1);
+        const std::size_t second = rest.find(':');
+        const std::string seconds = rest.substr(0, second);
+        char* parsed = nullptr;
+        const float length = std::strtof(seconds.c_str(), &parsed);
+        if (seconds.empty() || parsed != seconds.c_str() + seconds.size() || !(length >= 0) ||
+            !std::isfinite(length))
+            return false;
+        const bool loop = second != std::string::npos && rest.substr(second + 1) == "loop";
+        controller->AddState(0, {name, AnimationClip::Create(name, length), loop, 1});
+    }
+    animator->SetRuntimeAnimatorController(controller);
+    return true;
+}
+
+}  // namespace
 
 void ComponentRegistry::RegisterEngineComponents() {
     ComponentType<Binding::Looper>("Looper");
@@ -39,6 +84,7 @@ void ComponentRegistry::RegisterEngineComponents() {
         .Field("spread", &AudioSource::spread)
         .Field("playOnAwake", &AudioSource::playOnAwake);
     ComponentType<Animator>("Animator").Field("speed", &Animator::speed);
+    ComponentRegistry::AddField("Animator", "states", &SetAnimatorStates);
     ComponentType<Animation>("Animation").Field("playAutomatically", &Animation::playAutomatically);
     ComponentType<ParticleSystem>("ParticleSystem")
         .Field("duration", &ParticleSystem::duration)

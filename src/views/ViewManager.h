@@ -56,6 +56,8 @@ class Image;
 namespace TesselFrameWork {
 
 class FSM;
+class LoadingView;
+class StoryLoading;
 class ViewMono;
 class ViewState;
 class WindowView;
@@ -186,6 +188,23 @@ class ViewManager : public Engine::Component, public RecordingViews {
     // The name of highestRoot's last child, "" without one.
     std::string CurrentPopWindow() const;
 
+    // Loading screens (views/ViewManagerLoading.cpp). LoadLoadingView finds
+    // the component of GameCenter::kStartLoadingPanel (a plain LoadingView is
+    // added when the panel has none), starts and initialises it once;
+    // InitLoadingView adopts another; the story screen is made from its
+    // template under viewHideRoot on first use (null when it cannot be).
+    void LoadLoadingView(const std::function<void()>& callback) override;
+    void InitLoadingView(LoadingViewFace* view) override;
+    LoadingViewFace* StandInLoadingPanel() override { return nullptr; }
+    StoryLoadingFace* mStoryLoading() override;
+    // The start loading screen as the view it is (null before it is adopted).
+    LoadingView* LoadingScreen() const;
+    void DestroyLoadingView();
+    void LoadStoryLoadingView(const std::function<void()>& callback = {});
+    // Loads the story screen; when there is one, calls `callback`, starts its
+    // bar (the end clears the scene switcher's loading flag) and shows it.
+    void StartStoryLoading(const std::function<void()>& callback);
+    Engine::Ref<StoryLoading> storyLoading;
     // ---- The standard pop-ups (views/ViewPopups.cpp) ----
     // Windows of their own on the Highest layer, opened synchronously with
     // _cannotback set: the busy circle ("once", no stack record), the big and

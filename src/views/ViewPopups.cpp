@@ -10,6 +10,7 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "views/CircleView.h"
+#include "views/LoadingView.h"
 #include "views/PromptBoxView.h"
 #include "views/TipView.h"
 #include "views/ViewWindows.h"
@@ -221,8 +222,8 @@ void ViewManager::PopGeneralNetWorkErrorView(const std::string&, const std::stri
     const std::string body = UtilTool::GetLanguageOr("lag_network_content",
                                                      "Cannot connect to the server, please try again later.");
     const std::string first = button1.empty() ? "OK" : button1;
-    const LoadingView* loading = mLoadingView();
-    if (!func2 || (loading && loading->shown)) {
+    const LoadingView* loading = LoadingScreen();
+    if (!func2 || (loading && loading->isShow)) {
         PopPromptBoxView(title, body, first, func1, false);
         return;
     }

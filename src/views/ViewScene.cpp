@@ -4,8 +4,11 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "views/StartLoadingViews.h"
 #include "views/ViewManager.h"
 
 namespace TesselFrameWork {
@@ -36,6 +39,35 @@ Engine::Canvas* MakeCanvas(Engine::Transform* parent, const char* name, Engine::
     return canvas;
 }
 
+// The start loading panel over the highest canvas: a night-blue cover (the
+// screen's background, faded out at its end) and the percentage at the
+// bottom, "Loading/progressText". It waits inactive; its run activates it
+// (the start effect joins it then).
+void MakeStartLoadingPanel(Engine::Transform* highest) {
+    Engine::RectTransform* rect = Engine::RectTransform::CreateObject("UI_StartLoadingPanel");
+    rect->SetParent(highest, false);
+    rect->Stretch();
+    auto* cover = rect->gameObject()->AddComponent<Engine::UI::Image>();
+    cover->SetColor(Engine::Color(0.06f, 0.07f, 0.16f, 1));
+    Engine::RectTransform* loading = Engine::RectTransform::CreateObject("Loading");
+    loading->SetParent(rect, false);
+    loading->SetAnchorMin(Engine::Vector2(0.5f, 0));
+    loading->SetAnchorMax(Engine::Vector2(0.5f, 0));
+    loading->SetSizeDelta(Engine::Vector2(400, 120));
+    loading->SetAnchoredPosition(Engine::Vector2(0, 260));
+    Engine::RectTransform* label = Engine::RectTransform::CreateObject("progressText");
+    label->SetParent(loading, false);
+    label->Stretch();
+    auto* text = label->gameObject()->AddComponent<Engine::UI::CanvasText>();
+    text->SetFontSize(64);
+    text->SetColor(Engine::Color(1, 1, 1, 1));
+    text->SetAlignment(Engine::TextAnchor::MiddleCenter);
+    text->SetText("0");
+    auto* view = rect->gameObject()->AddComponent<LoadingControl>();
+    view->bgImage = cover;
+    rect->gameObject()->SetActive(false);
+}
+
 }  // namespace
 
 ViewManager* BuildViewScene(Engine::GameObject* root) {
@@ -58,6 +90,8 @@ ViewManager* BuildViewScene(Engine::GameObject* root) {
     Engine::Canvas* view = MakeCanvas(parent, "ViewCanvas", camera, 0, &bottom);
     Engine::Canvas* viewUpper = MakeCanvas(parent, "ViewCanvasUpper", camera, 10, &upper);
     Engine::Canvas* viewHighest = MakeCanvas(parent, "ViewCanvasHighest", camera, 20, &highest);
+
+    MakeStartLoadingPanel(highest);
 
     // A rectangle of the reference size, so that views made under it lay out as they will on their layer.
     Engine::RectTransform* hiddenRect = Engine::RectTransform::CreateObject("ViewHideRoot");

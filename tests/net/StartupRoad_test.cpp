@@ -66,9 +66,9 @@ TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
     Step(10);
     EXPECT_EQ(Entered(), 1) << "the entry runs once";
-    ASSERT_NE(Views().loadingView, nullptr);
-    EXPECT_FLOAT_EQ(Views().loadingView->target, 0.6f);
-    EXPECT_TRUE(Views().loadingView->shown);
+    ASSERT_EQ(Views().loadingView, &Views().startLoadingPanel);
+    EXPECT_FLOAT_EQ(Views().startLoadingPanel.target, 0.6f);
+    EXPECT_TRUE(Views().startLoadingPanel.shown);
     EXPECT_EQ(AppConfig::GetHttpServerUrl(), server->BaseUrl());
     const auto requests = server->RequestsTo(kConfigPath);
     ASSERT_EQ(requests.size(), 1u);

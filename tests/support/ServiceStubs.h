@@ -58,7 +58,9 @@ class ResourceServicesStub final : public InstalledStub<TesselFrameWork::Resourc
             fetchLanguagePack(url, md5);
     }
     void LoadMap(const std::string& sceneKey) override { loadedMaps.push_back(sceneKey); }
+    void EndDamageCheck(GameCenter&) override { ++damageChecksEnded; }
 
+    int damageChecksEnded = 0;
     int markedForced = 0;
     int disposals = 0;
     std::vector<std::string> loadedMaps;

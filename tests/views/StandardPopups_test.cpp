@@ -5,6 +5,8 @@
 // router.
 #include <gtest/gtest.h>
 
+#include "views/LoadingView.h"
+
 #include <string>
 #include <vector>
 
@@ -325,12 +327,13 @@ TEST_F(StandardPopupsTest, TheNetworkPromptHasItsOwnTextsAndOneButtonWhileTheSta
     Step(3);
     EXPECT_EQ(retried, 1);
 
-    views->startLoadingPanel.Show();
-    views->InitLoadingView(&views->startLoadingPanel);
+    views->LoadLoadingView({});  // the start scene's panel
+    ASSERT_NE(views->LoadingScreen(), nullptr);
+    views->LoadingScreen()->Show();
     views->PopGeneralNetWorkErrorView(
         "", "Retry", [&] { ++retried; }, "Cancel", [&] { ++cancelled; });
     EXPECT_FALSE(box->cancleBtn->ActiveSelf()) << "one button while the start loading screen shows";
-    views->InitLoadingView(nullptr);
+    views->LoadingScreen()->isShow = false;
 
     views->PopErrorViewAndReportServer("late", ClientExceptionType::NETWORK_TIMEOUT, CrashType::CRASH, true,
                                        "", std::function<void()>(), "", std::function<void()>());

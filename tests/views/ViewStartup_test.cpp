@@ -33,6 +33,7 @@ class RecordedStart final : public TesselTest::InstalledStub<ResourceServices> {
     void MarkNextUpdateForced() override {}
     void FetchLanguagePack(const std::string&, const std::string&) override {}
     void LoadMap(const std::string&) override {}
+    void EndDamageCheck(GameCenter&) override {}
 };
 
 class ViewStartupTest : public TesselTest::BundleFixture {

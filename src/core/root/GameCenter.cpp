@@ -17,6 +17,7 @@
 #include "core/startup/FSMManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
+#include "platform/animation/Animator.h"
 #include "platform/scene/SceneManager.h"
 
 namespace TesselFrameWork {
@@ -119,7 +120,11 @@ void GameCenter::EnterGame() {
                                     [this] { QuitGame(); });
         return;
     }
-    ExchangeLoading([this](LoadingView* view) { startLoading_ = view; });
+    ExchangeLoading([this](LoadingViewFace* view) {
+        startLoading_ = view;
+        startLoadingObject_ = view ? PanelObject(view) : nullptr;
+        startLoadingIsComponent_ = startLoadingObject_ != nullptr;
+    });
     stepNum_ = 0;
     Engine::Ref<GameCenter> self(this);
     auto addSlider = [self](float value) {
@@ -151,7 +156,10 @@ void GameCenter::EnterGame() {
             [self, addSlider] {
                 if (!self)
                     return;
-                self->AddDelayMainEvent("ReadyPlayFeedbackBtnAni", 15.0f, false, [] {});
+                self->AddDelayMainEvent(kFeedbackButtonEvent, 15.0f, false, [self] {
+                    if (self)
+                        self->PlayFeedbackButton();
+                });
                 addSlider(0.1f);
                 self->CountStep();
             },
@@ -173,19 +181,56 @@ void GameCenter::CountStep() {
     }
 }
 
-void GameCenter::ExchangeLoading(std::function<void(LoadingView*)> callback) {
-    ViewManagerFace& views = ViewManagerFace::Current();
-    LoadingView* panel = &views.startLoadingPanel;
-    auto continuation = [this, panel, callback] {
-        ViewManagerFace& v = ViewManagerFace::Current();
-        v.InitLoadingView(panel);
-        panel->Show();
-        panel->Setting([this] { RemoveMainEvent("ReadyPlayFeedbackBtnAni"); }, 1.0f);
+void GameCenter::ExchangeLoading(std::function<void(LoadingViewFace*)> callback) {
+    LoadingViewFace* panel = nullptr;
+    if (Engine::Transform* found = transform()->Find(kStartLoadingPanel))
+        panel = found->gameObject()->GetComponent<LoadingViewFace>();
+    else
+        panel = ViewManagerFace::Current().StandInLoadingPanel();
+    Engine::Ref<GameCenter> self(this);
+    Engine::Ref<Engine::GameObject> panelObject(panel ? PanelObject(panel) : nullptr);
+    const bool component = panelObject != nullptr;
+    auto continuation = [self, panel, panelObject, component, callback] {
+        if (!self)
+            return;
+        // A panel that went with its object is not touched.
+        LoadingViewFace* view = component && !panelObject ? nullptr : panel;
+        if (view) {
+            ViewManagerFace::Current().InitLoadingView(view);
+            view->Show();
+            view->Setting(
+                [self] {
+                    if (!self)
+                        return;
+                    self->RemoveMainEvent(kFeedbackButtonEvent);
+                    if (ResourceServices* resources = ResourceServices::Installed())
+                        resources->EndDamageCheck(*self);
+                },
+                1.0f);
+        }
         if (callback)
-            callback(panel);
+            callback(view);
     };
     if (IsEndStartEffect(continuation))
         continuation();
+}
+
+Engine::GameObject* GameCenter::PanelObject(LoadingViewFace* panel) {
+    auto* component = dynamic_cast<Engine::Component*>(panel);
+    return component ? component->gameObject() : nullptr;
+}
+
+void GameCenter::PlayFeedbackButton() {
+    if (!startLoading_ || (startLoadingObject_ == nullptr && startLoadingIsComponent_))
+        return;
+    Engine::Animator* animator = startLoading_->FeedbackButtonAnimator();
+    if (!animator || !animator->IsAlive())
+        return;
+    Engine::GameObject* object = animator->gameObject();
+    if (!object || object->ActiveSelf())
+        return;
+    object->SetActive(true);
+    animator->Play("FeedbackAnimation");
 }
 
 bool GameCenter::IsEndStartEffect(const std::function<void()>& callback) {

@@ -46,7 +46,7 @@ class SpineManager;
 class CEncrypt;
 class FSMManager;
 class ViewManagerFace;
-class LoadingView;
+class LoadingViewFace;
 class HttpServer;
 class HttpServerManager;
 class LuaManager;
@@ -131,9 +131,14 @@ class GameCenter : public SingletonMono<GameCenter> {
     // (script state; game server and system configuration) joined before the
     // scripts start.
     void EnterGame();
-    // Installs the start loading screen and hands it (or null) to `callback`
-    // once the start effect has ended.
-    void ExchangeLoading(std::function<void(LoadingView*)> callback);
+    // Finds the start loading screen (the component of the root's descendant
+    // kStartLoadingPanel; a body without a start scene stands in with its
+    // own), adopts, shows and starts it once the start effect has ended, and
+    // hands it (or null) to `callback`.
+    void ExchangeLoading(std::function<void(LoadingViewFace*)> callback);
+    static constexpr const char* kStartLoadingPanel = "ViewCanvasHighest/View/UI_StartLoadingPanel";
+    // The delayed call that shows the loading screen's feedback button.
+    static constexpr const char* kFeedbackButtonEvent = "ReadyPlayFeedbackBtnAni";
     // True when no start effect plays; the start scene carries none yet.
     bool IsEndStartEffect(const std::function<void()>& callback);
     void DestroyAppEntrance();
@@ -170,12 +175,19 @@ class GameCenter : public SingletonMono<GameCenter> {
     // The resource start: the ".nomedia" marker, then the start-up machine.
     void InitAbResMgr();
     void CountStep();
+    // "ReadyPlayFeedbackBtnAni": the remembered screen's inactive feedback
+    // button is activated and plays "FeedbackAnimation".
+    void PlayFeedbackButton();
+    static Engine::GameObject* PanelObject(LoadingViewFace* panel);
     MessagePtr AddDelay(const std::string& name, float delay, bool isloop, bool frames, MessageCallback func);
 
     Engine::Ref<LuaManager> _luaManager;
     LuaManager* _luaManagerSet = nullptr;
     uint8_t stepNum_ = 0;
-    LoadingView* startLoading_ = nullptr;
+    // The screen ExchangeLoading handed over, and its object when it is a component.
+    LoadingViewFace* startLoading_ = nullptr;
+    Engine::Ref<Engine::GameObject> startLoadingObject_;
+    bool startLoadingIsComponent_ = false;
 };
 
 }  // namespace TesselFrameWork

@@ -53,6 +53,10 @@ class ResourceServices : public InstalledService<ResourceServices> {
 
     // Loads a scene by its key through the root's scene switcher.
     virtual void LoadMap(const std::string& sceneKey) = 0;
+
+    // The start loading screen's finish: the archive manager stops checking
+    // archives for damage.
+    virtual void EndDamageCheck(GameCenter& root) = 0;
 };
 
 }  // namespace TesselFrameWork

@@ -151,7 +151,7 @@ void RecordingViews::Reset() {
     ClearShown();
     viewStateName.reset();
     loadingView = nullptr;
-    startLoadingPanel = LoadingView{};
+    startLoadingPanel = RecordingLoadingView{};
     popHotPackage = false;
     windowFlag = false;
     viewEventOn = true;
@@ -170,13 +170,13 @@ void RecordingViews::LoadLoadingView(const std::function<void()>& callback) {
         callback();
 }
 
-StoryLoading* RecordingViews::mStoryLoading() {
+StoryLoadingFace* RecordingViews::mStoryLoading() {
     if (!storyLoading_)
-        storyLoading_ = std::make_unique<StoryLoading>();
+        storyLoading_ = std::make_unique<RecordingStoryLoading>();
     return storyLoading_.get();
 }
 
-void LoadingView::Setting(std::function<void()> finish, float total_) {
+void RecordingLoadingView::Setting(std::function<void()> finish, float total_) {
     finish_ = std::move(finish);
     total = total_ > 0 ? total_ : 1;
     if (!running) {
@@ -185,13 +185,13 @@ void LoadingView::Setting(std::function<void()> finish, float total_) {
     }
 }
 
-void LoadingView::AddSlider(float value) {
+void RecordingLoadingView::AddSlider(float value) {
     if (value <= 0 || target + value >= total)
         return;
     target = (target + value) / total;
 }
 
-void LoadingView::UpdateSlider(float value) {
+void RecordingLoadingView::UpdateSlider(float value) {
     if (value < target)
         return;
     target = std::min(1.0f, value / total);
@@ -205,7 +205,7 @@ void LoadingView::UpdateSlider(float value) {
     }
 }
 
-void StoryLoading::AddProgress(float value, float) {
+void RecordingStoryLoading::AddProgress(float value, float) {
     progress = value;
     if (progress >= 1.0f && finished_) {
         auto finished = std::move(finished_);

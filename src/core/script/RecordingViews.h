@@ -18,6 +18,37 @@
 
 namespace TesselFrameWork {
 
+// The recording body's loading screens: the start bar's target between 0
+// and the total, complete (its finish action called once) as soon as a raise
+// reaches the end, and the story bar's progress with its finish at 1. Not
+// drawn, no frames: the view framework's screens move over frames.
+class RecordingLoadingView : public LoadingViewFace {
+  public:
+    void Setting(std::function<void()> finish, float total) override;
+    void AddSlider(float value) override;
+    void UpdateSlider(float value) override;
+    void Show() override { shown = true; }
+    void Hide() override { shown = false; }
+
+    float target = 0;
+    float total = 1;
+    bool running = false;
+    bool shown = false;
+
+  private:
+    std::function<void()> finish_;
+};
+
+class RecordingStoryLoading : public StoryLoadingFace {
+  public:
+    void AddProgress(float progress, float addValue) override;
+    void SetFinishedCallback(std::function<void()> callback) override { finished_ = std::move(callback); }
+    float progress = 0;
+
+  private:
+    std::function<void()> finished_;
+};
+
 // One tip, prompt or busy-indicator request as the view manager received it.
 struct ShownView {
     enum class Kind {
@@ -69,7 +100,14 @@ class RecordingViews : public ViewManagerFace {
     void PopWindow(const std::string& key, const std::string& viewName, const std::function<void()>& callback,
                    bool once = false, bool asyn = true, bool isAndBack = false) override;
     void LoadLoadingView(const std::function<void()>& callback) override;
-    StoryLoading* mStoryLoading() override;
+    StoryLoadingFace* mStoryLoading() override;
+    LoadingViewFace* StandInLoadingPanel() override {
+        return loadingPanelMissing ? nullptr : &startLoadingPanel;
+    }
+    // The stand-in panel, and whether the start scene lacks one (tests).
+    RecordingLoadingView startLoadingPanel;
+    bool loadingPanelMissing = false;
+    RecordingStoryLoading* RecordedStoryLoading() { return storyLoading_.get(); }
 
     // What was asked, oldest first.
     const std::vector<ShownView>& ShownViews() const { return shown_; }
@@ -90,7 +128,7 @@ class RecordingViews : public ViewManagerFace {
     void Keep(ShownView view);
 
     std::vector<ShownView> shown_;
-    std::unique_ptr<StoryLoading> storyLoading_;
+    std::unique_ptr<RecordingStoryLoading> storyLoading_;
 };
 
 }  // namespace TesselFrameWork

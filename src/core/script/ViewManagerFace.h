@@ -3,8 +3,9 @@
 // screens, the input lock of the view canvases and the hidden root, with the
 // navigation fields other subsystems read. The view framework's ViewManager
 // component is the real one once the start scene placed it on the root;
-// without it, and for the pop-ups, windows and loading screens the view
-// framework does not draw yet, RecordingViews answers. Main thread.
+// without it, and for the pop-ups and windows the view framework does not
+// draw yet, RecordingViews answers. The loading screens are the view
+// framework's (core/script/LoadingScreens.h). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/script/LoadingScreens.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
@@ -23,40 +25,6 @@ class Transform;
 }
 
 namespace TesselFrameWork {
-
-// The start loading view in its least form: a slider target between 0 and
-// the total that completes (calling the finish action once) when it reaches
-// the end. Not drawn.
-class LoadingView {
-  public:
-    // Remembers `finish` and the total; when not running, starts the slider at 0 targeting 0.04.
-    void Setting(std::function<void()> finish, float total);
-    // Ignored for values <= 0 or when it would reach the total.
-    void AddSlider(float value);
-    // Ignored below the current target; completes at the end.
-    void UpdateSlider(float value);
-    void Show() { shown = true; }
-
-    float target = 0;
-    float total = 1;
-    bool running = false;
-    bool shown = false;
-
-  private:
-    std::function<void()> finish_;
-};
-
-// The story loading view in its least form: progress up to 1, then the
-// finished callback runs once.
-class StoryLoading {
-  public:
-    void AddProgress(float progress, float addValue);
-    void SetFinishedCallback(std::function<void()> callback) { finished_ = std::move(callback); }
-    float progress = 0;
-
-  private:
-    std::function<void()> finished_;
-};
 
 enum class ClientExceptionType : int { NONE = 0, NETWORK_TIMEOUT = 1, NETWORK_ERROR = 2, CODE_EXCEPTION = 3 };
 enum class CrashType : int { NONE = 0, CRASH = 1, UNSMOOTH = 2, EXCEPTION = 3, ANR = 4, DOWNLOAD_ERROR = 5 };
@@ -154,13 +122,22 @@ class ViewManagerFace {
     // manager or when its template cannot be made (the caller then logs).
     virtual IWindowView* MessageWindow() { return nullptr; }
 
-    // Adopts the start scene's panel as the loading view on first use, then calls `callback`.
+    // Finds the start scene's panel as the loading view when none is set,
+    // then calls `callback`.
     virtual void LoadLoadingView(const std::function<void()>& callback) = 0;
     // The start loading view; null before it is adopted or when the panel is missing.
-    LoadingView* mLoadingView() { return loadingView; }
-    // The story loading view, made on first use.
-    virtual StoryLoading* mStoryLoading() = 0;
-    void InitLoadingView(LoadingView* view) { loadingView = view; }
+    LoadingViewFace* mLoadingView() { return loadingView; }
+    // The story loading view, made on first use; null when it cannot be made.
+    virtual StoryLoadingFace* mStoryLoading() = 0;
+    // Adopts `view` as the start loading view (the real manager also starts
+    // and initialises it); null changes nothing.
+    virtual void InitLoadingView(LoadingViewFace* view) {
+        if (view)
+            loadingView = view;
+    }
+    // The loading view a body without a start scene stands in with; null for
+    // the real manager, which finds the panel's component.
+    virtual LoadingViewFace* StandInLoadingPanel() { return nullptr; }
 
     // The name of the current view state; none before the first state.
     std::optional<std::string> viewStateName;
@@ -173,11 +150,8 @@ class ViewManagerFace {
     // The upper view canvas: its world camera and rectangle give the canvas
     // space that screen positions are converted into (UtilTool::GetCanvasPos).
     Engine::Ref<Engine::Canvas> viewCanvasUpper;
-    // The start loading screen while it is up (ExchangeLoading sets it), and
-    // the one panel the start scene carries.
-    LoadingView* loadingView = nullptr;
-    LoadingView startLoadingPanel;
-    bool loadingPanelMissing = false;
+    // The start loading screen once adopted (ExchangeLoading, LoadLoadingView).
+    LoadingViewFace* loadingView = nullptr;
     // Set by the store prompt.
     bool popHotPackage = false;
     bool windowFlag = false;

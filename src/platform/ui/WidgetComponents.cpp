@@ -22,7 +22,8 @@ void RegisterWidgetComponents() {
         .Property("minValue", &Slider::SetMinValue)
         .Property("maxValue", &Slider::SetMaxValue)
         .Property("wholeNumbers", &Slider::SetWholeNumbers)
-        .Property("value", &Slider::SetValueWithoutNotify);
+        .Property("value", &Slider::SetValueWithoutNotify)
+        .LinkProperty("fillRect", &Slider::SetFillRect);
     ComponentType<Scrollbar>("Scrollbar")
         .Property("interactable", &Scrollbar::SetInteractable)
         .Property("direction", &Scrollbar::SetDirection)

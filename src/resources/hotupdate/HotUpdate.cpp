@@ -427,7 +427,7 @@ void HotUpdate::OnArchiveDone(const std::string& group, const std::string& abNam
             if (root && root->mResManager && root->mResManager->bundleMgr)
                 root->mResManager->bundleMgr->DisposAsset("Art." + abName + "." + abName, false);
         }
-        if (LoadingView* view = ViewManagerFace::Current().loadingView)
+        if (LoadingViewFace* view = ViewManagerFace::Current().loadingView)
             view->AddSlider(0.001f);
     }
     // An already complete file (`now` false) counts as arrived too: waiting for

@@ -387,13 +387,15 @@ void DownLoad::LoadAndCompare() {
             return;
         }
         if (showProgress)
-            if (LoadingView* view = ViewManagerFace::Current().loadingView)
+            if (LoadingViewFace* view = ViewManagerFace::Current().loadingView) {
+                barFinishes_ = true;
                 view->Setting(
                     [self] {
                         if (DownLoad* live = self.Get())
                             live->Finish();
                     },
                     TOTAL_SIZE);
+            }
         HandleDownLoad();
     };
     if (!m_currentOutput && !testDownLoad) {
@@ -642,7 +644,7 @@ void DownLoad::OnArchiveBody(Kind kind, std::size_t index, const std::shared_ptr
 void DownLoad::OnArchiveDone(Kind kind, std::size_t index, int64_t bytes) {
     currentSize += static_cast<float>(static_cast<double>(bytes) / 1048576.0);
     if (showProgress && currentSize < TOTAL_SIZE)
-        if (LoadingView* view = ViewManagerFace::Current().loadingView)
+        if (LoadingViewFace* view = ViewManagerFace::Current().loadingView)
             view->UpdateSlider(currentSize);
     DownLoadHttp& item = m_downloadQueue[index];
     item.downType = DownType::FinishDown;
@@ -660,15 +662,13 @@ void DownLoad::CheckAllDone() {
         Finish();
         return;
     }
-    LoadingView* view = ViewManagerFace::Current().loadingView;
-    if (!view) {
+    LoadingViewFace* view = ViewManagerFace::Current().loadingView;
+    if (!view || !barFinishes_) {
         Finish();
         return;
     }
-    // A full bar runs the loading view's finish operation (Finish).
+    // The bar completes over the next frames and its finish action is Finish.
     view->UpdateSlider(TOTAL_SIZE);
-    if (!finished_)
-        Finish();
 }
 
 void DownLoad::OnTimeOut(Kind kind, std::optional<std::size_t> item,

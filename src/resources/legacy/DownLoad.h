@@ -154,6 +154,9 @@ class DownLoad : public Engine::Component {
     bool windowShown_ = false;  // the message window was shown by this run
     bool failureShown_ = false;
     bool finished_ = false;
+    // The loading screen's finish action is this download's Finish (Setting
+    // was given it), so a full bar ends the download on a later frame.
+    bool barFinishes_ = false;
 };
 
 }  // namespace TesselFrameWork

@@ -54,7 +54,7 @@ void MapManager::LoadMap(const std::string& tarMapRes, bool useProgress, Action 
             if (!self)
                 return;
             self->SetEnd();
-            if (LoadingView* view = ViewManagerFace::Current().mLoadingView())
+            if (LoadingViewFace* view = ViewManagerFace::Current().mLoadingView())
                 view->Show();
             self->LoadSceneArchive(tarMapRes, false);
         });
@@ -139,7 +139,7 @@ void MapManager::LoadSceneArchive(const std::string& tarMapRes, bool storyRoute)
 
 void MapManager::SetEnd() {
     isLoading = true;
-    if (LoadingView* view = ViewManagerFace::Current().mLoadingView()) {
+    if (LoadingViewFace* view = ViewManagerFace::Current().mLoadingView()) {
         Engine::Ref<MapManager> self(this);
         view->Setting(
             [self] {
@@ -188,7 +188,9 @@ Engine::Routine MapManager::StartLoading() {
     if (asyncOperation) {
         std::uniform_real_distribution<float> share(0.2f, 0.3f);
         static std::minstd_rand random(7);
-        ViewManagerFace::Current().mStoryLoading()->AddProgress(share(random), 0);
+        const float begun = share(random);
+        if (StoryLoadingFace* story = ViewManagerFace::Current().mStoryLoading())
+            story->AddProgress(begun, 0);
         auto operation = asyncOperation;
         Engine::WaitUntil loaded{[operation] { return operation->isDone(); }};
         co_await loaded;
@@ -207,7 +209,7 @@ Engine::Routine MapManager::StartLoading() {
 bool MapManager::ExecuteTask() {
     if (tasks.empty())
         return false;
-    if (LoadingView* view = ViewManagerFace::Current().mLoadingView())
+    if (LoadingViewFace* view = ViewManagerFace::Current().mLoadingView())
         view->AddSlider(0.2f);
     Action task = std::move(tasks.front());
     tasks.pop_front();
@@ -254,7 +256,7 @@ void MapManager::EndLoading() {
         webCache->DisposLow();
     ViewManagerFace::Current().OnViewEvent();
     if (useLoading)
-        if (LoadingView* view = ViewManagerFace::Current().mLoadingView())
+        if (LoadingViewFace* view = ViewManagerFace::Current().mLoadingView())
             view->UpdateSlider(1);
 }
 
@@ -264,7 +266,9 @@ void MapManager::EndStoryLoading(Action callback) {
     ViewManagerFace::Current().OnViewEvent();
     if (!useLoading)
         return;
-    StoryLoading* story = ViewManagerFace::Current().mStoryLoading();
+    StoryLoadingFace* story = ViewManagerFace::Current().mStoryLoading();
+    if (!story)
+        return;
     if (callback)
         story->SetFinishedCallback(std::move(callback));
     story->AddProgress(1, 0);

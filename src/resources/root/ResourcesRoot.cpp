@@ -116,6 +116,11 @@ class RootResourceServices final : public ResourceServices {
             if (MapManager* maps = root->gameObject()->GetComponent<MapManager>())
                 maps->LoadMap(sceneKey, false, {}, {});
     }
+
+    void EndDamageCheck(GameCenter& root) override {
+        if (root.mResManager && root.mResManager->bundleMgr)
+            root.mResManager->bundleMgr->needCheckDamage = false;
+    }
 };
 
 }  // namespace

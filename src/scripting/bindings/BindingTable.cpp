@@ -19,6 +19,7 @@ const BindingModule& Tree() {
             &SdkCommonWrap::Register,
             &SDKSingletonForiOSWrap::Register,
             &MultipleImageWrap::Register,
+            &ImageUtilityWrap::Register,
         },
         {
             BindingModule{
@@ -109,6 +110,8 @@ const BindingModule& Tree() {
                     &TesselFrameWork_ViewManagerWrap::Register,
                     &TesselFrameWork_ViewStateWrap::Register,
                     &TesselFrameWork_WindowViewWrap::Register,
+                    &TesselFrameWork_LoadingViewWrap::Register,
+                    &TesselFrameWork_StoryLoadingWrap::Register,
                     &TesselFrameWork_CameraRenderFadeWrap::Register,
                     &TesselFrameWork_CameraUtilityWrap::Register,
                     &TesselFrameWork_EffectToolWrap::Register,

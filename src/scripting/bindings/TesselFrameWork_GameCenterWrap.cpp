@@ -16,6 +16,7 @@
 #include "resources/loading/MapManager.h"
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
+#include "views/LoadingView.h"
 #include "views/ViewManager.h"
 #include "widgets/audio/AudioManager.h"
 
@@ -53,6 +54,12 @@ bool IsHasDownload(GameCenter*) {
 bool IsHasShowErrorDownload(GameCenter*) {
     return DownLoaderMgr::IsHasShowErrorDownload();
 }
+void ExchangeLoading(GameCenter* root, std::function<void(LoadingView*)> callback) {
+    root->ExchangeLoading([callback](LoadingViewFace* view) {
+        if (callback)
+            callback(dynamic_cast<LoadingView*>(view));
+    });
+}
 bool IsEndStartEffect(GameCenter* root, std::function<void()> callback) {
     return root->IsEndStartEffect(callback);
 }
@@ -89,6 +96,7 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&IsHasShowErrorDownload>("IsHasShowErrorDownload")
         .Function<&GetABResManager>("GetABResManager")
         .Function<&IsEndStartEffect>("IsEndStartEffect")
+        .Function<&ExchangeLoading>("ExchangeLoading")
         .Var<&GameCenter::mPoolManager>("mPoolManager")
         .Var<&GameCenter::mResManager>("mResManager")
         .Var<&GameCenter::mFSMManager>("mFSMManager")

@@ -1,9 +1,9 @@
 // TesselFrameWork.ViewManager: navigation between full-screen views, the
 // input locks and the global UI event, with its enumerations ChangeType and
-// LayerType in its class table, the open animations and the download
-// message window's holder (mWindowView, read-only). The windows and standard
-// pop-ups are in ViewManagerPopups.cpp; the loading screens join with their
-// views.
+// LayerType in its class table, the open animations, the download message
+// window's holder (mWindowView, read-only) and the loading-screen holders
+// (mLoadingView and mStoryLoading load their screen when read and cannot be
+// assigned). The windows and standard pop-ups are in ViewManagerPopups.cpp.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +12,8 @@
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/ViewManagerPopups.h"
 #include "scripting/bindings/Wraps.h"
+#include "views/LoadingView.h"
+#include "views/StoryLoading.h"
 #include "views/ViewManager.h"
 #include "views/ViewMono.h"
 #include "views/ViewState.h"
@@ -119,6 +121,33 @@ int GetAllViews(lua_State* L) {
     });
 }
 
+void InitLoadingView(ViewManager* m, LoadingView* view) {
+    m->InitLoadingView(view);
+}
+void LoadLoadingView(ViewManager* m, std::function<void()> cb) {
+    m->LoadLoadingView(cb);
+}
+void LoadStoryLoadingView(ViewManager* m, std::function<void()> cb) {
+    m->LoadStoryLoadingView(cb);
+}
+void StartStoryLoading(ViewManager* m, std::function<void()> cb) {
+    m->StartStoryLoading(cb);
+}
+LoadingView* LoadingViewOf(ViewManager* m) {
+    return m->LoadingScreen();
+}
+void SetLoadingView(ViewManager* m, LoadingView* view) {
+    m->loadingView = view;
+}
+LoadingView* MLoadingView(ViewManager* m) {
+    m->LoadLoadingView({});
+    return m->LoadingScreen();
+}
+StoryLoading* MStoryLoading(ViewManager* m) {
+    m->LoadStoryLoadingView();
+    return m->storyLoading.Get();
+}
+
 }  // namespace
 
 void TesselFrameWork_ViewManagerWrap::Register(lua_State* L) {
@@ -157,6 +186,15 @@ void TesselFrameWork_ViewManagerWrap::Register(lua_State* L) {
         .Function<&ViewManager::DestroyWindowView>("DestroyWindowView")
         .Var<&ViewManager::anim>("anim")
         .VarGlue("mWindowView", &SelfGet<ViewManager, &MWindowView>, nullptr)
+        .Function<&InitLoadingView>("InitLoadingView")
+        .Overloads("LoadLoadingView", Form<&LoadLoadingView>(std::function<void()>{}))
+        .Function<&StartStoryLoading>("StartStoryLoading")
+        .Overloads("LoadStoryLoadingView", Form<&LoadStoryLoadingView>(std::function<void()>{}))
+        .Function<&ViewManager::DestroyLoadingView>("DestroyLoadingView")
+        .VarGlue("loadingView", &SelfGet<ViewManager, &LoadingViewOf>,
+                 &SelfSet<ViewManager, LoadingView*, &SetLoadingView>)
+        .VarGlue("mLoadingView", &SelfGet<ViewManager, &MLoadingView>, nullptr)
+        .VarGlue("mStoryLoading", &SelfGet<ViewManager, &MStoryLoading>, nullptr)
         .Var<&ViewManager::task>("task")
         .VarGlue("hallCanvas", &SelfGet<ViewManager, &HallCanvas>,
                  &SelfSet<ViewManager, Engine::Ref<Engine::GameObject>, &SetHallCanvas>)

@@ -24,6 +24,7 @@
 #include "platform/ui/TextLayout.h"
 #include "resources/bundles/ResData.h"
 #include "resources/loading/SharedLoadingState.h"
+#include "views/LoadingView.h"
 #include "views/ViewMono.h"
 #include "webcache/TextureLoader.h"
 #include "widgets/audio/AudioMono.h"

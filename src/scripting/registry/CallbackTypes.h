@@ -72,6 +72,7 @@ class IResData;
 class NodeState;
 class RegenerantMono;
 class State;
+class LoadingView;
 class ViewMono;
 struct PictureTexture;
 namespace SpineInterface {
@@ -275,7 +276,9 @@ class MultiplePrefabsModel;
       void(Quillmere::LoopListViewItem2*, const Engine::Binding::AnyValue&))                                        \
     X(System_Func_Quillmere_LoopStaggeredGridView_int_Quillmere_LoopStaggeredGridViewItem, "System",                \
       "Func_Quillmere_LoopStaggeredGridView_int_Quillmere_LoopStaggeredGridViewItem",                               \
-      Quillmere::LoopStaggeredGridViewItem*(Quillmere::LoopStaggeredGridView*, int32_t))
+      Quillmere::LoopStaggeredGridViewItem*(Quillmere::LoopStaggeredGridView*, int32_t))                            \
+    X(System_Action_TesselFrameWork_LoadingView, "System", "Action_TesselFrameWork_LoadingView",                    \
+      void(LoadingView*))
 
 // clang-format off
 #define TESSEL_CALLBACK_TYPES(X) \

@@ -6,6 +6,7 @@
 #include "views/AnimatorController.h"
 #include "views/CircleView.h"
 #include "views/CurveAnim.h"
+#include "views/LoadingView.h"
 #include "views/PromptBoxView.h"
 #include "views/RectHole.h"
 #include "views/TipView.h"
@@ -50,6 +51,7 @@ void RegisterViewComponents() {
     RegisterTouchComponents();
     RegisterAnimatorComponents();
     RegisterCurveAnimComponent();
+    RegisterLoadingComponents();
 }
 
 }  // namespace TesselFrameWork

@@ -120,8 +120,8 @@ TEST_F(MapManagerTest, ALoadingViewSwitchRunsTasksOnePerFrameUntilTheScriptsFini
     StepUntil([&] { return ran == 3; });
     Step(3);
     EXPECT_FALSE(finished) << "the task phase waits for finishTask";
-    LoadingView* view = RecordingViews::Shared().mLoadingView();
-    ASSERT_TRUE(view);
+    ASSERT_EQ(RecordingViews::Shared().mLoadingView(), &RecordingViews::Shared().startLoadingPanel);
+    RecordingLoadingView* view = &RecordingViews::Shared().startLoadingPanel;
     EXPECT_GT(view->target, 0.04f);
     maps->finishTask = true;
     StepUntil([&] { return finished; });
@@ -166,7 +166,7 @@ TEST_F(MapManagerTest, StorySwitches) {
     EXPECT_TRUE(maps->isLoading);
     StepUntil([&] { return finished; });
     EXPECT_EQ(maps->mapName, "Chapter");
-    EXPECT_GE(RecordingViews::Shared().mStoryLoading()->progress, 0.2f);
+    EXPECT_GE(RecordingViews::Shared().RecordedStoryLoading()->progress, 0.2f);
     maps->EndStoryLoading([&] { called = true; });
     EXPECT_TRUE(called);
 }

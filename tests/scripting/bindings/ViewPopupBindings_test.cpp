@@ -114,7 +114,7 @@ TEST_F(ViewPopupBindingsTest, WindowMembersAndFields) {
     Run("vm:CloseWindow('Art.Views.A', 'A', function() closed = true end)");
     EXPECT_EQ(Eval("closed"), "true");
     EXPECT_EQ(Eval("vm.popViewName"), "");
-    EXPECT_EQ(Eval("vm:CurrentPopWindow()"), "");
+    EXPECT_EQ(Eval("vm:CurrentPopWindow()"), "UI_StartLoadingPanel") << "the start scene's panel stays last";
 }
 
 }  // namespace
