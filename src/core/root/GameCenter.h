@@ -95,6 +95,11 @@ class GameCenter : public SingletonMono<GameCenter> {
     std::vector<std::shared_ptr<Engine::Material>> uiSpineMat;
     std::shared_ptr<Engine::Material> spinePropMat;
     std::shared_ptr<Engine::Material> propMat;
+    // Materials the scene may hand in for scripts: hidden characters and text marks.
+    std::shared_ptr<Engine::Material> spineHiddenMat;
+    std::shared_ptr<Engine::Material> textMarkMat;
+    // The native sign-in component, once the native layer gives it (none before).
+    Engine::Ref<Engine::Component> signInWithApple;
     // Running average download speed in KB/s.
     double averageSpeed = 0;
     // True while the start loading screen is up.

@@ -2,6 +2,7 @@
 #include "platform/binding/ClassBinder.h"
 
 #include "platform/binding/Internal.h"
+#include "platform/binding/Recorder.h"
 
 namespace Engine::Binding {
 
@@ -58,6 +59,12 @@ BinderBase::BinderBase(lua_State* L, const std::type_info& type, ClassKind kind,
         lua_setfield(L_, cls, "__tostring");
     }
     lua_settop(L_, top);
+
+    static constexpr Registration::Kind kKinds[] = {Registration::Kind::Class, Registration::Kind::Value,
+                                                     Registration::Kind::Enum,
+                                                     Registration::Kind::StaticLibrary};
+    RegistrationRecorder::Record(
+        L_, {kKinds[static_cast<int>(kind)], runtime_->CurrentModulePath(), info_->name, info_});
 }
 
 void BinderBase::SetBase(const std::type_info& base, void* (*toBase)(void*), bool fixed) {

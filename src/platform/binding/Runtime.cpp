@@ -6,6 +6,7 @@
 #include "platform/binding/Coroutines.h"
 #include "platform/binding/Internal.h"
 #include "platform/binding/Looper.h"
+#include "platform/binding/Recorder.h"
 #include "platform/binding/Profiler.h"
 #include "platform/binding/Reference.h"
 #include "platform/binding/Values.h"
@@ -292,6 +293,7 @@ void Runtime::BeginModule(const char* name) {
             modules_.push_back(modules_.front());
             lua_rawgeti(L_, LUA_REGISTRYINDEX, modules_.front().ref);
             modules_.back().ref = NewRef(L_);
+            RegistrationRecorder::Record(L_, {Registration::Kind::Module, "", "", nullptr});
             return;
         }
         throw ScriptException("a module without a name opens only the global table");
@@ -315,6 +317,7 @@ void Runtime::BeginModule(const char* name) {
     }
     const int ref = NewRef(L_);
     lua_pop(L_, 1);
+    RegistrationRecorder::Record(L_, {Registration::Kind::Module, parent.path, name, nullptr});
     modules_.push_back({ref, std::move(path)});
 }
 

@@ -1,5 +1,9 @@
-// The registry's table: the module tree of every binding built so far, in the
-// order the scripts are written against. It grows with every bound class.
+// The registry's table: the module tree of the script namespace, in the order
+// the scripts are written against. Each module lists its bindings; the
+// callback constructors of the types it declares follow them, then its
+// submodules. Types without a binding yet keep their places
+// (PlaceholderWraps.cpp); the few registrations beyond the namespace's own
+// list come last in their modules, marked so.
 #include "core/script/LuaManager.h"
 #include "scripting/bindings/CharacterWraps.h"
 #include "scripting/bindings/ListWraps.h"
@@ -15,58 +19,128 @@ const BindingModule& Tree() {
     static const BindingModule tree{
         nullptr,
         {
+            &TesselProfilerWrap::Register,
             &SdkSingletonWrap::Register,
             &SdkCommonWrap::Register,
+            &ImageUtilityWrap::Register,
             &SDKSingletonForiOSWrap::Register,
             &MultipleImageWrap::Register,
-            &ImageUtilityWrap::Register,
         },
         {
             BindingModule{
                 "Engine",
-                {&Engine_ObjectsWrap::Register, &EngineTransformWrap::Register, &EngineCameraWrap::Register,
-                 &EngineRectTransformWrap::Register, &Engine_SystemLanguageWrap::Register},
-                {BindingModule{"Tweening",
-                               {
-                                   &Engine_Tweening_RotateModeWrap::Register,
-                                   &Engine_Tweening_EaseWrap::Register,
-                                   &Engine_Tweening_LoopTypeWrap::Register,
-                               },
-                               {}},
-                 BindingModule{"UI", {&Engine_UIWrap::Register}, {}},
-                 BindingModule{"EventSystems", {&Engine_EventSystemsWrap::Register}, {}},
-                 BindingModule{"Events", {}, {}},
-                 // Callback constructors in the class tables.
-                 BindingModule{"Camera", {}, {}}, BindingModule{"RectTransform", {}, {}}}},
+                {
+                    &Engine_ComponentWrap::Register,        // 1
+                    &EngineTransformWrap::Register,         // 2
+                    &Engine_MaterialWrap::Register,         // 3
+                    &Engine_BehaviourWrap::Register,        // 4
+                    &EngineCameraWrap::Register,            // 5
+                    &Engine_ObjectsWrap::Register,          // 6 to 26
+                    &EngineRectTransformWrap::Register,     // 27
+                    &Engine_ObjectsTailWrap::Register,      // 28 to 33
+                    &Engine_StaticLibrariesWrap::Register,  // 34 to 38
+                    &Engine_SystemLanguageWrap::Register,   // 39
+                    &Engine_CameraClearFlagsWrap::Register,
+                },
+                {
+                    BindingModule{"Rendering", {&Engine_Rendering_CommandBufferWrap::Register}, {}},
+                    BindingModule{
+                        "UI", {&Engine_UIWrap::Register, &Engine_UI_VertexHelperWrap::Register}, {}},
+                    BindingModule{"Http", {&Engine_HttpWrap::Register}, {}},
+                    BindingModule{"EventSystems", {&Engine_EventSystemsWrap::Register}, {}},
+                    BindingModule{"Events", {&Engine_EventsWrap::Register}, {}},
+                    // Modules named after a class are its class table.
+                    BindingModule{"Camera", {&Engine_Camera_RayWrap::Register}, {}},
+                    BindingModule{"Canvas", {}, {}},
+                    BindingModule{"Application", {}, {}},
+                    BindingModule{
+                        "RectTransform",
+                        {&Engine_RectTransform_AxisWrap::Register, &Engine_RectTransform_EdgeWrap::Register},
+                        {}},
+                }},
+            // The engine's module again, for the tweening library.
+            BindingModule{"Engine",
+                          {},
+                          {BindingModule{"Tweening",
+                                         {
+                                             &Engine_Tweening_RotateModeWrap::Register,
+                                             &Engine_Tweening_EaseWrap::Register,
+                                             &Engine_Tweening_LoopTypeWrap::Register,
+                                         },
+                                         {}}}},
+            BindingModule{"TextRendering",
+                          {&TextRendering_CanvasTextWrap::Register, &TextRendering_WorldTextWrap::Register,
+                           &TextRendering_DropdownWrap::Register, &TextRendering_InputFieldWrap::Register,
+                           &TextRendering_EnumsWrap::Register},
+                          {BindingModule{"Dropdown", {&TextRendering_Dropdown_OptionDataWrap::Register}, {}},
+                           BindingModule{"InputField", {}, {}}}},
             BindingModule{
                 "TesselFrameWork",
                 {
+                    &TesselFrameWork_GradientWrap::Register,
+                    &TesselFrameWork_MaskProgressWrap::Register,
+                    &TesselFrameWork_DebuggerWrap::Register,
                     &TesselFrameWork_GameCenterWrap::Register,
-                    &TesselFrameWork_LoadTypeWrap::Register,
-                    &TesselFrameWork_ResManagerWrap::Register,
-                    &TesselFrameWork_AssetBundleMgrWrap::Register,
-                    &TesselFrameWork_WebTextrueMgrWrap::Register,
-                    &TesselFrameWork_MapManagerWrap::Register,
+                    &TesselFrameWork_AppConfigWrap::Register,
+                    &TesselFrameWork_AudioManagerWrap::Register,
+                    &TesselFrameWork_FSMManagerWrap::Register,
                     &TesselFrameWork_LuaManagerWrap::Register,
                     &TesselFrameWork_MainThreadWrap::Register,
                     &TesselFrameWork_MessageHandleWrap::Register,
                     &TesselFrameWork_MultiThreadWrap::Register,
+                    &TesselFrameWork_MapManagerWrap::Register,
                     &TesselFrameWork_PoolManagerWrap::Register,
+                    &TesselFrameWork_ResManagerWrap::Register,
+                    &TesselFrameWork_WebTextrueMgrWrap::Register,
+                    &TesselFrameWork_AssetBundleMgrWrap::Register,
+                    &TesselFrameWork_DownLoaderMgrWrap::Register,
+                    &TesselFrameWork_LoadTypeWrap::Register,
+                    &TesselFrameWork_ServerManagerWrap::Register,
+                    &TesselFrameWork_ViewManagerWrap::Register,
+                    &TesselFrameWork_SpineManagerWrap::Register,
                     &TesselFrameWork_LoomSingletonWrap::Register,
+                    &TesselFrameWork_AnimToolWrap::Register,
+                    &TesselFrameWork_CameraRenderFadeWrap::Register,
+                    &TesselFrameWork_EffectToolWrap::Register,
                     &TesselFrameWork_FSMWrap::Register,
-                    &TesselFrameWork_FSMManagerWrap::Register,
                     &TesselFrameWork_NodeStateWrap::Register,
                     &TesselFrameWork_StateWrap::Register,
+                    &TesselFrameWork_ViewStateWrap::Register,
                     &TesselFrameWork_TransConditionWrap::Register,
+                    &TesselFrameWork_FileToolWrap::Register,
+                    &TesselFrameWork_TesselToolWrap::Register,
+                    &TesselFrameWork_XmlToolWrap::Register,
+                    &TesselFrameWork_JsonUtilityToolWrap::Register,
+                    &TesselFrameWork_MD5ToolWrap::Register,
+                    &TesselFrameWork_ZipToolWrap::Register,
+                    &TesselFrameWork_SystemToolWrap::Register,
+                    &TesselFrameWork_HttpToolWrap::Register,
+                    &TesselFrameWork_TimeToolWrap::Register,
+                    &TesselFrameWork_SHA1ToolWrap::Register,
                     &TesselFrameWork_TweenAnimWrap::Register,
                     &TesselFrameWork_SequenceAnimWrap::Register,
                     &TesselFrameWork_DoTweenToolWrap::Register,
-                    &TesselFrameWork_LoopScrollRectWrap::Register,
                     &TesselFrameWork_CurveAnimWrap::Register,
-                    &TesselFrameWork_AnimToolWrap::Register,
+                    &TesselFrameWork_UtilToolWrap::Register,
+                    &TesselFrameWork_SkeletonGraphicMirrorWrap::Register,
+                    &TesselFrameWork_SkeletonAnimationMirrorWrap::Register,
                     &TesselFrameWork_AnimatorControllerWrap::Register,
                     &TesselFrameWork_UITouchToolWrap::Register,
+                    &TesselFrameWork_LoadingViewWrap::Register,
+                    &TesselFrameWork_StoryLoadingWrap::Register,
+                    &TesselFrameWork_WindowViewWrap::Register,
                     &TesselFrameWork_RegenerantMonoWrap::Register,
+                    &TesselFrameWork_AudioMonoWrap::Register,
+                    &TesselFrameWork_PlayAudioEffectWrap::Register,
+                    &TesselFrameWork_PropMonoWrap::Register,
+                    &TesselFrameWork_SpineToolWrap::Register,
+                    &TesselFrameWork_LoopScrollRectWrap::Register,
+                    &TesselFrameWork_NotchScreenAdaptiveWrap::Register,
+                    &TesselFrameWork_MonoObjectPathWrap::Register,
+                    &TesselFrameWork_CameraUtilityWrap::Register,
+                    &TesselFrameWork_DeceviceInfoManagerWrap::Register,
+                    &TesselFrameWork_StaticServerWrap::Register,
+                    &TesselFrameWork_LanguageManagerWrap::Register,
                     &TesselFrameWork_SingletonMono_TesselFrameWork_GameCenterWrap::Register,
                     &TesselFrameWork_SingletonMono_TesselFrameWork_LuaManagerWrap::Register,
                     &TesselFrameWork_Singleton_TesselFrameWork_MessageHandleWrap::Register,
@@ -77,61 +151,31 @@ const BindingModule& Tree() {
                     &TesselFrameWork_State_Element_TesselFrameWork_StateWrap::Register,
                     &TesselFrameWork_RegenerantBaseMono_TesselFrameWork_RegenerantMonoWrap::Register,
                     &TesselFrameWork_Singleton_SdkSingletonWrap::Register,
-                    &TesselFrameWork_Singleton_TesselFrameWork_DeceviceInfoManagerWrap::Register,
-                    &TesselFrameWork_TesselToolWrap::Register,
-                    &TesselFrameWork_AppConfigWrap::Register,
-                    &TesselFrameWork_PictureTextureWrap::Register,
-                    &TesselFrameWork_NotchScreenAdaptiveWrap::Register,
                     &TesselFrameWork_Singleton_SDKSingletonForiOSWrap::Register,
-                    &TesselFrameWork_ServerManagerWrap::Register,
-                    &TesselFrameWork_StaticServerWrap::Register,
-                    &TesselFrameWork_HttpToolWrap::Register,
-                    &TesselFrameWork_DownLoaderMgrWrap::Register,
-                    &TesselFrameWork_ZipToolWrap::Register,
-                    &TesselFrameWork_FileToolWrap::Register,
-                    &TesselFrameWork_XmlToolWrap::Register,
-                    &TesselFrameWork_MD5ToolWrap::Register,
-                    &TesselFrameWork_SHA1ToolWrap::Register,
-                    &TesselFrameWork_UtilToolWrap::Register,
-                    &TesselFrameWork_AudioManagerWrap::Register,
-                    &TesselFrameWork_SpineManagerWrap::Register,
-                    &TesselFrameWork_SpineToolWrap::Register,
-                    &TesselFrameWork_PropMonoWrap::Register,
-                    &TesselFrameWork_SkeletonAnimationMirrorWrap::Register,
-                    &TesselFrameWork_SkeletonGraphicMirrorWrap::Register,
-                    &TesselFrameWork_DeceviceInfoManagerWrap::Register,
-                    &TesselFrameWork_TimeToolWrap::Register,
-                    &TesselFrameWork_SystemToolWrap::Register,
-                    &TesselFrameWork_JsonUtilityToolWrap::Register,
-                    &TesselFrameWork_DebuggerWrap::Register,
-                    &TesselFrameWork_MonoObjectPathWrap::Register,
-                    &TesselFrameWork_LanguageManagerWrap::Register,
+                    &TesselFrameWork_Singleton_TesselFrameWork_DeceviceInfoManagerWrap::Register,
                     &TesselFrameWork_Singleton_TesselFrameWork_LanguageManagerWrap::Register,
-                    &TesselFrameWork_ViewManagerWrap::Register,
-                    &TesselFrameWork_ViewStateWrap::Register,
-                    &TesselFrameWork_WindowViewWrap::Register,
-                    &TesselFrameWork_LoadingViewWrap::Register,
-                    &TesselFrameWork_StoryLoadingWrap::Register,
-                    &TesselFrameWork_CameraRenderFadeWrap::Register,
-                    &TesselFrameWork_CameraUtilityWrap::Register,
-                    &TesselFrameWork_EffectToolWrap::Register,
-                    &TesselFrameWork_GradientWrap::Register,
-                    &TesselFrameWork_MaskProgressWrap::Register,
+                    // Beyond the module's list: the picture record and the touch receiver.
+                    &TesselFrameWork_PictureTextureWrap::Register,
+                    &TesselFrameWork_TouchReceiverWrap::Register,
                 },
-                {BindingModule{
+                {BindingModule{"TesselEvent", {&TesselFrameWork_TesselEvent_TriggersWrap::Register}, {}},
+                 BindingModule{"ViewManager",
+                               {&TesselFrameWork_ViewManager_LayerTypeWrap::Register,
+                                &TesselFrameWork_ViewManager_ChangeTypeWrap::Register},
+                               {}},
+                 BindingModule{
                      "CameraRenderFade", {&TesselFrameWork_CameraRenderFade_FadeTypeWrap::Register}, {}},
                  BindingModule{"View",
-                               {&TesselFrameWork_View_ViewComponentWrap::Register,
-                                &TesselFrameWork_View_ViewMonoWrap::Register},
+                               {&TesselFrameWork_View_ViewMonoWrap::Register,
+                                &TesselFrameWork_View_ViewComponentWrap::Register},
                                {}},
-                 BindingModule{"TesselEvent", {&TesselFrameWork_TesselEvent_TriggersWrap::Register}, {}},
                  BindingModule{"SpineInterface",
                                {&TesselFrameWork_SpineInterface_SpineMonoWrap::Register,
                                 &TesselFrameWork_SpineInterface_ResourceFileWrap::Register,
                                 &TesselFrameWork_SpineInterface_SkeletonParamsWrap::Register,
-                                &TesselFrameWork_SpineInterface_SkinParamsWrap::Register,
                                 &TesselFrameWork_SpineInterface_AnimationParamsWrap::Register,
-                                &TesselFrameWork_SpineInterface_ColorParamsWrap::Register},
+                                &TesselFrameWork_SpineInterface_ColorParamsWrap::Register,
+                                &TesselFrameWork_SpineInterface_SkinParamsWrap::Register},
                                {}},
                  BindingModule{"Vexa",
                                {
@@ -149,6 +193,35 @@ const BindingModule& Tree() {
                                    &TesselFrameWork_Vexa_BaseCommandWrap::Register,
                                },
                                {BindingModule{"MultiplePrefabsEntry", {}, {}}}}}},
+            BindingModule{
+                "Spine",
+                {&Spine_TrackEntryWrap::Register, &Spine_AnimationWrap::Register,
+                 &Spine_AnimationStateWrap::Register, &Spine_SkeletonDataWrap::Register,
+                 &Spine_BoneWrap::Register, &Spine_SkeletonWrap::Register, &Spine_SkinWrap::Register},
+                {// The engine side, aliased into Spine once registered.
+                 BindingModule{
+                     "Scene",
+                     {&Spine_SkeletonAnimationWrap::Register, &Spine_SkeletonGraphicWrap::Register,
+                      &Spine_SkeletonDataAssetWrap::Register, &Spine_SpineAtlasAssetWrap::Register,
+                      &Spine_SkeletonRendererWrap::Register, &Spine_AtlasAssetBaseWrap::Register,
+                      &Spine_SceneAliasesWrap::Register},
+                     {BindingModule{"SkeletonRenderer", {}, {}}, BindingModule{"SkeletonGraphic", {}, {}}}},
+                 BindingModule{"AnimationState", {}, {}}}},
+            BindingModule{
+                "Vexa",
+                {},
+                {BindingModule{
+                    "Scripts",
+                    {},
+                    {BindingModule{
+                        "Demos",
+                        {},
+                        {BindingModule{
+                            "Kelvoro", {&Vexa_Scripts_Demos_Kelvoro_ProjectCommandWrap::Register}, {}}}}}}}},
+            BindingModule{"Kelvoro",
+                          {&Kelvoro_MyCellViewsHolderWrap::Register, &Kelvoro_BasicModelWrap::Register,
+                           &Kelvoro_ListAdapterWrap::Register},
+                          {}},
             BindingModule{
                 "Com",
                 {},
@@ -183,21 +256,6 @@ const BindingModule& Tree() {
                                  {&Com_Carrowin_Vexa_CustomAdapters_GridView_CellViewsHolderWrap::Register},
                                  {}}}}}}}}}},
             BindingModule{
-                "Vexa",
-                {},
-                {BindingModule{
-                    "Scripts",
-                    {},
-                    {BindingModule{
-                        "Demos",
-                        {},
-                        {BindingModule{
-                            "Kelvoro", {&Vexa_Scripts_Demos_Kelvoro_ProjectCommandWrap::Register}, {}}}}}}}},
-            BindingModule{"Kelvoro",
-                          {&Kelvoro_MyCellViewsHolderWrap::Register, &Kelvoro_BasicModelWrap::Register,
-                           &Kelvoro_ListAdapterWrap::Register},
-                          {}},
-            BindingModule{
                 "Quillmere",
                 {&Quillmere_QuillmereRectWrap::Register, &Quillmere_NestedQuillmereRectWrap::Register,
                  &Quillmere_LoopGridViewWrap::Register, &Quillmere_LoopGridViewItemWrap::Register,
@@ -205,26 +263,28 @@ const BindingModule& Tree() {
                  &Quillmere_LoopStaggeredGridViewWrap::Register,
                  &Quillmere_LoopStaggeredGridViewItemWrap::Register,
                  &Quillmere_LoopListView2VexaProxyWrap::Register,
-                 &Quillmere_VexaItemViewHolderProxyWrap::Register, &Quillmere_LoopRecordsWrap::Register},
+                 &Quillmere_VexaItemViewHolderProxyWrap::Register,
+                 // Beyond the module's list: the lists' setting records.
+                 &Quillmere_LoopRecordsWrap::Register},
                 {}},
+            // The video player package: places only.
             BindingModule{
-                "Spine",
-                {&Spine_SkeletonWrap::Register, &Spine_SkeletonDataWrap::Register, &Spine_BoneWrap::Register,
-                 &Spine_SkinWrap::Register, &Spine_AnimationWrap::Register,
-                 &Spine_AnimationStateWrap::Register, &Spine_TrackEntryWrap::Register},
-                {// The engine side, aliased into Spine once registered.
-                 BindingModule{"Scene",
-                               {&Spine_SkeletonRendererWrap::Register, &Spine_SkeletonAnimationWrap::Register,
-                                &Spine_SkeletonGraphicWrap::Register, &Spine_SkeletonDataAssetWrap::Register,
-                                &Spine_AtlasAssetBaseWrap::Register, &Spine_SpineAtlasAssetWrap::Register,
-                                &Spine_SceneAliasesWrap::Register},
-                               {}},
-                 // Callback constructors in the class tables.
-                 BindingModule{"AnimationState", {}, {}}, BindingModule{"SkeletonRenderer", {}, {}},
-                 BindingModule{"SkeletonGraphic", {}, {}}}},
+                "Media",
+                {},
+                {BindingModule{
+                    "Video",
+                    {},
+                    {BindingModule{
+                        "Playback",
+                        {&Media_Video_PlaybackWrap::Register},
+                        {BindingModule{"MediaPlayer", {&Media_Video_Playback_MediaPlayerWrap::Register}, {}},
+                         BindingModule{"MediaPlayerEvent",
+                                       {&Media_Video_Playback_MediaPlayerEventWrap::Register},
+                                       {}}}}}}}},
             BindingModule{
                 "System",
                 {},
+                // Beyond the module's list: the UI vertex list beside the base library's collections.
                 {BindingModule{
                     "Collections",
                     {},

@@ -30,18 +30,24 @@ void SetDelegate(Camera::CameraCallback callback) {
 
 }  // namespace
 
-void EngineCameraWrap::Register(lua_State* L) {
-    using namespace Engine::Binding;
-    using X = CameraExtension;
+void Engine_CameraClearFlagsWrap::Register(lua_State* L) {
     using Engine::CameraClearFlags;
-    EnumBinder<CameraClearFlags>(L, "CameraClearFlags")
+    Engine::Binding::EnumBinder<CameraClearFlags>(L, "CameraClearFlags")
         .Value("Skybox", CameraClearFlags::Skybox)
         .Value("SolidColor", CameraClearFlags::SolidColor)
         .Value("Depth", CameraClearFlags::Depth)
         .Value("Nothing", CameraClearFlags::Nothing);
-    ClassBinder<Engine::Behaviour, Engine::Component>(L, "Behaviour")
+}
+
+void Engine_BehaviourWrap::Register(lua_State* L) {
+    Engine::Binding::ClassBinder<Engine::Behaviour, Engine::Component>(L, "Behaviour")
         .Var<&Engine::Component::Enabled, &Engine::Component::SetEnabled>("enabled")
         .ReadOnly<&Engine::Component::IsActiveAndEnabled>("isActiveAndEnabled");
+}
+
+void EngineCameraWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
+    using X = CameraExtension;
     ClassBinder<Camera, Engine::Behaviour>(L, "Camera")
         .Constructors(Form<&NewCamera>())
         // The engine's own members.
@@ -87,8 +93,11 @@ void EngineCameraWrap::Register(lua_State* L) {
         .Function<&X::SetWorldToViewportPoint, OutArg(4) | OutArg(5) | OutArg(6)>("SetWorldToViewportPoint")
         .Function<&X::SetLensShift>("SetLensShift")
         .Function<&X::GetLensShift, OutArg(1) | OutArg(2)>("GetLensShift");
-    // Camera.Ray, inside the class table: what the ray functions give (a value).
-    ModuleScope inside(L, "Camera");
+}
+
+// Camera.Ray, inside the class table: what the ray functions give (a value).
+void Engine_Camera_RayWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
     ClassBinder<Engine::Ray>(L, "Ray").Var<&Engine::Ray::origin>("origin").Var<&Engine::Ray::direction>(
         "direction");
 }

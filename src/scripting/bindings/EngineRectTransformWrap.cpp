@@ -74,12 +74,19 @@ void EngineRectTransformWrap::Register(lua_State* L) {
         .Function<&X::GetPivot, kOut2>("GetPivot")
         .Function<&X::GetSizeDelta, kOut2>("GetSizeDelta")
         .Function<&X::GetAnchoredPosition, kOut2>("GetAnchoredPosition");
-    // RectTransform.Axis and RectTransform.Edge, inside the class table.
-    ModuleScope inside(L, "RectTransform");
-    EnumBinder<RectTransform::Axis>(L, "Axis")
+}
+
+// RectTransform.Axis and RectTransform.Edge, inside the class table.
+void Engine_RectTransform_AxisWrap::Register(lua_State* L) {
+    using Engine::RectTransform;
+    Engine::Binding::EnumBinder<RectTransform::Axis>(L, "Axis")
         .Value("Horizontal", RectTransform::Axis::Horizontal)
         .Value("Vertical", RectTransform::Axis::Vertical);
-    EnumBinder<RectTransform::Edge>(L, "Edge")
+}
+
+void Engine_RectTransform_EdgeWrap::Register(lua_State* L) {
+    using Engine::RectTransform;
+    Engine::Binding::EnumBinder<RectTransform::Edge>(L, "Edge")
         .Value("Left", RectTransform::Edge::Left)
         .Value("Right", RectTransform::Edge::Right)
         .Value("Top", RectTransform::Edge::Top)

@@ -1,6 +1,8 @@
 // Engine.EventSystems: the event kinds (EventTriggerType) and the event data
 // the triggers hand to script callbacks (the base data, pointer data and
-// axis data). Event data lives for the dispatch that made it.
+// axis data). Event data lives for the dispatch that made it. The event
+// system, the raycaster base, the trigger and its entries keep their places
+// without members yet.
 #include "platform/binding/ClassBinder.h"
 #include "platform/ui/EventSystem.h"
 #include "scripting/bindings/SelfVar.h"
@@ -44,6 +46,10 @@ void Engine_EventSystemsWrap::Register(lua_State* L) {
         .Value("EndDrag", EventTriggerType::EndDrag)
         .Value("Submit", EventTriggerType::Submit)
         .Value("Cancel", EventTriggerType::Cancel);
+    // The event system, the raycaster base, the trigger and its entries have
+    // no members bound yet.
+    ClassBinder<EventSystem, Engine::Component>(L, "EventSystem");
+    ClassBinder<BaseRaycaster, Engine::Component>(L, "BaseRaycaster");
     ClassBinder<BaseEventData>(L, "BaseEventData")
         .VarGlue("used", &SelfGet<BaseEventData, &Used>, nullptr)
         .Function<&Use>("Use")
@@ -56,6 +62,8 @@ void Engine_EventSystemsWrap::Register(lua_State* L) {
         .Var<&PointerEventData::clickCount>("clickCount");
     ClassBinder<AxisEventData, BaseEventData>(L, "AxisEventData")
         .Var<&AxisEventData::moveVector>("moveVector");
+    ClassBinder<EventTrigger, Engine::Component>(L, "EventTrigger");
+    ClassBinder<EventTrigger::Entry>(L, "Entry");
 }
 
 }  // namespace TesselFrameWork

@@ -1,11 +1,19 @@
-// The engine's UI widgets that view scripts hand to ViewMono's value controls
-// (Engine.UI): the slider, the scroll view, the rich input field and the
-// drop-down. Their records carry the value
-// each control shows; the view binds their events (ViewMono's handlers).
+// The engine's UI classes (Engine.UI) and the text module's input field and
+// drop-down. The widgets that view scripts hand to ViewMono's value controls
+// (the slider, the scroll view, the input field, the drop-down) carry the
+// value each shows; the view binds their events (ViewMono's handlers).
 #include "platform/binding/ClassBinder.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
@@ -40,14 +48,45 @@ void SetDropdownValue(Dropdown* d, int32_t value) {
 
 }  // namespace
 
+// Engine.UI: the mesh-effect base, the graphics, the selectables, the masks,
+// the raycaster, the scaler and the layout components (the vertex builder
+// follows, Engine_UI_VertexHelperWrap). The
+// slider and the scroll view carry the value each shows; the others have no
+// members bound yet.
 void Engine_UIWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
+    ClassBinder<BaseMeshEffect, Engine::Component>(L, "BaseMeshEffect");
+    ClassBinder<Graphic, Engine::Component>(L, "Graphic");
+    ClassBinder<MaskableGraphic, Graphic>(L, "MaskableGraphic");
+    ClassBinder<Image, MaskableGraphic>(L, "Image");
+    ClassBinder<RawImage, MaskableGraphic>(L, "RawImage");
+    ClassBinder<Text, CanvasText>(L, "Text");
+    ClassBinder<Selectable, Engine::Component>(L, "Selectable");
+    ClassBinder<Button, Selectable>(L, "Button");
+    ClassBinder<Toggle, Selectable>(L, "Toggle");
     ClassBinder<Slider, Engine::Component>(L, "Slider")
         .VarGlue("value", &SelfGet<Slider, &SliderValue>, &SelfSet<Slider, float, &SetSliderValue>);
+    ClassBinder<Scrollbar, Selectable>(L, "Scrollbar");
     ClassBinder<ScrollRect, Engine::Component>(L, "ScrollRect")
         .VarGlue("normalizedPosition", &SelfGet<ScrollRect, &ScrollPosition>, nullptr);
+    ClassBinder<Mask, Engine::Component>(L, "Mask");
+    ClassBinder<Engine::EventSystems::GraphicRaycaster, Engine::EventSystems::BaseRaycaster>(
+        L, "GraphicRaycaster");
+    ClassBinder<CanvasScaler, Engine::Component>(L, "CanvasScaler");
+    ClassBinder<LayoutElement, Engine::Component>(L, "LayoutElement");
+    ClassBinder<ContentSizeFitter, Engine::Component>(L, "ContentSizeFitter");
+}
+
+// The text module's rich input field and drop-down, with the text each shows
+// and the option picked.
+void TextRendering_InputFieldWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
     ClassBinder<InputField, Engine::Component>(L, "InputField")
         .VarGlue("text", &SelfGet<InputField, &FieldText>, &SelfSet<InputField, std::string, &SetFieldText>);
+}
+
+void TextRendering_DropdownWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
     ClassBinder<Dropdown, Engine::Component>(L, "Dropdown")
         .VarGlue("value", &SelfGet<Dropdown, &DropdownValue>, &SelfSet<Dropdown, int32_t, &SetDropdownValue>);
 }

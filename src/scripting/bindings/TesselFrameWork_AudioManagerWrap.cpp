@@ -94,7 +94,10 @@ void TesselFrameWork_AudioManagerWrap::Register(lua_State* L) {
         .WriteOnly<&AudioManager::setAudioVol>("setAudioVol")
         .ReadOnly<&AudioManager::getMusicVol>("getMusicVol")
         .WriteOnly<&AudioManager::setMusicVol>("setMusicVol");
+}
 
+void TesselFrameWork_AudioMonoWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
     ClassBinder<AudioMono, RegenerantMono>(L, "AudioMono")
         .Function<&MonoClone>("Clone")
         .Function<&MonoRevert>("Revert")
@@ -110,8 +113,10 @@ void TesselFrameWork_AudioManagerWrap::Register(lua_State* L) {
         .Var<&AudioMono::isWeb>("isWeb")
         .Var<&AudioMono::volume>("volume")
         .ReadOnly<&AudioMono::Length>("Length");
+}
 
-    EnumBinder<PlayAudioEffect>(L, "PlayAudioEffect")
+void TesselFrameWork_PlayAudioEffectWrap::Register(lua_State* L) {
+    Engine::Binding::EnumBinder<PlayAudioEffect>(L, "PlayAudioEffect")
         .Value("None", PlayAudioEffect::None)
         .Value("FadeIn", PlayAudioEffect::FadeIn)
         .Value("FadeOut", PlayAudioEffect::FadeOut);

@@ -1,17 +1,21 @@
-// TesselFrameWork.GameCenter: the root, its delayed-call API and the managers
-// it holds so far.
+// TesselFrameWork.GameCenter: the root, its delayed-call API, the managers it
+// holds and its materials.
 #include <functional>
 
 #include "characters/components/SpineManager.h"
 
+#include "core/debug/DebugManager.h"
 #include "core/root/GameCenter.h"
 #include "core/script/LuaManager.h"
 #include "core/startup/FSMManager.h"
 #include "native/SdkSingleton.h"
+#include "net/HttpServer.h"
+#include "net/HttpServerManager.h"
 #include "platform/app/Application.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/scene/GameObject.h"
 #include "resources/bundles/ResManager.h"
+#include "resources/crypto/CEncrypt.h"
 #include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/MapManager.h"
 #include "scripting/bindings/SelfVar.h"
@@ -97,19 +101,26 @@ void TesselFrameWork_GameCenterWrap::Register(lua_State* L) {
         .Function<&GetABResManager>("GetABResManager")
         .Function<&IsEndStartEffect>("IsEndStartEffect")
         .Function<&ExchangeLoading>("ExchangeLoading")
-        .Var<&GameCenter::mPoolManager>("mPoolManager")
         .Var<&GameCenter::mResManager>("mResManager")
+        .Var<&GameCenter::mPoolManager>("mPoolManager")
+        .Var<&GameCenter::mCEncrypt>("mCEncrypt")
         .Var<&GameCenter::mFSMManager>("mFSMManager")
         .VarGlue("mViewManager", &SelfGet<GameCenter, &GetViewManager>,
                  &SelfSet<GameCenter, ViewManager*, &SetViewManager>)
         .VarGlue("mMapManager", &GetMapManager, nullptr)
         .Var<&GameCenter::audioSource>("audioSource")
         .Var<&GameCenter::mAudioManager>("mAudioManager")
+        .Var<&GameCenter::mHttpServer>("mHttpServer")
+        .Var<&GameCenter::mHttpServerManager>("mHttpServerManager")
         .Var<&GameCenter::mSpineManager>("mSpineManager")
+        .Var<&GameCenter::mDebugManager>("mDebugManager")
         .Var<&GameCenter::spineMat>("spineMat")
         .Var<&GameCenter::uiSpineMat>("uiSpineMat")
         .Var<&GameCenter::spinePropMat>("spinePropMat")
+        .Var<&GameCenter::spineHiddenMat>("spineHiddenMat")
         .Var<&GameCenter::propMat>("propMat")
+        .Var<&GameCenter::textMarkMat>("textMarkMat")
+        .Var<&GameCenter::signInWithApple>("signInWithApple")
         .Var<&GameCenter::averageSpeed>("averageSpeed")
         .Var<&GameCenter::isStartLoading>("isStartLoading")
         .ReadOnly<&GameCenter::mLuaManager>("mLuaManager");

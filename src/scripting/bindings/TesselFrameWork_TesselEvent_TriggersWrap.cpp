@@ -146,6 +146,12 @@ int LuaOffGlue(lua_State* L) {
 
 void TesselFrameWork_TesselEvent_TriggersWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
+    ClassBinder<LuaUIEventTrigger, UIEventTrigger>(L, "LuaUIEventTrigger")
+        .Overloads("Get", Form<&GetLuaUI>(true))
+        .Glue("On", &LuaOnGlue)
+        .Glue("Off", &LuaOffGlue);
+    ClassBinder<LuaBoxEventTrigger, LuaUIEventTrigger>(L, "LuaBoxEventTrigger")
+        .Overloads("Get", Form<&GetLuaBox>(true));
     ClassBinder<OtherEventTrigger, Engine::Component>(L, "OtherEventTrigger")
         .Function<&Dispatch<PointerEventData, &OtherEventTrigger::OnDrag>>("OnDrag")
         .Function<&Dispatch<PointerEventData, &OtherEventTrigger::OnDrop>>("OnDrop")
@@ -171,12 +177,6 @@ void TesselFrameWork_TesselEvent_TriggersWrap::Register(lua_State* L) {
         .Function<&GetEntry>("GetEntry")
         .Function<&IsDestroy>("IsDestroy")
         .Var<&UIEventTrigger::cach>("cach");
-    ClassBinder<LuaUIEventTrigger, UIEventTrigger>(L, "LuaUIEventTrigger")
-        .Overloads("Get", Form<&GetLuaUI>(true))
-        .Glue("On", &LuaOnGlue)
-        .Glue("Off", &LuaOffGlue);
-    ClassBinder<LuaBoxEventTrigger, LuaUIEventTrigger>(L, "LuaBoxEventTrigger")
-        .Overloads("Get", Form<&GetLuaBox>(true));
     // The global UI event's data reads as the pointer data it is.
     ClassBinder<GlobalPointerEventData, PointerEventData>(L, "GlobalPointerEventData");
 }

@@ -18,12 +18,16 @@ void SetTouch(UITouchTool* t, TouchReceiver* receiver) {
 
 }  // namespace
 
-void TesselFrameWork_UITouchToolWrap::Register(lua_State* L) {
+void TesselFrameWork_TouchReceiverWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     ClassBinder<TouchReceiver, Engine::Component>(L, "TouchReceiver")
         .Var<&TouchReceiver::RotateRatio>("RotateRatio")
         .Var<&TouchReceiver::MoveRatio>("MoveRatio")
         .Var<&TouchReceiver::ScaleRatio>("ScaleRatio");
+}
+
+void TesselFrameWork_UITouchToolWrap::Register(lua_State* L) {
+    using namespace Engine::Binding;
     ClassBinder<UITouchTool, Engine::Component>(L, "UITouchTool")
         .Var<&UITouchTool::clickAction>("clickAction")
         .Var<&UITouchTool::moveAction>("moveAction")

@@ -222,16 +222,22 @@ void TesselFrameWork_ViewManagerWrap::Register(lua_State* L) {
         .VarGlue("isTransView", &SelfGet<ViewManager, &IsTransView>,
                  &SelfSet<ViewManager, bool, &SetIsTransView>)
         .VarGlue("allViews", &GetAllViews, nullptr);
-    ModuleScope inside(L, "ViewManager");
-    EnumBinder<ChangeType>(L, "ChangeType")
+}
+
+// TesselFrameWork.ViewManager.LayerType and .ChangeType, inside the class table.
+void TesselFrameWork_ViewManager_LayerTypeWrap::Register(lua_State* L) {
+    Engine::Binding::EnumBinder<LayerType>(L, "LayerType")
+        .Value("Bottom", LayerType::Bottom)
+        .Value("Upper", LayerType::Upper)
+        .Value("Highest", LayerType::Highest);
+}
+
+void TesselFrameWork_ViewManager_ChangeTypeWrap::Register(lua_State* L) {
+    Engine::Binding::EnumBinder<ChangeType>(L, "ChangeType")
         .Value("Pop", ChangeType::Pop)
         .Value("PopWithBg", ChangeType::PopWithBg)
         .Value("Trans", ChangeType::Trans)
         .Value("Back", ChangeType::Back);
-    EnumBinder<LayerType>(L, "LayerType")
-        .Value("Bottom", LayerType::Bottom)
-        .Value("Upper", LayerType::Upper)
-        .Value("Highest", LayerType::Highest);
 }
 
 }  // namespace TesselFrameWork

@@ -14,6 +14,8 @@
 #include "platform/archive/RenderAssets.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/binding/AnyValue.h"
+#include "platform/http/DownloadProgress.h"
+#include "platform/log/Logger.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/binding/ClassBinder.h"
+#include "platform/binding/Recorder.h"
 #include "platform/binding/Runtime.h"
 #include "scripting/registry/CallbackConstructors.h"
 
@@ -26,17 +27,21 @@ void RegisterConstructors(lua_State* L, Engine::Binding::Runtime& runtime) {
             lua_pushcclosure(L, entry.create, 1);
             lua_setfield(L, -2, entry.type->name);
             lua_pop(L, 1);
+            Engine::Binding::RegistrationRecorder::Record(
+                L, {Engine::Binding::Registration::Kind::Constructor, path, entry.type->name, nullptr});
         }
     }
 }
 
+// A module's own entries, then the constructors of the callback types it
+// declares, then its submodules.
 void BindModule(lua_State* L, Engine::Binding::Runtime& runtime, const BindingModule& module) {
     Engine::Binding::ModuleScope scope(L, module.name);
     for (auto* registerBinding : module.bindings)
         registerBinding(L);
+    RegisterConstructors(L, runtime);
     for (const auto& child : module.modules)
         BindModule(L, runtime, child);
-    RegisterConstructors(L, runtime);
 }
 
 }  // namespace
@@ -46,6 +51,8 @@ void LuaBinder::Bind(lua_State* L, const BindingModule& root) {
     auto& runtime = Engine::Binding::Runtime::Get(L);
     BindModule(L, runtime, root);
     // The preload section stays empty: every binding is registered eagerly.
+    runtime.BeginPreload();
+    runtime.EndModule();
     lua_settop(L, top);
 }
 

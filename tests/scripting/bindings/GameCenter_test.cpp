@@ -3,6 +3,8 @@
 #include "BindingFixture.h"
 #include "core/root/GameCenter.h"
 #include "platform/app/Application.h"
+#include "platform/render/Material.h"
+#include "platform/render/Shader.h"
 #include "platform/scene/GameObject.h"
 
 namespace TesselTest {
@@ -37,6 +39,20 @@ TEST_F(GameCenterBindingTest, TheRootIsReachedThroughItsSingletonBase) {
     Run("gc.averageSpeed = 12.5");
     EXPECT_EQ(root->averageSpeed, 12.5);
     EXPECT_EQ(Eval("gc.go ~= nil and gc.trans ~= nil"), "true");
+}
+
+// The root's managers and materials read as what the root holds (nil while it
+// holds none) and take what a script assigns.
+TEST_F(GameCenterBindingTest, ManagersAndMaterialsAreVariables) {
+    for (const char* name : {"mCEncrypt", "mHttpServer", "mHttpServerManager", "mDebugManager",
+                             "spineHiddenMat", "textMarkMat", "signInWithApple"})
+        EXPECT_EQ(Eval(std::string("gc.") + name), "nil") << name;
+    root->textMarkMat = Engine::Material::Create(Engine::Shader::Find("UI/Default"));
+    Run("gc.spineHiddenMat = gc.textMarkMat\ngc.textMarkMat = nil");
+    EXPECT_EQ(root->textMarkMat, nullptr);
+    EXPECT_NE(root->spineHiddenMat, nullptr);
+    Run("gc.signInWithApple = gc");
+    EXPECT_EQ(root->signInWithApple.Get(), root);
 }
 
 TEST_F(GameCenterBindingTest, DelayedCallsFireOnThePassRulesFrames) {

@@ -68,10 +68,10 @@ TEST_F(SkeletalBindingTest, SceneClassesAreOneTableUnderBothPaths) {
                              "AtlasAssetBase", "SpineAtlasAsset"})
         EXPECT_EQ(Eval(std::string("rawequal(Spine.Scene.") + name + ", Spine." + name + ")"), "true")
             << name;
-    // Callback constructors sit in the class tables and in Spine.
+    // Callback constructors sit in the class tables and in the engine side's module.
     for (const char* path :
          {"Spine.AnimationState.TrackEntryDelegate", "Spine.AnimationState.TrackEntryEventDelegate",
-          "Spine.UpdateBonesDelegate", "Spine.MeshGeneratorDelegate",
+          "Spine.Scene.UpdateBonesDelegate", "Spine.Scene.MeshGeneratorDelegate",
           "Spine.SkeletonRenderer.InstructionDelegate", "Spine.SkeletonRenderer.SkeletonRendererDelegate",
           "Spine.SkeletonGraphic.SkeletonRendererDelegate", "System.Func_string_bool",
           "System.Func_Engine_Texture_Engine_Material", "System.Action_Engine_Material_Engine_Texture"})

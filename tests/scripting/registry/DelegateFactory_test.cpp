@@ -289,6 +289,35 @@ TEST_F(DelegateFactoryTest, ARestartLeavesOldCallbacksInert) {
     EXPECT_EQ(func(1), 0);
 }
 
+// The constructors' cases beyond the ones above: one script-side delegate per
+// function and shape, shared by the types of that shape; 108 registered types,
+// also after a restart.
+TEST_F(DelegateFactoryTest, DelegatesPerShapeAndTheRegisteredCount) {
+    Run("calls = {}\nfunction f(...) calls[#calls + 1] = select('#', ...) .. ':' .. tostring((...)) end");
+    auto text = Make<void(const std::string&)>(System_Action_string, "f");
+    auto uiText = Make<void(const std::string&)>(Engine_Events_UiAction_string, "f");
+    ASSERT_TRUE(DelegateFactory::ScriptTarget(text) && DelegateFactory::ScriptTarget(uiText));
+    EXPECT_EQ(DelegateFactory::ScriptTarget(text)->target, DelegateFactory::ScriptTarget(uiText)->target);
+    auto none = Make<void()>(System_Action, "f");
+    auto number = Make<void(int32_t)>(System_Action_int, "f");
+    ASSERT_TRUE(DelegateFactory::ScriptTarget(none) && DelegateFactory::ScriptTarget(number));
+    EXPECT_NE(static_cast<const void*>(DelegateFactory::ScriptTarget(none)->target.get()),
+              static_cast<const void*>(DelegateFactory::ScriptTarget(number)->target.get()));
+    none();
+    number(7);
+    uiText("x");
+    Run("assert(table.concat(calls, ' ') == '0:nil 1:7 1:x', table.concat(calls, ' '))");
+
+    EXPECT_EQ(DelegateFactory::RegisteredCount(), 108u);
+    runtime->Close();
+    state = std::make_unique<Engine::LuaState>();
+    runtime = std::make_unique<Engine::Binding::Runtime>(state->L());
+    LuaBinder::Bind(L(), BindingModule{nullptr, {}, {BindingModule{"System", {}, {}}}});
+    DelegateFactory::Init();
+    EXPECT_EQ(DelegateFactory::RegisteredCount(), 108u);
+    Run("assert(System.Action_int_string ~= nil)");
+}
+
 TEST_F(DelegateFactoryTest, CallbacksMayRecurse) {
     Run("depth = 0\nfunction again(n) depth = depth + 1; if n > 0 then native(n - 1) end; return n end");
     auto callback = Make<int32_t(int32_t)>(System_Func_int_int, "again");
