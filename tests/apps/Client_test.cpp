@@ -1,5 +1,6 @@
 // The client program on small packages: the exit code and message for a good,
-// missing or failing start script, its options, and the frames it runs.
+// missing or failing start script, its options, and the frames it runs; the
+// bundled demo (the hall, a book, the story chapter with its two characters).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +149,8 @@ TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
     EXPECT_NE(outcome.output.find("\"beats\":3"), std::string::npos) << outcome.output;
 }
 
+// The hall as it shows at frame 30; then the book, the hall again and the
+// story chapter (its picture is DemoChapterTest's), and the end of the run.
 TEST_F(ClientTest, TheBundledDemoOpensTheHallGoesIntoABookAndBack) {
     const auto shot = data.Path() / "hall.png";
     setenv("TESSEL_DEVICE", "screen.width=270;screen.height=480", 1);
@@ -162,7 +165,8 @@ TEST_F(ClientTest, TheBundledDemoOpensTheHallGoesIntoABookAndBack) {
           "view: HallView.OnReset (nil)", "view: BookView.OnStart (HallView)",
           "view: BookView.OnRefresh (HallView)", "view: BookView.OnFinish (HallView)",
           "view: BookView.OnReset (HallView)", "view: HallView.OnAwake (BookView)",
-          "view: HallView.OnRefresh (BookView)", "view: HallView.OnFinish (BookView)", "\"quitting\":true"}) {
+          "view: HallView.OnRefresh (BookView)", "view: HallView.OnFinish (BookView)", "\"chapter\":true",
+          "view: ChapterView.OnStart (HallView)", "chapter: {\"ready\":true", "\"quitting\":true"}) {
         at = outcome.output.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << " in order in " << outcome.output;
     }
