@@ -166,7 +166,7 @@ TEST_F(ClientTest, TheBundledDemoOpensTheHallGoesIntoABookAndBack) {
           "view: BookView.OnRefresh (HallView)", "view: BookView.OnFinish (HallView)",
           "view: BookView.OnReset (HallView)", "view: HallView.OnAwake (BookView)",
           "view: HallView.OnRefresh (BookView)", "view: HallView.OnFinish (BookView)", "\"chapter\":true",
-          "view: ChapterView.OnStart (HallView)", "chapter: {\"ready\":true", "\"quitting\":true"}) {
+          "view: ChapterView.OnStart (HallView)", "chapter: ready", "\"quitting\":true"}) {
         at = outcome.output.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << " in order in " << outcome.output;
     }

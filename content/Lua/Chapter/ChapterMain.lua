@@ -128,7 +128,7 @@ end
 -- dressed and playing (ok true), or when something they need is missing.
 function Chapter.Open(gc, views, ready)
     local report = function(ok, what)
-        print("chapter: " .. cjson.encode({ ready = ok, [ok and "characters" or "error"] = what }))
+        print("chapter: " .. (ok and "ready " or "not ready: ") .. (ok and cjson.encode(what) or what))
         Chapter.ready = ok
         ready(ok, what)
     end
