@@ -222,11 +222,7 @@ void DropDownList::RefreshDropList(const std::string& searchText) {
 void DropDownList::InitList() {
     if (m_inited)
         return;
-    if (!searchInitTaken_ && m_SearchInput) {
-        if (auto* rt = RectOf(m_SearchInput->gameObject()))
-            m_SearchInitPos = rt->anchoredPosition();
-        searchInitTaken_ = true;
-    }
+    RememberSearchPos();
     Vexa::NormalCommand* command = m_DropVexaCom.Get();
     Vexa::NormalEntry* entry = m_DropVexaEntry.Get();
     Vexa::NormalModified* adapter = m_DropVexaMod.Get();
@@ -257,6 +253,14 @@ void DropDownList::InitList() {
         found->second->SetIsChecked(option && option->ID == m_showSelectID);
     };
     entry->Init(command);
+}
+
+void DropDownList::RememberSearchPos() {
+    if (searchInitTaken_ || !m_SearchInput)
+        return;
+    if (auto* rt = RectOf(m_SearchInput->gameObject()))
+        m_SearchInitPos = rt->anchoredPosition();
+    searchInitTaken_ = true;
 }
 
 int DropDownList::RowsFor(int listed) const {
@@ -312,11 +316,7 @@ void DropDownList::PlaceList() {
     Engine::RectTransform* panel = RectOf(m_DropDownList.Get());
     if (!own || !panel)
         return;
-    if (!searchInitTaken_ && m_SearchInput) {
-        if (auto* rt = RectOf(m_SearchInput->gameObject()))
-            m_SearchInitPos = rt->anchoredPosition();
-        searchInitTaken_ = true;
-    }
+    RememberSearchPos();
     const float height = own->rect().height;
     const float panelHeight = panel->rect().height;
     isShowUp_ = false;

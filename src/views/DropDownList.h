@@ -153,6 +153,8 @@ class DropDownList : public Engine::Behaviour {
     void ShowDropList(const std::string& searchText);
     void RefreshDropList(const std::string& searchText);
     void InitList();
+    // The search field's authored place, taken once (at first use, or at the first placing before it).
+    void RememberSearchPos();
     void RefreshSize();
     void RefreshCheckMarks();
     void PlaceList();
