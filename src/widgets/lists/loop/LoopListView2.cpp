@@ -292,6 +292,74 @@ void LoopListView2::RefreshAllShownItem() {
             RefreshItemByItemIndex(item->mItemIndex);
 }
 
+double LoopListView2::StartAtLocal(Vector3 pos) const {
+    RectTransform* c = ContainerTrans();
+    if (!c)
+        return 0;
+    // Rows hang from the container's start corner (Place).
+    const Engine::Rect r = c->rect();
+    switch (mArrangeType) {
+        case ListItemArrangeType::TopToBottom:
+            return r.yMax() - pos.y;
+        case ListItemArrangeType::BottomToTop:
+            return pos.y - r.yMin();
+        case ListItemArrangeType::LeftToRight:
+            return pos.x - r.xMin();
+        case ListItemArrangeType::RightToLeft:
+            return r.xMax() - pos.x;
+    }
+    return 0;
+}
+
+void LoopListView2::ShowAgainFrom(int first, double fromViewStart) {
+    for (auto& row : shown_)
+        Recycle(row.Get());
+    shown_.clear();
+    first = ClampIndex(first);
+    if (Endless()) {
+        // The item becomes the anchor, as in MovePanelToItemIndex.
+        endlessSizes_.clear();
+        anchorIndex_ = first;
+        anchorStart_ = static_cast<double>(first) * param_.mItemDefaultWithPaddingSize;
+    }
+    // Not clamped: a view placed beyond its edge springs back as after a drag.
+    const double offset = StartOf(first) - fromViewStart;
+    SetScrollOffset(static_cast<float>(Endless() ? ClampOffset(offset) : offset));
+    UpdateContentSize();
+    UpdateListView();
+}
+
+void LoopListView2::RefreshAllShownItemWithFirstIndex(int firstItemIndex) {
+    if (!mListViewInited || !HasItems() || shown_.empty() || !shown_.front())
+        return;
+    ShowAgainFrom(firstItemIndex, StartOf(shown_.front()->mItemIndex) - ScrollOffset());
+}
+
+void LoopListView2::RefreshAllShownItemWithFirstIndexAndPos(int firstItemIndex, Vector3 pos) {
+    if (!mListViewInited || !HasItems())
+        return;
+    ShowAgainFrom(firstItemIndex, StartAtLocal(pos) - ScrollOffset());
+}
+
+void LoopListView2::OnItemPrefabChanged(const std::string& prefabName) {
+    auto* pool = pools_.ByName(prefabName);
+    if (!pool)
+        return;
+    const bool anyShown = !shown_.empty() && shown_.front();
+    const int first = anyShown ? shown_.front()->mItemIndex : 0;
+    const double at = anyShown ? StartOf(first) - ScrollOffset() : 0;
+    // The rows of the old template go back first, so none of them survives.
+    for (auto& row : shown_)
+        Recycle(row.Get());
+    shown_.clear();
+    const ItemPrefabConfData* conf = FindPrefabConf(mItemPrefabDataList, prefabName);
+    pools_.Renew(*pool, conf ? conf->mItemPrefab.Get() : nullptr);
+    if (mListViewInited && HasItems() && anyShown)
+        ShowAgainFrom(first, at);
+    else
+        UpdateListView();
+}
+
 void LoopListView2::RefreshItemByItemIndex(int itemIndex) {
     for (auto& row : shown_) {
         LoopListViewItem2* old = row.Get();
