@@ -39,19 +39,26 @@ class ScrollViewBindingsTest : public BindingFixture {
     bool Raises(const std::string& code, const std::string& text) {
         return ErrorOf(code).find(text) != std::string::npos;
     }
+    // A framework scroll view 300 × 500 under the canvas, its viewport's top
+    // left at the pivot, with a content `length` high hung from the top.
+    TesselFrameWork::LoopScrollRect* ScrollView(float length, RectTransform*& content) {
+        RectTransform* view = RectTransform::CreateObject("Scroll", canvas);
+        view->SetPivot({0, 1});
+        view->SetSizeDelta({300, 500});
+        auto* scroll = view->gameObject()->AddComponent<TesselFrameWork::LoopScrollRect>();
+        content = RectTransform::CreateObject("Content", view);
+        content->SetAnchorMin({0, 1});
+        content->SetAnchorMax({0, 1});
+        content->SetPivot({0, 1});
+        content->SetSizeDelta({300, length});
+        return scroll;
+    }
     RectTransform* canvas = nullptr;
 };
 
 TEST_F(ScrollViewBindingsTest, TheFrameworksLoopScrollRectFromScripts) {
-    RectTransform* view = RectTransform::CreateObject("Scroll", canvas);
-    view->SetPivot({0, 1});
-    view->SetSizeDelta({300, 500});
-    auto* scroll = view->gameObject()->AddComponent<TesselFrameWork::LoopScrollRect>();
-    RectTransform* content = RectTransform::CreateObject("Content", view);
-    content->SetAnchorMin({0, 1});
-    content->SetAnchorMax({0, 1});
-    content->SetPivot({0, 1});
-    content->SetSizeDelta({300, 500});  // as long as the viewport: any drag goes past an edge
+    RectTransform* content = nullptr;
+    auto* scroll = ScrollView(500, content);  // as long as the viewport: any drag goes past an edge
     Global("scroll", scroll);
     Global("content", content);
     Run("scroll.content = content");
@@ -127,15 +134,8 @@ TEST_F(ScrollViewBindingsTest, TheFrameworksScrollViewsStandOnTheUIBehaviourBase
 // them, an assignment takes another event's listeners, and a script that
 // keeps the event after its view is destroyed still holds live memory.
 TEST_F(ScrollViewBindingsTest, ScriptsListenToTheValueChangedEvent) {
-    RectTransform* view = RectTransform::CreateObject("Scroll", canvas);
-    view->SetPivot({0, 1});
-    view->SetSizeDelta({300, 500});
-    auto* scroll = view->gameObject()->AddComponent<TesselFrameWork::LoopScrollRect>();
-    RectTransform* content = RectTransform::CreateObject("Content", view);
-    content->SetAnchorMin({0, 1});
-    content->SetAnchorMax({0, 1});
-    content->SetPivot({0, 1});
-    content->SetSizeDelta({300, 1500});
+    RectTransform* content = nullptr;
+    auto* scroll = ScrollView(1500, content);
     scroll->SetContent(content);
     int persistent = 0;
     scroll->onValueChanged().AddPersistentListener([&](Engine::Vector2) { ++persistent; });
@@ -174,7 +174,7 @@ TEST_F(ScrollViewBindingsTest, ScriptsListenToTheValueChangedEvent) {
     EXPECT_EQ(Eval("table.concat(seen, ',')"), "1");
     EXPECT_NE(ErrorOf("other.onValueChanged = nil"), "");
 
-    Engine::Object::Destroy(view->gameObject());
+    Engine::Object::Destroy(scroll->gameObject());
     Step();
     Run("seen = {}; ev:Invoke(Engine.Vector2.New(0, 0)); ev:RemoveAllListeners()");
     EXPECT_EQ(Eval("table.concat(seen, ',')"), "0");

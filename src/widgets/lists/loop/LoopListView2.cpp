@@ -91,9 +91,7 @@ void LoopListView2::InitListView(int itemTotalCount, ItemProvider provider,
     if (param_.mDistanceForRecycle1 <= param_.mDistanceForNew1)
         LogError("mDistanceForRecycle1 should be bigger than mDistanceForNew1");
     snap_.Clear();
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     sizes_ = std::make_unique<Com::Carrowin::Vexa::Core::ItemsDescriptor>(param_.mItemDefaultWithPaddingSize);
     // Pools: one per configuration; the pools of an earlier initialisation stay.
     for (const ItemPrefabConfData& conf : mItemPrefabDataList)
@@ -261,9 +259,7 @@ void LoopListView2::SetListItemCount(int itemCount, bool resetPos) {
     endlessSizes_.clear();
     anchorIndex_ = 0;
     anchorStart_ = 0;
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     sizes_->Reset(std::max(0, mItemTotalCount));
     if (resetPos)
         SetScrollOffset(0);
@@ -292,6 +288,21 @@ void LoopListView2::RefreshAllShownItem() {
             RefreshItemByItemIndex(item->mItemIndex);
 }
 
+void LoopListView2::RecycleShown() {
+    for (auto& row : shown_)
+        Recycle(row.Get());
+    shown_.clear();
+}
+
+void LoopListView2::AnchorAt(int itemIndex) {
+    if (!Endless())
+        return;
+    // The item becomes the anchor: nothing between is measured.
+    endlessSizes_.clear();
+    anchorIndex_ = itemIndex;
+    anchorStart_ = static_cast<double>(itemIndex) * param_.mItemDefaultWithPaddingSize;
+}
+
 double LoopListView2::StartAtLocal(Vector3 pos) const {
     RectTransform* c = ContainerTrans();
     if (!c)
@@ -312,16 +323,9 @@ double LoopListView2::StartAtLocal(Vector3 pos) const {
 }
 
 void LoopListView2::ShowAgainFrom(int first, double fromViewStart) {
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     first = ClampIndex(first);
-    if (Endless()) {
-        // The item becomes the anchor, as in MovePanelToItemIndex.
-        endlessSizes_.clear();
-        anchorIndex_ = first;
-        anchorStart_ = static_cast<double>(first) * param_.mItemDefaultWithPaddingSize;
-    }
+    AnchorAt(first);
     // Not clamped: a view placed beyond its edge springs back as after a drag.
     const double offset = StartOf(first) - fromViewStart;
     SetScrollOffset(static_cast<float>(Endless() ? ClampOffset(offset) : offset));
@@ -349,9 +353,7 @@ void LoopListView2::OnItemPrefabChanged(const std::string& prefabName) {
     const int first = anyShown ? shown_.front()->mItemIndex : 0;
     const double at = anyShown ? StartOf(first) - ScrollOffset() : 0;
     // The rows of the old template go back first, so none of them survives.
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     const ItemPrefabConfData* conf = FindPrefabConf(mItemPrefabDataList, prefabName);
     pools_.Renew(*pool, conf ? conf->mItemPrefab.Get() : nullptr);
     if (mListViewInited && HasItems() && anyShown)
@@ -384,16 +386,9 @@ void LoopListView2::MovePanelToItemIndex(int itemIndex, float offset) {
         rect->StopMovement();
     snap_.Clear();
     itemIndex = ClampIndex(itemIndex);
-    if (Endless()) {
-        // The item becomes the anchor: nothing between is measured.
-        endlessSizes_.clear();
-        anchorIndex_ = itemIndex;
-        anchorStart_ = static_cast<double>(itemIndex) * param_.mItemDefaultWithPaddingSize;
-    }
+    AnchorAt(itemIndex);
     SetScrollOffset(static_cast<float>(ClampOffset(StartOf(itemIndex) - offset)));
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     UpdateListView();
 }
 
@@ -602,9 +597,7 @@ void LoopListView2::ForceSnapUpdateCheck() {
 void LoopListView2::ResetListView(bool resetPos) {
     if (!mListViewInited)
         return;
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     if (resetPos)
         SetScrollOffset(0);
     UpdateListView();

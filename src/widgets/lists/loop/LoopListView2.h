@@ -213,6 +213,10 @@ class LoopListView2 : public LoopViewBase,
   private:
     LoopListViewItem2* TakeFrom(LoopItemPools<LoopListViewItem2>::Pool* pool);
     void Recycle(LoopListViewItem2* item);
+    // Every shown row back to its pool.
+    void RecycleShown();
+    // An endless list places items from `itemIndex` at its default-size start from now on.
+    void AnchorAt(int itemIndex);
     LoopListViewItem2* Provide(int itemIndex);
     float RowSize(LoopListViewItem2* item) const;
     void Place(LoopListViewItem2* item, double start);
