@@ -1,10 +1,12 @@
-// Engine.EventSystems: the event kinds (EventTriggerType) and the event data
-// the triggers hand to script callbacks (the base data, pointer data and
-// axis data). Event data lives for the dispatch that made it. The event
-// system, the raycaster base, the trigger and its entries keep their places
-// without members yet.
+// Engine.EventSystems: the event kinds (EventTriggerType), the UI behaviour
+// base of the UI components (a record without members of its own, between the
+// behaviour and the scroll views) and the event data the triggers hand to
+// script callbacks (the base data, pointer data and axis data). Event data
+// lives for the dispatch that made it. The event system, the trigger and its
+// entries keep their places without members yet.
 #include "platform/binding/ClassBinder.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UIBehaviour.h"
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
 
@@ -46,10 +48,9 @@ void Engine_EventSystemsWrap::Register(lua_State* L) {
         .Value("EndDrag", EventTriggerType::EndDrag)
         .Value("Submit", EventTriggerType::Submit)
         .Value("Cancel", EventTriggerType::Cancel);
-    // The event system, the raycaster base, the trigger and its entries have
-    // no members bound yet.
+    // The event system has no members bound yet.
     ClassBinder<EventSystem, Engine::Component>(L, "EventSystem");
-    ClassBinder<BaseRaycaster, Engine::Component>(L, "BaseRaycaster");
+    ClassBinder<UIBehaviour, Engine::Behaviour>(L, "UIBehaviour");
     ClassBinder<BaseEventData>(L, "BaseEventData")
         .VarGlue("used", &SelfGet<BaseEventData, &Used>, nullptr)
         .Function<&Use>("Use")
@@ -62,6 +63,7 @@ void Engine_EventSystemsWrap::Register(lua_State* L) {
         .Var<&PointerEventData::clickCount>("clickCount");
     ClassBinder<AxisEventData, BaseEventData>(L, "AxisEventData")
         .Var<&AxisEventData::moveVector>("moveVector");
+    // The trigger and its entries have no members bound yet.
     ClassBinder<EventTrigger, Engine::Component>(L, "EventTrigger");
     ClassBinder<EventTrigger::Entry>(L, "Entry");
 }

@@ -2,6 +2,12 @@
 // drop-down. The widgets that view scripts hand to ViewMono's value controls
 // (the slider, the scroll view, the input field, the drop-down) carry the
 // value each shows; the view binds their events (ViewMono's handlers).
+// The scroll views' value-changed event is a record in no module: scripts get
+// it from `onValueChanged` and add, remove and clear listeners or invoke it.
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
 #include "platform/binding/ClassBinder.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/CanvasText.h"
@@ -17,6 +23,7 @@
 #include "platform/ui/Slider.h"
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
+#include "scripting/registry/DelegateFactory.h"
 
 namespace TesselFrameWork {
 
@@ -39,6 +46,34 @@ std::string FieldText(InputField* f) {
 void SetFieldText(InputField* f, const std::string& text) {
     f->SetText(text);
 }
+using Changed = ScrollRect::ScrollRectEvent;
+using ChangedListener = std::function<void(Engine::Vector2)>;
+
+// A script listener's key is its delegate: one script function converted
+// again gives the same one, so RemoveListener finds what AddListener added.
+std::uintptr_t ListenerKey(const ChangedListener& entry) {
+    const auto* script = DelegateFactory::ScriptTarget(entry);
+    return script ? reinterpret_cast<std::uintptr_t>(script->target.get()) : 0;
+}
+void AddChangedListener(Changed* e, const ChangedListener& listener) {
+    if (!listener)
+        throw std::invalid_argument("the listener is nil");
+    for (const auto& entry : DelegateFactory::Entries(listener))
+        e->AddListener(entry, ListenerKey(entry));
+}
+void RemoveChangedListener(Changed* e, const ChangedListener& listener) {
+    if (!listener)
+        throw std::invalid_argument("the listener is nil");
+    for (const auto& entry : DelegateFactory::Entries(listener))
+        e->RemoveListenerWithKey(ListenerKey(entry));
+}
+void RemoveAllChangedListeners(Changed* e) {
+    e->RemoveAllListeners();
+}
+void InvokeChanged(Changed* e, Engine::Vector2 position) {
+    e->Invoke(position);
+}
+
 int32_t DropdownValue(Dropdown* d) {
     return d->value();
 }
@@ -67,11 +102,15 @@ void Engine_UIWrap::Register(lua_State* L) {
     ClassBinder<Slider, Engine::Component>(L, "Slider")
         .VarGlue("value", &SelfGet<Slider, &SliderValue>, &SelfSet<Slider, float, &SetSliderValue>);
     ClassBinder<Scrollbar, Selectable>(L, "Scrollbar");
-    ClassBinder<ScrollRect, Engine::Component>(L, "ScrollRect")
+    ClassBinder<ScrollRect, Engine::EventSystems::UIBehaviour>(L, "ScrollRect")
         .VarGlue("normalizedPosition", &SelfGet<ScrollRect, &ScrollPosition>, nullptr);
+    ClassBinder<Changed>(L, Unlisted{}, "Engine.UI.ScrollRect.ScrollRectEvent")
+        .Function<&AddChangedListener>("AddListener")
+        .Function<&RemoveChangedListener>("RemoveListener")
+        .Function<&RemoveAllChangedListeners>("RemoveAllListeners")
+        .Function<&InvokeChanged>("Invoke");
     ClassBinder<Mask, Engine::Component>(L, "Mask");
-    ClassBinder<Engine::EventSystems::GraphicRaycaster, Engine::EventSystems::BaseRaycaster>(
-        L, "GraphicRaycaster");
+    ClassBinder<Engine::EventSystems::GraphicRaycaster, Engine::Component>(L, "GraphicRaycaster");
     ClassBinder<CanvasScaler, Engine::Component>(L, "CanvasScaler");
     ClassBinder<LayoutElement, Engine::Component>(L, "LayoutElement");
     ClassBinder<ContentSizeFitter, Engine::Component>(L, "ContentSizeFitter");
