@@ -83,6 +83,14 @@ void Notify(const char* function, const BaseLuaObject* proxy) {
         host->CallFunction(function, proxy->LuaObject());
 }
 
+// The script side first, then the proxy (nothing for one without its table).
+void NotifyAndDispose(const char* function, BaseLuaObject* proxy) {
+    if (!proxy || !proxy->HasTable())
+        return;
+    Notify(function, proxy);
+    proxy->Dispose();
+}
+
 }  // namespace
 
 LuaManager* SpineUtility::Host() {
@@ -130,24 +138,16 @@ void SpineUtility::LoadSkin(const std::shared_ptr<SkinParams>& param, OneCallbac
 }
 
 void SpineUtility::DisposeSkeleton(StorySkeleton* skeleton) {
-    if (!skeleton || !skeleton->HasTable())
-        return;
-    Notify("SpineUtility.DisposeSkeleton", skeleton);
-    skeleton->Dispose();
+    NotifyAndDispose("SpineUtility.DisposeSkeleton", skeleton);
 }
 
 void SpineUtility::DisposeAnimation(StoryAnimation* animation) {
-    if (!animation || !animation->HasTable())
-        return;
-    Notify("SpineUtility.DisposeAnimation", animation);
-    animation->Dispose();
+    NotifyAndDispose("SpineUtility.DisposeAnimation", animation);
 }
 
+// The skin's own Dispose also disposes its costumes.
 void SpineUtility::DisposeSkin(StorySkin* skin) {
-    if (!skin || !skin->HasTable())
-        return;
-    Notify("SpineUtility.DisposeSkin", skin);
-    skin->Dispose();
+    NotifyAndDispose("SpineUtility.DisposeSkin", skin);
 }
 
 void SpineUtility::DisposeSkeletonUnused(StorySkeleton* skeleton) {
