@@ -1,4 +1,5 @@
 #include "platform/archive/ComponentRegistry.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
@@ -36,7 +37,9 @@ void RegisterWidgetComponents() {
         .Property("interactable", &InputField::SetInteractable)
         .Property("lineType", &InputField::SetLineType)
         .Property("text", &InputField::SetTextWithoutNotify)
-        .Field("onFocusSelectAll", &InputField::onFocusSelectAll);
+        .Field("onFocusSelectAll", &InputField::onFocusSelectAll)
+        .LinkProperty("textComponent", &InputField::SetTextComponent)
+        .LinkProperty("placeholder", &InputField::SetPlaceholder);
 }
 
 }  // namespace Engine::UI
