@@ -5,7 +5,6 @@
 // (PlaceholderWraps.cpp); the few registrations beyond the namespace's own
 // list come last in their modules, marked so.
 #include "core/script/LuaManager.h"
-#include "scripting/bindings/CharacterWraps.h"
 #include "scripting/bindings/ListWraps.h"
 #include "scripting/bindings/Wraps.h"
 #include "scripting/registry/DelegateFactory.h"
