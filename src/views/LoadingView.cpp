@@ -291,15 +291,7 @@ void LoadingView::BindFeedbackButton(Engine::Transform* effect, int32_t interval
 }
 
 void LoadingView::OpenFeedbackView() {
-    ViewManager* views = ViewManager::Current();
-    if (!views)
-        return;
-    views->PopWindow(kFeedbackView, "FeedbackView", ViewManager::ViewCallback([](ViewMono* view) {
-                         ViewManager* live = ViewManager::Current();
-                         if (view && live && live->highestRoot)
-                             view->transform()->SetParent(live->highestRoot.Get(), false);
-                     }),
-                     false, true, false);
+    FeedbackView::Open();
 }
 
 }  // namespace TesselFrameWork

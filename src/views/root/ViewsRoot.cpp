@@ -6,6 +6,7 @@
 #include "views/AnimatorController.h"
 #include "views/CircleView.h"
 #include "views/CurveAnim.h"
+#include "views/FeedbackView.h"
 #include "views/LoadingView.h"
 #include "views/PromptBoxView.h"
 #include "views/RectHole.h"
@@ -52,6 +53,7 @@ void RegisterViewComponents() {
     RegisterAnimatorComponents();
     RegisterCurveAnimComponent();
     RegisterLoadingComponents();
+    RegisterFeedbackComponents();
 }
 
 }  // namespace TesselFrameWork
