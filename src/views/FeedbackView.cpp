@@ -31,12 +31,16 @@
 #include "platform/ui/RichText.h"
 #include "platform/ui/ScrollRect.h"
 #include "views/ImageUtility.h"
+#include "views/LoadingView.h"
 #include "views/ViewManager.h"
 #include "views/tween/TweenAnim.h"
 #include "webcache/TextureLoader.h"
 #include "widgets/lists/NormalList.h"
 
 namespace TesselFrameWork {
+
+// The start screen's button opens this window.
+static_assert(std::string_view(FeedbackView::kResKey) == LoadingView::kFeedbackView);
 
 namespace {
 
@@ -132,6 +136,27 @@ std::string Lower(std::string_view text) {
         Engine::AppendUtf8(out, c);
     }
     return out;
+}
+
+// The picker's picture (rows top first) as a drawable texture (rows bottom
+// first) named after it; null for none or for pixels that do not match its size.
+std::shared_ptr<Engine::Texture2D> ToTexture2D(const PictureTexture* picture) {
+    if (!picture || picture->width <= 0 || picture->height <= 0)
+        return nullptr;
+    const std::size_t row = static_cast<std::size_t>(picture->width) * 4;
+    if (picture->rgba.size() != row * static_cast<std::size_t>(picture->height))
+        return nullptr;
+    std::vector<uint8_t> flipped(picture->rgba.size());
+    for (int y = 0; y < picture->height; ++y)
+        std::copy_n(picture->rgba.begin() + static_cast<std::ptrdiff_t>(row * y), row,
+                    flipped.begin() + static_cast<std::ptrdiff_t>(row * (picture->height - 1 - y)));
+    auto texture =
+        Engine::Texture2D::Create(picture->width, picture->height, Engine::TextureFormat::RGBA32, false);
+    if (!texture->LoadRawTextureData(flipped))
+        return nullptr;
+    texture->Apply();
+    texture->SetName(picture->name);
+    return texture;
 }
 
 }  // namespace
@@ -514,7 +539,7 @@ void FeedbackView::CloseOption() {
 }
 
 void FeedbackView::OnPicture(const std::shared_ptr<PictureTexture>& picture, const std::string& path) {
-    textures.push_back(TextureLoader::ToTexture2D(picture.get()));
+    textures.push_back(ToTexture2D(picture.get()));
     pathDatas.push_back(path);
     AddItemRequest(static_cast<int>(textures.size()) + 1);
     CloseOption();

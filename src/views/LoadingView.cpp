@@ -14,6 +14,7 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/loading/MapManager.h"
 #include "views/AnimComponent.h"
+#include "views/FeedbackView.h"
 #include "views/ViewManager.h"
 
 namespace TesselFrameWork {

@@ -16,7 +16,6 @@
 #include "core/script/LoadingScreens.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/Ref.h"
-#include "views/FeedbackView.h"
 #include "views/ViewMono.h"
 
 namespace Engine {
@@ -34,7 +33,7 @@ class LoadingView : public ViewMono, public LoadingViewFace {
   public:
     static constexpr const char* kSliderEvent = "LoadingView.UpdateSliderEve";
     static constexpr const char* kStartEffect = "Art.StartEffect_Prefab.UI_StartEffect";
-    static constexpr const char* kFeedbackView = FeedbackView::kResKey;
+    static constexpr const char* kFeedbackView = "Art.WindowView.UI_FeedbackViewCSharp";
 
     Engine::Ref<AnimComponent> animComponent;
     std::function<void()> finishCallback;

@@ -1,7 +1,5 @@
 #include "webcache/TextureLoader.h"
 
-#include <algorithm>
-
 #include "core/script/ScriptNotice.h"
 #include "core/time/TimeTool.h"
 #include "core/util/UtilTool.h"
@@ -57,26 +55,6 @@ std::shared_ptr<Engine::Texture2D> DecodeTexture(const std::optional<std::string
 
 std::filesystem::path TextureLoader::LocalFileOf(const std::string& path) {
     return std::filesystem::path(Engine::Application::LocalFilePath(path));
-}
-
-std::shared_ptr<Engine::Texture2D> TextureLoader::ToTexture2D(const PictureTexture* picture) {
-    if (!picture || picture->width <= 0 || picture->height <= 0)
-        return nullptr;
-    const std::size_t row = static_cast<std::size_t>(picture->width) * 4;
-    if (picture->rgba.size() != row * static_cast<std::size_t>(picture->height))
-        return nullptr;
-    // The picture's rows run top first, the texture's bottom first.
-    std::vector<uint8_t> flipped(picture->rgba.size());
-    for (int y = 0; y < picture->height; ++y)
-        std::copy_n(picture->rgba.begin() + static_cast<std::ptrdiff_t>(row * y), row,
-                    flipped.begin() + static_cast<std::ptrdiff_t>(row * (picture->height - 1 - y)));
-    auto texture =
-        Engine::Texture2D::Create(picture->width, picture->height, Engine::TextureFormat::RGBA32, false);
-    if (!texture->LoadRawTextureData(flipped))
-        return nullptr;
-    texture->Apply();
-    texture->SetName(picture->name);
-    return texture;
 }
 
 Engine::Routine TextureLoader::AsynLoad(std::string path, TextureProgress progress, bool /*openReadWrite*/) {

@@ -66,9 +66,6 @@ class TextureLoader {
 
     // The file a request location names (Application::LocalFilePath).
     static std::filesystem::path LocalFileOf(const std::string& path);
-    // The picture as a drawable texture named after it (null for none or for
-    // pixels that do not match its size).
-    static std::shared_ptr<Engine::Texture2D> ToTexture2D(const PictureTexture* picture);
 };
 
 }  // namespace TesselFrameWork
