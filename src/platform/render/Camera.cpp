@@ -14,9 +14,12 @@ namespace Engine {
 
 namespace {
 
+// Constant-initialized, like the renderer list: it outlives the scene store,
+// which may still own cameras at exit.
+constinit std::vector<Camera*> gCameras;
+
 std::vector<Camera*>& Registry() {
-    static std::vector<Camera*> all;
-    return all;
+    return gCameras;
 }
 
 constexpr float kDegrees = 180.0f / std::numbers::pi_v<float>;

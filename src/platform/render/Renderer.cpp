@@ -12,9 +12,13 @@ namespace Engine {
 
 namespace {
 
+// Constant-initialized: the list exists before any object is made and is
+// destroyed after every store made on first use, the scene store included, so
+// renderers the store still owns at exit leave it while it is alive.
+constinit std::vector<Renderer*> gRenderers;
+
 std::vector<Renderer*>& Registry() {
-    static std::vector<Renderer*> all;
-    return all;
+    return gRenderers;
 }
 
 uint64_t NextSequence() {

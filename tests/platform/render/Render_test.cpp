@@ -499,3 +499,17 @@ TEST_F(RenderTest, MaterialReadInstancesOnceAndLeavesTheSharedOne) {
     EXPECT_EQ(SpriteRenderer::DefaultMaterial()->color(), Color::White());
     EXPECT_EQ(r->sharedMaterial(), own);
 }
+
+TEST(RenderExitDeathTest, RenderersAndCamerasTheSceneStillOwnsAtExitLeaveCleanly) {
+    // A program that ends with scene objects alive: the scene store, made on
+    // first use before any renderer, destroys them during the exit.
+    EXPECT_EXIT(
+        {
+            GameObject* go = GameObject::Create("Alive at exit");
+            go->AddComponent<MeshFilter>();
+            go->AddComponent<MeshRenderer>();
+            go->AddComponent<Camera>();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
