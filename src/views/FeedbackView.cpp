@@ -21,6 +21,7 @@
 #include "platform/log/Logger.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
+#include "platform/text/CaseFold.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasText.h"
@@ -123,18 +124,12 @@ class EmailPattern {
     pcre2_match_context* context_ = nullptr;
 };
 
-// Unicode lower case where the system has a UTF-8 locale, ASCII otherwise.
+// The text in the one lower case of searched texts.
 std::string Lower(std::string_view text) {
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : Engine::DecodeUtf8(text)) {
-        if (utf8)
-            c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
-        else if (c >= 'A' && c <= 'Z')
-            c = c - 'A' + 'a';
-        Engine::AppendUtf8(out, c);
-    }
+    for (char32_t c : Engine::DecodeUtf8(text))
+        Engine::AppendUtf8(out, Engine::FoldCase(c));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/archive/ComponentRegistry.h"
+#include "platform/ui/CanvasText.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
@@ -57,7 +58,9 @@ void RegisterWidgetComponents() {
         .Property("interactable", &InputField::SetInteractable)
         .Property("lineType", &InputField::SetLineType)
         .Property("text", &InputField::SetTextWithoutNotify)
-        .Field("onFocusSelectAll", &InputField::onFocusSelectAll);
+        .Field("onFocusSelectAll", &InputField::onFocusSelectAll)
+        .LinkProperty("textComponent", &InputField::SetTextComponent)
+        .LinkProperty("placeholder", &InputField::SetPlaceholder);
 }
 
 }  // namespace Engine::UI

@@ -6,6 +6,7 @@
 #include "views/AnimatorController.h"
 #include "views/CircleView.h"
 #include "views/CurveAnim.h"
+#include "views/DropDownList.h"
 #include "views/FeedbackView.h"
 #include "views/LoadingView.h"
 #include "views/PromptBoxView.h"
@@ -54,6 +55,7 @@ void RegisterViewComponents() {
     RegisterCurveAnimComponent();
     RegisterLoadingComponents();
     RegisterFeedbackComponents();
+    RegisterDropDownComponents();
 }
 
 }  // namespace TesselFrameWork

@@ -4,6 +4,7 @@
 
 #include "platform/render/Material.h"
 #include "platform/scene/GameObject.h"
+#include "platform/text/CaseFold.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -17,24 +18,6 @@ namespace {
 std::shared_ptr<Engine::Material>& MarkMaterial() {
     static std::shared_ptr<Engine::Material> material;
     return material;
-}
-
-// Simple case folding: ASCII, Latin-1 and Latin Extended-A pairs, Greek and Cyrillic capitals.
-char32_t Fold(char32_t c) {
-    if (c >= 'A' && c <= 'Z')
-        return c + 32;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-        (c >= 0x410 && c <= 0x42F))
-        return c + 32;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 80;
-    if ((c >= 0x100 && c <= 0x137 && c != 0x130) || (c >= 0x14A && c <= 0x177))
-        return c | 1;  // capitals even, small letters odd
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-        return c % 2 == 1 ? c + 1 : c;  // capitals odd
-    if (c == 0x178)
-        return 0xFF;
-    return c;
 }
 
 }  // namespace
@@ -174,8 +157,8 @@ void TextMark::RefreshMarkRect() {
     if (shown.empty() || word.empty() || !Target())
         return;
     std::u32string folded(shown.size(), 0);
-    std::transform(shown.begin(), shown.end(), folded.begin(), Fold);
-    std::transform(word.begin(), word.end(), word.begin(), Fold);
+    std::transform(shown.begin(), shown.end(), folded.begin(), Engine::FoldCase);
+    std::transform(word.begin(), word.end(), word.begin(), Engine::FoldCase);
     const Engine::TextInfo& info = Target()->textInfo();
     for (size_t at = folded.find(word); at != std::u32string::npos;
          at = folded.find(word, at + word.size())) {
