@@ -3,9 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <locale.h>
 #include <algorithm>
-#include <cwctype>
 
 #include "core/config/AppConfig.h"
 #include "core/device/DeceviceInfoManager.h"
