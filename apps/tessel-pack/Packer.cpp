@@ -36,6 +36,9 @@ constexpr const char* kServerFolder = "server";
 constexpr const char* kWebResFolder = "WebRes";
 // Newer resource versions of the content, one overlay per version (PackUpdate).
 constexpr const char* kUpdatesFolder = "Updates";
+// The characters' desk sources (skeleton exports, part atlases): tessel-content
+// builds them into the package, so the packer leaves them out.
+constexpr const char* kCharacterSourcesFolder = "characters";
 
 struct PlannedArchive {
     std::string group;
@@ -304,6 +307,8 @@ Result Pack(const Options& options) {
                 continue;
             if (group == kServerFolder)
                 continue;  // served by the local game server, never packaged
+            if (group == kCharacterSourcesFolder)
+                continue;
             if (group == kWebResFolder) {
                 for (const auto& file : SortedEntries(groupDir)) {
                     if (!fs::is_regular_file(file)) {

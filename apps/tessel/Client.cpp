@@ -36,8 +36,10 @@
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
 #include "platform/native/SimulatedAndroid.h"
+#include "platform/physics2d/Collider2D.h"
 #include "platform/player/FrameClock.h"
 #include "platform/player/Player.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/render/RenderTexture.h"
@@ -96,6 +98,10 @@ class LogFile {
 
 // The root's line as it starts the scripts (AppMain.Entrance follows at once).
 constexpr const char* kScriptsStartLine = "start-up: starting the scripts";
+// The height of the chapter's world view in scene units (the characters are about 3.7 high).
+constexpr float kChapterWorldHeight = 12.8f;
+// The root's wake-up step that gives it the client's script host.
+constexpr const char* kScriptHostStep = "Client.ScriptHost";
 // The longest a stepped frame waits for network replies.
 constexpr int kStepWaitSeconds = 5;
 
@@ -113,6 +119,21 @@ void BuildStartScene() {
     auto* center = root->AddComponent<TesselFrameWork::GameCenter>();
     center->startupRoad = StartupRoad();
     TesselFrameWork::BuildViewScene(root);
+}
+
+// The chapter scene: the world camera the story's characters stand before.
+// It draws after the view camera, over the chapter view's scenery, clears
+// only depth and draws every layer but the UI's (the view camera's); its
+// view is kChapterWorldHeight units high.
+void BuildChapterScene() {
+    Engine::GameObject* object = Engine::GameObject::Create("ChapterCamera");
+    object->transform()->SetLocalPosition({0, 0, -10});
+    auto* camera = object->AddComponent<Engine::Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(kChapterWorldHeight / 2);
+    camera->SetClearFlags(Engine::CameraClearFlags::Depth);
+    camera->SetDepth(1);
+    camera->SetCullingMask(~(1 << Engine::LayerMask::NameToLayer("UI")));
 }
 
 bool ParseNumber(const char* text, double& out) {
@@ -154,11 +175,32 @@ void LoadStartScene() {
     Engine::SceneManager::Register(kStartScene, BuildStartScene);
     // The scene switcher asks for scenes by their short name; a restart loads "Entrance".
     Engine::SceneManager::Register(TesselFrameWork::SceneNames::kEntrance, BuildStartScene);
+    Engine::SceneManager::Register(TesselFrameWork::SceneNames::kChapter, BuildChapterScene);
     Engine::SceneManager::LoadSceneNow(kStartScene);
     if (!StartupRoad())
         if (TesselFrameWork::GameCenter* center = TesselFrameWork::GameCenter::Existing();
             center && center->mViewManager)
             center->mViewManager->Init();
+}
+
+void InstallScriptHost(const std::filesystem::path& dataDir, const std::filesystem::path& packageDir,
+                       std::function<void(const std::string&)> onOpenFailed) {
+    TesselFrameWork::RootSteps::Install(
+        TesselFrameWork::RootStage::WakeUp, kScriptHostStep,
+        [dataDir, packageDir, onOpenFailed](TesselFrameWork::GameCenter& center) {
+            TesselFrameWork::LuaManager* made =
+                TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
+            if (!made || !center.mResManager)
+                return;
+            made->onOpenFailed = onOpenFailed;
+            made->SetChunkSource(std::make_shared<TesselFrameWork::ArchiveLuaSource>(center.mResManager));
+            made->SetAppAssetPath(dataDir);
+            made->SetStreamingAssetsPath(packageDir);
+        });
+}
+
+void RemoveScriptHost() {
+    TesselFrameWork::RootSteps::Remove(kScriptHostStep);
 }
 
 void PrintHelp() {
@@ -390,22 +432,11 @@ int Run(const Options& options) {
         std::fprintf(stderr, "tessel: %s\n", missing.c_str());
         return 1;
     }
-    TesselFrameWork::RootSteps::Install(
-        TesselFrameWork::RootStage::WakeUp, "Client.ScriptHost",
-        [&startFailure, &options](TesselFrameWork::GameCenter& center) {
-            TesselFrameWork::LuaManager* made =
-                TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
-            if (!made || !center.mResManager)
-                return;
-            made->onOpenFailed = [&startFailure](const std::string& message) {
-                if (startFailure.empty())
-                    startFailure = message;
-                Engine::Application::Quit();
-            };
-            made->SetChunkSource(std::make_shared<TesselFrameWork::ArchiveLuaSource>(center.mResManager));
-            made->SetAppAssetPath(options.dataDir);
-            made->SetStreamingAssetsPath(options.packageDir);
-        });
+    InstallScriptHost(options.dataDir, options.packageDir, [&startFailure](const std::string& message) {
+        if (startFailure.empty())
+            startFailure = message;
+        Engine::Application::Quit();
+    });
     LoadStartScene();
     TesselFrameWork::GameCenter* gameCenter = TesselFrameWork::GameCenter::Existing();
     std::shared_ptr<TesselFrameWork::ResManager> resources = gameCenter ? gameCenter->mResManager : nullptr;
@@ -472,7 +503,7 @@ int Run(const Options& options) {
         ran = player.Run(options.frames, options.seconds);
     if (!options.screenshot.empty() && !shot && shotError.empty() && options.screenshotFrame < 0 && ran > 0)
         writeShot(Engine::Graphics::ScreenBuffer(), ran);
-    TesselFrameWork::RootSteps::Remove("Client.ScriptHost");
+    RemoveScriptHost();
     if (TesselFrameWork::LuaManager* running =
             TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Existing()) {
         running->onOpenFailed = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace TesselClient {
@@ -48,6 +49,14 @@ void LoadStartScene();
 // skip ("Resources", "WebCache", "Native", "Net", "Views", "Audio", ...): a
 // seam for the test that the start names what is then missing.
 void InstallSubsystems(const std::string& leaveOut = "");
+// The client's script host: every root that wakes (a restart makes a new one)
+// gets a host that reads its chunks through that root's archive manager,
+// with the data and package folders; `onOpenFailed` gets the message of an
+// opening that failed. Its wake-up step follows the subsystems' (install
+// them first). RemoveScriptHost takes the step out again.
+void InstallScriptHost(const std::filesystem::path& dataDir, const std::filesystem::path& packageDir,
+                       std::function<void(const std::string&)> onOpenFailed);
+void RemoveScriptHost();
 // Whether the start scene's root runs the start-up road (it places a view
 // manager); set by Run from --server.
 void SetStartupRoad(bool on);

@@ -1,5 +1,6 @@
 #include "views/ViewScene.h"
 
+#include "platform/physics2d/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
@@ -82,6 +83,9 @@ ViewManager* BuildViewScene(Engine::GameObject* root) {
     camera->SetOrthographicSize(9.6f);
     camera->SetClearFlags(Engine::CameraClearFlags::SolidColor);
     camera->SetBackgroundColor(Engine::Color(0, 0, 0, 1));
+    // The canvases it carries are drawn whatever their layer; of the scene's
+    // renderers it draws only the UI layer's (a scene's world camera draws the rest).
+    camera->SetCullingMask(1 << Engine::LayerMask::NameToLayer("UI"));
 
     Engine::Transform* bottom = nullptr;
     Engine::Transform* upper = nullptr;

@@ -1,29 +1,42 @@
 // The client program on small packages: the exit code and message for a good,
-// missing or failing start script, its options, and the frames it runs.
+// missing or failing start script, its options, and the frames it runs; the
+// bundled demo (the hall, a book, the story chapter with its two characters).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Client.h"
 #include "DevServer.h"
 #include "Packer.h"
+#include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
 #include "core/root/RequiredServices.h"
+#include "core/script/LuaChunkKey.h"
+#include "core/script/LuaManager.h"
 #include "core/settings/TesselTool.h"
+#include "platform/app/Application.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/file/FolderLock.h"
 #include "platform/log/Logger.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/PictureCodec.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/time/Time.h"
+#include "resources/bundles/ResManager.h"
 #include "resources/crypto/CEncrypt.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/loading/SharedLoadingState.h"
+#include "scripting/bindings/Wraps.h"
 #include "support/Golden.h"
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
@@ -136,6 +149,8 @@ TEST_F(ClientTest, BundledDemoRunsItsDelayedCallsAndQuitsItself) {
     EXPECT_NE(outcome.output.find("\"beats\":3"), std::string::npos) << outcome.output;
 }
 
+// The hall as it shows at frame 30; then the book, the hall again and the
+// story chapter (its picture is DemoChapterTest's), and the end of the run.
 TEST_F(ClientTest, TheBundledDemoOpensTheHallGoesIntoABookAndBack) {
     const auto shot = data.Path() / "hall.png";
     setenv("TESSEL_DEVICE", "screen.width=270;screen.height=480", 1);
@@ -150,7 +165,8 @@ TEST_F(ClientTest, TheBundledDemoOpensTheHallGoesIntoABookAndBack) {
           "view: HallView.OnReset (nil)", "view: BookView.OnStart (HallView)",
           "view: BookView.OnRefresh (HallView)", "view: BookView.OnFinish (HallView)",
           "view: BookView.OnReset (HallView)", "view: HallView.OnAwake (BookView)",
-          "view: HallView.OnRefresh (BookView)", "view: HallView.OnFinish (BookView)", "\"quitting\":true"}) {
+          "view: HallView.OnRefresh (BookView)", "view: HallView.OnFinish (BookView)", "\"chapter\":true",
+          "view: ChapterView.OnStart (HallView)", "chapter: ready", "\"quitting\":true"}) {
         at = outcome.output.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << " in order in " << outcome.output;
     }
@@ -517,6 +533,105 @@ TEST_F(ClientRootTest, MissingAppKeyLeavesTheEncodingsOffAndNamesNoKey) {
     EXPECT_FALSE(TesselFrameWork::TesselTool::EncodeStr("x").ok());
     EXPECT_NE(errors.find("RC5_KEY"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("a1b2c3d4"), std::string::npos) << errors;
+}
+
+namespace {
+
+// The bundled demo in-process: the package the build made (its script
+// archives and the characters the content tool built), the start scene and
+// the client's script host with its state open.
+class DemoChapterTest : public ClientRootTest {
+  protected:
+    void SetUp() override {
+        ClientRootTest::SetUp();
+        Engine::Application::SetPackagePath(TESSEL_BUNDLED_PACKAGE);
+        Engine::Screen::SetResolution(270, 480);
+        TesselFrameWork::InstallScriptBindings();
+        TesselFrameWork::AppConfig::SetScriptsFromArchives(true);
+        TesselClient::InstallSubsystems();
+        TesselClient::InstallScriptHost(dataDir().Path(), TESSEL_BUNDLED_PACKAGE,
+                                        [this](const std::string& message) { failure = message; });
+        TesselClient::LoadStartScene();
+        ASSERT_NE(Root(), nullptr);
+        ASSERT_TRUE(Root()->mResManager);
+        host = TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Instance();
+        ASSERT_NE(host, nullptr);
+        // The start script is read once the archives have their manifest.
+        std::shared_ptr<TesselFrameWork::ResManager> resources = Root()->mResManager;
+        bool archives = false;
+        resources->Init([&archives] { archives = true; });
+        for (int frame = 0; frame < 20000 && !archives; ++frame) {
+            StepStill();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(archives);
+        ASSERT_TRUE(resources->ReadLua(TesselFrameWork::LuaChunkKey("Chapter/ChapterMain")));
+        // The state opens over the next frames; no entry is called.
+        bool opened = false;
+        host->OpenLuaVM(true, false, [&opened] { opened = true; });
+        for (int frame = 0; frame < 10 && !opened; ++frame)
+            StepStill();
+        ASSERT_TRUE(opened);
+    }
+    void TearDown() override {
+        if (TesselFrameWork::LuaManager* running =
+                TesselFrameWork::SingletonMono<TesselFrameWork::LuaManager>::Existing()) {
+            running->onOpenFailed = nullptr;
+            running->Dispose();
+        }
+        TesselClient::RemoveScriptHost();
+        TesselFrameWork::AppConfig::SetScriptsFromArchives(false);
+        ClientRootTest::TearDown();
+    }
+    // The chapter script's report: "true" (both characters dressed and
+    // playing), "false" (it could not open) or "nil" (not yet).
+    std::string ChapterReady() const {
+        lua_State* L = host->Lua()->L();
+        lua_getglobal(L, "Chapter");
+        std::string ready = "nil";
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, "ready");
+            if (lua_isboolean(L, -1))
+                ready = lua_toboolean(L, -1) ? "true" : "false";
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return ready;
+    }
+    TesselFrameWork::LuaManager* host = nullptr;
+    std::string failure;
+};
+
+}  // namespace
+
+TEST_F(DemoChapterTest, TwoCostumesAColouredPartAndPosesMidAnimation) {
+    // The chapter script opens the chapter; frames of no duration follow
+    // (the scene switch, the cache's local reads, the worker's read of the
+    // animation record) until it reports. The bound counts frames, not time.
+    host->DoFile("Chapter/ChapterMain");
+    lua_State* L = host->Lua()->L();
+    ASSERT_EQ(luaL_dostring(L,
+                            "local gc = TesselFrameWork.SingletonMono_TesselFrameWork_GameCenter.Instance "
+                            "Chapter.Open(gc, gc.mViewManager, function() end)"),
+              0)
+        << lua_tostring(L, -1);
+    for (int frame = 0; frame < 20000 && ChapterReady() == "nil" && failure.empty(); ++frame) {
+        StepStill();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ChapterReady(), "true") << failure;
+    EXPECT_EQ(Engine::SceneManager::ActiveSceneName(), TesselFrameWork::SceneNames::kChapter);
+
+    // One second of the animations: Mara mid-wave in the text atlas's dress,
+    // Tomas breathing in the binary record's cloak and hat, coloured green.
+    clock().SetStep(1.0 / 30);
+    std::vector<Engine::Color32> pixels;
+    Engine::Graphics::CaptureScreenAtFrame(
+        Engine::Time::FrameCount() + 30,
+        [&](const Engine::RenderTexture& screen) { pixels = screen.Pixels(); });
+    Step(30);
+    ASSERT_EQ(pixels.size(), 270u * 480u);
+    EXPECT_TRUE(TesselTest::MatchesGolden(pixels, 270, 480, "tests/apps/golden/chapter.png", 2));
 }
 
 TEST_F(ClientTest, ScreenshotWritesTheScreenAfterTheFrame) {

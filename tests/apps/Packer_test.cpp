@@ -46,6 +46,8 @@ TEST_F(PackerTest, WritesArchivesTheManifestAndThePackagedTables) {
     Add("Art/Views/__archive.json", R"({"dependencies":["Art.Common"],"loadTime":1})");
     Add("config/keys.json", "{}");
     Add("WebRes/story_000001_1.jpg", "jpeg");
+    // Character sources are built by the content tool: no group of their own.
+    Add("characters/hero_01.json", "{}");
     std::string errors;
     ASSERT_EQ(
         Run({"--content", content.Path().string(), "--out", out.Path().string(), "--version", "1.181.3"},

@@ -1,10 +1,12 @@
 -- The demo's start script as the resources 1.181.2 bring it (the hot update
 -- installs it over the packaged one): the framework calls AppMain.Entrance once the
 -- script state is open. It opens the hall, goes into a book and back (each view hook
--- is logged), shows the root's delayed calls at work and ends the run itself.
+-- is logged), shows the root's delayed calls at work, then plays a story chapter
+-- (Chapter/ChapterMain) and ends the run itself.
 AppMain = {}
 
 local cjson = require("cjson")
+require("Chapter.ChapterMain")
 
 -- The demo's two views: a module per view, named after it, whose hooks the
 -- view framework calls with (the view, the name of the view left last).
@@ -63,10 +65,17 @@ function AppMain.Entrance()
         beats = beats + 1
         print("AppMain: beat " .. beats)
     end)
-    -- A one-shot call after 100 frames ends the demo.
-    gc:AddDelayMainFrameEvent("demo.quit", 100, false, function()
+    -- A one-shot call after 100 frames goes into the story's chapter; 90
+    -- frames after its characters stand (or at once when it cannot open) the
+    -- demo ends.
+    gc:AddDelayMainFrameEvent("demo.chapter", 100, false, function()
         gc:RemoveMainEvent("demo.beat")
-        print("AppMain: " .. cjson.encode({ beats = beats, quitting = true }))
-        gc:QuitGame()
+        print("AppMain: " .. cjson.encode({ beats = beats, chapter = true }))
+        Chapter.Open(gc, views, function(ok)
+            gc:AddDelayMainFrameEvent("demo.quit", ok and 90 or 1, false, function()
+                print("AppMain: " .. cjson.encode({ quitting = true }))
+                gc:QuitGame()
+            end)
+        end)
     end)
 end
