@@ -22,6 +22,7 @@
 #include "core/script/LuaChunkKey.h"
 #include "core/script/LuaManager.h"
 #include "core/settings/TesselTool.h"
+#include "core/threads/LoomSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/file/FolderLock.h"
@@ -190,7 +191,7 @@ TEST_F(ClientTest, TheStartUpRoadAgainstTheLocalServerReachesTheDemoEntrance) {
           "GET /api/v1/batch/init/?branch=1.181", "start-up: system configuration received",
           "GET /cdn/Android-1.181.2/output-1.181.2.txt 200", "hot update: [########################] ",
           "hot update: resources 1.181.2 installed", "start-up: starting the scripts",
-          "AppMain.Entrance:", "AppMain: pooled", "\"quitting\":true"}) {
+          "AppMain.Entrance:", "AppMain: pooled", "chapter: ready", "\"quitting\":true"}) {
         at = outcome.output.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << " in order in " << outcome.output;
     }
@@ -542,14 +543,15 @@ namespace {
 // the client's script host with its state open.
 class DemoChapterTest : public ClientRootTest {
   protected:
-    void SetUp() override {
-        ClientRootTest::SetUp();
-        Engine::Application::SetPackagePath(TESSEL_BUNDLED_PACKAGE);
+    // The start scene and the open state over `package`.
+    void Open(const std::filesystem::path& package) {
+        TesselFrameWork::LoomSingleton::Worker().Reset();
+        Engine::Application::SetPackagePath(package);
         Engine::Screen::SetResolution(270, 480);
         TesselFrameWork::InstallScriptBindings();
         TesselFrameWork::AppConfig::SetScriptsFromArchives(true);
         TesselClient::InstallSubsystems();
-        TesselClient::InstallScriptHost(dataDir().Path(), TESSEL_BUNDLED_PACKAGE,
+        TesselClient::InstallScriptHost(dataDir().Path(), package,
                                         [this](const std::string& message) { failure = message; });
         TesselClient::LoadStartScene();
         ASSERT_NE(Root(), nullptr);
@@ -582,6 +584,25 @@ class DemoChapterTest : public ClientRootTest {
         TesselClient::RemoveScriptHost();
         TesselFrameWork::AppConfig::SetScriptsFromArchives(false);
         ClientRootTest::TearDown();
+        // A later test's worker starts afresh (the skeleton and record reads run there).
+        TesselFrameWork::LoomSingleton::Worker().Reset();
+    }
+    // The chapter script opens the chapter; frames of no duration follow
+    // (the scene switch, the cache's local reads, the worker's read of the
+    // animation record) until it reports. The bound counts frames, not time.
+    void OpenChapterAndAwaitItsReport() {
+        host->DoFile("Chapter/ChapterMain");
+        lua_State* L = host->Lua()->L();
+        ASSERT_EQ(
+            luaL_dostring(L,
+                          "local gc = TesselFrameWork.SingletonMono_TesselFrameWork_GameCenter.Instance "
+                          "Chapter.Open(gc, gc.mViewManager, function() end)"),
+            0)
+            << lua_tostring(L, -1);
+        for (int frame = 0; frame < 20000 && ChapterReady() == "nil" && failure.empty(); ++frame) {
+            StepStill();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     // The chapter script's report: "true" (both characters dressed and
     // playing), "false" (it could not open) or "nil" (not yet).
@@ -600,25 +621,14 @@ class DemoChapterTest : public ClientRootTest {
     }
     TesselFrameWork::LuaManager* host = nullptr;
     std::string failure;
+    TesselTest::TempDir data;
 };
 
 }  // namespace
 
 TEST_F(DemoChapterTest, TwoCostumesAColouredPartAndPosesMidAnimation) {
-    // The chapter script opens the chapter; frames of no duration follow
-    // (the scene switch, the cache's local reads, the worker's read of the
-    // animation record) until it reports. The bound counts frames, not time.
-    host->DoFile("Chapter/ChapterMain");
-    lua_State* L = host->Lua()->L();
-    ASSERT_EQ(luaL_dostring(L,
-                            "local gc = TesselFrameWork.SingletonMono_TesselFrameWork_GameCenter.Instance "
-                            "Chapter.Open(gc, gc.mViewManager, function() end)"),
-              0)
-        << lua_tostring(L, -1);
-    for (int frame = 0; frame < 20000 && ChapterReady() == "nil" && failure.empty(); ++frame) {
-        StepStill();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_NO_FATAL_FAILURE(Open(TESSEL_BUNDLED_PACKAGE));
+    ASSERT_NO_FATAL_FAILURE(OpenChapterAndAwaitItsReport());
     ASSERT_EQ(ChapterReady(), "true") << failure;
     EXPECT_EQ(Engine::SceneManager::ActiveSceneName(), TesselFrameWork::SceneNames::kChapter);
 
@@ -632,6 +642,22 @@ TEST_F(DemoChapterTest, TwoCostumesAColouredPartAndPosesMidAnimation) {
     Step(30);
     ASSERT_EQ(pixels.size(), 270u * 480u);
     EXPECT_TRUE(TesselTest::MatchesGolden(pixels, 270, 480, "tests/apps/golden/chapter.png", 2));
+}
+
+TEST_F(DemoChapterTest, APartTheChapterNeedsIsMissingItSaysSoAndTheRunGoesOn) {
+    // The bundled package without the binary atlas record.
+    const auto package = data.Path() / "package";
+    std::filesystem::copy(TESSEL_BUNDLED_PACKAGE, package, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::remove(package / "resources/data/body_models/demo/hero_01/turn-front_left" /
+                                        "cloak_x_0.atlas.bytes"));
+    ASSERT_NO_FATAL_FAILURE(Open(package));
+    ASSERT_NO_FATAL_FAILURE(OpenChapterAndAwaitItsReport());
+    EXPECT_EQ(ChapterReady(), "false") << failure;
+    lua_State* L = host->Lua()->L();
+    ASSERT_EQ(luaL_dostring(L, "return Chapter.error"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "not built: parts");
+    Step(3);
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(ClientTest, ScreenshotWritesTheScreenAfterTheFrame) {

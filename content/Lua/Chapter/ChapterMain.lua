@@ -130,6 +130,7 @@ function Chapter.Open(gc, views, ready)
     local report = function(ok, what)
         print("chapter: " .. (ok and "ready " or "not ready: ") .. (ok and cjson.encode(what) or what))
         Chapter.ready = ok
+        Chapter.error = not ok and what or nil
         ready(ok, what)
     end
     gc.mMapManager:LoadMap("Art.Scenes.Chapter", false, nil, function()
