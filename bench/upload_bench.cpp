@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -76,6 +77,7 @@ class UploadRun {
             return;
         AppConfig::Endpoints endpoints;
         endpoints.defaultGameServer = server_->BaseUrl();
+        endpoints.publicServer = server_->BaseUrl();
         AppConfig::SetEndpoints(endpoints);
         player_ = std::make_unique<Engine::Player>(std::make_unique<Engine::SteppedClock>(1.0 / 60));
         LoomSingleton::Worker().Reset();
@@ -129,16 +131,22 @@ class UploadRun {
                 out << "url = \"" << server_->BaseUrl() << "/api/v1/upload/oss/\"\n";
                 out << "form = \"type=3001\"\n";
                 out << "form = \"files[]=@" << picture_.string() << ";filename=feedback0.jpg\"\n";
-                out << "output = \"/dev/null\"\nsilent\nnoproxy = \"127.0.0.1\"\n";
+                out << "output = \"" << (dir_ / "reply.json").string()
+                    << "\"\nsilent\nnoproxy = \"127.0.0.1\"\n";
                 for (const auto& [name, value] :
                      HttpTool::GetFeedbackRequestHeader(&params, "application/json"))
-                    out << "header = \"" << name << ": " << value << "\"\n";
+                    if (name != "Content-Type")  // the body is multipart, as ours
+                        out << "header = \"" << name << ": " << value << "\"\n";
             }
         }
         const std::string command = "curl -K '" + config.string() + "'";
         const auto start = Clock::now();
         const int status = std::system(command.c_str());
-        return status == 0 ? Seconds(start) : -1;
+        const double seconds = Seconds(start);
+        // The last reply must carry the upload key, as ours do.
+        std::ifstream in(dir_ / "reply.json");
+        const std::string reply{std::istreambuf_iterator<char>(in), {}};
+        return status == 0 && reply.find("uploads/feedback0.jpg") != std::string::npos ? seconds : -1;
     }
 
     int failures = 0;

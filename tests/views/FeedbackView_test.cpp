@@ -352,8 +352,9 @@ TEST_F(FeedbackViewTest, APhotoRemovedAfterAFailedUploadIsNotSent) {
     const std::string second = form->pathDatas[1];
     server->SetFailure(kUpload, TesselDev::Failure::ServerError, 1);
     Click(form->submit.Get());
-    ASSERT_TRUE(StepUntil([&] { return server->RequestsTo(kUpload).size() == 1; }));
-    StepStill(10);
+    // The HTTP tool tells the server's refusal in its tip.
+    ASSERT_TRUE(StepUntil([&] { return !LastTip().empty(); }));
+    EXPECT_EQ(server->RequestsTo(kUpload).size(), 1u);
     ASSERT_EQ(ImageUtility::feedbackFiles().size(), 2u) << "a failed upload keeps its files";
     EXPECT_EQ(form->pathDatas.size(), 2u) << "the form keeps its contents";
     views->ClosePromptBoxView();
