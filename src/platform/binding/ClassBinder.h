@@ -40,8 +40,9 @@ class BinderBase {
   protected:
     // Opens the record of `type` as a registered class of `kind` named `name`
     // in the current module; `fullName` defaults to module path + "." + name.
+    // Unlisted: the record alone, under `fullName`, in no module.
     BinderBase(lua_State* L, const std::type_info& type, ClassKind kind, std::string_view name,
-               std::string_view fullName);
+               std::string_view fullName, bool listed = true);
     // `fixed`: the cast moves every pointer by the same amount (no virtual base).
     void SetBase(const std::type_info& base, void* (*toBase)(void*), bool fixed);
     void AddFunction(const char* name, lua_CFunction f);
@@ -128,6 +129,11 @@ class MemberBinder : public BinderBase {
     Self& Me() { return static_cast<Self&>(*this); }
 };
 
+// A class that scripts receive as values but find in no module (an event
+// object, a list's model store): its record gets members and a full name, and
+// no module table names it.
+struct Unlisted {};
+
 template <class T, class Base = void>
 class ClassBinder : public MemberBinder<ClassBinder<T, Base>> {
     using Members = MemberBinder<ClassBinder<T, Base>>;
@@ -136,7 +142,15 @@ class ClassBinder : public MemberBinder<ClassBinder<T, Base>> {
   public:
     using Bound = T;
     ClassBinder(lua_State* L, std::string_view name, std::string_view fullName = {})
-        : Members(L, typeid(T), IsValueType<T>::value ? ClassKind::Value : ClassKind::Class, name, fullName) {
+        : ClassBinder(L, name, fullName, true) {}
+    ClassBinder(lua_State* L, Unlisted, std::string_view fullName)
+        : ClassBinder(L, fullName.substr(fullName.substr(0, fullName.find('<')).rfind('.') + 1), fullName,
+                      false) {}
+
+  private:
+    ClassBinder(lua_State* L, std::string_view name, std::string_view fullName, bool listed)
+        : Members(L, typeid(T), IsValueType<T>::value ? ClassKind::Value : ClassKind::Class, name, fullName,
+                  listed) {
         info_->engineObject = ObjectLifetime<T>::kEngineObject;
         info_->throwAs = [](void* p) { throw static_cast<T*>(p); };
         info_->catchAs = &CatchAs<T>;
@@ -157,6 +171,7 @@ class ClassBinder : public MemberBinder<ClassBinder<T, Base>> {
             this->AddEngineEquality();
     }
 
+  public:
     // "New" with one constructor form.
     template <class... A>
     ClassBinder& Constructor() {

@@ -17,7 +17,7 @@ void SetEntry(lua_State* L, int ref, const char* name, lua_CFunction f) {
 }  // namespace
 
 BinderBase::BinderBase(lua_State* L, const std::type_info& type, ClassKind kind, std::string_view name,
-                       std::string_view fullName)
+                       std::string_view fullName, bool listed)
     : L_(L), runtime_(&Runtime::Get(L)), info_(&runtime_->ClassFor(type)) {
     runtime_->MembersChanged();
     runtime_->ClassRegistered();
@@ -31,9 +31,16 @@ BinderBase::BinderBase(lua_State* L, const std::type_info& type, ClassKind kind,
         info_->fullName = path.empty() ? info_->name : path + "." + info_->name;
     }
 
+    const int top = lua_gettop(L_);
+    if (!listed) {
+        lua_rawgeti(L_, LUA_REGISTRYINDEX, info_->classTable);
+        lua_pushcfunction(L_, &Internal::HandleToString);
+        lua_setfield(L_, -2, "__tostring");
+        lua_settop(L_, top);
+        return;
+    }
     // Place the class table in the current module; a plain table already there
     // (a module opened under this name first) gives its entries to the class.
-    const int top = lua_gettop(L_);
     lua_rawgeti(L_, LUA_REGISTRYINDEX, runtime_->CurrentModule());
     const int module = lua_gettop(L_);
     lua_rawgeti(L_, LUA_REGISTRYINDEX, info_->classTable);

@@ -33,7 +33,7 @@ bool operator!=(const Bounds& a, const Bounds& b) {
 ScrollRect::ScrollRect() = default;
 
 ScrollRect::ScrollRect(const ScrollRect& other)
-    : Component(other),
+    : UIBehaviour(other),
       horizontal(other.horizontal),
       vertical(other.vertical),
       movementType(other.movementType),

@@ -38,11 +38,12 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/UIBehaviour.h"
 #include "platform/ui/UIEvent.h"
 
 namespace Engine::UI {
 
-class ScrollRect : public Component,
+class ScrollRect : public EventSystems::UIBehaviour,
                    public ICanvasElement,
                    public ILayoutElement,
                    public ILayoutController,
@@ -110,7 +111,7 @@ class ScrollRect : public Component,
     void SetVerticalNormalizedPosition(float value) { SetNormalizedPositionOn(value, 1); }
 
     // Active, enabled and with a content rectangle.
-    virtual bool IsActive() const;
+    bool IsActive() const override;
     // Zero velocity; derived views may stop more.
     virtual void StopMovement() { velocity_ = {0, 0}; }
 

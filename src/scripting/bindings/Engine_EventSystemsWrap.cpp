@@ -1,8 +1,11 @@
-// Engine.EventSystems: the event kinds (EventTriggerType) and the event data
-// the triggers hand to script callbacks (the base data, pointer data and
-// axis data). Event data lives for the dispatch that made it.
+// Engine.EventSystems: the event kinds (EventTriggerType), the UI behaviour
+// base of the UI components (a record without members of its own, between
+// the behaviour and the scroll views) and the event data the triggers hand to
+// script callbacks (the base data, pointer data and axis data). Event data
+// lives for the dispatch that made it.
 #include "platform/binding/ClassBinder.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UIBehaviour.h"
 #include "scripting/bindings/SelfVar.h"
 #include "scripting/bindings/Wraps.h"
 
@@ -44,6 +47,7 @@ void Engine_EventSystemsWrap::Register(lua_State* L) {
         .Value("EndDrag", EventTriggerType::EndDrag)
         .Value("Submit", EventTriggerType::Submit)
         .Value("Cancel", EventTriggerType::Cancel);
+    ClassBinder<UIBehaviour, Engine::Behaviour>(L, "UIBehaviour");
     ClassBinder<BaseEventData>(L, "BaseEventData")
         .VarGlue("used", &SelfGet<BaseEventData, &Used>, nullptr)
         .Function<&Use>("Use")

@@ -1,10 +1,11 @@
 // Kelvoro.ListAdapter: the Kelvoro fixed-template list: its count change and
-// its model store (Kelvoro.MyListItemModel, an empty model scripts make with
-// New). The package adapter's members come from its base's record.
+// its model store (its record in no module) of Kelvoro.MyListItemModel, an
+// empty model scripts make with New. The package adapter's members come from its base's record.
 #include <memory>
 #include <vector>
 
 #include "platform/binding/ClassBinder.h"
+#include "scripting/bindings/DataHelperRecord.h"
 #include "scripting/bindings/ListWraps.h"
 #include "scripting/bindings/SelfVar.h"
 #include "widgets/lists/kelvoro/ListAdapter.h"
@@ -46,6 +47,8 @@ void Kelvoro_ListAdapterWrap::Register(lua_State* L) {
         .Function<&SetItems>("SetItems")
         .VarGlue("Data", &SelfGet<C, &Data>, nullptr);
     ClassBinder<Kelvoro::MyListItemModel>(L, "MyListItemModel").Constructor<>();
+    ListBindings::DataHelperGlue<Kelvoro::MyListItemModel>::Register(
+        L, "Com.Carrowin.Vexa.Util.SimpleDataHelper<Kelvoro.MyListItemModel>");
 }
 
 }  // namespace TesselFrameWork

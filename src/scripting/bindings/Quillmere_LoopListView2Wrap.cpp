@@ -1,5 +1,6 @@
 // Quillmere.LoopListView2: the loop list view: initialisation, rows by
-// template index, counts, shown rows, snapping and its start callback.
+// template index, a changed template, counts, shown rows (made again from a
+// given first item), snapping and its start callback.
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -37,6 +38,15 @@ std::optional<Quillmere::ItemPrefabConfData> ConfByName(C* c, std::string name) 
 std::optional<Quillmere::ItemPrefabConfData> ConfByIndex(C* c, int32_t index) {
     const Quillmere::ItemPrefabConfData* conf = c->GetItemPrefabConfDataByIndex(index);
     return conf ? std::optional(*conf) : std::nullopt;
+}
+void OnItemPrefabChanged(C* c, std::string name) {
+    c->OnItemPrefabChanged(name);
+}
+void RefreshWithFirstIndex(C* c, int32_t first) {
+    c->RefreshAllShownItemWithFirstIndex(first);
+}
+void RefreshWithFirstIndexAndPos(C* c, int32_t first, Engine::Vector3 pos) {
+    c->RefreshAllShownItemWithFirstIndexAndPos(first, pos);
 }
 void ResetListView(C* c, bool resetPos) {
     c->ResetListView(resetPos);
@@ -107,6 +117,7 @@ void Quillmere_LoopListView2Wrap::Register(lua_State* L) {
     G::AddFacts(b);
     b.Function<&ConfByName>("GetItemPrefabConfData")
         .Function<&ConfByIndex>("GetItemPrefabConfDataByIndex")
+        .Function<&OnItemPrefabChanged>("OnItemPrefabChanged")
         .Overloads("InitListView",
                    Form<&InitListView>(static_cast<Quillmere::LoopListViewInitParam*>(nullptr), Recycle()))
         .Overloads("ResetListView", Form<&ResetListView>(true))
@@ -132,6 +143,8 @@ void Quillmere_LoopListView2Wrap::Register(lua_State* L) {
         .Overloads("NewListViewItem", Form<&NewByIndex>(), Form<&NewByName>())
         .Overloads("SetListItemCount", Form<&SetListItemCount>(true))
         .Function<&C::RefreshAllShownItem>("RefreshAllShownItem")
+        .Function<&RefreshWithFirstIndex>("RefreshAllShownItemWithFirstIndex")
+        .Function<&RefreshWithFirstIndexAndPos>("RefreshAllShownItemWithFirstIndexAndPos")
         .Function<&C::RefreshItemByItemIndex>("RefreshItemByItemIndex")
         .Function<&C::MovePanelToItemIndex>("MovePanelToItemIndex")
         .Function<&C::GetShownItemByIndex>("GetShownItemByIndex")

@@ -1,5 +1,5 @@
-// Quillmere.QuillmereRect: the loop-list package's scroll rectangle: the
-// engine scroll view's members, the drag switch, the elastic range, the
+// Quillmere.QuillmereRect: the loop-list package's scroll rectangle on the UI
+// behaviour base: the engine scroll view's members, the drag switch, the elastic range, the
 // sensitivities, the velocity threshold, the overflow test and the relative
 // normalized positions.
 #include "platform/binding/ClassBinder.h"
@@ -36,7 +36,8 @@ float VerticalRelative(C* c) {
 void Quillmere_QuillmereRectWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     using G = ListBindings::ScrollViewGlue<C>;
-    ClassBinder<C, Engine::Component> b(L, "QuillmereRect");
+    ClassBinder<C, Engine::EventSystems::UIBehaviour> b(L, "QuillmereRect");
+    G::AddLayoutMembers(b);
     G::AddHandlers(b);
     b.Function<&CalculateOverflow>("CalculateOverflow");
     G::AddSettings(b);

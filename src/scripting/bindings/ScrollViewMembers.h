@@ -5,6 +5,9 @@
 // the bars and the value-changed event.
 #pragma once
 
+#include <memory>
+#include <stdexcept>
+
 #include "platform/ui/ScrollRect.h"
 #include "scripting/bindings/ListEvents.h"
 #include "scripting/bindings/SelfVar.h"
@@ -46,7 +49,17 @@ struct ScrollViewGlue {
     static void SetHorizontalBar(C* c, Engine::UI::Scrollbar* bar) { c->SetHorizontalScrollbar(bar); }
     static Engine::UI::Scrollbar* VerticalBar(C* c) { return c->verticalScrollbar(); }
     static void SetVerticalBar(C* c, Engine::UI::Scrollbar* bar) { c->SetVerticalScrollbar(bar); }
-    static Engine::UI::ScrollRect::ScrollRectEvent* OnValueChanged(C* c) { return &c->onValueChanged(); }
+    // The event shares the view's ownership: a script holding it after the view
+    // is destroyed still holds live memory.
+    static std::shared_ptr<Engine::UI::ScrollRect::ScrollRectEvent> OnValueChanged(C* c) {
+        return {c->weak_from_this().lock(), &c->onValueChanged()};
+    }
+    // Assigning takes the other event's listeners.
+    static void SetOnValueChanged(C* c, Engine::UI::ScrollRect::ScrollRectEvent* e) {
+        if (!e)
+            throw std::invalid_argument("the event is nil");
+        c->onValueChanged() = *e;
+    }
     static float MinWidth(C* c) { return c->minWidth(); }
     static float PreferredWidth(C* c) { return c->preferredWidth(); }
     static float FlexibleWidth(C* c) { return c->flexibleWidth(); }
@@ -96,7 +109,7 @@ struct ScrollViewGlue {
             .template Function<&SetLayoutVertical>("SetLayoutVertical")
             .VarGlue("horizontalScrollbar", &SelfGet<C, &HorizontalBar>, &SelfSetOf<C, &SetHorizontalBar>)
             .VarGlue("verticalScrollbar", &SelfGet<C, &VerticalBar>, &SelfSetOf<C, &SetVerticalBar>)
-            .VarGlue("onValueChanged", &SelfGet<C, &OnValueChanged>, nullptr)
+            .VarGlue("onValueChanged", &SelfGet<C, &OnValueChanged>, &SelfSetOf<C, &SetOnValueChanged>)
             .VarGlue("minWidth", &SelfGet<C, &MinWidth>, nullptr)
             .VarGlue("preferredWidth", &SelfGet<C, &PreferredWidth>, nullptr)
             .VarGlue("flexibleWidth", &SelfGet<C, &FlexibleWidth>, nullptr)

@@ -1,9 +1,10 @@
 // TesselFrameWork.Vexa.MultiplePrefabsModified: the multi-template list's
 // adapter: parameters, refresh, counts, sizes, scrolling, locks, the drag
-// handlers with the top pull, and its callbacks.
+// handlers with the top pull, its callbacks and the record of its model store.
 #include <functional>
 
 #include "platform/binding/ClassBinder.h"
+#include "scripting/bindings/DataHelperRecord.h"
 #include "scripting/bindings/ListEvents.h"
 #include "scripting/bindings/Wraps.h"
 #include "widgets/lists/MultiplePrefabsList.h"
@@ -83,6 +84,8 @@ void TesselFrameWork_Vexa_MultiplePrefabsModifiedWrap::Register(lua_State* L) {
         .Var<&C::onDragEvent>("onDragEvent")
         .Var<&C::onEndDragEvent>("onEndDragEvent")
         .ReadOnly<&C::Data>("Data");
+    ListBindings::DataHelperGlue<Vexa::MultiplePrefabsModel>::Register(
+        L, "Com.Carrowin.Vexa.Util.SimpleDataHelper<TesselFrameWork.Vexa.MultiplePrefabsModel>");
 }
 
 }  // namespace TesselFrameWork

@@ -86,6 +86,13 @@ TEST_F(KelvoroBindingsTest, AGridIsInitialisedFromScriptsOnceItsAdaptersAreReady
     Run("groups = cmd:GetMyCellViewsHolders()");
     EXPECT_EQ(Eval("groups.Length"), std::to_string(grids[0]->GetMyCellViewsHolders().size()));
     EXPECT_EQ(Eval("groups[0] ~= nil"), "true");
+    // A row of cells: its row holder members and its three cells.
+    Run("row = groups[0]; cells = row.ContainingCellViewsHolders");
+    EXPECT_EQ(Eval("row.ItemIndex"), "0");
+    EXPECT_EQ(Eval("row.itemIndexInView"), "0");
+    EXPECT_EQ(Eval("cells.Length"), "3");
+    EXPECT_EQ(Eval("cells[2].ItemIndex"), "2");
+    EXPECT_EQ(Eval("cells[2].root ~= nil"), "true");
 
     Run("cmd:ItemAddNum(true, 0)");
     EXPECT_EQ(grids[0]->CellsCount(), 31);

@@ -1,5 +1,6 @@
 // The loop list from scripts: the start callback, rows by template index and
-// the overload error, the row handle, the proxy's rows and its pull-over
+// the overload error, rows made again from a first item and after a template
+// change, the row handle, the proxy's rows and its pull-over
 // callbacks with the scripts' done functions, and the scroll rectangle's
 // relative position.
 #include <string>
@@ -87,6 +88,46 @@ TEST_F(LoopListBindingsTest, ScriptsStartTheListMakeRowsByTemplateIndexAndHoldRo
     EXPECT_NE(ErrorOf("proxy:InitListView(1, 2, 3)")
                   .find("invalid arguments to method: Quillmere.LoopListView2VexaProxy.InitListView"),
               std::string::npos);
+}
+
+// Rows made again from a given first item keep the view where it was (after
+// two items were added before the shown ones), or put that item at a given
+// place; a changed template replaces every row made from the old one.
+TEST_F(LoopListBindingsTest, ScriptsShowTheRowsAgainFromAFirstItemAndAfterATemplateChange) {
+    Run(R"(
+        list:InitListView(20, function(l, i) return l:NewListViewItem(0) end)
+    )");
+    container->SetAnchoredPosition({0, 150});  // item 0's top 150 above the viewport's
+    Step();
+    auto topOf = [this](int itemIndex) {
+        Quillmere::LoopListViewItem2* item = list->GetShownItemByItemIndex(itemIndex);
+        return item ? list->GetItemCornerPosInViewPort(item, Quillmere::ItemCornerEnum::LeftTop).y : -1e9f;
+    };
+    EXPECT_NEAR(topOf(0), 150, 0.01);
+    Run("list:SetListItemCount(22, false); list:RefreshAllShownItemWithFirstIndex(2)");
+    EXPECT_NEAR(topOf(2), 150, 0.01);  // the old first item, now item 2, where it was
+    EXPECT_NEAR(topOf(3), 50, 0.01);
+
+    container->SetAnchoredPosition({0, 0});
+    Run("list:RefreshAllShownItemWithFirstIndexAndPos(5, Engine.Vector3.New(0, -100, 0))");
+    EXPECT_NEAR(topOf(5), -100, 0.01);  // a row at that place in the container shows it
+    EXPECT_NEAR(topOf(6), -200, 0.01);
+    EXPECT_NE(ErrorOf("list:RefreshAllShownItemWithFirstIndex()"), "");
+    EXPECT_NE(ErrorOf("list:RefreshAllShownItemWithFirstIndexAndPos(1)"), "");
+
+    Engine::Ref<Quillmere::LoopListViewItem2> old = list->GetShownItemByIndex(0);
+    RectTransform* shorter = RectTransform::CreateObject("Row0", canvas);
+    shorter->SetSizeDelta({300, 50});
+    list->mItemPrefabDataList[0].mItemPrefab = shorter->gameObject();
+    Run("list:OnItemPrefabChanged('Other')");  // no such template: nothing changes
+    EXPECT_EQ(list->GetShownItemByIndex(0), old.Get());
+    Run("list:OnItemPrefabChanged('Row0')");
+    Step();
+    EXPECT_EQ(old.Get(), nullptr);  // the old template's rows are gone
+    ASSERT_GT(list->ShownItemCount(), 0);
+    for (const auto& row : list->ShownItems())
+        EXPECT_FLOAT_EQ(row->CachedRectTransform()->rect().height, 50);
+    EXPECT_NE(ErrorOf("list:OnItemPrefabChanged()"), "");
 }
 
 TEST_F(LoopListBindingsTest, APullOverReachesTheScriptsAndTheirDoneFunctionsLeadOn) {

@@ -183,6 +183,20 @@ class LoopItemPools {
         return pool ? TakePlaced(*pool, container) : nullptr;
     }
 
+    // The pool's parked rows destroyed; new rows are copies of `prefab` (the
+    // pool's own when null), which is parked inactive as at the start.
+    void Renew(Pool& pool, Engine::GameObject* prefab) {
+        ReleaseDeferred();
+        for (auto& item : pool.idle)
+            if (Item* i = item.Get())
+                Engine::Object::Destroy(i->gameObject());
+        pool.idle.clear();
+        if (prefab) {
+            pool.prefab = prefab;
+            prefab->SetActive(false);
+        }
+    }
+
     void DestroyIdle() {
         ReleaseDeferred();
         for (auto& pool : pools_)

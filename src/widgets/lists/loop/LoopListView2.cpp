@@ -91,9 +91,7 @@ void LoopListView2::InitListView(int itemTotalCount, ItemProvider provider,
     if (param_.mDistanceForRecycle1 <= param_.mDistanceForNew1)
         LogError("mDistanceForRecycle1 should be bigger than mDistanceForNew1");
     snap_.Clear();
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     sizes_ = std::make_unique<Com::Carrowin::Vexa::Core::ItemsDescriptor>(param_.mItemDefaultWithPaddingSize);
     // Pools: one per configuration; the pools of an earlier initialisation stay.
     for (const ItemPrefabConfData& conf : mItemPrefabDataList)
@@ -261,9 +259,7 @@ void LoopListView2::SetListItemCount(int itemCount, bool resetPos) {
     endlessSizes_.clear();
     anchorIndex_ = 0;
     anchorStart_ = 0;
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     sizes_->Reset(std::max(0, mItemTotalCount));
     if (resetPos)
         SetScrollOffset(0);
@@ -292,6 +288,80 @@ void LoopListView2::RefreshAllShownItem() {
             RefreshItemByItemIndex(item->mItemIndex);
 }
 
+void LoopListView2::RecycleShown() {
+    for (auto& row : shown_)
+        Recycle(row.Get());
+    shown_.clear();
+}
+
+void LoopListView2::AnchorAt(int itemIndex) {
+    if (!Endless())
+        return;
+    // The item becomes the anchor: nothing between is measured.
+    endlessSizes_.clear();
+    anchorIndex_ = itemIndex;
+    anchorStart_ = static_cast<double>(itemIndex) * param_.mItemDefaultWithPaddingSize;
+}
+
+double LoopListView2::StartAtLocal(Vector3 pos) const {
+    RectTransform* c = ContainerTrans();
+    if (!c)
+        return 0;
+    // Rows hang from the container's start corner (Place).
+    const Engine::Rect r = c->rect();
+    switch (mArrangeType) {
+        case ListItemArrangeType::TopToBottom:
+            return r.yMax() - pos.y;
+        case ListItemArrangeType::BottomToTop:
+            return pos.y - r.yMin();
+        case ListItemArrangeType::LeftToRight:
+            return pos.x - r.xMin();
+        case ListItemArrangeType::RightToLeft:
+            return r.xMax() - pos.x;
+    }
+    return 0;
+}
+
+void LoopListView2::ShowAgainFrom(int first, double fromViewStart) {
+    RecycleShown();
+    first = ClampIndex(first);
+    AnchorAt(first);
+    // Not clamped: a view placed beyond its edge springs back as after a drag.
+    const double offset = StartOf(first) - fromViewStart;
+    SetScrollOffset(static_cast<float>(Endless() ? ClampOffset(offset) : offset));
+    UpdateContentSize();
+    UpdateListView();
+}
+
+void LoopListView2::RefreshAllShownItemWithFirstIndex(int firstItemIndex) {
+    if (!mListViewInited || !HasItems() || shown_.empty() || !shown_.front())
+        return;
+    ShowAgainFrom(firstItemIndex, StartOf(shown_.front()->mItemIndex) - ScrollOffset());
+}
+
+void LoopListView2::RefreshAllShownItemWithFirstIndexAndPos(int firstItemIndex, Vector3 pos) {
+    if (!mListViewInited || !HasItems())
+        return;
+    ShowAgainFrom(firstItemIndex, StartAtLocal(pos) - ScrollOffset());
+}
+
+void LoopListView2::OnItemPrefabChanged(const std::string& prefabName) {
+    auto* pool = pools_.ByName(prefabName);
+    if (!pool)
+        return;
+    const bool anyShown = !shown_.empty() && shown_.front();
+    const int first = anyShown ? shown_.front()->mItemIndex : 0;
+    const double at = anyShown ? StartOf(first) - ScrollOffset() : 0;
+    // The rows of the old template go back first, so none of them survives.
+    RecycleShown();
+    const ItemPrefabConfData* conf = FindPrefabConf(mItemPrefabDataList, prefabName);
+    pools_.Renew(*pool, conf ? conf->mItemPrefab.Get() : nullptr);
+    if (mListViewInited && HasItems() && anyShown)
+        ShowAgainFrom(first, at);
+    else
+        UpdateListView();
+}
+
 void LoopListView2::RefreshItemByItemIndex(int itemIndex) {
     for (auto& row : shown_) {
         LoopListViewItem2* old = row.Get();
@@ -316,16 +386,9 @@ void LoopListView2::MovePanelToItemIndex(int itemIndex, float offset) {
         rect->StopMovement();
     snap_.Clear();
     itemIndex = ClampIndex(itemIndex);
-    if (Endless()) {
-        // The item becomes the anchor: nothing between is measured.
-        endlessSizes_.clear();
-        anchorIndex_ = itemIndex;
-        anchorStart_ = static_cast<double>(itemIndex) * param_.mItemDefaultWithPaddingSize;
-    }
+    AnchorAt(itemIndex);
     SetScrollOffset(static_cast<float>(ClampOffset(StartOf(itemIndex) - offset)));
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     UpdateListView();
 }
 
@@ -534,9 +597,7 @@ void LoopListView2::ForceSnapUpdateCheck() {
 void LoopListView2::ResetListView(bool resetPos) {
     if (!mListViewInited)
         return;
-    for (auto& row : shown_)
-        Recycle(row.Get());
-    shown_.clear();
+    RecycleShown();
     if (resetPos)
         SetScrollOffset(0);
     UpdateListView();

@@ -151,6 +151,18 @@ class LoopListView2 : public LoopViewBase,
     int ItemTotalCount() const { return mItemTotalCount; }
     void SetListItemCount(int itemCount, bool resetPos = true);
     void RefreshAllShownItem();
+    // Every shown row back to its pool, then the rows asked for again from item
+    // `firstItemIndex`, which takes the place of the first shown row (nothing
+    // when no row is shown): after items were added or removed before the
+    // shown ones, the view stays where it was.
+    void RefreshAllShownItemWithFirstIndex(int firstItemIndex);
+    // The same with item `firstItemIndex` placed at `pos` (the container's
+    // local space, as the rows' local positions).
+    void RefreshAllShownItemWithFirstIndexAndPos(int firstItemIndex, Engine::Vector3 pos);
+    // The template of that name changed: its pool's parked rows are destroyed,
+    // the pool takes the template of the configuration of that name, and the
+    // shown rows are made again where they were. Nothing for an unknown name.
+    void OnItemPrefabChanged(const std::string& prefabName);
     void RefreshItemByItemIndex(int itemIndex);
     // Item `itemIndex` at `offset` units from the viewport's start.
     void MovePanelToItemIndex(int itemIndex, float offset);
@@ -201,9 +213,18 @@ class LoopListView2 : public LoopViewBase,
   private:
     LoopListViewItem2* TakeFrom(LoopItemPools<LoopListViewItem2>::Pool* pool);
     void Recycle(LoopListViewItem2* item);
+    // Every shown row back to its pool.
+    void RecycleShown();
+    // An endless list places items from `itemIndex` at its default-size start from now on.
+    void AnchorAt(int itemIndex);
     LoopListViewItem2* Provide(int itemIndex);
     float RowSize(LoopListViewItem2* item) const;
     void Place(LoopListViewItem2* item, double start);
+    // The start along the axis of a row whose local position is `pos`.
+    double StartAtLocal(Engine::Vector3 pos) const;
+    // Every shown row back to its pool, then rows from item `first`, whose
+    // start comes `fromViewStart` units after the viewport's start.
+    void ShowAgainFrom(int first, double fromViewStart);
     bool Endless() const { return mItemTotalCount < 0; }
     bool HasItems() const { return mItemTotalCount != 0; }
     // The lowest item index the list asks for (below 0 only for an endless list without scroll bar support).
