@@ -26,7 +26,6 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/script/LuaManager.h"
-#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "net/HttpTool.h"
 #include "net/RequestParams.h"
@@ -42,6 +41,7 @@
 #include "platform/time/ClockState.h"
 #include "resources/bundles/ArchiveLuaSource.h"
 #include "resources/root/ResourcesRoot.h"
+#include "support/RecordingViews.h"
 
 namespace {
 
@@ -153,7 +153,7 @@ void BM_WarmStartAgainstCurl(benchmark::State& state) {
         // One start to its entry; false when it does not get there.
         auto start = [&]() {
             auto* root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-            root->mViewManager = &RecordingViews::Shared();
+            root->mViewManager = &TesselTest::RecordingViews::Shared();
             const auto deadline = Clock::now() + std::chrono::seconds(30);
             while (!Entered()) {
                 if (Clock::now() > deadline)

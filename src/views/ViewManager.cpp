@@ -280,13 +280,13 @@ void ViewManager::SwitchCanvas(Engine::Canvas* canvas, bool on) {
 }
 
 void ViewManager::OffViewEvent() {
-    RecordingViews::OffViewEvent();
+    viewEventOn = false;
     SwitchCanvas(viewCanvas.Get(), false);
     SwitchCanvas(viewCanvasUpper.Get(), false);
 }
 
 void ViewManager::OnViewEvent() {
-    RecordingViews::OnViewEvent();
+    viewEventOn = true;
     SwitchCanvas(viewCanvas.Get(), true);
     SwitchCanvas(viewCanvasUpper.Get(), true);
 }

@@ -25,8 +25,7 @@
 //
 // The standard pop-ups (busy circle, prompt boxes, tip, the network prompt
 // and the error router) are windows of their own (views/ViewPopups.cpp); the
-// loading screens are still the recording body's (RecordingViews). Main
-// thread.
+// loading screens are in views/ViewManagerLoading.cpp. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +39,7 @@
 #include <vector>
 
 #include "core/fsm/FSMTypes.h"
-#include "core/script/RecordingViews.h"
+#include "core/script/ViewManagerFace.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
@@ -77,7 +76,7 @@ struct WindowStackData {
     int32_t _index = 0;           // open windows before it, plus one, when it opened
 };
 
-class ViewManager : public Engine::Component, public RecordingViews {
+class ViewManager : public Engine::Component, public ViewManagerFace {
   public:
     using LayerType = TesselFrameWork::LayerType;
     using ChangeType = TesselFrameWork::ChangeType;

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "NativeFixture.h"
-#include "core/script/RecordingViews.h"
 #include "core/util/UtilTool.h"
 #include "native/NativeAndroidCallback.h"
 #include "platform/app/Application.h"
@@ -15,6 +14,7 @@
 #include "platform/native/NativeMessages.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
+#include "support/RecordingViews.h"
 
 namespace TesselTest {
 namespace {
@@ -115,12 +115,12 @@ TEST_F(ChannelTest, SignInResultsBecomeTwoEventsOrNone) {
 }
 
 TEST_F(ChannelTest, OfferWallNoticesHandleTheSpinnerBeforeTheScriptsHear) {
-    auto& views = TesselFrameWork::RecordingViews::Shared();
+    auto& views = TesselTest::RecordingViews::Shared();
     Lua("function NativeCallbackTool.onCallbackfun(name, text)\n"
         "  events[#events + 1] = name .. '=' .. text .. '@' .. tostring(__circle_open())\n"
         "end");
     lua_register(host.Lua()->L(), "__circle_open", [](lua_State* L) {
-        lua_pushboolean(L, TesselFrameWork::RecordingViews::Shared().circleOpen);
+        lua_pushboolean(L, TesselTest::RecordingViews::Shared().circleOpen);
         return 1;
     });
     sdk().ConnectToTapjoy("user");
@@ -168,8 +168,7 @@ TEST_F(ChannelTest, ForwardedNoticesAndThePermissionTip) {
     EXPECT_THAT(names,
                 ::testing::ElementsAre("OnReceiveException=payload", "onNetworkChangeBack=payload",
                                        "OnAdMobRevenueCallback=payload", "OnDeepLinkCallback=payload"));
-    EXPECT_THAT(TesselFrameWork::RecordingViews::Shared().shownTips,
-                ::testing::ElementsAre("[lag_permission]"));
+    EXPECT_THAT(TesselTest::RecordingViews::Shared().shownTips, ::testing::ElementsAre("[lag_permission]"));
 }
 
 TEST_F(ChannelTest, ACameraRequestAsksForBothPermissionsThenDeliversThePicture) {

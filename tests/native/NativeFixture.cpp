@@ -1,12 +1,12 @@
 #include "NativeFixture.h"
 
 #include "core/config/AppConfig.h"
-#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "native/NativeAndroidCallback.h"
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
+#include "support/RecordingViews.h"
 
 namespace TesselTest {
 
@@ -16,9 +16,9 @@ void NativeFixture::SetUp() {
     Engine::Application::SetPlatform(Engine::RuntimePlatform::Android);
     TesselFrameWork::SdkSingleton::Instance()->Dispos();  // a fresh bridge per test
     TesselFrameWork::SdkSingleton::InstallAsDeviceBridge();
-    TesselFrameWork::RecordingViews::Shared().ClearShown();
     TesselFrameWork::AppConfig::set_TapjoyKey("test_offer_wall_key");
     root = Engine::GameObject::Create("GameCenter")->AddComponent<TesselFrameWork::GameCenter>();
+    RecordingViews::InstallOn(root).ClearShown();
     Engine::GameObject::Create(Engine::SimulatedAndroid::kDefaultCallbackObject)
         ->AddComponent<TesselFrameWork::NativeAndroidCallback>();
     Engine::GameObject::Create(Engine::SimulatedAndroid::kDefaultCommonObject)

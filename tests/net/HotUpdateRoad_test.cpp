@@ -16,7 +16,6 @@
 #include "core/config/AppConfig.h"
 #include "core/root/RootSteps.h"
 #include "core/script/LuaManager.h"
-#include "core/script/RecordingViews.h"
 #include "core/startup/FSMManager.h"
 #include "platform/app/Application.h"
 #include "platform/lua/LuaState.h"
@@ -29,7 +28,11 @@
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/root/ResourcesRoot.h"
 #include "support/LogCapture.h"
+#include "support/RecordingViews.h"
 #include "support/TempDir.h"
+
+using TesselTest::RecordingViews;
+using TesselTest::ShownView;
 
 namespace TesselFrameWork {
 namespace {

@@ -8,7 +8,6 @@
 #include "NetFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
-#include "core/script/RecordingViews.h"
 #include "core/time/TimeTool.h"
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
@@ -18,6 +17,10 @@
 #include "platform/scene/GameObject.h"
 #include "resources/crypto/SHA256Tool.h"
 #include "resources/download/DownLoaderMgr.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
+using TesselTest::ShownView;
 
 namespace TesselFrameWork {
 namespace {
@@ -52,6 +55,10 @@ ParamValue Params(const std::string& json) {
 
 class HttpStackTest : public TesselTest::NetFixture {
   protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        RecordingViews::InstallOn(root);
+    }
     HttpServerManager& Manager() { return *HttpServerManager::Get(); }
     bool Idle() { return Manager().SendRequests().empty() && Manager().FailedWaittingRequests().empty(); }
     RecordingViews& Views() { return RecordingViews::Shared(); }

@@ -14,7 +14,6 @@
 #include "core/root/RootSteps.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
-#include "core/script/RecordingViews.h"
 #include "core/startup/FSMManager.h"
 #include "core/util/UtilTool.h"
 #include "platform/lua/LuaState.h"

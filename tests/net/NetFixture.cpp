@@ -5,7 +5,6 @@
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/RootSteps.h"
-#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/time/TimeTool.h"
 #include "net/HttpRequestMessage.h"
@@ -16,6 +15,7 @@
 #include "platform/device/DeviceFacts.h"
 #include "platform/http/HttpClient.h"
 #include "platform/scene/GameObject.h"
+#include "support/RecordingViews.h"
 
 namespace TesselTest {
 

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "core/script/RecordingViews.h"
 #include "net/HttpServer.h"
 #include "net/HttpTool.h"
 #include "platform/http/HttpClient.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
 
 namespace TesselFrameWork {
 namespace {
@@ -20,6 +22,10 @@ constexpr const char* kPath = "/api/v1/upload/oss/";
 
 class OlderUploadsTest : public TesselTest::NetFixture {
   protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        RecordingViews::InstallOn(root);
+    }
     HttpServer& Older() { return *HttpServer::Get(); }
     void Upload(int n, bool needRemove = false, float loop = 0) {
         HttpTool::Upload(

@@ -8,10 +8,10 @@
 #include "core/root/RootSteps.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
-#include "core/script/RecordingViews.h"
 #include "platform/lua/LuaState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "support/RecordingViews.h"
 
 namespace TesselTest {
 

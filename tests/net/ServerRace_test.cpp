@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "core/script/RecordingViews.h"
 #include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
 #include "platform/http/HttpClient.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
+using TesselTest::ShownView;
 
 namespace TesselFrameWork {
 namespace {
@@ -19,6 +22,10 @@ using TesselDev::Failure;
 
 class ServerRaceTest : public TesselTest::NetFixture {
   protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        RecordingViews::InstallOn(root);
+    }
     // The base of a server that no longer listens: connections are refused.
     std::string RefusingBase() {
         auto gone = MakeServer();

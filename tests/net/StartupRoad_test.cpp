@@ -14,7 +14,6 @@
 #include "core/root/RootSteps.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
-#include "core/script/RecordingViews.h"
 #include "core/startup/FSMManager.h"
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
@@ -23,7 +22,11 @@
 #include "platform/lua/LuaState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "support/RecordingViews.h"
 #include "support/TempDir.h"
+
+using TesselTest::RecordingViews;
+using TesselTest::ShownView;
 
 namespace TesselFrameWork {
 namespace {

@@ -10,10 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "DevServer.h"
 #include "ViewsFixture.h"
+#include "core/config/AppConfig.h"
+#include "core/config/KeyStore.h"
+#include "core/root/RootSteps.h"
 #include "core/util/UtilTool.h"
+#include "net/HttpServerManager.h"
+#include "net/HttpTool.h"
+#include "net/root/NetRoot.h"
 #include "platform/app/Application.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/http/HttpClient.h"
 #include "platform/ui/CanvasText.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -370,6 +378,79 @@ TEST_F(StandardPopupsTest, TheErrorRouterShowsATipOrLogsByKind) {
     EXPECT_FALSE(std::filesystem::exists(manifest));
     EXPECT_TRUE(TesselTest::PollUntil([] { return FolderClearing::Running() == 0; }, [this] { StepStill(); },
                                       "the hot update's clear"));
+}
+
+// A request through the HTTP tool with the busy circle, without automatic
+// retries or the error display and with the standard time-out, to a local
+// server that accepts it and never answers. The transfer's time-out runs in
+// real time, which the stepped clock does not drive: its seconds are made
+// tenths.
+class StalledRequestTest : public StandardPopupsTest {
+  public:
+    void SetUp() override {
+        InstallNetIntoRoot();  // the waking root's request managers
+        StandardPopupsTest::SetUp();
+        const char* source = std::getenv("TESSEL_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        KeyStore::Instance().SetOverrideFile(std::filesystem::path(source) / "content" / "config" /
+                                             "keys.json");
+        TesselDev::DevServer::Options options;
+        options.contentDir = std::filesystem::path(source) / "content";
+        server = std::make_unique<TesselDev::DevServer>(options);
+        ASSERT_TRUE(server->Start()) << server->Error();
+        AppConfig::Endpoints endpoints;
+        endpoints.defaultGameServer = endpoints.publicServer = server->BaseUrl();
+        AppConfig::SetEndpoints(endpoints);
+        HttpServerManager::TIME_OUT = HttpServerManager::DEFAULT_TIME_OUT;
+        Engine::Http::Client::Shared().SetTimeOutScale(0.1);
+    }
+    void TearDown() override {
+        Engine::Http::Client::Shared().AbortAll();
+        Engine::Http::Client::Shared().SetTimeOutScale(1);
+        if (server) {
+            server->ReleaseStalls();
+            server->Stop();
+        }
+        HttpServerManager::TIME_OUT = HttpServerManager::DEFAULT_TIME_OUT;
+        RootSteps::Remove("Net.HttpManagers");
+        StandardPopupsTest::TearDown();
+        AppConfig::ResetForTests();
+        KeyStore::Instance().SetOverrideFile({});
+    }
+    std::unique_ptr<TesselDev::DevServer> server;
+};
+
+TEST_F(StalledRequestTest, TheCircleBlocksAtOnceShowsItsSpinnerAndClosesAtTheTimeOut) {
+    constexpr const char* kPath = "/api/v1/batch/init/";
+    server->SetFailure(kPath, TesselDev::Failure::Stall);
+    int clicks = 0;
+    CountLeftClicks(clicks);
+    std::vector<int32_t> failures;
+    ASSERT_EQ(HttpServerManager::TIME_OUT, 15);
+    HttpTool::NewGet(
+        "/batch/init/", nullptr,
+        [&](int32_t code, const std::string&, const std::string&) { failures.push_back(code); }, true, false,
+        {}, std::nullopt, 0);
+    auto* circle = Window<CircleView>(ViewManager::CIRCLE_VIEW);
+    ASSERT_TRUE(Showing(circle)) << "the circle opens with the send";
+    Step();  // drawn once: 0.1 s
+    ClickAt(270, 960);
+    EXPECT_EQ(clicks, 0) << "input is blocked at once";
+    EXPECT_FALSE(circle->juhuaGo->ActiveSelf()) << "no spinner before 0.4 s";
+    Step(3);  // 0.5 s
+    // The time-out lasts 1.5 s of real time: only frames that slow could have seen it.
+    if (failures.empty()) {
+        EXPECT_TRUE(circle->juhuaGo->ActiveSelf()) << "the spinner after 0.4 s";
+    }
+    ASSERT_TRUE(TesselTest::PollUntil([&] { return !failures.empty(); }, [this] { StepStill(); },
+                                      "the request's time-out"));
+    EXPECT_FALSE(Showing(circle)) << "closed by the time-out";
+    EXPECT_EQ(failures, std::vector<int32_t>{HttpServerManager::ERROR_CODE});
+    ClickAt(270, 960);
+    EXPECT_EQ(clicks, 1) << "input is back";
+    Step(10);
+    EXPECT_EQ(server->CountRequests(kPath), 1u) << "no automatic retry";
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST_F(StandardPopupsTest, APromptBoxOverAViewWithATipBelowIt) {

@@ -56,8 +56,8 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
         AddFile("Art", "Views", "Left.prefab", PanelTemplate("Left", 0, "[0.9,0.1,0.1]"));
         AddFile("Art", "Views", "Right.prefab", PanelTemplate("Right", 0.5, "[0.1,0.2,0.9]"));
         AddFile("Art", "Scenes", "Hall.txt", "Hall");
-        AddTemplates();
         AddWindowTemplates();
+        AddTemplates();
         const auto click = SilentMp3(500);  // 12 s: a click sound of the views' buttons
         AddFile("Art", "Click_Clip", "click.mp3", std::string(click.begin(), click.end()));
         Pack(package.Path());
@@ -71,7 +71,8 @@ for _, name in ipairs({"HallView", "BookView", "A", "B", "C", "Left", "Right"}) 
         ASSERT_NE(root->mFSMManager, nullptr);
     }
 
-    // More files for the archive, added before it is packed.
+    // More files for the archive, added before it is packed and after the
+    // bundled window templates (so a test may replace or remove one).
     virtual void AddTemplates() {}
 
     // The standard pop-ups' templates of the bundled content (Art.WindowView).

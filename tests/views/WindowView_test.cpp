@@ -18,6 +18,7 @@
 #include "platform/ui/CanvasText.h"
 #include "resources/legacy/DownLoad.h"
 #include "support/Golden.h"
+#include "support/LogCapture.h"
 #include "support/ScreenCapture.h"
 #include "support/WaitFor.h"
 #include "views/WindowView.h"
@@ -309,6 +310,25 @@ TEST_F(WindowViewTest, TheHolderLoadsOnceAndDestroyMakesANewOneNextTime) {
     window->ShowBoxMessage("1.1.1.0", Then("fresh"), 2);
     Click("FlowCheck/Btn_Comfirm");
     EXPECT_EQ(calls, Calls{"fresh"});
+}
+
+// The message window's template left out of the archive.
+class UnloadableWindowTest : public TesselTest::ViewsFixture {
+  public:
+    void AddTemplates() override {
+        std::filesystem::remove(content.Path() / "Art" / "WindowView" / "UI-GamePreorder.prefab");
+    }
+};
+
+TEST_F(UnloadableWindowTest, TheHolderStaysEmptyAndEachAttemptLogs) {
+    TesselTest::LogCapture log;
+    int called = 0;
+    views->LoadWindowView([&] { ++called; });
+    EXPECT_EQ(called, 1) << "the callback runs in every case";
+    EXPECT_FALSE(views->windowView);
+    EXPECT_EQ(views->mWindowView(), nullptr);
+    EXPECT_EQ(views->MessageWindow(), nullptr);
+    EXPECT_EQ(log.Count(std::string("the message window ") + WindowView::kResKey + " cannot be made"), 3);
 }
 
 // ---- the legacy downloader's boxes -----------------------------------------------

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "core/pool/RegenerantGameObject.h"
-#include "core/script/RecordingViews.h"
+#include "core/root/GameCenter.h"
 #include "platform/archive/Asset.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
 
 namespace TesselFrameWork {
 namespace {
@@ -20,7 +23,8 @@ class WebDataTest : public TesselTest::PlayerFixture {
   protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        RecordingViews::Shared().viewStateName = "HomeView";
+        RecordingViews::InstallOn(Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>())
+            .viewStateName = "HomeView";
     }
     void TearDown() override {
         RecordingViews::Shared().viewStateName.reset();

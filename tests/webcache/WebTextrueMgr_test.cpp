@@ -10,7 +10,6 @@
 #include <fstream>
 #include <set>
 
-#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/file/ReadFile.h"

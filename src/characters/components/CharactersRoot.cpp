@@ -1,5 +1,6 @@
 #include "characters/components/CharactersRoot.h"
 
+#include "characters/components/EquipTools.h"
 #include "characters/components/PropMono.h"
 #include "characters/components/SkeletonAnimationFixedTimestep.h"
 #include "characters/components/SkeletonMirrors.h"
@@ -71,6 +72,22 @@ void InstallCharacterPicking() {
     Engine::ComponentType<SkeletonGraphicMirror>("SkeletonGraphicMirror")
         .Link("source", &SkeletonGraphicMirror::source)
         .Field("mirrorOnStart", &SkeletonGraphicMirror::mirrorOnStart);
+    Engine::ComponentType<EquipComponent>("EquipComponent")
+        .Link("skeletonAnimation", &EquipComponent::skeletonAnimation)
+        .Field("templateSkinName", &EquipComponent::templateSkinName);
+    Engine::ComponentType<SpriteEquipTool>("SpriteEquipTool")
+        .Link("skeletonDataAsset", &SpriteEquipTool::skeletonDataAsset)
+        .Link("sourceMaterial", &SpriteEquipTool::sourceMaterial)
+        .Field("slot", &SpriteEquipTool::slot)
+        .Field("templateSkinName", &SpriteEquipTool::templateSkinName)
+        .Field("templateAttachmentName", &SpriteEquipTool::templateAttachmentName)
+        .Field("applyPMA", &SpriteEquipTool::applyPMA);
+    Engine::ComponentType<SkinEquipTool>("SkinEquipTool")
+        .Link("skeletonComponent", &SkinEquipTool::skeletonComponent);
+    Engine::ComponentType<RegionEquipTool>("RegionEquipTool")
+        .Link("atlasAsset", &RegionEquipTool::atlasAsset)
+        .Field("inheritProperties", &RegionEquipTool::inheritProperties)
+        .Link("_skeletonRenderer", &RegionEquipTool::_skeletonRenderer);
     UtilTool::AddPickKind({1, [](Engine::GameObject* object, int32_t& id) -> Engine::GameObject* {
                                auto* character = object ? object->GetComponentInParent<SpineMono>() : nullptr;
                                if (!character)

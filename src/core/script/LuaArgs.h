@@ -12,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include "platform/binding/AnyValue.h"
 #include "platform/binding/Convert.h"
 #include "platform/binding/Errors.h"
 
@@ -51,6 +52,12 @@ template <typename T>
 requires std::is_base_of_v<Engine::Binding::ScriptRef, T>
 void Push(lua_State* L, const T& ref) {
     Engine::Binding::Convert<T>::Push(L, ref);
+}
+
+// Any script value as itself (callback and array handles made by the caller's
+// conversions among them).
+inline void Push(lua_State* L, const Engine::Binding::AnyValue& value) {
+    value.Push(L);
 }
 
 // A result of the wrong kind: "<expected> expected, got <type>".

@@ -2,10 +2,11 @@
 // routing, the busy indicator, tips and prompts, windows, the loading
 // screens, the input lock of the view canvases and the hidden root, with the
 // navigation fields other subsystems read. The view framework's ViewManager
-// component is the real one once the start scene placed it on the root;
-// without it, and for the pop-ups and windows the view framework does not
-// draw yet, RecordingViews answers. The loading screens are the view
-// framework's (core/script/LoadingScreens.h). Main thread.
+// component is the one body: the start scene places it on the root, and it
+// draws every pop-up, window and loading screen. Without it nothing is shown:
+// Current() answers with a body that only logs what was asked (the error
+// route logs by kind). The loading screens' faces are in
+// core/script/LoadingScreens.h. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +62,11 @@ class ViewManagerFace {
 
     virtual ~ViewManagerFace() = default;
 
-    // The root's view manager while the root holds one, else the process's
-    // recording views.
+    // The root's view manager while the root holds one. Else the absent
+    // views: every request is logged and dropped (no view, no callback but
+    // LoadLoadingView's continuation); the error route logs "CODE_EXCEPTION:"
+    // + content as an error and the other kinds as warnings; the fields read
+    // as at start, whatever was written to them before.
     static ViewManagerFace& Current();
 
     // Prepares the manager; the root calls it once before the resource start.

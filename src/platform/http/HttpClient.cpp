@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <unordered_set>
 
@@ -188,11 +189,15 @@ struct Client::Worker {
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
         // Local addresses never go through a proxy.
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        const double scale = client.TimeOutScale();
+        // At least a millisecond: 0 would mean no time-out.
+        auto milliseconds = [scale](double seconds) {
+            return std::max(1L, std::lround(seconds * scale * 1000));
+        };
         if (request->timeout > 0)
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request->timeout * 1000));
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(request->timeout));
         if (request->connectTimeout > 0)
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                             static_cast<long>(request->connectTimeout * 1000));
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request->connectTimeout));
         if (request->keepSentHead) {
             curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Worker::OnDebug);
             curl_easy_setopt(easy, CURLOPT_DEBUGDATA, transfer.get());
@@ -525,6 +530,10 @@ void Client::AbortAll() {
     std::lock_guard lock(mutex_);
     if (worker_)
         curl_multi_wakeup(worker_->multi);
+}
+
+void Client::SetTimeOutScale(double scale) {
+    timeOutScale_ = scale > 0 ? scale : 1.0;
 }
 
 void Client::SetMaxConnectionsPerHost(int count) {

@@ -187,6 +187,12 @@ class Client {
     void SetMaxConnectionsPerHost(int count);
     int MaxConnectionsPerHost() const { return maxPerHost_.load(); }
 
+    // The real seconds that one second of a request's time-outs lasts, for
+    // requests sent from now on (1 by default; a test on a stepped clock
+    // shortens it, as game time never drives the transfers). Positive.
+    void SetTimeOutScale(double scale);
+    double TimeOutScale() const { return timeOutScale_.load(); }
+
     // Requests sent whose completion has not run yet.
     std::size_t InFlight() const;
     // Of those, the ones whose outcome has not arrived yet (still Processing:
@@ -221,6 +227,7 @@ class Client {
     Poster poster_;
     std::unique_ptr<Worker> worker_;
     std::atomic<int> maxPerHost_{kDefaultMaxConnectionsPerHost};
+    std::atomic<double> timeOutScale_{1.0};
     std::unordered_set<RequestPtr> live_;
 };
 

@@ -92,6 +92,13 @@ void PopErrorFormLua(ViewManager* m, const std::string& content, int32_t type, i
                      EventCb func2) {
     m->PopErrorViewAndReportServerFormLua(content, type, crashType, isReport, button1, func1, button2, func2);
 }
+// The typed form: the two kinds have no script face, so only values the
+// framework handed to a script pass the argument check; a plain number raises.
+void PopErrorTyped(ViewManager* m, const std::string& content, ClientExceptionType type, CrashType crashType,
+                   bool isReport, const std::string& button1, EventCb func1, const std::string& button2,
+                   EventCb func2) {
+    m->PopErrorViewAndReportServer(content, type, crashType, isReport, button1, func1, button2, func2);
+}
 
 }  // namespace
 
@@ -116,6 +123,8 @@ void BindViewManagerPopups(Engine::Binding::ClassBinder<ViewManager, Engine::Com
         .Overloads("PopGeneralNetWorkErrorView",
                    Form<&PopGeneralNetWorkErrorView>(std::string("Retry"), EventCb{}, std::string("Cancel"),
                                                      EventCb{}))
+        .Overloads("PopErrorViewAndReportServer", Form<&PopErrorTyped>(CrashType::CRASH, true, std::string(),
+                                                                       EventCb{}, std::string(), EventCb{}))
         .Overloads(
             "PopErrorViewAndReportServerFormLua",
             Form<&PopErrorFormLua>(int32_t(1), true, std::string(), EventCb{}, std::string(), EventCb{}))

@@ -11,11 +11,13 @@
 #include "core/debug/ExceptionHandler.h"
 #include "core/device/DeviceBridge.h"
 #include "core/root/GameCenter.h"
-#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/UtilTool.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
 
 namespace TesselFrameWork {
 namespace {

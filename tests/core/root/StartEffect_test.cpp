@@ -6,7 +6,6 @@
 #include "core/device/DeviceBridge.h"
 #include "core/root/AppEntrance.h"
 #include "core/root/GameCenter.h"
-#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "core/util/DiskTool.h"
 #include "platform/animation/Animator.h"
@@ -15,6 +14,10 @@
 #include "platform/scene/SceneManager.h"
 #include "support/LogCapture.h"
 #include "support/PlayerFixture.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
+using TesselTest::ShownView;
 
 namespace TesselFrameWork {
 namespace {
@@ -27,6 +30,7 @@ class StartEffectTest : public TesselTest::PlayerFixture {
         RecordingViews::Shared().Reset();
         DiskTool::isShow = false;
         root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+        RecordingViews::InstallOn(root);
     }
     void TearDown() override {
         AppConfig::SetSceneSource({});

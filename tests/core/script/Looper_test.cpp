@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "core/script/LuaManager.h"
-#include "core/script/RecordingViews.h"
 #include "platform/binding/Reference.h"
 #include "platform/log/Logger.h"
 #include "platform/time/Time.h"
 #include "support/PlayerFixture.h"
+#include "support/RecordingViews.h"
 
 #include "ScriptHostFixture.h"
+
+using TesselTest::RecordingViews;
 
 namespace TesselFrameWork {
 namespace {

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "core/script/LuaChunkKey.h"
-#include "core/script/RecordingViews.h"
+#include "support/RecordingViews.h"
 #include "support/TempDir.h"
+
+using TesselTest::RecordingViews;
 
 namespace TesselFrameWork {
 namespace {

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "core/script/LuaManager.h"
-#include "core/script/RecordingViews.h"
 #include "support/PlayerFixture.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
 
 namespace TesselFrameWork::ScriptHostTesting {
 

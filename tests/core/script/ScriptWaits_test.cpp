@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "core/script/LuaManager.h"
-#include "core/script/RecordingViews.h"
 #include "platform/binding/Coroutines.h"
 #include "platform/time/Time.h"
 #include "support/PlayerFixture.h"
+#include "support/RecordingViews.h"
 
 #include "ScriptHostFixture.h"
+
+using TesselTest::RecordingViews;
 
 namespace TesselFrameWork {
 namespace {

@@ -6,11 +6,14 @@
 
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
-#include "core/script/RecordingViews.h"
 #include "core/util/UtilTool.h"
 #include "platform/scene/GameObject.h"
 #include "support/PlayerFixture.h"
+#include "support/RecordingViews.h"
 #include "support/ServiceStubs.h"
+
+using TesselTest::RecordingViews;
+using TesselTest::ShownView;
 
 namespace TesselFrameWork {
 namespace {
@@ -55,6 +58,7 @@ TEST_F(FSMManagerTest, InitBuildsTheEntryRoadToLoginState) {
 }
 
 TEST_F(FSMManagerTest, TheVersionDecisionContinuesUpdatesOrFails) {
+    RecordingViews::InstallOn(Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>());
     struct Case {
         const char* name;
         std::optional<VersionInfo> version;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "BundleFixture.h"
-#include "core/script/RecordingViews.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
 
 namespace {
 
@@ -12,6 +14,10 @@ using namespace TesselFrameWork;
 
 class CacheTest : public TesselTest::BundleFixture {
   protected:
+    void SetUp() override {
+        BundleFixture::SetUp();
+        RecordingViews::InstallOn(root);
+    }
     void TearDown() override {
         RecordingViews::Shared().viewStateName.reset();
         BundleFixture::TearDown();

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "core/config/AppConfig.h"
-#include "core/script/RecordingViews.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/bundles/ResManager.h"
 #include "resources/download/DownloadFixture.h"
 #include "resources/files/FileTool.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
 
 namespace {
 
@@ -28,7 +30,7 @@ class ResManagerDownloadTest : public TesselTest::DownloadFixture {
   protected:
     void SetUp() override {
         DownloadFixture::SetUp();
-        RecordingViews::Shared().ClearShown();
+        RecordingViews::InstallOn(root).ClearShown();
         AppConfig::SetContentHostHooks({[this] { return server->BaseUrl() + "/"; }, {}});
         resources = std::make_shared<ResManager>();
         resources->bundleMgr = root->gameObject()->AddComponent<AssetBundleMgr>();

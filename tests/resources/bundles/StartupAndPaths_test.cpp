@@ -7,14 +7,17 @@
 
 #include "BundleFixture.h"
 #include "core/config/AppConfig.h"
-#include "core/script/RecordingViews.h"
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/Transform.h"
 #include "resources/bundles/ApkResourceSetting.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/hotupdate/HotUpdateApply.h"
+#include "support/RecordingViews.h"
 #include "support/WaitFor.h"
+
+using TesselTest::RecordingViews;
+using TesselTest::ShownView;
 
 namespace {
 
@@ -175,7 +178,7 @@ TEST_F(StartupTest, DamagedInstalledArchiveIsServedFromThePackageAndTheHotUpdate
     EXPECT_EQ(Text(mgr->LoadAsset<Engine::TextAsset>("Art.Shared.a")), "packaged");
     // ...then the installed manifest is deleted and "Art" and "Lua" emptied on the
     // worker behind the busy indicator.
-    RecordingViews::Shared().Reset();
+    RecordingViews::InstallOn(root).Reset();
     // The clearing runs on the worker thread: frames are stepped until it is back.
     TesselTest::PollUntil(
         [&] {

@@ -7,13 +7,15 @@
 #include <fstream>
 
 #include "core/root/GameCenter.h"
-#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "support/PlayerFixture.h"
+#include "support/RecordingViews.h"
 #include "support/WaitFor.h"
+
+using TesselTest::RecordingViews;
 
 namespace TesselFrameWork {
 namespace {
@@ -25,8 +27,8 @@ class FolderClearingTest : public TesselTest::PlayerFixture {
     void SetUp() override {
         PlayerFixture::SetUp();
         LoomSingleton::Worker().Reset();
-        RecordingViews::Shared().ClearShown();
-        Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+        RecordingViews::InstallOn(Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>())
+            .ClearShown();
         // A data root whose own path holds "Art", "Lua" and a uuid-like part.
         root = dataDir().Path() / "Art-Lua-0f3c" / "data";
         fs::create_directories(root);

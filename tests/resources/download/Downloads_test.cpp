@@ -11,13 +11,16 @@
 
 #include "core/device/DeceviceInfoManager.h"
 #include "core/language/Language.h"
-#include "core/script/RecordingViews.h"
 #include "core/util/DiskTool.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/file/ReadFile.h"
 #include "resources/download/DownloadFixture.h"
 #include "resources/files/FileTool.h"
 #include "support/LogCapture.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
+using TesselTest::ShownView;
 
 namespace TesselFrameWork {
 namespace {
@@ -225,7 +228,7 @@ TEST_F(DownloadsTest, StorageThatCannotTakeADownloadWaitsWithOnePrompt) {
     } cases[] = {{"its folder is a regular file", false}, {"the storage fills while writing", true}};
     const std::string body = Bytes(200000, 'd');
     const std::string md5 = Serve("files/big.bin", body);
-    RecordingViews& views = RecordingViews::Shared();
+    RecordingViews& views = RecordingViews::InstallOn(root);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DiskTool::isShow = false;

@@ -12,11 +12,13 @@
 #include <thread>
 
 #include "core/config/AppConfig.h"
-#include "core/script/RecordingViews.h"
 #include "resources/download/DownloadFixture.h"
 #include "resources/json/JsonUtilityTool.h"
 #include "resources/legacy/DownLoad.h"
 #include "support/LogCapture.h"
+#include "support/RecordingViews.h"
+
+using TesselTest::RecordingViews;
 
 namespace TesselFrameWork {
 namespace {

@@ -6,12 +6,15 @@
 #include "../bundles/BundleFixture.h"
 #include "core/device/DeceviceInfoManager.h"
 #include "core/script/PooledManagers.h"
-#include "core/script/RecordingViews.h"
 #include "platform/app/Application.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneManager.h"
 #include "resources/loading/MapManager.h"
+#include "support/RecordingViews.h"
 #include "support/ServiceStubs.h"
+
+using TesselTest::RecordingLoadingView;
+using TesselTest::RecordingViews;
 
 namespace {
 
@@ -43,7 +46,7 @@ class MapManagerTest : public TesselTest::BundleFixture {
         resources->textrueMgr = &webCache;
         maps = root->gameObject()->GetComponent<MapManager>();
         ASSERT_TRUE(maps) << "the root's wake-up adds the scene switcher";
-        RecordingViews::Shared().Reset();
+        RecordingViews::InstallOn(root).Reset();
         camera = Engine::GameObject::Create("ViewCamera")->AddComponent<Engine::Camera>();
         Engine::Object::DontDestroyOnLoad(camera->gameObject());
         RecordingViews::Shared().viewCamera = camera;

@@ -7,7 +7,6 @@
 #include "core/root/GameCenter.h"
 #include "core/root/RootSteps.h"
 #include "core/script/PooledManagers.h"
-#include "core/script/RecordingViews.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/file/AtomicFile.h"
@@ -16,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "resources/download/DownLoaderMgr.h"
+#include "support/RecordingViews.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
@@ -334,7 +334,7 @@ TEST_F(AudioManagerTest, HallButtonPlaysWhileOnScreen) {
     cameraObject->transform()->SetPosition({0, 0, -10});
     auto* camera = cameraObject->AddComponent<Engine::Camera>();
     camera->SetOrthographic(true);
-    RecordingViews::Shared().viewCamera =
+    RecordingViews::InstallOn(root).viewCamera =
         Engine::Ref<Engine::Camera>(camera);  // the view manager's UI camera
     auto* decoy = Engine::GameObject::Create("WorldCamera");
     decoy->transform()->SetPosition({0, -5000, -10});  // sees the button far above its top

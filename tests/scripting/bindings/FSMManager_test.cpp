@@ -5,10 +5,10 @@
 
 #include "BindingFixture.h"
 #include "core/config/AppConfig.h"
-#include "core/script/RecordingViews.h"
 #include "core/startup/FSMManager.h"
 #include "platform/binding/Convert.h"
 #include "scripting/registry/DelegateFactory.h"
+#include "support/RecordingViews.h"
 #include "support/ServiceStubs.h"
 
 namespace TesselTest {

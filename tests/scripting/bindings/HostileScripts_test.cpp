@@ -12,7 +12,6 @@
 
 #include "BindingFixture.h"
 #include "core/root/GameCenter.h"
-#include "core/script/RecordingViews.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/binding/Errors.h"
@@ -20,6 +19,7 @@
 #include "platform/scene/GameObject.h"
 #include "scripting/bindings/MainThreadHandOver.h"
 #include "scripting/registry/DelegateFactory.h"
+#include "support/RecordingViews.h"
 
 namespace TesselTest {
 namespace {

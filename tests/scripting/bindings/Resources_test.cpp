@@ -17,6 +17,7 @@
 #include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/MapManager.h"
 #include "scripting/bindings/Wraps.h"
+#include "support/RecordingViews.h"
 #include "support/SoundFiles.h"
 #include "support/WaitFor.h"
 #include "webcache/WebTextrueMgr.h"
@@ -28,6 +29,7 @@ class ResourceBindingTest : public BundleFixture {
   protected:
     void SetUp() override {
         BundleFixture::SetUp();
+        RecordingViews::InstallOn(root).Reset();  // the scene switch's loading screen
         AddFile("Data", "Texts", "hello.txt", "hello");
         AddFile("Art", "Views", "Panel.prefab", R"({"name":"Panel"})");
         AddFile("Art", "Scenes", "Hall.txt", "hall");
@@ -46,6 +48,7 @@ class ResourceBindingTest : public BundleFixture {
     }
     void TearDown() override {
         host.Dispose();
+        RecordingViews::Shared().Reset();
         BundleFixture::TearDown();
     }
     void Run(const std::string& code) {

@@ -4,13 +4,13 @@
 #include "BindingFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/root/GameCenter.h"
-#include "core/script/RecordingViews.h"
 #include "native/NativeAndroidCallback.h"
 #include "native/SdkSingleton.h"
 #include "platform/app/Application.h"
 #include "platform/binding/Convert.h"
 #include "platform/native/SimulatedAndroid.h"
 #include "platform/scene/GameObject.h"
+#include "support/RecordingViews.h"
 
 namespace TesselTest {
 namespace {
@@ -22,8 +22,8 @@ class SdkSingletonBindingTest : public BindingFixture {
         Engine::Application::SetPlatform(Engine::RuntimePlatform::Android);
         TesselFrameWork::SdkSingleton::Instance()->Dispos();
         TesselFrameWork::AppConfig::set_TapjoyKey("key_from_the_store");
-        TesselFrameWork::RecordingViews::Shared().ClearShown();
         root = Engine::GameObject::Create("GameCenter")->AddComponent<TesselFrameWork::GameCenter>();
+        TesselTest::RecordingViews::InstallOn(root).ClearShown();
         root->SetLuaManager(&host);
         Engine::GameObject::Create("NativeAndroidCallback")
             ->AddComponent<TesselFrameWork::NativeAndroidCallback>();
@@ -114,7 +114,7 @@ TEST_F(SdkSingletonBindingTest, TheOfferWallClosesTheSpinnerBeforeTheRewardAndTa
     Run("sdk:ShowContent()");
     Step(6);
     EXPECT_EQ(Events(), "OnTJConnectSuccess= reward_tapjoy=");
-    EXPECT_FALSE(TesselFrameWork::RecordingViews::Shared().circleOpen);
+    EXPECT_FALSE(TesselTest::RecordingViews::Shared().circleOpen);
     EXPECT_EQ(Eval("sdk:TapJoyCanPlay()"), "true");
 }
 

@@ -6,7 +6,6 @@
 #include "characters/components/CharactersRoot.h"
 #include "characters/components/PropMono.h"
 #include "characters/components/SpineMono.h"
-#include "core/script/RecordingViews.h"
 #include "core/util/UtilTool.h"
 #include "platform/binding/Convert.h"
 #include "platform/device/DeviceFacts.h"
@@ -27,6 +26,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
+#include "support/RecordingViews.h"
 #include "widgets/effects/ColliderGraphic.h"
 #include "widgets/effects/StackBlur.h"
 #include "widgets/effects/TextWordEffect.h"
@@ -417,6 +417,8 @@ namespace {
 // the canvas's centre at the screen's), as the overlay's screen pixels, and
 // (0, 0) without an upper canvas.
 TEST_F(UtilToolSceneTest, CanvasPositionsThroughTheUpperViewCanvas) {
+    RecordingViews& views = RecordingViews::InstallOn(
+        Engine::GameObject::Create("GameCenter")->AddComponent<TesselFrameWork::GameCenter>());
     Engine::Screen::SetResolution(1080, 1920);
     auto* cameraObject = Engine::GameObject::Create("ViewCamera");
     cameraObject->transform()->SetPosition({0, 0, -10});
@@ -436,7 +438,7 @@ TEST_F(UtilToolSceneTest, CanvasPositionsThroughTheUpperViewCanvas) {
         "(function(p) return string.format('%.2f,%.2f', p.x, p.y) end)"
         "(TesselFrameWork.UtilTool.GetCanvasPos(thing))";
     EXPECT_EQ(Eval(pos), "0.00,0.00") << "no upper canvas yet";
-    RecordingViews::Shared().viewCanvasUpper = Engine::Ref<Engine::Canvas>(canvas);
+    views.viewCanvasUpper = Engine::Ref<Engine::Canvas>(canvas);
     EXPECT_EQ(Eval(pos), "100.00,200.00");
     canvas->SetRenderMode(Engine::RenderMode::ScreenSpaceOverlay);
     Step();

@@ -95,6 +95,45 @@ TEST_F(ViewPopupBindingsTest, TheErrorRouterTakesNumbersAndTheTipAndCircleTheirD
     EXPECT_EQ(ErrorOf("vm:PreLoadCircleView()"), "");
 }
 
+TEST_F(ViewPopupBindingsTest, TheTypedErrorRouterTakesOnlyValuesTheFrameworkHandedOver) {
+    lua_State* L = host->Lua()->L();
+    Engine::Binding::Convert<ClientExceptionType>::Push(L, ClientExceptionType::NETWORK_ERROR);
+    lua_setglobal(L, "networkError");
+    Engine::Binding::Convert<ClientExceptionType>::Push(L, ClientExceptionType::NETWORK_TIMEOUT);
+    lua_setglobal(L, "timeout");
+    Engine::Binding::Convert<CrashType>::Push(L, CrashType::UNSMOOTH);
+    lua_setglobal(L, "unsmooth");
+    EXPECT_EQ(
+        ErrorOf("vm:PopErrorViewAndReportServer('x', 2)"),
+        "bad argument #3 to 'PopErrorViewAndReportServer' (TesselFrameWork.ClientExceptionType expected, got "
+        "number)")
+        << "a number is no kind";
+    EXPECT_EQ(
+        ErrorOf("vm:PopErrorViewAndReportServer('x', networkError, 2)"),
+        "bad argument #4 to 'PopErrorViewAndReportServer' (TesselFrameWork.CrashType expected, got number)")
+        << "nor a crash type";
+    const std::string invalid =
+        "invalid arguments to method: TesselFrameWork.ViewManager.PopErrorViewAndReportServer";
+    EXPECT_EQ(ErrorOf("vm:PopErrorViewAndReportServer('x')"), invalid) << "2 values";
+    EXPECT_EQ(ErrorOf("vm:PopErrorViewAndReportServer('x', timeout, unsmooth, true, '', nil, '', nil, 1)"),
+              invalid)
+        << "10 values";
+
+    Run("vm:PopErrorViewAndReportServer('Connect failed', networkError)");
+    const auto tip = views->allWindows.find(ViewManager::TIP_VIEW);
+    ASSERT_NE(tip, views->allWindows.end());
+    auto* shown = dynamic_cast<View::TipView*>(tip->second.mono.Get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->contentTxt->text(), "Connect failed") << "3 values: a tip";
+    Run("vm:PopErrorViewAndReportServer('hidden', timeout, unsmooth, false, 'Again', function() end, 'Stop',"
+        " function() end)");
+    View::PromptBoxView* box = Box(ViewManager::PROMPT_BOX_VIEW);
+    ASSERT_NE(box, nullptr) << "9 values: the network prompt";
+    EXPECT_EQ(box->confirmBtnTxt->text(), "Again");
+    EXPECT_EQ(box->cancleBtnTxt->text(), "Stop");
+    EXPECT_TRUE(box->cancleBtn->ActiveSelf());
+}
+
 TEST_F(ViewPopupBindingsTest, WindowMembersAndFields) {
     EXPECT_EQ(Eval("vm:CanCloseWindow()"), "true") << "the object alone, an empty stack";
     EXPECT_EQ(Eval("vm:GetCurrentShowWindowResKey()"), "");

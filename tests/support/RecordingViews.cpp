@@ -1,4 +1,4 @@
-#include "core/script/RecordingViews.h"
+#include "support/RecordingViews.h"
 
 #include <algorithm>
 
@@ -6,17 +6,23 @@
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
 
-namespace TesselFrameWork {
+namespace TesselTest {
+
+using TesselFrameWork::GameCenter;
+using TesselFrameWork::UtilTool;
 
 RecordingViews& RecordingViews::Shared() {
     static RecordingViews instance;
     return instance;
 }
 
-ViewManagerFace& ViewManagerFace::Current() {
-    if (GameCenter* root = GameCenter::Existing(); root && root->mViewManager)
-        return *root->mViewManager;
-    return RecordingViews::Shared();
+RecordingViews& RecordingViews::InstallOn(GameCenter* root, bool startupRoad) {
+    RecordingViews& views = Shared();
+    if (root) {
+        root->startupRoad = startupRoad;
+        root->mViewManager = &views;
+    }
+    return views;
 }
 
 void RecordingViews::PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type,
@@ -214,4 +220,4 @@ void RecordingStoryLoading::AddProgress(float value, float) {
     }
 }
 
-}  // namespace TesselFrameWork
+}  // namespace TesselTest

@@ -1,12 +1,13 @@
-// The view manager's recording body: the busy indicator, tips and prompts
-// are not drawn: each request is logged and kept in order (ShownViews), with
-// its buttons, so that tests and the developer console can see what was asked
-// and press the buttons; the tips' texts and the indicator's calls are also
-// kept apart (shownTips, circleCalls). Error routing: a code exception is
-// logged as "CODE_EXCEPTION:" + content at error level; the other kinds are
-// logged too. It answers without a root view manager, and the real one
-// records its pop-ups, windows and loading screens through it until they are
-// drawn. Main thread.
+// A view manager double for the unit tests of the layers below the views: the
+// busy indicator, tips, prompts and windows are not drawn; each request is
+// logged and kept in order (ShownViews), with its buttons, so that a test can
+// see what was asked and press them; the tips' texts and the indicator's
+// calls are also kept apart (shownTips, circleCalls). Its loading screens are
+// plain targets (RecordingLoadingView, RecordingStoryLoading). Error routing
+// logs as the absent views do: a code exception as "CODE_EXCEPTION:" +
+// content at error level, the other kinds as warnings. A test installs it
+// explicitly as the root's view manager (root->mViewManager = &views);
+// nothing falls back to it. Main thread.
 #pragma once
 
 #include <functional>
@@ -14,9 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "core/root/GameCenter.h"
 #include "core/script/ViewManagerFace.h"
 
-namespace TesselFrameWork {
+namespace TesselTest {
+
+using TesselFrameWork::ClientExceptionType;
+using TesselFrameWork::CrashType;
+using TesselFrameWork::LoadingViewFace;
+using TesselFrameWork::PromptButton;
+using TesselFrameWork::StoryLoadingFace;
 
 // The recording body's loading screens: the start bar's target between 0
 // and the total, complete (its finish action called once) as soon as a raise
@@ -68,10 +76,15 @@ struct ShownView {
     float duration = 0;  // busy indicator: seconds (0 took the default, < 0 no limit)
 };
 
-class RecordingViews : public ViewManagerFace {
+class RecordingViews : public TesselFrameWork::ViewManagerFace {
   public:
-    // The process-wide recording views, answering while the root holds no view manager.
+    // The test program's one double, for roots that a test installs it on
+    // (also those a scene load makes).
     static RecordingViews& Shared();
+    // Makes the shared double the view manager of `root` and returns it. With
+    // `startupRoad` false the root's initialisation, which starts the road
+    // whenever a view manager is there, leaves it alone.
+    static RecordingViews& InstallOn(TesselFrameWork::GameCenter* root, bool startupRoad = false);
 
     void PopErrorViewAndReportServer(const std::string& content, ClientExceptionType type, CrashType crash,
                                      bool report, const std::string& firstButton,
@@ -131,4 +144,4 @@ class RecordingViews : public ViewManagerFace {
     std::unique_ptr<RecordingStoryLoading> storyLoading_;
 };
 
-}  // namespace TesselFrameWork
+}  // namespace TesselTest
