@@ -2,6 +2,7 @@
 
 #include "core/pool/PoolServices.h"
 #include "core/root/GameCenter.h"
+#include "core/root/RequiredServices.h"
 #include "core/root/RootSteps.h"
 #include "platform/scene/GameObject.h"
 #include "resources/bundles/ResManager.h"
@@ -60,6 +61,9 @@ class RootPoolServices final : public PoolServices {
 void InstallWebCacheIntoRoot() {
     static RootPoolServices pools;
     PoolServices::Install(&pools);
+    // The slot this layer declares for the character manager above it.
+    RequiredServices::Require("WebTextrueMgr.clearAllSpine",
+                              [] { return static_cast<bool>(WebTextrueMgr::clearAllSpine); });
     RootSteps::Install(RootStage::WakeUp, "WebCache.Components", MakeWebCache);
 }
 

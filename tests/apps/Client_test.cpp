@@ -21,6 +21,7 @@
 #include "core/root/RequiredServices.h"
 #include "core/script/LuaChunkKey.h"
 #include "core/script/LuaManager.h"
+#include "core/script/PooledManagers.h"
 #include "core/settings/TesselTool.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/app/Application.h"
@@ -41,6 +42,7 @@
 #include "support/Golden.h"
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
+#include "webcache/WebTextrueMgr.h"
 
 namespace {
 
@@ -478,6 +480,34 @@ TEST_F(ClientRootTest, TheStartNamesEveryServiceAnInstallLeftOut) {
     // The whole composition leaves nothing out.
     TesselClient::InstallSubsystems();
     EXPECT_EQ(TesselFrameWork::RequiredServices::Check(), "");
+}
+
+TEST_F(ClientRootTest, TheStartNamesThePooledManagerChecksAnInstallLeftOut) {
+    // The scene switcher's checks of the root's sound and character managers,
+    // and the web cache's clearing of every character.
+    using namespace TesselFrameWork;
+    struct Row {
+        const char* leaveOut;
+        void (*clear)();
+        std::vector<std::string> missing;
+    };
+    const Row rows[] = {
+        {"Audio", [] { AudioManagerCheck().poolCheck = nullptr; }, {"AudioManagerCheck"}},
+        {"Characters",
+         [] {
+             SpineManagerCheck().poolCheck = nullptr;
+             SpineManagerCheck().clearExchange = nullptr;
+             WebTextrueMgr::clearAllSpine = nullptr;
+         },
+         {"SpineManagerCheck", "WebTextrueMgr.clearAllSpine"}},
+    };
+    for (const Row& row : rows) {
+        row.clear();
+        TesselClient::InstallSubsystems(row.leaveOut);
+        EXPECT_EQ(RequiredServices::Missing(), row.missing) << row.leaveOut;
+        TesselClient::InstallSubsystems();
+        EXPECT_EQ(RequiredServices::Check(), "") << row.leaveOut;
+    }
 }
 
 TEST_F(ClientRootTest, RootCipherIsKeyedAfterTheFirstFrameAndServesTheValueEncodings) {

@@ -5,6 +5,7 @@
 #include "core/pool/PoolServices.h"
 #include "core/root/NetServices.h"
 #include "core/root/ResourceServices.h"
+#include "core/script/PooledManagers.h"
 #include "core/script/ScriptNotice.h"
 
 namespace TesselFrameWork {
@@ -27,6 +28,10 @@ std::vector<Slot> CoreSlots() {
         {"ResourceServices", [] { return ResourceServices::Installed() != nullptr; }},
         {"NetServices", [] { return NetServices::Installed() != nullptr; }},
         {"ScriptNotice.Sender", [] { return ScriptNotice::HasSender(); }},
+        // The scene switcher's checks of the root's pooled managers.
+        {"AudioManagerCheck", [] { return static_cast<bool>(AudioManagerCheck().poolCheck); }},
+        {"SpineManagerCheck",
+         [] { return SpineManagerCheck().poolCheck && SpineManagerCheck().clearExchange; }},
     };
 }
 

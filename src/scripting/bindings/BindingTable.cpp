@@ -1,7 +1,6 @@
 // The registry's table: the module tree of every binding built so far, in the
 // order the scripts are written against. It grows with every bound class.
 #include "core/script/LuaManager.h"
-#include "scripting/bindings/CharacterWraps.h"
 #include "scripting/bindings/ListWraps.h"
 #include "scripting/bindings/Wraps.h"
 #include "scripting/registry/DelegateFactory.h"

@@ -12,7 +12,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
 #include "scripting/bindings/SelfVar.h"
-#include "scripting/bindings/CharacterWraps.h"
+#include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
 

@@ -3,7 +3,7 @@
 #include "characters/components/SkeletonMirrors.h"
 #include "characters/runtime/scene/SkeletonRenderer.h"
 #include "platform/binding/ClassBinder.h"
-#include "scripting/bindings/CharacterWraps.h"
+#include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
 

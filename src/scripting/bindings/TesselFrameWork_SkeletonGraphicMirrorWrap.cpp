@@ -4,7 +4,7 @@
 #include "characters/runtime/scene/SkeletonRenderer.h"
 #include "platform/binding/ClassBinder.h"
 #include "platform/render/Material.h"
-#include "scripting/bindings/CharacterWraps.h"
+#include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
 

@@ -1,7 +1,7 @@
 // TesselFrameWork.SpineInterface.ColorParams: one part colour of a character.
 #include "characters/components/SpineParams.h"
 #include "platform/binding/ClassBinder.h"
-#include "scripting/bindings/CharacterWraps.h"
+#include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
 

@@ -2,7 +2,7 @@
 // atlas record has no binding of its own: scripts keep and pass it on.
 #include "characters/components/SpineParams.h"
 #include "platform/binding/ClassBinder.h"
-#include "scripting/bindings/CharacterWraps.h"
+#include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
 

@@ -2,7 +2,7 @@
 // skeleton field holds a script table (a table or nil).
 #include "characters/components/SpineParams.h"
 #include "platform/binding/ClassBinder.h"
-#include "scripting/bindings/CharacterWraps.h"
+#include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
 

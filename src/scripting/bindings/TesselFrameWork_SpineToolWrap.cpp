@@ -16,7 +16,7 @@
 #include "platform/binding/ClassBinder.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
-#include "scripting/bindings/CharacterWraps.h"
+#include "scripting/bindings/Wraps.h"
 
 namespace TesselFrameWork {
 

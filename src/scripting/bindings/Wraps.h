@@ -129,6 +129,17 @@ TESSEL_WRAP(Spine_AtlasAssetBaseWrap)
 TESSEL_WRAP(Spine_SpineAtlasAssetWrap)
 TESSEL_WRAP(Spine_SceneAliasesWrap)
 
+// The story characters' tools, props, mirrors and script parameter records.
+TESSEL_WRAP(TesselFrameWork_SpineToolWrap)
+TESSEL_WRAP(TesselFrameWork_PropMonoWrap)
+TESSEL_WRAP(TesselFrameWork_SkeletonAnimationMirrorWrap)
+TESSEL_WRAP(TesselFrameWork_SkeletonGraphicMirrorWrap)
+TESSEL_WRAP(TesselFrameWork_SpineInterface_ResourceFileWrap)
+TESSEL_WRAP(TesselFrameWork_SpineInterface_SkeletonParamsWrap)
+TESSEL_WRAP(TesselFrameWork_SpineInterface_SkinParamsWrap)
+TESSEL_WRAP(TesselFrameWork_SpineInterface_AnimationParamsWrap)
+TESSEL_WRAP(TesselFrameWork_SpineInterface_ColorParamsWrap)
+
 // The list layer (module TesselFrameWork.Vexa) and the list package (Com.Carrowin.Vexa).
 TESSEL_WRAP(TesselFrameWork_Vexa_NormalCommandWrap)
 TESSEL_WRAP(Vexa_Scripts_Demos_Kelvoro_ProjectCommandWrap)

@@ -177,6 +177,33 @@ void CutInner(std::string& text, const std::vector<Span>& inner, const Span& con
     text.erase(from, to - from);
 }
 
+// Cuts the pieces of the top-level member `name` (an object's members, or an
+// array's elements) out of `data.json`, each the exact text of its span;
+// `parsed` is how many the parsed root holds there, and `nameOf` names piece
+// i (namesMatch: the spans and the parsed entries correspond one to one).
+template <class NameOf>
+std::vector<SpineAssetData> CutPieces(SpineAssetData& data, std::string_view name, bool elements,
+                                      size_t parsed, const NameOf& nameOf) {
+    std::vector<SpineAssetData> pieces;
+    const auto member = RootMember(data.json, name);
+    if (!member)
+        return pieces;
+    const auto inner =
+        elements ? Elements(data.json, member->valueStart) : Members(data.json, member->valueStart);
+    if (!inner || inner->empty())
+        return pieces;
+    const bool namesMatch = inner->size() == parsed;
+    for (size_t i = 0; i < inner->size(); ++i) {
+        const Span& span = (*inner)[i];
+        SpineAssetData piece;
+        nameOf(piece, i, span, namesMatch);
+        piece.json = data.json.substr(span.start, span.end - span.start);
+        pieces.push_back(std::move(piece));
+    }
+    CutInner(data.json, *inner, *member);
+    return pieces;
+}
+
 // ---- Files.
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
@@ -383,6 +410,17 @@ void WriteValue(rapidjson::Writer<rapidjson::StringBuffer>& writer, const JsonVa
     }
 }
 
+// The bytes of an atlas page's picture; nullopt, logged, when it cannot be read.
+std::optional<std::vector<uint8_t>> ReadPicture(const std::string& path) {
+    try {
+        return FileTool::ReadBytes(path);
+    } catch (const std::exception& e) {
+        Engine::Logger::Instance().Error("content tool: cannot read the picture \"" + path +
+                                         "\": " + e.what());
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 // ---- Paths and texts.
@@ -582,15 +620,10 @@ std::vector<std::string> SpineAssetTool::CheckAtlas(const SpineAtlasData* atlas)
         return listed;
     auto notPowerOfTwo = [](int side) { return side > 0 && (side & (side - 1)) != 0; };
     for (const auto& [path, value] : atlas->textures) {
-        std::vector<uint8_t> bytes;
-        try {
-            bytes = FileTool::ReadBytes(path);
-        } catch (const std::exception& e) {
-            Engine::Logger::Instance().Error("content tool: cannot read the picture \"" + path +
-                                             "\": " + e.what());
+        const std::optional<std::vector<uint8_t>> bytes = ReadPicture(path);
+        if (!bytes)
             continue;
-        }
-        const Engine::DecodedPicture picture = Engine::DecodePicture(bytes);
+        const Engine::DecodedPicture picture = Engine::DecodePicture(*bytes);
         if (!picture.ok) {
             Engine::Logger::Instance().Error("content tool: the picture \"" + path +
                                              "\" does not decode: " + picture.error);
@@ -616,60 +649,35 @@ SpineAssetTool::SplitResult SpineAssetTool::Split(SpineAssetData& spine) {
 }
 
 std::vector<SpineAssetData> SpineAssetTool::SplitAnimations(const JsonValue& root, SpineAssetData& data) {
-    std::vector<SpineAssetData> pieces;
     const JsonValue* animations = root.Get("animations");
     if (!animations || !animations->IsObject() || animations->object.empty())
-        return pieces;
-    const auto member = RootMember(data.json, "animations");
-    if (!member)
-        return pieces;
-    const auto inner = Members(data.json, member->valueStart);
-    if (!inner || inner->empty())
-        return pieces;
-    const bool namesMatch = inner->size() == animations->object.size();
-    for (size_t i = 0; i < inner->size(); ++i) {
-        const Span& span = (*inner)[i];
-        SpineAssetData piece;
-        piece.name = namesMatch ? animations->object[i].first : std::string(span.key);
-        piece.json = data.json.substr(span.start, span.end - span.start);
-        pieces.push_back(std::move(piece));
-    }
-    CutInner(data.json, *inner, *member);
-    return pieces;
+        return {};
+    return CutPieces(data, "animations", false, animations->object.size(),
+                     [animations](SpineAssetData& piece, size_t i, const Span& span, bool namesMatch) {
+                         piece.name = namesMatch ? animations->object[i].first : std::string(span.key);
+                     });
 }
 
 std::vector<SpineAssetData> SpineAssetTool::SplitSkins(const JsonValue& root, SpineAssetData& data) {
-    std::vector<SpineAssetData> pieces;
     const JsonValue* skins = root.Get("skins");
     if (!skins || !skins->IsArray() || skins->array.empty())
-        return pieces;
-    const auto member = RootMember(data.json, "skins");
-    if (!member)
-        return pieces;
-    const auto inner = Elements(data.json, member->valueStart);
-    if (!inner || inner->empty())
-        return pieces;
-    const bool namesMatch = inner->size() == skins->array.size();
-    for (size_t i = 0; i < inner->size(); ++i) {
-        const Span& span = (*inner)[i];
-        std::string skinName;
-        if (namesMatch) {
-            if (const std::string* name = StringMember(skins->array[i], "name"))
-                skinName = *name;
-        }
-        SpineAssetData piece;
-        const size_t cut = skinName.find_last_of('/');
-        piece.name = cut == std::string::npos ? skinName : skinName.substr(cut + 1);
-        // The folder part: the whole name less every "/" + name.
-        piece.rootName = skinName;
-        const std::string tail = "/" + piece.name;
-        for (size_t at; !piece.name.empty() && (at = piece.rootName.find(tail)) != std::string::npos;)
-            piece.rootName.erase(at, tail.size());
-        piece.json = data.json.substr(span.start, span.end - span.start);
-        pieces.push_back(std::move(piece));
-    }
-    CutInner(data.json, *inner, *member);
-    return pieces;
+        return {};
+    return CutPieces(data, "skins", true, skins->array.size(),
+                     [skins](SpineAssetData& piece, size_t i, const Span&, bool namesMatch) {
+                         std::string skinName;
+                         if (namesMatch) {
+                             if (const std::string* name = StringMember(skins->array[i], "name"))
+                                 skinName = *name;
+                         }
+                         const size_t cut = skinName.find_last_of('/');
+                         piece.name = cut == std::string::npos ? skinName : skinName.substr(cut + 1);
+                         // The folder part: the whole name less every "/" + name.
+                         piece.rootName = skinName;
+                         const std::string tail = "/" + piece.name;
+                         for (size_t at;
+                              !piece.name.empty() && (at = piece.rootName.find(tail)) != std::string::npos;)
+                             piece.rootName.erase(at, tail.size());
+                     });
 }
 
 std::string SpineAssetTool::CreateBoneMap(const SpineAssetData& model) {
@@ -955,15 +963,12 @@ bool SpineAssetTool::CopyAtlas(const SpineAssetData* spine, SpineAtlasData* atla
     }
     bool ok = !text.empty();
     for (auto& [path, value] : atlas->textures) {
-        std::vector<uint8_t> bytes;
-        try {
-            bytes = FileTool::ReadBytes(path);
-        } catch (const std::exception& e) {
-            Engine::Logger::Instance().Error("content tool: cannot read the picture \"" + path +
-                                             "\": " + e.what());
+        const std::optional<std::vector<uint8_t>> read = ReadPicture(path);
+        if (!read) {
             ok = false;
             continue;
         }
+        const std::vector<uint8_t>& bytes = *read;
         const std::string copy = JoinPath(folder, FileNameOf(path));
         const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         if (!FileTool::WriteFile(view, copy)) {
