@@ -127,6 +127,29 @@ SlotDraw Inspect(const Slot& slot, MaterialChecks& checks) {
     return draw;
 }
 
+// What a slot adds when the instruction already checked it: `drawn` is the
+// attachment the instruction recorded for the slot (null: it draws nothing).
+// Only a clip is looked for again, as Inspect finds it.
+SlotDraw Checked(const Slot& slot, const Attachment* drawn) {
+    SlotDraw draw;
+    if (!drawn) {
+        const Attachment* attachment = slot.GetAttachment().get();
+        if (attachment && attachment->Type() == AttachmentType::Clipping && slot.IsVisible())
+            draw.clip = static_cast<const ClippingAttachment*>(attachment);
+        return draw;
+    }
+    draw.attachment = drawn;
+    if (drawn->Type() == AttachmentType::Region) {
+        draw.vertices = 4;
+        draw.triangles = 6;
+    } else {
+        const auto* mesh = AsMesh(drawn);
+        draw.vertices = mesh->worldVerticesLength / 2;
+        draw.triangles = static_cast<int>(mesh->triangles.size());
+    }
+    return draw;
+}
+
 // The override of a material, or null when it has none.
 const std::shared_ptr<Engine::Material>* Overridden(const Engine::Material* material,
                                                     const MaterialOverrides* overrides) {
@@ -246,66 +269,85 @@ void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruct
                                                         const std::vector<Slot*>& separatorSlots,
                                                         const SeparatorBones* bones,
                                                         bool immutableTriangles) {
+    // The submesh records of the last instruction made in `out` are rewritten
+    // in place (a steady pose keeps their materials, so no share changes hands).
+    std::vector<SubmeshInstruction> records = std::move(out.submeshInstructions);
     out.Clear();
     out.immutableTriangles = immutableTriangles;
     const auto& order = skeleton.DrawOrder();
     const int slotCount = static_cast<int>(order.Count());
-    SubmeshInstruction current;
-    current.skeleton = &skeleton;
+    size_t used = 0;
     bool clipping = false;
     int clipEnd = -1;
     int clipSource = -1;
     int vertexTotal = 0;
     MaterialChecks checks;
+    // A fresh record starting at `start`; the material it keeps from its last use
+    // is replaced by its first attachment's when they differ.
+    auto open = [&](int start) -> SubmeshInstruction& {
+        if (used == records.size())
+            records.emplace_back();
+        SubmeshInstruction& next = records[used++];
+        next.Restart(&skeleton, start);
+        return next;
+    };
+    auto finish = [&](SubmeshInstruction& submesh, int end, bool forceSeparate) {
+        submesh.endSlot = end;
+        submesh.forceSeparate = forceSeparate;
+        submesh.rawFirstVertexIndex = vertexTotal;
+        vertexTotal += submesh.rawVertexCount;
+        if (submesh.rawVertexCount == 0)
+            submesh.material.reset();
+    };
+    SubmeshInstruction* current = &open(0);
     auto close = [&](int end, bool forceSeparate) {
-        current.endSlot = end;
-        current.forceSeparate = forceSeparate;
-        current.rawFirstVertexIndex = vertexTotal;
-        vertexTotal += current.rawVertexCount;
-        out.submeshInstructions.push_back(std::move(current));
-        current = SubmeshInstruction{};
-        current.skeleton = &skeleton;
-        current.startSlot = end;
-        current.hasClipping = clipping;
-        current.preActiveClippingSlotSource = clipping ? clipSource : -1;
+        finish(*current, end, forceSeparate);
+        current = &open(end);
+        current->hasClipping = clipping;
+        current->preActiveClippingSlotSource = clipping ? clipSource : -1;
     };
     for (int i = 0; i < slotCount; ++i) {
         Slot* slot = order[static_cast<size_t>(i)];
         const std::optional<std::string> group = bones ? GroupOf(slot, *bones) : std::nullopt;
-        if (i > current.startSlot) {
-            if (bones ? group != current.forceSeparateBone
+        if (i > current->startSlot) {
+            if (bones ? group != current->forceSeparateBone
                       : std::find(separatorSlots.begin(), separatorSlots.end(), slot) != separatorSlots.end())
                 close(i, true);
         }
-        if (i == current.startSlot)
-            current.forceSeparateBone = group;
+        if (i == current->startSlot)
+            current->forceSeparateBone = group;
         const SlotDraw draw = Inspect(*slot, checks);
         if (draw.clip && !clipping) {
             clipping = true;
             clipSource = i;
             clipEnd = draw.clip->endSlotIndex;
-            current.hasClipping = true;
+            current->hasClipping = true;
         }
         out.attachments.push_back(draw.attachment);
         if (draw.attachment) {
             const std::shared_ptr<Engine::Material>* overridden = Overridden(draw.RawMaterial(), overrides);
             const Engine::Material* material = overridden ? overridden->get() : draw.RawMaterial();
-            if (current.rawVertexCount > 0 && current.material.get() != material) {
+            if (current->rawVertexCount > 0 && current->material.get() != material) {
                 // Another material starts another submesh of the same group.
                 close(i, false);
-                current.forceSeparateBone = group;
+                current->forceSeparateBone = group;
             }
-            if (current.rawVertexCount == 0)
-                current.material = overridden ? *overridden : draw.Material();
-            current.rawVertexCount += draw.vertices;
-            current.rawTriangleCount += draw.triangles;
+            if (current->rawVertexCount == 0 && current->material.get() != material)
+                current->material = overridden ? *overridden : draw.Material();
+            current->rawVertexCount += draw.vertices;
+            current->rawTriangleCount += draw.triangles;
         }
-        out.hasActiveClipping = out.hasActiveClipping || current.hasClipping;
+        out.hasActiveClipping = out.hasActiveClipping || current->hasClipping;
         if (clipping && slot->Data().index == clipEnd)
             clipping = false;
     }
-    if (out.submeshInstructions.empty() || current.startSlot < slotCount)
-        close(slotCount, false);
+    // The open record ends the list when it is the only one or holds slots; else it goes.
+    if (used == 1 || current->startSlot < slotCount)
+        finish(*current, slotCount, false);
+    else
+        --used;
+    records.resize(used);
+    out.submeshInstructions = std::move(records);
     out.rawVertexCount = vertexTotal;
 }
 
@@ -343,6 +385,11 @@ void MeshGenerator::AddVertices(const float* world, int count, const float* uvs,
 }
 
 void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updateTriangles) {
+    AddSubmesh(instruction, updateTriangles, nullptr);
+}
+
+void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updateTriangles,
+                               const std::vector<const Attachment*>* checked) {
     if (spareTriangles_.empty()) {
         submeshes.emplace_back();
     } else {
@@ -353,6 +400,8 @@ void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updat
     Skeleton& skeleton = *instruction.skeleton;
     const auto& order = skeleton.DrawOrder();
     const int end = std::min(instruction.endSlot, static_cast<int>(order.Count()));
+    if (checked && checked->size() != static_cast<size_t>(order.Count()))
+        checked = nullptr;  // made for another draw order: check every slot
     MaterialChecks checks;
     if (settings.useClipping && instruction.preActiveClippingSlotSource >= 0 &&
         instruction.preActiveClippingSlotSource < static_cast<int>(order.Count())) {
@@ -363,7 +412,8 @@ void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updat
     }
     for (int i = std::max(instruction.startSlot, 0); i < end; ++i) {
         const Slot& slot = *order[static_cast<size_t>(i)];
-        const SlotDraw draw = Inspect(slot, checks);
+        const SlotDraw draw =
+            checked ? Checked(slot, (*checked)[static_cast<size_t>(i)]) : Inspect(slot, checks);
         if (draw.clip) {
             if (settings.useClipping)
                 clipper_.ClipStart(slot, *draw.clip);
@@ -429,7 +479,7 @@ void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updat
 void MeshGenerator::BuildMesh(const SkeletonRendererInstruction& instruction, bool updateTriangles) {
     Begin();
     for (const auto& submesh : instruction.submeshInstructions)
-        AddSubmesh(submesh, updateTriangles);
+        AddSubmesh(submesh, updateTriangles, &instruction.attachments);
 }
 
 bool MeshGenerator::RequiresMultipleSubmeshesByDrawOrder(const Skeleton& skeleton) {

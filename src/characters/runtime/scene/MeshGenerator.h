@@ -63,6 +63,18 @@ struct SubmeshInstruction {
     // submesh starts (-1: none), so a clip reaches across submesh ends.
     int preActiveClippingSlotSource = -1;
     int SlotCount() const { return endSlot - startSlot; }
+    // Every field as a new record's, starting at `start`, except the material,
+    // which is kept for a reuse to compare (a field added above is reset here too).
+    void Restart(Skeleton* owner, int start) {
+        skeleton = owner;
+        startSlot = start;
+        endSlot = 0;
+        forceSeparateBone.reset();
+        forceSeparate = false;
+        rawTriangleCount = rawVertexCount = rawFirstVertexIndex = 0;
+        hasClipping = false;
+        preActiveClippingSlotSource = -1;
+    }
 };
 
 struct SkeletonRendererInstruction {
@@ -136,7 +148,13 @@ class MeshGenerator {
     void Begin();
     // Adds a submesh's vertices (and its triangles when updateTriangles).
     void AddSubmesh(const SubmeshInstruction& instruction, bool updateTriangles = true);
-    // Begin, then every submesh of the instruction.
+    // The same over the slot checks an instruction made in this frame: `checked`
+    // holds the drawn attachment of every draw-order slot (null: nothing drawn),
+    // as SkeletonRendererInstruction::attachments; null, or a list of another
+    // length, checks every slot again.
+    void AddSubmesh(const SubmeshInstruction& instruction, bool updateTriangles,
+                    const std::vector<const Attachment*>* checked);
+    // Begin, then every submesh of the instruction (over the instruction's slot checks).
     void BuildMesh(const SkeletonRendererInstruction& instruction, bool updateTriangles);
     // Positions, texture coordinates (channel 0), region clips (channel 1),
     // colours and bounds into the mesh, with normals and tangents when the

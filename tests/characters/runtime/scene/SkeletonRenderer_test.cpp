@@ -170,6 +170,65 @@ TEST_F(SkeletonRendererTest, TrianglesAreKeptWhileTheGeometryStays) {
     EXPECT_EQ(MeshOf(*animation).triangles().size(), 12u);
 }
 
+// An instruction made again in the storage of an earlier one matches one made
+// fresh, through changes of the separators, the materials and the slots drawn;
+// a build over its slot checks matches submeshes added one by one.
+TEST_F(SkeletonRendererTest, InstructionsMadeInReusedStorageMatchFreshOnes) {
+    auto hero = SpineTest::MakeHero();
+    auto* animation = NewHero(hero);
+    Step();
+    Skeleton& skeleton = *animation->skeleton();
+    std::vector<Slot*> separators;
+    MaterialOverrides overrides;
+    const MaterialOverrides* overriding = nullptr;
+    SkeletonRendererInstruction reused;
+    auto check = [&](const char* step) {
+        SkeletonRendererInstruction fresh;
+        MeshGenerator::GenerateSkeletonRendererInstruction(fresh, skeleton, overriding, separators, nullptr,
+                                                           false);
+        MeshGenerator::GenerateSkeletonRendererInstruction(reused, skeleton, overriding, separators, nullptr,
+                                                           false);
+        EXPECT_EQ(reused.attachments, fresh.attachments) << step;
+        EXPECT_EQ(reused.rawVertexCount, fresh.rawVertexCount) << step;
+        EXPECT_EQ(reused.hasActiveClipping, fresh.hasActiveClipping) << step;
+        ASSERT_EQ(reused.submeshInstructions.size(), fresh.submeshInstructions.size()) << step;
+        for (size_t i = 0; i < fresh.submeshInstructions.size(); ++i) {
+            const SubmeshInstruction &a = reused.submeshInstructions[i], &b = fresh.submeshInstructions[i];
+            EXPECT_TRUE(a.skeleton == b.skeleton && a.startSlot == b.startSlot && a.endSlot == b.endSlot &&
+                        a.material == b.material && a.forceSeparate == b.forceSeparate &&
+                        a.forceSeparateBone == b.forceSeparateBone &&
+                        a.rawTriangleCount == b.rawTriangleCount && a.rawVertexCount == b.rawVertexCount &&
+                        a.rawFirstVertexIndex == b.rawFirstVertexIndex && a.hasClipping == b.hasClipping &&
+                        a.preActiveClippingSlotSource == b.preActiveClippingSlotSource)
+                << step << ", submesh " << i;
+        }
+        MeshGenerator checked, unchecked;
+        checked.BuildMesh(fresh, true);
+        unchecked.Begin();
+        for (const auto& submesh : fresh.submeshInstructions)
+            unchecked.AddSubmesh(submesh, true);
+        EXPECT_EQ(checked.vertexBuffer, unchecked.vertexBuffer) << step;
+        EXPECT_EQ(checked.submeshes, unchecked.submeshes) << step;
+        EXPECT_EQ(checked.colorBuffer.size(), unchecked.colorBuffer.size()) << step;
+    };
+    check("as set up");
+    ASSERT_GT(reused.rawVertexCount, 0);
+    const Engine::Material* page = reused.submeshInstructions.front().material.get();
+    separators = {skeleton.FindSlot("head")};
+    check("split before the head");
+    overrides[page] = Engine::Material::Create(CharacterShader());
+    overriding = &overrides;
+    check("the page overridden");
+    separators.clear();
+    overriding = nullptr;
+    skeleton.FindSlot("head")->hide = true;
+    check("the head hidden");
+    for (Slot* slot : skeleton.DrawOrder())
+        slot->hide = true;
+    check("nothing drawn");
+    EXPECT_EQ(reused.submeshInstructions.front().material, nullptr);
+}
+
 // Random polygons, degenerate ones included, triangulate and clip without NaN
 // and within bounds.
 TEST(SkeletonClippingProperty, RandomPolygonsEndWithoutNaN) {
