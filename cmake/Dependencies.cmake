@@ -41,3 +41,5 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 # Fonts: TrueType faces read and drawn with FreeType (libfreetype-dev) for the
 # engine layer's text; DejaVu Sans and WenQuanYi Micro Hei are the fonts it uses.
 find_package(Freetype REQUIRED)
+# Regular expressions with Unicode properties (libpcre2-dev): the feedback form's e-mail pattern.
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)

@@ -14,6 +14,7 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/loading/MapManager.h"
 #include "views/AnimComponent.h"
+#include "views/FeedbackView.h"
 #include "views/ViewManager.h"
 
 namespace TesselFrameWork {
@@ -291,15 +292,7 @@ void LoadingView::BindFeedbackButton(Engine::Transform* effect, int32_t interval
 }
 
 void LoadingView::OpenFeedbackView() {
-    ViewManager* views = ViewManager::Current();
-    if (!views)
-        return;
-    views->PopWindow(kFeedbackView, "FeedbackView", ViewManager::ViewCallback([](ViewMono* view) {
-                         ViewManager* live = ViewManager::Current();
-                         if (view && live && live->highestRoot)
-                             view->transform()->SetParent(live->highestRoot.Get(), false);
-                     }),
-                     false, true, false);
+    FeedbackView::Open();
 }
 
 }  // namespace TesselFrameWork

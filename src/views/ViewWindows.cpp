@@ -8,6 +8,7 @@
 #include "core/script/LuaManager.h"
 #include "platform/input/Input.h"
 #include "platform/log/Logger.h"
+#include "views/FeedbackView.h"
 #include "views/ViewState.h"
 
 namespace TesselFrameWork {
@@ -118,7 +119,12 @@ void ViewManager::OnKeyBack() {
         if (!machine || machine->lockFSM || isTransView)
             return;
         if (!viewState) {
-            // The feedback form's own close (CloseFeedback) belongs to the feedback window.
+            // Without a view state only the feedback form on top of the highest root closes.
+            if (CurrentPopWindow() == FeedbackView::kViewName) {
+                Engine::Transform* last = highestRoot->GetChild(highestRoot->ChildCount() - 1);
+                if (auto* form = last ? last->gameObject()->GetComponent<FeedbackView>() : nullptr)
+                    form->CloseFeedback();
+            }
             return;
         }
         host->CallFunction("TermsCtrl.OnKeyBack");

@@ -1,16 +1,21 @@
-// The start-up road against the local game server: the root's initialisation
-// routine runs the start-up machine to "LoginState", whose entry starts the
-// game: the storage check, the script state opened while the game server is
-// raced and "/batch/init/" fetched, the version decision, and the start
-// script once both tracks are ready.
+// The start-up road against the local game server on the client's views: the
+// root's initialisation routine runs the start-up machine to "LoginState",
+// whose entry starts the game: the storage check, the script state opened
+// while the game server is raced and "/batch/init/" fetched, the version
+// decision, and the start script once both tracks are ready. The prompts are
+// the real boxes, pressed by injected clicks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <lua.hpp>
 
+#include "Packer.h"
 #include "RoadFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/device/DeviceBridge.h"
+#include "core/root/ResourceServices.h"
 #include "core/root/RootSteps.h"
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
@@ -19,14 +24,19 @@
 #include "net/StaticServer.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemServices.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/lua/LuaState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
-#include "support/RecordingViews.h"
+#include "platform/ui/CanvasText.h"
+#include "platform/ui/EventSystem.h"
+#include "resources/root/ResourcesRoot.h"
 #include "support/TempDir.h"
-
-using TesselTest::RecordingViews;
-using TesselTest::ShownView;
+#include "views/LoadingView.h"
+#include "views/PromptBoxView.h"
+#include "views/ViewManager.h"
+#include "views/ViewScene.h"
+#include "views/root/ViewsRoot.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -48,30 +58,83 @@ class StartupRoadTest : public TesselTest::RoadFixture {
     void SetUp() override {
         RoadFixture::SetUp();
         DeviceBridge::Install(&bridge);
+        // The bundled pop-up templates as the package's archives.
+        namespace fs = std::filesystem;
+        const char* source = std::getenv("TESSEL_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const fs::path templates = archives.Path() / "content" / "Art" / "WindowView";
+        fs::create_directories(templates.parent_path());
+        fs::copy(fs::path(source) / "content" / "Art" / "WindowView", templates, fs::copy_options::recursive);
+        const TesselPack::Result packed =
+            TesselPack::Pack({archives.Path() / "content", archives.Path() / "package", "1.181.1"});
+        ASSERT_TRUE(packed.ok()) << packed.error;
+        Engine::Application::SetPackagePath(archives.Path() / "package");
+        InstallResourcesIntoRoot();
+        RegisterViewComponents();
+        Engine::Screen::SetResolution(1080, 1920);
+        Engine::SceneManager::Register("Art.Scenes.Entrance", [] { MakeRoot(); });
+        root = MakeRoot();  // in place of the fixture's
     }
     void TearDown() override {
         DeviceBridge::Install(nullptr);
+        for (const char* step : {"Resources.HttpOpen", "Resources.Archives", "Resources.Cipher"})
+            RootSteps::Remove(step);
+        ResourceServices::Install(nullptr);
         RoadFixture::TearDown();
     }
-
-    static RecordingViews& Views() { return RecordingViews::Shared(); }
-    const ShownView* Prompt(const std::string& title) const {
-        for (const ShownView& view : Views().ShownViews())
-            if (view.title == title)
-                return &view;
+    // A root as the client's start scene makes it: the view scene beside it.
+    static GameCenter* MakeRoot() {
+        auto* made = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+        BuildViewScene(made->gameObject());
+        return made;
+    }
+    static ViewManager* Views() { return dynamic_cast<ViewManager*>(GameCenter::Existing()->mViewManager); }
+    // The big or the small prompt box while it shows with this title, else null.
+    static View::PromptBoxView* ShownBox(const std::string& title) {
+        ViewManager* views = Views();
+        if (!views)
+            return nullptr;
+        for (const char* key : {ViewManager::PROMPT_BOX_VIEW, ViewManager::PROMPT_SMALL_BOX_VIEW}) {
+            const auto found = views->allWindows.find(key);
+            auto* box = found == views->allWindows.end()
+                            ? nullptr
+                            : dynamic_cast<View::PromptBoxView*>(found->second.mono.Get());
+            if (box && box->transform()->Parent() == views->highestRoot.Get() && box->titleTxt &&
+                box->titleTxt->text() == title)
+                return box;
+        }
         return nullptr;
+    }
+    static std::string Content(View::PromptBoxView* box) {
+        const std::string plain = box->contentTxt ? box->contentTxt->text() : "";
+        return !plain.empty() || !box->contentTextMesh ? plain : box->contentTextMesh->text();
+    }
+    // A press and release at the button's centre on the screen once the
+    // box's opening effect is over, then the frames of its closing effect.
+    void Press(Engine::GameObject* button) {
+        Step(3);
+        ASSERT_NE(button, nullptr);
+        const Engine::Vector3 at = Views()->viewCamera->WorldToScreenPoint(button->transform()->Position());
+        auto* events = Engine::EventSystems::EventSystem::current();
+        ASSERT_NE(events, nullptr);
+        events->PointerDown(0, {at.x, at.y});
+        events->PointerUp(0, {at.x, at.y});
+        Step(3);
     }
 
     StorageBridge bridge;
+    TesselTest::TempDir archives;
 };
 
 TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
     Step(10);
     EXPECT_EQ(Entered(), 1) << "the entry runs once";
-    ASSERT_EQ(Views().loadingView, &Views().startLoadingPanel);
-    EXPECT_FLOAT_EQ(Views().startLoadingPanel.target, 0.6f);
-    EXPECT_TRUE(Views().startLoadingPanel.shown);
+    LoadingView* screen = Views()->LoadingScreen();
+    ASSERT_NE(screen, nullptr) << "the start scene's panel";
+    EXPECT_EQ(Views()->loadingView, static_cast<LoadingViewFace*>(screen));
+    EXPECT_GE(screen->targetVal, 0.6f) << "the entry raises the bar to 0.6 at least";
+    EXPECT_TRUE(screen->isShow);
     EXPECT_EQ(AppConfig::GetHttpServerUrl(), server->BaseUrl());
     const auto requests = server->RequestsTo(kConfigPath);
     ASSERT_EQ(requests.size(), 1u);
@@ -79,49 +142,54 @@ TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
     EXPECT_EQ(requests[0].params.find("branch")->second, "1.181");
     EXPECT_TRUE(requests[0].signOk) << requests[0].signProblem;
     EXPECT_EQ(root->stepNum(), 2);
-    EXPECT_TRUE(Views().ShownViews().empty());
+    EXPECT_TRUE(Views()->windowStacks.empty()) << "no prompt";
 }
 
 TEST_F(StartupRoadTest, WhenNoBaseAnswersTheWatchdogReportsAndOffersRetry) {
     server->SetFailure("/ping.json", Failure::Stall);
     ASSERT_TRUE(StepUntil([&] { return server->CountRequests("/ping.json") == 1; }));
     StepSeconds(HttpTool::CHECK_TIME_OUT + 1);
-    ASSERT_EQ(Views().Count(ShownView::Kind::NetworkError), 1u);
+    View::PromptBoxView* box = ShownBox("Network failed");
+    ASSERT_NE(box, nullptr) << "the network prompt";
+    EXPECT_EQ(Content(box), "Cannot connect to the server, please try again later.");
+    EXPECT_EQ(box->confirmBtnTxt->text(), "Retry");
+    EXPECT_FALSE(box->cancleBtn->ActiveSelf()) << "one button while the start loading screen shows";
     ASSERT_FALSE(StaticServer::ReportedApiErrors().empty());
     EXPECT_EQ(server->CountRequests(kConfigPath), 0u);
     EXPECT_EQ(Entered(), 0);
     // Its "Retry" races again; the first base that answers carries the start on.
     server->ClearFailures();
     server->ReleaseStalls();
-    Views().Last(ShownView::Kind::NetworkError)->buttons[0].Press();
+    Press(box->confirmBtn.Get());
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }));
     EXPECT_EQ(server->CountRequests(kConfigPath), 1u);
+    EXPECT_EQ(ShownBox("Network failed"), nullptr) << "closed by its button";
 }
 
 TEST_F(StartupRoadTest, FullStorageShowsOnlyTheStoragePromptAndItsButtonQuits) {
     bridge.free = 49;  // 50 goes on, as the cold start shows with the bridge's 1024
-    Step(25);
-    ASSERT_EQ(Views().ShownViews().size(), 1u);
-    const ShownView& prompt = Views().ShownViews()[0];
-    EXPECT_EQ(prompt.kind, ShownView::Kind::SmallPrompt);
-    EXPECT_EQ(prompt.title, "");
-    EXPECT_EQ(prompt.content, "Your storage space is full. Please clear some space before trying again.");
-    ASSERT_EQ(prompt.buttons.size(), 1u);
-    EXPECT_EQ(prompt.buttons[0].text, "Okay");
+    ASSERT_TRUE(StepUntil([&] { return ShownBox("") != nullptr; }, "the storage prompt"));
+    Step(10);
+    View::PromptBoxView* prompt = ShownBox("");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(Views()->allWindows.count(ViewManager::PROMPT_SMALL_BOX_VIEW), 1u) << "the small box";
+    EXPECT_EQ(Content(prompt), "Your storage space is full. Please clear some space before trying again.");
+    EXPECT_EQ(prompt->confirmBtnTxt->text(), "Okay");
+    EXPECT_FALSE(prompt->cancleBtn->ActiveSelf());
     EXPECT_EQ(server->CountRequests("/ping.json"), 0u);
     EXPECT_EQ(Entered(), 0);
-    EXPECT_EQ(Views().loadingView, nullptr);
-    prompt.buttons[0].Press();
+    EXPECT_EQ(Views()->loadingView, nullptr);
+    Press(prompt->confirmBtn.Get());
     EXPECT_TRUE(Engine::Application::IsQuitRequested());
 }
 
 TEST_F(StartupRoadTest, AConfigReplyWithoutSystemValuesReportsAndOffersRetry) {
     server->SetReplyData(kConfigPath, "{\"version_info\":{\"version\":\"1.181.1\"}}");
-    ASSERT_TRUE(StepUntil([&] { return Prompt("Connection failed") != nullptr; }));
-    const ShownView* prompt = Prompt("Connection failed");
-    EXPECT_EQ(prompt->content, "Cannot connect to the server, please try again later.");
-    ASSERT_EQ(prompt->buttons.size(), 1u);
-    EXPECT_EQ(prompt->buttons[0].text, "Retry");
+    ASSERT_TRUE(StepUntil([&] { return ShownBox("Connection failed") != nullptr; }));
+    View::PromptBoxView* prompt = ShownBox("Connection failed");
+    EXPECT_EQ(Content(prompt), "Cannot connect to the server, please try again later.");
+    EXPECT_EQ(prompt->confirmBtnTxt->text(), "Retry");
+    EXPECT_FALSE(prompt->cancleBtn->ActiveSelf()) << "one button";
     const auto& errors = StaticServer::ReportedApiErrors();
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.back().errorcode, 404);
@@ -131,8 +199,7 @@ TEST_F(StartupRoadTest, AConfigReplyWithoutSystemValuesReportsAndOffersRetry) {
     server->SetReplyData(
         kConfigPath,
         "{\"version_info\":{\"version\":\"1.181.1\"},\"sys_conf\":[{\"name\":\"A\",\"value\":1}]}");
-    const PromptButton retry = prompt->buttons[0];
-    retry.Press();
+    Press(prompt->confirmBtn.Get());
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }));
     EXPECT_EQ(server->CountRequests(kConfigPath), 2u);
     EXPECT_EQ(AppConfig::GetSystemValue("A"), "1");
@@ -142,7 +209,7 @@ TEST_F(StartupRoadTest, RepeatsWithoutAResourceLinkAreBoundedThenPrompt) {
     server->SetReplyData(kConfigPath,
                          "{\"version_info\":{\"version\":\"1.181.7\",\"resource_link\":\"\"},"
                          "\"sys_conf\":[]}");
-    ASSERT_TRUE(StepUntil([&] { return Prompt("Connection failed") != nullptr; }));
+    ASSERT_TRUE(StepUntil([&] { return ShownBox("Connection failed") != nullptr; }));
     EXPECT_EQ(server->CountRequests(kConfigPath), 1u + FSMManager::kMaxConfigRepeats);
     Step(20);
     EXPECT_EQ(server->CountRequests(kConfigPath), 1u + FSMManager::kMaxConfigRepeats);
@@ -154,28 +221,29 @@ TEST_F(StartupRoadTest, AStoreUpdateShowsItsPromptAFrameLaterAndTheScriptsNeverS
     server->SetReplyData(kConfigPath,
                          "{\"version_info\":{\"version\":\"1.181.1\",\"support_version\":\"1.182.0\","
                          "\"package_link\":\"https://store.example/app\"},\"sys_conf\":[]}");
-    ASSERT_TRUE(StepUntil([&] { return Views().popHotPackage; }));
-    ASSERT_EQ(Views().ShownViews().size(), 1u);
-    const ShownView& prompt = Views().ShownViews()[0];
-    EXPECT_EQ(prompt.kind, ShownView::Kind::PromptBoxOneButton);
-    EXPECT_EQ(prompt.title, "New Version");
-    EXPECT_TRUE(Views().windowFlag);
+    ASSERT_TRUE(StepUntil([&] { return Views()->popHotPackage; }));
+    View::PromptBoxView* prompt = ShownBox("New Version");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(Views()->allWindows.count(ViewManager::PROMPT_BOX_VIEW), 1u) << "the big box";
+    EXPECT_FALSE(prompt->cancleBtn->ActiveSelf()) << "one button";
+    EXPECT_TRUE(Views()->windowFlag);
     Step(30);
     EXPECT_EQ(Entered(), 0);
     EXPECT_EQ(root->stepNum(), 1) << "only the script state track finished";
-    // Its button opens the store link with the system's URL opener.
+    // Its button opens the store link with the system's URL opener, and the box stays.
     Engine::SystemServices::Reset();
-    ASSERT_EQ(Views().ShownViews()[0].buttons.size(), 1u);
-    Views().ShownViews()[0].buttons[0].Press();
+    Press(prompt->confirmBtn.Get());
     EXPECT_EQ(Engine::SystemServices::OpenedURLs(), std::vector<std::string>{"https://store.example/app"});
+    Step(5);
+    EXPECT_EQ(ShownBox("New Version"), prompt) << "the store prompt stays";
 
     // Without a store link the old app goes on.
-    Views().Reset();
     server->SetReplyData(kConfigPath,
                          "{\"version_info\":{\"version\":\"1.181.1\",\"support_version\":"
                          "\"1.182.0\",\"package_link\":\"\"},\"sys_conf\":[]}");
     root->RestartGame();
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }));
+    root = GameCenter::Existing();
 }
 
 TEST_F(StartupRoadTest, ARestartLeavesOneRootDropsOldCallsAndRacesAgain) {

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/ui/CanvasText.h"
 #include "platform/ui/Dropdown.h"
@@ -33,6 +38,22 @@ void RegisterWidgetComponents() {
     ComponentType<Dropdown>("Dropdown")
         .Property("interactable", &Dropdown::SetInteractable)
         .Property("value", &Dropdown::SetValueWithoutNotify);
+    // The option texts, one a line ("options": "Other\nCrash").
+    ComponentRegistry::AddField("Dropdown", "options", [](Component& component, const FieldValue& value) {
+        auto* dropdown = dynamic_cast<Dropdown*>(&component);
+        const auto* text = std::get_if<std::string>(&value);
+        if (!dropdown || !text)
+            return false;
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start <= text->size();) {
+            const std::size_t end = std::min(text->find('\n', start), text->size());
+            lines.push_back(text->substr(start, end - start));
+            start = end + 1;
+        }
+        dropdown->ClearOptions();
+        dropdown->AddOptions(lines);
+        return true;
+    });
     ComponentType<InputField>("InputField")
         .Property("interactable", &InputField::SetInteractable)
         .Property("lineType", &InputField::SetLineType)

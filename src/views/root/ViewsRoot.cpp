@@ -7,6 +7,7 @@
 #include "views/CircleView.h"
 #include "views/CurveAnim.h"
 #include "views/DropDownList.h"
+#include "views/FeedbackView.h"
 #include "views/LoadingView.h"
 #include "views/PromptBoxView.h"
 #include "views/RectHole.h"
@@ -53,6 +54,7 @@ void RegisterViewComponents() {
     RegisterAnimatorComponents();
     RegisterCurveAnimComponent();
     RegisterLoadingComponents();
+    RegisterFeedbackComponents();
     RegisterDropDownComponents();
 }
 

@@ -1,0 +1,183 @@
+// A 5 MB picture uploaded to the local server's object store ("/upload/oss/",
+// kind Feedback, the feedback header set): through the framework
+// (ImageUtility.AddImageElement and UploadFeedback, the HTTP tool's older
+// multipart path, the engine's client, frames run back to back) against the
+// curl program posting the same multipart (the same fields, file part and
+// signed headers), in the same run. The server keeps no records, so neither
+// side pays for the copy.
+//   BM_FeedbackUploadAgainstCurl  10 uploads each way: both times and their
+//                                 ratio (ours / curl).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "DevServer.h"
+#include "core/config/AppConfig.h"
+#include "core/config/KeyStore.h"
+#include "core/root/GameCenter.h"
+#include "core/threads/LoomSingleton.h"
+#include "net/HttpTool.h"
+#include "net/RequestParams.h"
+#include "net/root/NetRoot.h"
+#include "platform/http/HttpClient.h"
+#include "platform/log/Logger.h"
+#include "platform/player/FrameClock.h"
+#include "platform/player/Player.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/time/ClockState.h"
+#include "views/ImageUtility.h"
+
+namespace {
+
+using namespace TesselFrameWork;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUploads = 10;
+constexpr std::size_t kPictureBytes = 5u * 1024 * 1024;
+
+double Seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class UploadRun {
+  public:
+    UploadRun() {
+        const auto content = std::filesystem::path(TESSEL_SOURCE_DIR) / "content";
+        dir_ = std::filesystem::temp_directory_path() / ("tessel_upload_bench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        picture_ = dir_ / "picture.jpg";
+        {
+            std::mt19937 random(38);
+            std::string bytes(kPictureBytes, '\0');
+            for (char& b : bytes)
+                b = static_cast<char>(random());
+            std::ofstream(picture_, std::ios::binary) << bytes;
+        }
+        Engine::World::Get().Reset();
+        Engine::ClockState::Get().Reset();
+        Engine::Logger::Instance().SetEnabled(false);
+        KeyStore::Instance().SetOverrideFile(content / "config" / "keys.json");
+        TesselDev::DevServer::Options options;
+        options.contentDir = content;
+        options.keepRecords = false;
+        server_ = std::make_unique<TesselDev::DevServer>(options);
+        if (!server_->Start())
+            return;
+        AppConfig::Endpoints endpoints;
+        endpoints.defaultGameServer = server_->BaseUrl();
+        endpoints.publicServer = server_->BaseUrl();
+        AppConfig::SetEndpoints(endpoints);
+        player_ = std::make_unique<Engine::Player>(std::make_unique<Engine::SteppedClock>(1.0 / 60));
+        LoomSingleton::Worker().Reset();
+        InstallNetIntoRoot();
+        Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
+        player_->RunFrame();
+        ImageUtility::AddPictureRoot(dir_);
+    }
+    ~UploadRun() {
+        ImageUtility::ClearImageElement();
+        ImageUtility::ClearPictureRoots();
+        if (player_)
+            player_->Shutdown();
+        player_.reset();
+        Engine::Http::Client::Shared().AbortAll();
+        server_->Stop();
+        Engine::World::Get().Reset();
+        Engine::ClockState::Get().Reset();
+        Engine::Logger::Instance().SetEnabled(true);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string Error() const { return player_ ? "" : "devserver: " + server_->Error(); }
+
+    void Uploads(int count) {
+        for (int i = 0; i < count; ++i) {
+            bool done = false;
+            ImageUtility::AddImageElement(0, picture_.string());
+            ImageUtility::UploadFeedback([&](const std::string&) { done = true; },
+                                         [&] {
+                                             done = true;
+                                             ++failures;
+                                         },
+                                         "");
+            while (!done) {
+                player_->RunFrame();
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    // The same multipart by curl: one process, a block per upload.
+    double Curl(int count) {
+        const auto config = dir_ / "uploads.curl";
+        {
+            std::ofstream out(config);
+            for (int i = 0; i < count; ++i) {
+                BusinessData params;
+                params["type"] = ParamValue::Int(3001);
+                if (i > 0)
+                    out << "next\n";
+                out << "url = \"" << server_->BaseUrl() << "/api/v1/upload/oss/\"\n";
+                out << "form = \"type=3001\"\n";
+                out << "form = \"files[]=@" << picture_.string() << ";filename=feedback0.jpg\"\n";
+                out << "output = \"" << (dir_ / "reply.json").string()
+                    << "\"\nsilent\nnoproxy = \"127.0.0.1\"\n";
+                for (const auto& [name, value] :
+                     HttpTool::GetFeedbackRequestHeader(&params, "application/json"))
+                    if (name != "Content-Type")  // the body is multipart, as ours
+                        out << "header = \"" << name << ": " << value << "\"\n";
+            }
+        }
+        const std::string command = "curl -K '" + config.string() + "'";
+        const auto start = Clock::now();
+        const int status = std::system(command.c_str());
+        const double seconds = Seconds(start);
+        // The last reply must carry the upload key, as ours do.
+        std::ifstream in(dir_ / "reply.json");
+        const std::string reply{std::istreambuf_iterator<char>(in), {}};
+        return status == 0 && reply.find("uploads/feedback0.jpg") != std::string::npos ? seconds : -1;
+    }
+
+    int failures = 0;
+
+  private:
+    std::filesystem::path dir_;
+    std::filesystem::path picture_;
+    std::unique_ptr<TesselDev::DevServer> server_;
+    std::unique_ptr<Engine::Player> player_;
+};
+
+void BM_FeedbackUploadAgainstCurl(benchmark::State& state) {
+    double ours = 0, curl = 0;
+    UploadRun run;
+    if (!run.Error().empty()) {
+        state.SkipWithError(run.Error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        run.Uploads(kUploads);
+        ours = Seconds(start);
+        curl = run.Curl(kUploads);
+    }
+    state.counters["ours_s"] = ours;
+    state.counters["curl_s"] = curl;
+    state.counters["ratio"] = curl > 0 ? ours / curl : 0;
+    state.counters["failures"] = run.failures;
+    std::printf("5 MB feedback uploads x%d: ours %.3f s, curl %.3f s, ratio %.2f\n", kUploads, ours, curl,
+                curl > 0 ? ours / curl : 0.0);
+}
+BENCHMARK(BM_FeedbackUploadAgainstCurl)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
