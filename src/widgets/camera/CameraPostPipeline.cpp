@@ -5,6 +5,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/scene/GameObject.h"
 
 namespace TesselFrameWork {
 
