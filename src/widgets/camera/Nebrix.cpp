@@ -6,8 +6,8 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderTexture.h"
-#include "platform/scene/GameObject.h"
 #include "platform/render/Shader.h"
+#include "platform/scene/GameObject.h"
 #include "widgets/camera/CameraPostPipeline.h"
 #include "widgets/camera/CameraShaders.h"
 
