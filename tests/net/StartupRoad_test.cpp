@@ -22,6 +22,7 @@
 #include "core/startup/FSMManager.h"
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
+#include "platform/animation/Animator.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemServices.h"
 #include "platform/device/DeviceFacts.h"
@@ -65,6 +66,9 @@ class StartupRoadTest : public TesselTest::RoadFixture {
         const fs::path templates = archives.Path() / "content" / "Art" / "WindowView";
         fs::create_directories(templates.parent_path());
         fs::copy(fs::path(source) / "content" / "Art" / "WindowView", templates, fs::copy_options::recursive);
+        if (withStartEffect)
+            fs::copy(fs::path(source) / "content" / "Art" / "StartEffect_Prefab",
+                     templates.parent_path() / "StartEffect_Prefab", fs::copy_options::recursive);
         const TesselPack::Result packed =
             TesselPack::Pack({archives.Path() / "content", archives.Path() / "package", "1.181.1"});
         ASSERT_TRUE(packed.ok()) << packed.error;
@@ -124,6 +128,16 @@ class StartupRoadTest : public TesselTest::RoadFixture {
 
     StorageBridge bridge;
     TesselTest::TempDir archives;
+    // The package also carries the start effect (with the feedback button).
+    bool withStartEffect = false;
+};
+
+class StartupRoadWithStartEffectTest : public StartupRoadTest {
+  protected:
+    void SetUp() override {
+        withStartEffect = true;
+        StartupRoadTest::SetUp();
+    }
 };
 
 TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
@@ -143,6 +157,20 @@ TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
     EXPECT_TRUE(requests[0].signOk) << requests[0].signProblem;
     EXPECT_EQ(root->stepNum(), 2);
     EXPECT_TRUE(Views()->windowStacks.empty()) << "no prompt";
+}
+
+TEST_F(StartupRoadWithStartEffectTest, FifteenSecondsAfterTheConfigurationTheFeedbackButtonShows) {
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    LoadingView* screen = Views()->LoadingScreen();
+    ASSERT_NE(screen, nullptr);
+    Engine::Animator* button = screen->feedbackBtnAni.Get();
+    ASSERT_NE(button, nullptr) << "the start effect's feedback button";
+    EXPECT_FALSE(button->gameObject()->ActiveSelf());
+    StepSeconds(14.5);
+    EXPECT_FALSE(button->gameObject()->ActiveSelf()) << "not before fifteen seconds";
+    StepSeconds(1);
+    EXPECT_TRUE(button->gameObject()->ActiveSelf());
+    EXPECT_TRUE(button->GetCurrentAnimatorStateInfo(0).IsName("FeedbackAnimation"));
 }
 
 TEST_F(StartupRoadTest, WhenNoBaseAnswersTheWatchdogReportsAndOffersRetry) {
