@@ -65,6 +65,7 @@ class StartupRoadWithStartEffectTest : public StartupRoadTest {
         StartupRoadTest::WriteContent(content);
         const char* source = std::getenv("TESSEL_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
+        std::filesystem::create_directories(content / "Art");
         std::filesystem::copy(std::filesystem::path(source) / "content" / "Art" / "StartEffect_Prefab",
                               content / "Art" / "StartEffect_Prefab",
                               std::filesystem::copy_options::recursive);
