@@ -267,6 +267,7 @@ TEST_F(HotUpdateRoadTest, ASwitchThatCannotBeFinishedIsLeftForTheNextStart) {
     EXPECT_TRUE(fs::exists(Data("GameAsset/Android/Lua/Start"))) << "the installed tree is left";
     EXPECT_GE(log.Count("finishing the interrupted update to 1.181.2"), 1);
     EXPECT_EQ(log.Count("an interrupted update cannot be finished"), 1);
+    EXPECT_EQ(log.Count("fails its MD5 check"), 0) << "the installed archives are not this run's";
 
     fs::remove(Data("GameAsset/Android/output.txt"));
     ASSERT_TRUE(Restart());

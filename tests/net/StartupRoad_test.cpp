@@ -6,6 +6,8 @@
 // the real boxes, pressed by injected clicks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "core/startup/FSMManager.h"
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
+#include "platform/animation/Animator.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemServices.h"
 #include "platform/scene/GameObject.h"
@@ -55,6 +58,20 @@ class StartupRoadTest : public TesselTest::RoadFixture {
     StorageBridge bridge;
 };
 
+// The package also carries the start effect, with its feedback button.
+class StartupRoadWithStartEffectTest : public StartupRoadTest {
+  protected:
+    void WriteContent(const std::filesystem::path& content) override {
+        StartupRoadTest::WriteContent(content);
+        const char* source = std::getenv("TESSEL_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        std::filesystem::create_directories(content / "Art");
+        std::filesystem::copy(std::filesystem::path(source) / "content" / "Art" / "StartEffect_Prefab",
+                              content / "Art" / "StartEffect_Prefab",
+                              std::filesystem::copy_options::recursive);
+    }
+};
+
 TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
     Step(10);
@@ -72,6 +89,20 @@ TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
     EXPECT_TRUE(requests[0].signOk) << requests[0].signProblem;
     EXPECT_EQ(root->stepNum(), 2);
     EXPECT_TRUE(Views()->windowStacks.empty()) << "no prompt";
+}
+
+TEST_F(StartupRoadWithStartEffectTest, FifteenSecondsAfterTheConfigurationTheFeedbackButtonShows) {
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    LoadingView* screen = Views()->LoadingScreen();
+    ASSERT_NE(screen, nullptr);
+    Engine::Animator* button = screen->feedbackBtnAni.Get();
+    ASSERT_NE(button, nullptr) << "the start effect's feedback button";
+    EXPECT_FALSE(button->gameObject()->ActiveSelf());
+    StepSeconds(14.5);
+    EXPECT_FALSE(button->gameObject()->ActiveSelf()) << "not before fifteen seconds";
+    StepSeconds(1);
+    EXPECT_TRUE(button->gameObject()->ActiveSelf());
+    EXPECT_TRUE(button->GetCurrentAnimatorStateInfo(0).IsName("FeedbackAnimation"));
 }
 
 TEST_F(StartupRoadTest, WhenNoBaseAnswersTheWatchdogReportsAndOffersRetry) {
