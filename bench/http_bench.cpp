@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,42 +23,24 @@
 
 #include <unistd.h>
 
-#include "DevServer.h"
-#include "core/config/AppConfig.h"
-#include "core/config/KeyStore.h"
-#include "core/root/GameCenter.h"
-#include "core/threads/LoomSingleton.h"
-#include "net/HttpRequestMessage.h"
+#include "LocalServerRoot.h"
 #include "net/HttpTool.h"
 #include "net/RequestParams.h"
-#include "net/root/NetRoot.h"
 #include "platform/app/Application.h"
-#include "platform/http/HttpClient.h"
-#include "platform/log/Logger.h"
 #include "platform/player/FrameClock.h"
 #include "platform/player/Player.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/time/ClockState.h"
 
 namespace {
 
 using namespace TesselFrameWork;
+using TesselBench::SecondsSince;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRequests = 1000;
 constexpr int kPacedRequests = 120;
 constexpr int kPacedFps = 60;
 
-std::filesystem::path Content() {
-    return std::filesystem::path(TESSEL_SOURCE_DIR) / "content";
-}
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The curl run: one process, one config with a block per request.
+// The curl run: one config with a block per request.
 double CurlRun(const std::string& base, int requests) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("tessel_http_bench_" + std::to_string(getpid()));
@@ -79,49 +60,14 @@ double CurlRun(const std::string& base, int requests) {
                 out << "header = \"" << name << ": " << value << "\"\n";
         }
     }
-    const std::string command = "curl -K '" + config.string() + "'";
-    const auto start = Clock::now();
-    const int status = std::system(command.c_str());
-    const double seconds = Seconds(start);
+    const double seconds = TesselBench::TimeCurl(config);
     std::filesystem::remove_all(dir);
-    return status == 0 ? seconds : -1;
+    return seconds;
 }
 
-// The local server, the game server's address and a root with the HTTP stack,
-// on the player's clock; everything back at its start values afterwards.
-class SignedGetRun {
+class SignedGetRun : public TesselBench::LocalServerRoot {
   public:
-    explicit SignedGetRun(std::unique_ptr<Engine::FrameClock> clock) {
-        Engine::World::Get().Reset();
-        Engine::ClockState::Get().Reset();
-        Engine::Logger::Instance().SetEnabled(false);
-        KeyStore::Instance().SetOverrideFile(Content() / "config" / "keys.json");
-        TesselDev::DevServer::Options options;
-        options.contentDir = Content();
-        server_ = std::make_unique<TesselDev::DevServer>(options);
-        if (!server_->Start())
-            return;
-        AppConfig::Endpoints endpoints;
-        endpoints.defaultGameServer = server_->BaseUrl();
-        AppConfig::SetEndpoints(endpoints);
-        player_ = std::make_unique<Engine::Player>(std::move(clock));
-        LoomSingleton::Worker().Reset();
-        InstallNetIntoRoot();
-        Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-        player_->RunFrame();
-    }
-    ~SignedGetRun() {
-        if (player_)
-            player_->Shutdown();
-        player_.reset();
-        Engine::Http::Client::Shared().AbortAll();
-        server_->Stop();
-        Engine::World::Get().Reset();
-        Engine::ClockState::Get().Reset();
-        Engine::Logger::Instance().SetEnabled(true);
-    }
-    std::string Error() const { return player_ ? "" : "devserver: " + server_->Error(); }
-    std::string BaseUrl() const { return server_->BaseUrl(); }
+    using LocalServerRoot::LocalServerRoot;
 
     // `count` requests, each sent once the previous one answered; `yield`
     // gives the processor away between frames run back to back.
@@ -136,7 +82,7 @@ class SignedGetRun {
                 },
                 false, false, ParamValue::Text("{\"i\":" + std::to_string(i) + "}"));
             while (!done) {
-                player_->RunFrame();
+                player().RunFrame();
                 ++frames;
                 if (yield)
                     std::this_thread::yield();
@@ -146,10 +92,6 @@ class SignedGetRun {
 
     int failures = 0;
     long frames = 0;
-
-  private:
-    std::unique_ptr<TesselDev::DevServer> server_;
-    std::unique_ptr<Engine::Player> player_;
 };
 
 void BM_SignedGetsAgainstCurl(benchmark::State& state) {
@@ -163,7 +105,7 @@ void BM_SignedGetsAgainstCurl(benchmark::State& state) {
         const auto start = Clock::now();
         // A frame with nothing to do gives the processor away, as a paced frame loop would.
         run.Requests(kRequests, true);
-        ours = Seconds(start);
+        ours = SecondsSince(start);
         curl = CurlRun(run.BaseUrl(), kRequests);
     }
     state.counters["ours_s"] = ours;
@@ -192,7 +134,7 @@ void BM_SignedGetsPaced(benchmark::State& state) {
         for (auto _ : state) {
             const auto start = Clock::now();
             run.Requests(kPacedRequests, false);
-            ours = Seconds(start);
+            ours = SecondsSince(start);
             curl = CurlRun(run.BaseUrl(), kPacedRequests);
         }
         frames = run.frames;

@@ -7,31 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 
-#include <unistd.h>
-
-#include "Packer.h"
-#include "core/root/GameCenter.h"
-#include "platform/app/Application.h"
-#include "platform/log/Logger.h"
-#include "platform/player/FrameClock.h"
-#include "platform/player/Player.h"
-#include "platform/routine/RoutineRunner.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "resources/bundles/AssetBundleMgr.h"
-#include "resources/bundles/ResManager.h"
-#include "resources/root/ResourcesRoot.h"
+#include "ViewBenchScene.h"
 #include "views/PromptBoxView.h"
 #include "views/ViewLoaderHelper.h"
-#include "views/ViewManager.h"
-#include "views/ViewScene.h"
-#include "views/root/ViewsRoot.h"
 
 namespace {
 
@@ -42,49 +22,20 @@ using View::PromptBoxView;
 
 constexpr int kOpenings = 100;
 
-class PopupScene {
+class PopupScene : public TesselBench::ViewBenchScene {
   public:
-    PopupScene() {
-        Engine::Logger::Instance().SetEnabled(false);
-        dir_ = Dir();
-        fs::remove_all(dir_);
-        const fs::path windows = fs::path(TESSEL_SOURCE_DIR) / "content/Art/WindowView";
-        fs::create_directories(dir_ / "content/Art/WindowView");
-        for (const auto& entry : fs::directory_iterator(windows))
-            fs::copy_file(entry.path(), dir_ / "content/Art/WindowView" / entry.path().filename());
-        ok_ = TesselPack::Pack({dir_ / "content", dir_ / "package", ""}).ok();
-        Engine::Application::SetDataPath(dir_ / "data");
-        Engine::Application::SetPackagePath(dir_ / "package");
-        player_ = std::make_unique<Engine::Player>(std::make_unique<Engine::SteppedClock>(0.1));
-        InstallResourcesIntoRoot();
-        RegisterViewComponents();
-        root_ = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-        root_->startupRoad = false;
-        views_ = BuildViewScene(root_->gameObject());
-        views_->Init();
-        bool ready = false;
-        root_->mResManager->bundleMgr->Init([&] { ready = true; });
-        for (int i = 0; i < 12 && !ready; ++i)
-            player_->RunFrame();
-        ok_ = ok_ && ready;
+    PopupScene()
+        : ViewBenchScene("popups", [](const fs::path& content) {
+              const fs::path windows = fs::path(TESSEL_SOURCE_DIR) / "content/Art/WindowView";
+              fs::create_directories(content / "Art/WindowView");
+              for (const auto& entry : fs::directory_iterator(windows))
+                  fs::copy_file(entry.path(), content / "Art/WindowView" / entry.path().filename());
+          }) {
+        if (!ok_)
+            return;
         Reused();
-        ok_ = ok_ && views_->allWindows.contains(ViewManager::PROMPT_BOX_VIEW);
+        ok_ = views_->allWindows.contains(ViewManager::PROMPT_BOX_VIEW);
     }
-    static PopupScene& Shared() {
-        static PopupScene* scene = nullptr;
-        if (!scene) {
-            scene = new PopupScene();
-            std::atexit([] {
-                delete scene;
-                Engine::RoutineRunner::Get().Clear();
-                Engine::World::Get().Reset();
-                std::error_code ec;
-                fs::remove_all(Dir(), ec);
-            });
-        }
-        return *scene;
-    }
-    bool ok() const { return ok_; }
 
     void Reused() {
         views_->PopPromptBoxView(
@@ -111,21 +62,10 @@ class PopupScene {
         if (made)
             Engine::Object::DestroyImmediate(made->gameObject());
     }
-    static fs::path Dir() {
-        return fs::temp_directory_path() / ("tessel-popups-bench-" + std::to_string(::getpid()));
-    }
-    void Frame() { player_->RunFrame(); }
-
-  private:
-    fs::path dir_;
-    bool ok_ = false;
-    std::unique_ptr<Engine::Player> player_;
-    GameCenter* root_ = nullptr;
-    ViewManager* views_ = nullptr;
 };
 
 void BM_PromptBoxReuseRatio(benchmark::State& state) {
-    PopupScene& scene = PopupScene::Shared();
+    PopupScene& scene = TesselBench::ViewBenchScene::Shared<PopupScene>();
     if (!scene.ok()) {
         state.SkipWithError("the view scene did not start");
         return;
@@ -139,7 +79,7 @@ void BM_PromptBoxReuseRatio(benchmark::State& state) {
         for (int i = 0; i < kOpenings; ++i)
             scene.Anew();
         const auto end = Clock::now();
-        scene.Frame();  // the effects' tweens and the destroyed objects go
+        scene.Frames(1);  // the effects' tweens and the destroyed objects go
         reusedNs += std::chrono::duration<double, std::nano>(between - start).count();
         anewNs += std::chrono::duration<double, std::nano>(end - between).count();
     }

@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,84 +21,40 @@
 
 #include <unistd.h>
 
-#include "DevServer.h"
-#include "core/config/AppConfig.h"
-#include "core/config/KeyStore.h"
-#include "core/root/GameCenter.h"
-#include "core/threads/LoomSingleton.h"
+#include "LocalServerRoot.h"
 #include "net/HttpTool.h"
 #include "net/RequestParams.h"
-#include "net/root/NetRoot.h"
-#include "platform/http/HttpClient.h"
-#include "platform/log/Logger.h"
 #include "platform/player/FrameClock.h"
 #include "platform/player/Player.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/time/ClockState.h"
 #include "views/ImageUtility.h"
 
 namespace {
 
 using namespace TesselFrameWork;
+using TesselBench::SecondsSince;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kUploads = 10;
 constexpr std::size_t kPictureBytes = 5u * 1024 * 1024;
 
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-class UploadRun {
+class UploadRun : public TesselBench::LocalServerRoot {
   public:
-    UploadRun() {
-        const auto content = std::filesystem::path(TESSEL_SOURCE_DIR) / "content";
+    UploadRun() : LocalServerRoot(std::make_unique<Engine::SteppedClock>(1.0 / 60), false) {
         dir_ = std::filesystem::temp_directory_path() / ("tessel_upload_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         picture_ = dir_ / "picture.jpg";
-        {
-            std::mt19937 random(38);
-            std::string bytes(kPictureBytes, '\0');
-            for (char& b : bytes)
-                b = static_cast<char>(random());
-            std::ofstream(picture_, std::ios::binary) << bytes;
-        }
-        Engine::World::Get().Reset();
-        Engine::ClockState::Get().Reset();
-        Engine::Logger::Instance().SetEnabled(false);
-        KeyStore::Instance().SetOverrideFile(content / "config" / "keys.json");
-        TesselDev::DevServer::Options options;
-        options.contentDir = content;
-        options.keepRecords = false;
-        server_ = std::make_unique<TesselDev::DevServer>(options);
-        if (!server_->Start())
-            return;
-        AppConfig::Endpoints endpoints;
-        endpoints.defaultGameServer = server_->BaseUrl();
-        endpoints.publicServer = server_->BaseUrl();
-        AppConfig::SetEndpoints(endpoints);
-        player_ = std::make_unique<Engine::Player>(std::make_unique<Engine::SteppedClock>(1.0 / 60));
-        LoomSingleton::Worker().Reset();
-        InstallNetIntoRoot();
-        Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-        player_->RunFrame();
+        std::mt19937 random(38);
+        std::string bytes(kPictureBytes, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random());
+        std::ofstream(picture_, std::ios::binary) << bytes;
         ImageUtility::AddPictureRoot(dir_);
     }
     ~UploadRun() {
         ImageUtility::ClearImageElement();
         ImageUtility::ClearPictureRoots();
-        if (player_)
-            player_->Shutdown();
-        player_.reset();
-        Engine::Http::Client::Shared().AbortAll();
-        server_->Stop();
-        Engine::World::Get().Reset();
-        Engine::ClockState::Get().Reset();
-        Engine::Logger::Instance().SetEnabled(true);
         std::filesystem::remove_all(dir_);
     }
-    std::string Error() const { return player_ ? "" : "devserver: " + server_->Error(); }
 
     void Uploads(int count) {
         for (int i = 0; i < count; ++i) {
@@ -112,13 +67,13 @@ class UploadRun {
                                          },
                                          "");
             while (!done) {
-                player_->RunFrame();
+                player().RunFrame();
                 std::this_thread::yield();
             }
         }
     }
 
-    // The same multipart by curl: one process, a block per upload.
+    // The same multipart by curl, a block per upload.
     double Curl(int count) {
         const auto config = dir_ / "uploads.curl";
         {
@@ -128,7 +83,7 @@ class UploadRun {
                 params["type"] = ParamValue::Int(3001);
                 if (i > 0)
                     out << "next\n";
-                out << "url = \"" << server_->BaseUrl() << "/api/v1/upload/oss/\"\n";
+                out << "url = \"" << BaseUrl() << "/api/v1/upload/oss/\"\n";
                 out << "form = \"type=3001\"\n";
                 out << "form = \"files[]=@" << picture_.string() << ";filename=feedback0.jpg\"\n";
                 out << "output = \"" << (dir_ / "reply.json").string()
@@ -139,14 +94,11 @@ class UploadRun {
                         out << "header = \"" << name << ": " << value << "\"\n";
             }
         }
-        const std::string command = "curl -K '" + config.string() + "'";
-        const auto start = Clock::now();
-        const int status = std::system(command.c_str());
-        const double seconds = Seconds(start);
+        const double seconds = TesselBench::TimeCurl(config);
         // The last reply must carry the upload key, as ours do.
         std::ifstream in(dir_ / "reply.json");
         const std::string reply{std::istreambuf_iterator<char>(in), {}};
-        return status == 0 && reply.find("uploads/feedback0.jpg") != std::string::npos ? seconds : -1;
+        return seconds >= 0 && reply.find("uploads/feedback0.jpg") != std::string::npos ? seconds : -1;
     }
 
     int failures = 0;
@@ -154,8 +106,6 @@ class UploadRun {
   private:
     std::filesystem::path dir_;
     std::filesystem::path picture_;
-    std::unique_ptr<TesselDev::DevServer> server_;
-    std::unique_ptr<Engine::Player> player_;
 };
 
 void BM_FeedbackUploadAgainstCurl(benchmark::State& state) {
@@ -168,7 +118,7 @@ void BM_FeedbackUploadAgainstCurl(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         run.Uploads(kUploads);
-        ours = Seconds(start);
+        ours = SecondsSince(start);
         curl = run.Curl(kUploads);
     }
     state.counters["ours_s"] = ours;

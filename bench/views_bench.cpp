@@ -8,31 +8,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <lua.hpp>
-#include <memory>
 #include <string>
 
-#include <unistd.h>
-
-#include "Packer.h"
-#include "core/root/GameCenter.h"
+#include "ViewBenchScene.h"
 #include "core/script/LuaManager.h"
-#include "platform/app/Application.h"
-#include "platform/log/Logger.h"
-#include "platform/player/FrameClock.h"
-#include "platform/player/Player.h"
-#include "platform/routine/RoutineRunner.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "resources/bundles/AssetBundleMgr.h"
-#include "resources/bundles/ResManager.h"
-#include "resources/root/ResourcesRoot.h"
-#include "views/ViewManager.h"
-#include "views/ViewScene.h"
-#include "views/root/ViewsRoot.h"
+#include "platform/lua/LuaState.h"
 
 namespace {
 
@@ -75,40 +58,24 @@ std::string Template(const std::string& name) {
 }
 
 // The start scene with its view manager, two packed views and a script state.
-class ViewScene {
+class ViewScene : public TesselBench::ViewBenchScene {
   public:
-    ViewScene() {
-        Engine::Logger::Instance().SetEnabled(false);
-        dir_ = Dir();
-        fs::remove_all(dir_);
-        for (const char* name : {"HallView", "BookView"}) {
-            fs::create_directories(dir_ / "content" / "Art" / "Views");
-            std::ofstream(dir_ / "content" / "Art" / "Views" / (std::string(name) + ".prefab"))
-                << Template(name);
-        }
-        ok_ = TesselPack::Pack({dir_ / "content", dir_ / "package", ""}).ok();
-        Engine::Application::SetDataPath(dir_ / "data");
-        Engine::Application::SetPackagePath(dir_ / "package");
-        player_ = std::make_unique<Engine::Player>(std::make_unique<Engine::SteppedClock>(0.1));
-        InstallResourcesIntoRoot();
-        RegisterViewComponents();
-        root_ = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-        root_->startupRoad = false;
-        views_ = BuildViewScene(root_->gameObject());
-        views_->Init();
-        bool ready = false;
-        root_->mResManager->bundleMgr->Init([&] { ready = true; });
+    ViewScene()
+        : ViewBenchScene("views", [](const fs::path& content) {
+              fs::create_directories(content / "Art" / "Views");
+              for (const char* name : {"HallView", "BookView"})
+                  std::ofstream(content / "Art" / "Views" / (std::string(name) + ".prefab"))
+                      << Template(name);
+          }) {
         Frames(2);  // the root's start-up makes the script host after the first frame
-        for (int i = 0; i < 10 && !ready; ++i)
-            player_->RunFrame();
         host_ = root_->mLuaManager();
         if (!host_)
             return;
         host_->OpenLuaVM(true, false);
         for (int i = 0; i < 20 && !host_->Runtime(); ++i)
-            player_->RunFrame();
+            Frames(1);
         Frames(4);
-        ok_ = ok_ && ready && host_->Runtime() && host_->Runtime()->DoBuffer(kModules, "=bench", false);
+        ok_ = ok_ && host_->Runtime() && host_->Runtime()->DoBuffer(kModules, "=bench", false);
         views_->AddViewTransition("HallView", "Art.Views.HallView", "", "Entry", false);
         views_->AddViewTransition("BookView", "Art.Views.BookView", "HallView", "Entry", true);
         views_->TransView("HallView");
@@ -116,32 +83,12 @@ class ViewScene {
         RoundTrip();  // both loaded
         ok_ = ok_ && views_->viewStateName.value_or("") == "HallView";
     }
-    // One scene for the process: the root's singletons live as long as it does.
-    static ViewScene& Shared() {
-        static ViewScene* scene = nullptr;
-        if (!scene) {
-            scene = new ViewScene();
-            // Before the engine's own statics go: the scene's objects, then the files.
-            std::atexit([] {
-                delete scene;
-                Engine::RoutineRunner::Get().Clear();
-                Engine::World::Get().Reset();
-                std::error_code ec;
-                fs::remove_all(Dir(), ec);
-            });
-        }
-        return *scene;
-    }
-    bool ok() const { return ok_; }
 
     void RoundTrip() {
         views_->TransView("BookView");
         Settle();
         views_->BackView();
         Settle();
-    }
-    static fs::path Dir() {
-        return fs::temp_directory_path() / ("tessel-views-bench-" + std::to_string(::getpid()));
     }
     void Lua(const std::string& code) { host_->Runtime()->DoBuffer(code, "=bench", false); }
     double Global(const char* name) {
@@ -153,10 +100,6 @@ class ViewScene {
     }
 
   private:
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            player_->RunFrame();
-    }
     // Frames until the change has finished.
     void Settle() {
         Frames(1);
@@ -164,16 +107,11 @@ class ViewScene {
             Frames(1);
     }
 
-    fs::path dir_;
-    bool ok_ = false;
-    std::unique_ptr<Engine::Player> player_;
-    GameCenter* root_ = nullptr;
-    ViewManager* views_ = nullptr;
     LuaManager* host_ = nullptr;
 };
 
 void BM_ViewRoundTripRatio(benchmark::State& state) {
-    ViewScene& scene = ViewScene::Shared();
+    ViewScene& scene = TesselBench::ViewBenchScene::Shared<ViewScene>();
     if (!scene.ok()) {
         state.SkipWithError("the view scene did not start");
         return;

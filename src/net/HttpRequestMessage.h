@@ -22,10 +22,14 @@ namespace TesselFrameWork {
 
 enum class UploadType : int32_t { Head = 2001, Report = 2003, Resources = 2004, Feedback = 3001 };
 
+// Files to upload: file name -> bytes (shared, so holding a copy of the map
+// copies no bytes).
+using UploadFileMap = std::map<std::string, Engine::Http::PartBytes>;
+
 // A group of files sent under one form field.
 struct HttpFileParam {
     std::string param_name;
-    std::map<std::string, std::string> files;  // file name -> bytes
+    UploadFileMap files;
 };
 
 using HttpSuccessCallback = std::function<void(const std::string& text)>;
@@ -51,7 +55,7 @@ class HttpRequestMessage : public std::enable_shared_from_this<HttpRequestMessag
     std::optional<std::string> mapName;
     std::string postData;
     BusinessData businessData;
-    std::map<std::string, std::string> uploadFile;
+    UploadFileMap uploadFile;
     std::string url;
     std::optional<std::string> token;
     ParamValue data;

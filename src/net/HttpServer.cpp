@@ -32,8 +32,8 @@ std::size_t HttpServer::RegisteredCount(const std::string& viewName) const {
 
 void HttpServer::SendUploadHttp(const std::string& url, Success action, const BusinessData& data,
                                 const std::string& contentType, const std::optional<std::string>& token,
-                                const BusinessData& formData, const std::map<std::string, std::string>& file,
-                                Failure error, UploadType uploadType, bool needRemove) {
+                                const BusinessData& formData, const UploadFileMap& file, Failure error,
+                                UploadType uploadType, bool needRemove) {
     auto upload = std::make_shared<Upload>(Upload{url,
                                                   std::move(action),
                                                   data,

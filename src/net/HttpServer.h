@@ -45,8 +45,8 @@ class HttpServer : public std::enable_shared_from_this<HttpServer> {
     // `file` becomes a binary part under "files[]".
     void SendUploadHttp(const std::string& url, Success action, const BusinessData& data,
                         const std::string& contentType, const std::optional<std::string>& token,
-                        const BusinessData& formData, const std::map<std::string, std::string>& file,
-                        Failure error, UploadType uploadType, bool needRemove);
+                        const BusinessData& formData, const UploadFileMap& file, Failure error,
+                        UploadType uploadType, bool needRemove);
     // The same with file groups (each under its own field) and array form values
     // sent as one field per element.
     void SendUploadHttpFiles(const std::string& url, Success action, const BusinessData& data,

@@ -241,7 +241,7 @@ void HttpTool::NewUploadFiles(const std::string& api, HttpSuccessCallback succes
     message->Request(message, false);
 }
 
-void HttpTool::NewUpload(std::map<std::string, std::string> files, UploadType type, ParamValue bodyData,
+void HttpTool::NewUpload(UploadFileMap files, UploadType type, ParamValue bodyData,
                          HttpSuccessCallback success, std::function<void()> error,
                          std::optional<std::string> token, std::function<void()> cancel,
                          bool removeCanDoCallback) {
@@ -325,7 +325,7 @@ struct OlderUpload : std::enable_shared_from_this<OlderUpload> {
     HttpTool::UploadError error;
     bool showCircle = false;
     bool showError = false;
-    std::map<std::string, std::string> fileMap;
+    UploadFileMap fileMap;
     std::vector<HttpFileParam> fileGroups;
     bool groups = false;
     ParamValue data;
@@ -472,9 +472,8 @@ std::shared_ptr<OlderUpload> MakeOlderUpload(const std::string& api, HttpSuccess
 }  // namespace
 
 void HttpTool::Upload(const std::string& api, HttpSuccessCallback success, UploadError error, bool showCircle,
-                      bool showError, std::map<std::string, std::string> files, ParamValue data,
-                      std::optional<std::string> token, std::function<void()> func, float loopSucDelay,
-                      UploadType type, bool needRemove) {
+                      bool showError, UploadFileMap files, ParamValue data, std::optional<std::string> token,
+                      std::function<void()> func, float loopSucDelay, UploadType type, bool needRemove) {
     auto upload =
         MakeOlderUpload(api, std::move(success), std::move(error), showCircle, showError, std::move(data),
                         std::move(token), std::move(func), loopSucDelay, type, needRemove);

@@ -60,7 +60,7 @@ class HttpTool {
                                std::function<void()> cancel = {}, bool removeCanDoCallback = false);
     // Uploads the files to "/upload/oss/" as binary parts under "files[]",
     // with "type" among the form fields; `success` gets the reply's upload key.
-    static void NewUpload(std::map<std::string, std::string> files, UploadType type, ParamValue bodyData,
+    static void NewUpload(UploadFileMap files, UploadType type, ParamValue bodyData,
                           HttpSuccessCallback success, std::function<void()> error,
                           std::optional<std::string> token = std::nullopt, std::function<void()> cancel = {},
                           bool removeCanDoCallback = false);
@@ -69,10 +69,9 @@ class HttpTool {
     // outcome, at once after a 404). `error` gets (code, text).
     using UploadError = std::function<void(int32_t, const std::string&)>;
     static void Upload(const std::string& api, HttpSuccessCallback success, UploadError error,
-                       bool showCircle, bool showError, std::map<std::string, std::string> files,
-                       ParamValue data = {}, std::optional<std::string> token = std::nullopt,
-                       std::function<void()> func = {}, float loopSucDelay = 0,
-                       UploadType type = UploadType::Head, bool needRemove = false);
+                       bool showCircle, bool showError, UploadFileMap files, ParamValue data = {},
+                       std::optional<std::string> token = std::nullopt, std::function<void()> func = {},
+                       float loopSucDelay = 0, UploadType type = UploadType::Head, bool needRemove = false);
     static void UploadFiles(const std::string& api, HttpSuccessCallback success, UploadError error,
                             bool showCircle, bool showError, std::vector<HttpFileParam> files,
                             ParamValue data = {}, std::optional<std::string> token = std::nullopt,

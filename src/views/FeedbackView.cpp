@@ -38,9 +38,6 @@
 
 namespace TesselFrameWork {
 
-// The start screen's button opens this window.
-static_assert(std::string_view(FeedbackView::kResKey) == LoadingView::kFeedbackView);
-
 namespace {
 
 using Kind = Engine::EventSystems::EventTriggerType;
@@ -209,7 +206,7 @@ void FeedbackView::Open() {
     ViewManager* views = ViewManager::Current();
     if (!views)
         return;
-    views->PopWindow(kResKey, kViewName, ViewManager::ViewCallback([](ViewMono* view) {
+    views->PopWindow(LoadingView::kFeedbackView, kViewName, ViewManager::ViewCallback([](ViewMono* view) {
                          ViewManager* live = ViewManager::Current();
                          if (view && live && live->highestRoot)
                              view->transform()->SetParent(live->highestRoot.Get(), false);
@@ -705,7 +702,7 @@ void FeedbackView::CloseFeedback() {
     if (!views)
         return;
     Engine::Ref<FeedbackView> self(this);
-    views->CloseWindow(kResKey, kViewName, [self] {
+    views->CloseWindow(LoadingView::kFeedbackView, kViewName, [self] {
         if (FeedbackView* live = self.Get())
             live->OnClosed();
     });

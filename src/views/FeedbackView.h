@@ -1,5 +1,5 @@
 // The feedback form: the built-in window "FeedbackView" on the template
-// "Art.WindowView.UI_FeedbackViewCSharp" through which a stuck reader reports
+// "Art.WindowView.UI_FeedbackViewCSharp" (LoadingView::kFeedbackView) through which a stuck reader reports
 // a problem type, a description of at most 300 characters, an e-mail address
 // and any number of gallery pictures. Submitting uploads the pictures shown
 // (ImageUtility, kind Feedback), then posts the report to "/user/feedback/";
@@ -84,7 +84,6 @@ struct FeedbackImage {
 
 class FeedbackView : public ViewMono {
   public:
-    static constexpr const char* kResKey = "Art.WindowView.UI_FeedbackViewCSharp";
     static constexpr const char* kViewName = "FeedbackView";
     static constexpr const char* kApi = "/user/feedback/";
     static constexpr int kMaxLength = 300;

@@ -1,12 +1,11 @@
 #include "views/ImageUtility.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "core/paths/SafePath.h"
 #include "net/HttpTool.h"
 #include "platform/app/Application.h"
+#include "platform/file/ReadFile.h"
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
@@ -27,20 +26,16 @@ void Warn(const std::string& text) {
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (Engine::ReadWholeFile(path, bytes) != Engine::ReadStatus::Ok)
         return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return std::move(bytes).str();
+    return bytes;
 }
 
 }  // namespace
 
-std::map<std::string, std::string>& ImageUtility::feedbackFiles() {
-    static std::map<std::string, std::string> files;
+UploadFileMap& ImageUtility::feedbackFiles() {
+    static UploadFileMap files;
     return files;
 }
 
@@ -152,13 +147,15 @@ void ImageUtility::UploadHeadImage(const std::string& fileName, const std::strin
         Warn("cannot read " + imagePath);
         return;
     }
-    UploadFile(fileName, *bytes, UploadType::Head, ParamValue{}, std::move(success), std::move(error), token);
+    UploadFile(fileName, std::move(*bytes), UploadType::Head, ParamValue{}, std::move(success),
+               std::move(error), token);
 }
 
-void ImageUtility::UploadFile(const std::string& fileName, const std::string& fileBytes, UploadType type,
+void ImageUtility::UploadFile(const std::string& fileName, Engine::Http::PartBytes fileBytes, UploadType type,
                               const ParamValue& bodyData, Success success, Error error,
                               const std::string& token) {
-    UploadFiles({{fileName, fileBytes}}, type, bodyData, std::move(success), std::move(error), token);
+    UploadFiles({{fileName, std::move(fileBytes)}}, type, bodyData, std::move(success), std::move(error),
+                token);
 }
 
 std::optional<std::string> ImageUtility::UploadKeyOf(const std::string& reply) {
@@ -175,9 +172,8 @@ std::optional<std::string> ImageUtility::UploadKeyOf(const std::string& reply) {
     return std::nullopt;
 }
 
-void ImageUtility::UploadFiles(const std::map<std::string, std::string>& files, UploadType type,
-                               const ParamValue& bodyData, Success success, Error error,
-                               const std::string& token) {
+void ImageUtility::UploadFiles(const UploadFileMap& files, UploadType type, const ParamValue& bodyData,
+                               Success success, Error error, const std::string& token) {
     const ParamsRead body = ReadParams(ParamText(bodyData));
     std::vector<std::pair<std::string, ParamValue>> form{
         {"type", ParamValue::Int(static_cast<int32_t>(type))}};

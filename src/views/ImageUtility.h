@@ -34,7 +34,7 @@ class ImageUtility {
     static constexpr std::uintmax_t kMaxImageBytes = 20u * 1024 * 1024;
 
     // The pending files, by file name.
-    static std::map<std::string, std::string>& feedbackFiles();
+    static UploadFileMap& feedbackFiles();
 
     // Reads the picture at `imagePath` as "feedback" + key + ".jpg" unless that
     // name is pending already (the first bytes stay).
@@ -51,12 +51,11 @@ class ImageUtility {
     // The picture at `imagePath` under `fileName` (kind Head).
     static void UploadHeadImage(const std::string& fileName, const std::string& imagePath, Success success,
                                 Error error, const std::string& token);
-    static void UploadFile(const std::string& fileName, const std::string& fileBytes, UploadType type,
+    static void UploadFile(const std::string& fileName, Engine::Http::PartBytes fileBytes, UploadType type,
                            const ParamValue& bodyData, Success success, Error error,
                            const std::string& token);
-    static void UploadFiles(const std::map<std::string, std::string>& files, UploadType type,
-                            const ParamValue& bodyData, Success success, Error error,
-                            const std::string& token);
+    static void UploadFiles(const UploadFileMap& files, UploadType type, const ParamValue& bodyData,
+                            Success success, Error error, const std::string& token);
 
     // The file name of UploadResourcesImage for a local time.
     static std::string ResourceFileName(std::time_t when);

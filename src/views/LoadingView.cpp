@@ -159,15 +159,21 @@ void LoadingView::SetLabel(const std::string& text) {
         sliderText->SetText(text);
 }
 
-void LoadingView::Setting(std::function<void()> finish, float all_) {
+bool LoadingView::BeginRun(std::function<void()> finish, float all_) {
     all = all_;
     finishCallback = std::move(finish);
     if (isRuning)
-        return;
+        return false;
     isRuning = true;
     ViewManager* views = ViewManager::Current();
     if (!views || transform()->Parent() != views->highestRoot.Get())
         SetHighestDepth(LayerType::Highest);
+    return true;
+}
+
+void LoadingView::Setting(std::function<void()> finish, float all_) {
+    if (!BeginRun(std::move(finish), all_))
+        return;
     value = 0;
     SetLabel(IsStoryLoad() ? "0%" : "Starting...0%");
     SetBar(0);

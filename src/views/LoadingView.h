@@ -33,6 +33,7 @@ class LoadingView : public ViewMono, public LoadingViewFace {
   public:
     static constexpr const char* kSliderEvent = "LoadingView.UpdateSliderEve";
     static constexpr const char* kStartEffect = "Art.StartEffect_Prefab.UI_StartEffect";
+    // The feedback form's template (the window "FeedbackView").
     static constexpr const char* kFeedbackView = "Art.WindowView.UI_FeedbackViewCSharp";
 
     Engine::Ref<AnimComponent> animComponent;
@@ -86,6 +87,10 @@ class LoadingView : public ViewMono, public LoadingViewFace {
     // Whether the scene switcher is loading a story scene.
     static bool IsStoryLoad();
     static void SetStoryLoad(bool story);
+    // The start every kind's Setting shares: takes the total and the finish
+    // action; when no run is going, starts one (raised to the highest layer
+    // unless already under the highest root) and returns true.
+    bool BeginRun(std::function<void()> finish, float all);
     void SetBar(float position);
     void SetLabel(const std::string& text);
     // The label's text for the bar (the plain screen's "Starting...{0}%" or "{0}%").

@@ -16,7 +16,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "views/AnimatorController.h"
-#include "views/ViewManager.h"
 #include "views/tween/MavrelTool.h"
 
 namespace TesselFrameWork {
@@ -90,14 +89,8 @@ void LoadingControl::Init() {
 }
 
 void LoadingControl::Setting(std::function<void()> finish, float all_) {
-    all = all_;
-    finishCallback = std::move(finish);
-    if (isRuning)
+    if (!BeginRun(std::move(finish), all_))
         return;
-    isRuning = true;
-    ViewManager* views = ViewManager::Current();
-    if (!views || transform()->Parent() != views->highestRoot.Get())
-        SetHighestDepth(LayerType::Highest);
     if (!IsStoryLoad()) {
         SetLabel("0%");
         completeEvent = std::move(finishCallback);
@@ -240,23 +233,20 @@ void SteadyLoadingView::Init() {
 }
 
 void SteadyLoadingView::Setting(std::function<void()> finish, float all_) {
-    all = all_;
+    // Each call's finish joins the earlier ones; the effect goes after all of them.
     auto earlier = std::move(finishCallback);
     Engine::Ref<SteadyLoadingView> self(this);
-    finishCallback = [earlier, finish, self] {
-        if (earlier)
-            earlier();
-        if (finish)
-            finish();
-        if (self)
-            self->CompeletEvent();
-    };
-    if (isRuning)
+    if (!BeginRun(
+            [earlier, finish, self] {
+                if (earlier)
+                    earlier();
+                if (finish)
+                    finish();
+                if (self)
+                    self->CompeletEvent();
+            },
+            all_))
         return;
-    isRuning = true;
-    ViewManager* views = ViewManager::Current();
-    if (!views || transform()->Parent() != views->highestRoot.Get())
-        SetHighestDepth(LayerType::Highest);
     if (!IsStoryLoad()) {
         SetLabel("0%");
         gameObject()->SetActive(true);

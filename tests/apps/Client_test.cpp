@@ -18,6 +18,7 @@
 #include "core/config/AppConfig.h"
 #include "core/config/KeyStore.h"
 #include "core/root/GameCenter.h"
+#include "core/root/NetServices.h"
 #include "core/root/RequiredServices.h"
 #include "core/script/LuaChunkKey.h"
 #include "core/script/LuaManager.h"
@@ -36,6 +37,7 @@
 #include "resources/bundles/ResManager.h"
 #include "resources/crypto/CEncrypt.h"
 #include "resources/crypto/MD5Tool.h"
+#include "resources/download/HttpServices.h"
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "scripting/bindings/Wraps.h"
@@ -471,7 +473,10 @@ class ClientRootTest : public TesselTest::PlayerFixture {
 }  // namespace
 
 TEST_F(ClientRootTest, TheStartNamesEveryServiceAnInstallLeftOut) {
-    // Without the HTTP stack's install, the services it fills are missing.
+    // Without the HTTP stack's install, the services it fills are missing
+    // (cleared first: an earlier test in this process may have filled them).
+    TesselFrameWork::NetServices::Install(nullptr);
+    TesselFrameWork::HttpServices::Install(nullptr);
     TesselClient::InstallSubsystems("Net");
     const std::string missing = TesselFrameWork::RequiredServices::Check();
     for (const char* name : {"NetServices", "HttpServices"})

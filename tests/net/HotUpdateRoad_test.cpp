@@ -28,11 +28,7 @@
 #include "resources/hotupdate/HotUpdateApply.h"
 #include "resources/root/ResourcesRoot.h"
 #include "support/LogCapture.h"
-#include "support/RecordingViews.h"
 #include "support/TempDir.h"
-
-using TesselTest::RecordingViews;
-using TesselTest::ShownView;
 
 namespace TesselFrameWork {
 namespace {
@@ -40,33 +36,24 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kConfigPath = "/api/v1/batch/init/";
 
-void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Script(const std::string& resources) {
-    return "AppMain = {}\nfunction AppMain.Entrance()\n  entered = (entered or 0) + 1\n  resources = \"" +
-           resources + "\"\nend\n";
-}
-
 using TesselTest::Entered;
 using TesselTest::Global;
+using TesselTest::StartScript;
+using TesselTest::WriteFile;
 
-class HotUpdateRoadTest : public TesselTest::NetFixture {
+class HotUpdateRoadTest : public TesselTest::RoadFixture {
   protected:
+    void WriteContent(const fs::path& dir) override {
+        RoadFixture::WriteContent(dir);
+        WriteFile(dir / "Data/Table/rows.txt", "rows that do not change");
+        WriteFile(dir / "Updates/1.181.2/Lua/Start/AppMain.lua", StartScript("1.181.2"));
+    }
     void SetUp() override {
-        NetFixture::SetUp();
-        const fs::path content = work.Path() / "content";
-        Write(content / "Lua/Start/AppMain.lua", Script("packaged"));
-        Write(content / "Data/Table/rows.txt", "rows that do not change");
-        Write(content / "Updates/1.181.2/Lua/Start/AppMain.lua", Script("1.181.2"));
-        ASSERT_TRUE(TesselPack::Pack({content, package(), ""}).ok());
+        RoadFixture::SetUp();
         const TesselPack::UpdateResult update =
-            TesselPack::PackUpdate({content, package(), cdn(), "1.181.2"});
+            TesselPack::PackUpdate({content(), package(), cdn(), "1.181.2"});
         ASSERT_TRUE(update.ok()) << update.error;
         ASSERT_EQ(update.changed, std::vector<std::string>{"Lua/Start"});
-        Engine::Application::SetPackagePath(package());
 
         // The local server announces the update and hosts it under "/cdn/".
         server->Stop();
@@ -80,35 +67,13 @@ class HotUpdateRoadTest : public TesselTest::NetFixture {
         endpoints.defaultGameServer = endpoints.publicServer = server->BaseUrl();
         endpoints.raceServers = {server->BaseUrl()};
         AppConfig::SetEndpoints(endpoints);
-        AppConfig::SetScriptsFromArchives(true);
-
-        // Roots as the client makes them: resources installed, scripts read from the archives.
-        InstallResourcesIntoRoot();
-        RootSteps::Install(RootStage::WakeUp, "Test.ScriptHost", [this](GameCenter& center) {
-            LuaManager* host = SingletonMono<LuaManager>::Instance();
-            host->SetChunkSource(std::make_shared<ArchiveLuaSource>(center.mResManager));
-            host->SetAppAssetPath(dataDir().Path());
-            host->SetStreamingAssetsPath(package());
-        });
-        Engine::SceneManager::Register("Art.Scenes.Entrance", [] {
-            auto* made = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-            made->mViewManager = &RecordingViews::Shared();
-        });
-        root = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-        root->mViewManager = &RecordingViews::Shared();
     }
     void TearDown() override {
-        for (const char* step :
-             {"Test.ScriptHost", "Resources.HttpOpen", "Resources.Archives", "Resources.Cipher"})
-            RootSteps::Remove(step);
-        ResourceServices::Install(nullptr);
         HotUpdate::force = false;
-        NetFixture::TearDown();
+        RoadFixture::TearDown();
     }
 
-    fs::path package() const { return work.Path() / "package"; }
     fs::path cdn() const { return work.Path() / "cdn"; }
-    fs::path Data(const std::string& rel) const { return dataDir().Path() / rel; }
 
     std::string InstalledVersion() const {
         auto manifest = HotUpdateApply::ReadManifestFile(Data("GameAsset/Android/output.txt"));
@@ -141,8 +106,6 @@ class HotUpdateRoadTest : public TesselTest::NetFixture {
         return StepUntil([&] { return fs::exists(Data("Bundle_Temp/Android/output.txt")); },
                          "the staged update");
     }
-
-    TesselTest::TempDir work;
 };
 
 TEST_F(HotUpdateRoadTest, AForcedUpdateFetchesOnlyChangedArchivesAndStartsTheNewScripts) {
@@ -199,7 +162,7 @@ TEST_F(HotUpdateRoadTest, ABackgroundUpdateStartsTheOldScriptsAndIsAppliedOnTheN
 
 TEST_F(HotUpdateRoadTest, AFailedApplyKeepsTheOldVersionContinuesOnceAndTheNextStartAppliesAgain) {
     // A file where the installed "Lua" folder belongs: the copy fails.
-    Write(Data("GameAsset/Android/Lua"), "in the way");
+    WriteFile(Data("GameAsset/Android/Lua"), "in the way");
     ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
     Step(5);
     EXPECT_EQ(Entered(), 1) << "the continuation runs once";
@@ -249,11 +212,11 @@ TEST_F(HotUpdateRoadTest, AMissingManifestOrArchiveEndsTheUpdateOnTheInstalledRe
 // (patch not above the app's, another middle number) are not downloaded; the
 // packaged scripts run, and so on every start.
 TEST_F(HotUpdateRoadTest, AVersionTheArchiveManagerWouldRefuseIsNeverDownloaded) {
-    const fs::path content = work.Path() / "content";
     for (const char* version : {"1.181.0", "1.182.3"}) {
         SCOPED_TRACE(version);
-        Write(content / "Updates" / version / "Lua/Start/AppMain.lua", Script(version));
-        const TesselPack::UpdateResult update = TesselPack::PackUpdate({content, package(), cdn(), version});
+        WriteFile(content() / "Updates" / version / "Lua/Start/AppMain.lua", StartScript(version));
+        const TesselPack::UpdateResult update =
+            TesselPack::PackUpdate({content(), package(), cdn(), version});
         ASSERT_TRUE(update.ok()) << update.error;
         server->SetReplyData(kConfigPath, server->UpdateAnnouncement(cdn()));
         for (int start = 0; start < 2; ++start) {
@@ -304,6 +267,7 @@ TEST_F(HotUpdateRoadTest, ASwitchThatCannotBeFinishedIsLeftForTheNextStart) {
     EXPECT_TRUE(fs::exists(Data("GameAsset/Android/Lua/Start"))) << "the installed tree is left";
     EXPECT_GE(log.Count("finishing the interrupted update to 1.181.2"), 1);
     EXPECT_EQ(log.Count("an interrupted update cannot be finished"), 1);
+    EXPECT_EQ(log.Count("fails its MD5 check"), 0) << "the installed archives are not this run's";
 
     fs::remove(Data("GameAsset/Android/output.txt"));
     ASSERT_TRUE(Restart());
@@ -332,12 +296,6 @@ class ExplicitCheckTest : public HotUpdateRoadTest {
         const auto start = data.find("{", 1);
         server->SetReplyData(kCheckPath, data.substr(start, data.find('}', start) - start + 1));
     }
-    const ShownView* Prompt(const std::string& title) const {
-        for (const ShownView& view : RecordingViews::Shared().ShownViews())
-            if (view.title == title)
-                return &view;
-        return nullptr;
-    }
     static constexpr const char* kCheckPath = "/api/v1/check_version/";
     int calls = 0;
 };
@@ -347,7 +305,7 @@ TEST_F(ExplicitCheckTest, AnUpdateThatIsNotForcedRunsInTheBackgroundWithoutAProm
     root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true);
     ASSERT_TRUE(UpdateStaged());
     EXPECT_EQ(calls, 1) << "the callback comes before the download";
-    EXPECT_TRUE(RecordingViews::Shared().ShownViews().empty());
+    EXPECT_TRUE(Views()->windowStacks.empty()) << "no prompt";
     EXPECT_EQ(InstalledVersion(), "none") << "applied on a later start";
     const auto requests = server->RequestsTo(kCheckPath);
     ASSERT_EQ(requests.size(), 1u);
@@ -362,12 +320,14 @@ TEST_F(ExplicitCheckTest, AnUpdateThatIsNotForcedRunsInTheBackgroundWithoutAProm
 TEST_F(ExplicitCheckTest, AForcedUpdateAsksFirstAndItsButtonForcesTheNextStart) {
     Announce(0);
     root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true, 0, "", "Fresh stories");
-    ASSERT_TRUE(StepUntil([&] { return Prompt("New Version") != nullptr; }, "the update prompt"));
-    EXPECT_EQ(Prompt("New Version")->content, "Fresh stories");
+    ASSERT_TRUE(StepUntil([&] { return ShownBox("New Version") != nullptr; }, "the update prompt"));
+    View::PromptBoxView* prompt = ShownBox("New Version");
+    EXPECT_EQ(Content(prompt), "Fresh stories");
+    EXPECT_FALSE(prompt->cancleBtn->ActiveSelf()) << "one button";
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(ContentRequests().empty());
     const Engine::Ref<LuaManager> firstHost(SingletonMono<LuaManager>::Existing());
-    Prompt("New Version")->buttons[0].Press();
+    Press(prompt->confirmBtn.Get());
     EXPECT_TRUE(HotUpdate::force);
     // The restarted start asks "/batch/init/", which announces the update now: applied before the scripts.
     AnnounceABackgroundUpdate();
@@ -380,21 +340,46 @@ TEST_F(ExplicitCheckTest, AForcedUpdateAsksFirstAndItsButtonForcesTheNextStart) 
 TEST_F(ExplicitCheckTest, RepliesWithoutALinkRepeatBoundedThenPromptAndAMissingRecordWarns) {
     server->SetReplyData(kCheckPath, "{\"version\":\"1.181.5\",\"support_version\":\"1.181.0\"}");
     root->mFSMManager->CheckHotUpdate([this] { ++calls; });
-    ASSERT_TRUE(StepUntil([&] { return Prompt("Connection failed") != nullptr; }, "the prompt"));
+    ASSERT_TRUE(StepUntil([&] { return ShownBox("Connection failed") != nullptr; }, "the prompt"));
+    View::PromptBoxView* failed = ShownBox("Connection failed");
+    EXPECT_EQ(Content(failed), "Cannot connect to the server, please try again later.");
+    EXPECT_FALSE(failed->cancleBtn->ActiveSelf()) << "one button";
     EXPECT_EQ(server->CountRequests(kCheckPath), 1u + FSMManager::kMaxConfigRepeats);
     Step(10);
     EXPECT_EQ(server->CountRequests(kCheckPath), 1u + FSMManager::kMaxConfigRepeats);
     EXPECT_EQ(calls, 0);
 
-    RecordingViews::Shared().Reset();
+    // Its "Retry" asks again; a reply without a version record warns.
+    server->SetReplyData(kCheckPath, "");
+    Press(failed->confirmBtn.Get());
+    ASSERT_TRUE(StepUntil([&] { return ShownBox("Request Warning") != nullptr; }, "the warning"));
+    EXPECT_EQ(ShownBox("Connection failed"), nullptr) << "closed by its button";
+    View::PromptBoxView* warning = ShownBox("Request Warning");
+    EXPECT_EQ(Content(warning), "Request Server Version Failed!");
+    EXPECT_EQ(warning->confirmBtnTxt->text(), "Retry");
+    ASSERT_TRUE(warning->cancleBtn->ActiveSelf()) << "two buttons";
+    EXPECT_EQ(warning->cancleBtnTxt->text(), "Close");
+    EXPECT_EQ(calls, 0);
+
+    // Without showTip its "Close" asks again too; its "Retry" on a current
+    // version ends the check with the callback.
+    const std::size_t asked = server->CountRequests(kCheckPath);
+    Press(warning->cancleBtn.Get());
+    ASSERT_TRUE(StepUntil([&] { return ShownBox("Request Warning") != nullptr; }, "the warning again"));
+    EXPECT_EQ(server->CountRequests(kCheckPath), asked + 1);
+    EXPECT_EQ(calls, 0);
+    server->SetReplyData(kCheckPath, "{\"version\":\"1.181.1\",\"support_version\":\"1.181.0\"}");
+    Press(ShownBox("Request Warning")->confirmBtn.Get());
+    ASSERT_TRUE(StepUntil([&] { return calls == 1; }, "the callback"));
+    EXPECT_EQ(server->CountRequests(kCheckPath), asked + 2);
+
+    // With showTip its "Close" calls back.
     server->SetReplyData(kCheckPath, "");
     root->mFSMManager->CheckHotUpdate([this] { ++calls; }, true);
-    ASSERT_TRUE(StepUntil([&] { return Prompt("Request Warning") != nullptr; }, "the warning"));
-    const ShownView* warning = Prompt("Request Warning");
-    EXPECT_EQ(warning->content, "Request Server Version Failed!");
-    ASSERT_EQ(warning->buttons.size(), 2u);
-    warning->buttons[1].Press();  // "Close" with showTip: the callback
-    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(StepUntil([&] { return ShownBox("Request Warning") != nullptr; }, "the warning"));
+    Press(ShownBox("Request Warning")->cancleBtn.Get());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ShownBox("Request Warning"), nullptr);
 }
 
 }  // namespace

@@ -324,6 +324,22 @@ TEST_F(HttpStackTest, TheDownloadWatchdogAbortsAStalledRequestAndTheRotationSend
     EXPECT_EQ(outcome.failures.size(), 1u) << "the aborted attempt is reported, as every failed attempt is";
 }
 
+// A request kept after its tries is sent again by the watchdog's pass once
+// nothing is in flight, not only by a "Retry".
+TEST_F(HttpStackTest, TheDownloadWatchdogSendsAKeptRequestAgainOnceNothingIsInFlight) {
+    server->SetFailure("/api/v1/batch/init/", Failure::Refuse, 1);
+    Outcome outcome;
+    HttpTool::NewGet("/batch/init/", outcome.Success(), outcome.Failed(), false, true, {}, std::nullopt, 0);
+    ASSERT_TRUE(StepUntil([&] { return outcome.failures.size() == 1 && Idle(); }));
+    ASSERT_EQ(Manager().FailedRequests().size(), 1u);
+    auto* watchdog = root->gameObject()->AddComponent<DownLoaderMgr>();
+    StepSeconds(DownLoaderMgr::CHECK_INTERVAL + 1);
+    watchdog->update();
+    ASSERT_TRUE(StepUntil([&] { return !outcome.successes.empty(); }, "the kept request sent again"));
+    EXPECT_EQ(server->CountRequests("/api/v1/batch/init/"), 2u);
+    EXPECT_TRUE(Manager().FailedRequests().empty());
+}
+
 TEST_F(HttpStackTest, AFirst403ResyncsTheServerTimeAndEarnsOneMoreTry) {
     server->SetServerTime(1700000000);
     server->SetFailure("/api/v1/batch/init/", Failure::Forbidden, 1);

@@ -6,22 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <lua.hpp>
 
 #include "RoadFixture.h"
-#include "core/config/AppConfig.h"
 #include "core/language/LanguageManager.h"
-#include "core/root/RootSteps.h"
-#include "core/script/LuaChunkSource.h"
-#include "core/script/LuaManager.h"
-#include "core/startup/FSMManager.h"
 #include "core/util/UtilTool.h"
-#include "platform/lua/LuaState.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/SceneManager.h"
-#include "resources/root/LanguagePacks.h"
+#include "resources/bundles/AssetBundleMgr.h"
+#include "resources/bundles/ResManager.h"
 #include "resources/zip/ZipTool.h"
-#include "support/ServiceStubs.h"
 #include "support/TempDir.h"
 
 namespace TesselFrameWork {
@@ -32,11 +23,15 @@ using TesselTest::Global;
 class LanguagePackRoadTest : public TesselTest::RoadFixture {
   protected:
     void SetUp() override {
-        RoadFixture::SetUp();
         LanguageManager::Forget();
-        InstallContentHosts();
-        InstallLanguagePacks();
-        resources.fetchLanguagePack = FetchLanguagePack;
+        RoadFixture::SetUp();
+    }
+    // Small stand-ins for the common atlases the start preloads.
+    void WriteContent(const std::filesystem::path& dir) override {
+        RoadFixture::WriteContent(dir);
+        for (const char* atlas : {"Common_01_Atlas/Common_01", "Common_02_Atlas/Common_02", "Main_Atlas/Main",
+                                  "Profile_Quest_Atlas/Main"})
+            TesselTest::WriteFile(dir / "Art" / (std::string(atlas) + ".txt"), "atlas");
     }
     void TearDown() override {
         LanguageManager::SetPackServices({});
@@ -44,8 +39,6 @@ class LanguagePackRoadTest : public TesselTest::RoadFixture {
         RoadFixture::TearDown();
     }
     static bool Required() { return LanguageManager::Instance()->isRequired; }
-
-    TesselTest::ResourceServicesStub resources;
 };
 
 constexpr const char* kPackPath = "/Language/Languages.zip";
@@ -86,19 +79,26 @@ TEST_F(LanguagePackRoadTest, ThePortugueseChoiceSavedEarlierPicksThePortugueseTe
     EXPECT_EQ(LanguageManager::Instance()->GetLag("lag_new_version").value_or(""), "Nova versão");
 }
 
+// The configuration never answers: the atlases load all the same.
 TEST_F(LanguagePackRoadTest, TheCommonAtlasesArePreloadedOnceAServerAnsweredWithoutWaiting) {
-    std::vector<std::string> keys;
-    std::size_t configRequestsAtPreload = 99;
-    resources.preloadArchive = [&](GameCenter&, const std::string& key) {
-        keys.push_back(key);
-        configRequestsAtPreload = server->CountRequests("/api/v1/batch/init/");
-    };
-    ASSERT_TRUE(StepUntil([&] { return Global("entered") == "1"; }, "the scripts"));
-    resources.preloadArchive = {};
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"Art.Common_01_Atlas.Common_01", "Art.Common_02_Atlas.Common_02",
-                                        "Art.Main_Atlas.Main", "Art.Profile_Quest_Atlas.Main"}));
-    EXPECT_EQ(configRequestsAtPreload, 0u) << "started before the configuration request";
+    constexpr const char* kConfigPath = "/api/v1/batch/init/";
+    server->SetFailure(kConfigPath, TesselDev::Failure::Stall);
+    ASSERT_TRUE(
+        StepUntil([&] { return server->CountRequests(kConfigPath) == 1; }, "the configuration request"));
+    const AssetBundleMgr* archives = root->mResManager->bundleMgr.Get();
+    ASSERT_NE(archives, nullptr);
+    const std::vector<std::string> atlases{"Art.Common_01_Atlas", "Art.Common_02_Atlas", "Art.Main_Atlas",
+                                           "Art.Profile_Quest_Atlas"};
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            for (const std::string& atlas : atlases)
+                if (!archives->LoadedArchives().contains(atlas))
+                    return false;
+            return true;
+        },
+        "the atlases"));
+    EXPECT_EQ(Global("entered"), "") << "the configuration is still awaited";
+    server->ReleaseStalls();
 }
 
 }  // namespace

@@ -8,35 +8,26 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <lua.hpp>
+#include <string>
+#include <vector>
 
-#include "Packer.h"
 #include "RoadFixture.h"
 #include "core/config/AppConfig.h"
 #include "core/device/DeviceBridge.h"
-#include "core/root/ResourceServices.h"
-#include "core/root/RootSteps.h"
-#include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
 #include "core/startup/FSMManager.h"
 #include "net/HttpTool.h"
 #include "net/StaticServer.h"
+#include "platform/animation/Animator.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemServices.h"
-#include "platform/device/DeviceFacts.h"
-#include "platform/lua/LuaState.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/CanvasText.h"
-#include "platform/ui/EventSystem.h"
-#include "resources/root/ResourcesRoot.h"
-#include "support/TempDir.h"
 #include "views/LoadingView.h"
 #include "views/PromptBoxView.h"
 #include "views/ViewManager.h"
-#include "views/ViewScene.h"
-#include "views/root/ViewsRoot.h"
 
 namespace TesselFrameWork {
 namespace {
@@ -58,72 +49,27 @@ class StartupRoadTest : public TesselTest::RoadFixture {
     void SetUp() override {
         RoadFixture::SetUp();
         DeviceBridge::Install(&bridge);
-        // The bundled pop-up templates as the package's archives.
-        namespace fs = std::filesystem;
-        const char* source = std::getenv("TESSEL_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        const fs::path templates = archives.Path() / "content" / "Art" / "WindowView";
-        fs::create_directories(templates.parent_path());
-        fs::copy(fs::path(source) / "content" / "Art" / "WindowView", templates, fs::copy_options::recursive);
-        const TesselPack::Result packed =
-            TesselPack::Pack({archives.Path() / "content", archives.Path() / "package", "1.181.1"});
-        ASSERT_TRUE(packed.ok()) << packed.error;
-        Engine::Application::SetPackagePath(archives.Path() / "package");
-        InstallResourcesIntoRoot();
-        RegisterViewComponents();
-        Engine::Screen::SetResolution(1080, 1920);
-        Engine::SceneManager::Register("Art.Scenes.Entrance", [] { MakeRoot(); });
-        root = MakeRoot();  // in place of the fixture's
     }
     void TearDown() override {
         DeviceBridge::Install(nullptr);
-        for (const char* step : {"Resources.HttpOpen", "Resources.Archives", "Resources.Cipher"})
-            RootSteps::Remove(step);
-        ResourceServices::Install(nullptr);
         RoadFixture::TearDown();
-    }
-    // A root as the client's start scene makes it: the view scene beside it.
-    static GameCenter* MakeRoot() {
-        auto* made = Engine::GameObject::Create("GameCenter")->AddComponent<GameCenter>();
-        BuildViewScene(made->gameObject());
-        return made;
-    }
-    static ViewManager* Views() { return dynamic_cast<ViewManager*>(GameCenter::Existing()->mViewManager); }
-    // The big or the small prompt box while it shows with this title, else null.
-    static View::PromptBoxView* ShownBox(const std::string& title) {
-        ViewManager* views = Views();
-        if (!views)
-            return nullptr;
-        for (const char* key : {ViewManager::PROMPT_BOX_VIEW, ViewManager::PROMPT_SMALL_BOX_VIEW}) {
-            const auto found = views->allWindows.find(key);
-            auto* box = found == views->allWindows.end()
-                            ? nullptr
-                            : dynamic_cast<View::PromptBoxView*>(found->second.mono.Get());
-            if (box && box->transform()->Parent() == views->highestRoot.Get() && box->titleTxt &&
-                box->titleTxt->text() == title)
-                return box;
-        }
-        return nullptr;
-    }
-    static std::string Content(View::PromptBoxView* box) {
-        const std::string plain = box->contentTxt ? box->contentTxt->text() : "";
-        return !plain.empty() || !box->contentTextMesh ? plain : box->contentTextMesh->text();
-    }
-    // A press and release at the button's centre on the screen once the
-    // box's opening effect is over, then the frames of its closing effect.
-    void Press(Engine::GameObject* button) {
-        Step(3);
-        ASSERT_NE(button, nullptr);
-        const Engine::Vector3 at = Views()->viewCamera->WorldToScreenPoint(button->transform()->Position());
-        auto* events = Engine::EventSystems::EventSystem::current();
-        ASSERT_NE(events, nullptr);
-        events->PointerDown(0, {at.x, at.y});
-        events->PointerUp(0, {at.x, at.y});
-        Step(3);
     }
 
     StorageBridge bridge;
-    TesselTest::TempDir archives;
+};
+
+// The package also carries the start effect, with its feedback button.
+class StartupRoadWithStartEffectTest : public StartupRoadTest {
+  protected:
+    void WriteContent(const std::filesystem::path& content) override {
+        StartupRoadTest::WriteContent(content);
+        const char* source = std::getenv("TESSEL_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        std::filesystem::create_directories(content / "Art");
+        std::filesystem::copy(std::filesystem::path(source) / "content" / "Art" / "StartEffect_Prefab",
+                              content / "Art" / "StartEffect_Prefab",
+                              std::filesystem::copy_options::recursive);
+    }
 };
 
 TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
@@ -143,6 +89,20 @@ TEST_F(StartupRoadTest, AColdStartRunsTheEntranceOnceBothTracksAreReady) {
     EXPECT_TRUE(requests[0].signOk) << requests[0].signProblem;
     EXPECT_EQ(root->stepNum(), 2);
     EXPECT_TRUE(Views()->windowStacks.empty()) << "no prompt";
+}
+
+TEST_F(StartupRoadWithStartEffectTest, FifteenSecondsAfterTheConfigurationTheFeedbackButtonShows) {
+    ASSERT_TRUE(StepUntil([&] { return Entered() == 1; }, "the start script's entry"));
+    LoadingView* screen = Views()->LoadingScreen();
+    ASSERT_NE(screen, nullptr);
+    Engine::Animator* button = screen->feedbackBtnAni.Get();
+    ASSERT_NE(button, nullptr) << "the start effect's feedback button";
+    EXPECT_FALSE(button->gameObject()->ActiveSelf());
+    StepSeconds(14.5);
+    EXPECT_FALSE(button->gameObject()->ActiveSelf()) << "not before fifteen seconds";
+    StepSeconds(1);
+    EXPECT_TRUE(button->gameObject()->ActiveSelf());
+    EXPECT_TRUE(button->GetCurrentAnimatorStateInfo(0).IsName("FeedbackAnimation"));
 }
 
 TEST_F(StartupRoadTest, WhenNoBaseAnswersTheWatchdogReportsAndOffersRetry) {

@@ -38,6 +38,7 @@
 #include "support/WaitFor.h"
 #include "views/FeedbackView.h"
 #include "views/ImageUtility.h"
+#include "views/LoadingView.h"
 #include "views/PromptBoxView.h"
 #include "views/TipView.h"
 #include "views/ViewsFixture.h"
@@ -175,7 +176,7 @@ class FeedbackViewTest : public TesselTest::ViewsFixture {
         FeedbackView* form = nullptr;
         for (int i = 0; i < 40 && !(form && !form->isInTween); ++i) {
             Step();
-            const auto found = views->allWindows.find(FeedbackView::kResKey);
+            const auto found = views->allWindows.find(LoadingView::kFeedbackView);
             if (found != views->allWindows.end())
                 form = dynamic_cast<FeedbackView*>(found->second.mono.Get());
         }

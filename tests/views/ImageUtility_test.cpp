@@ -79,6 +79,12 @@ TEST_F(ImageUtilityTest, PendingPicturesKeepTheirFirstBytesAndGoUpAsFeedbackFile
                                                                           {"feedback1.jpg", "third"}}));
     const auto requests = server->RequestsTo(kPath);
     EXPECT_TRUE(requests.at(0).signOk) << requests.at(0).signProblem;
+
+    // Nothing pending: the form carries only its kind.
+    ImageUtility::UploadFeedback(Keep(), Count(), "");
+    ASSERT_TRUE(StepUntil([&] { return keys.size() == 2 || errors; }));
+    EXPECT_EQ(Fields(1), (std::map<std::string, std::string>{{"type", "3001"}}));
+    EXPECT_TRUE(Files(1).empty());
 }
 
 TEST_F(ImageUtilityTest, FormFieldsByKind) {

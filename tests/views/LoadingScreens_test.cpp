@@ -138,6 +138,18 @@ TEST_F(LoadingScreensTest, WithinARunTheBarNeverGoesBackwards) {
     }
 }
 
+TEST_F(LoadingScreensTest, ANewRunAfterAHideHasOneDriver) {
+    LoadingView* view = PlainView();
+    view->Show();
+    view->Setting({}, 1);
+    view->Hide();  // the hidden run's event goes on, as a hidden bar still completes
+    view->Show();
+    view->Setting({}, 1);
+    const float start = view->BarValue();
+    Step();
+    EXPECT_NEAR(view->BarValue() - start, view->speed * kStep, 1e-5) << "one step a frame, not two";
+}
+
 TEST_F(LoadingScreensTest, AStoryLoadUsesTheStoryBarAndHideClearsTheStoryFlag) {
     LoadingView* view = PlainView();
     ASSERT_NE(Maps(), nullptr);

@@ -27,6 +27,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "resources/clearing/FolderClearing.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "support/Golden.h"
 #include "support/LogCapture.h"
@@ -451,6 +452,79 @@ TEST_F(StalledRequestTest, TheCircleBlocksAtOnceShowsItsSpinnerAndClosesAtTheTim
     Step(10);
     EXPECT_EQ(server->CountRequests(kPath), 1u) << "no automatic retry";
     EXPECT_EQ(failures.size(), 1u);
+}
+
+// With the error display on, a request that used up its tries is kept for a
+// later send and keeps the circle up meanwhile. A time-out's failure text is
+// the manager's envelope ("Connection Failed"): a tip, not the "Retry" prompt;
+// the download watchdog sends the kept request again once nothing is in
+// flight, and its answer closes the circle.
+TEST_F(StalledRequestTest, WithErrorsShownATimedOutRequestTipsAndHoldsTheCircleUntilTheWatchdogResendsIt) {
+    constexpr const char* kPath = "/api/v1/batch/init/";
+    server->SetFailure(kPath, TesselDev::Failure::Stall);
+    std::vector<int32_t> failures;
+    int successes = 0;
+    HttpTool::NewGet(
+        "/batch/init/", [&](const std::string&) { ++successes; },
+        [&](int32_t code, const std::string&, const std::string&) { failures.push_back(code); }, true, true,
+        {}, std::nullopt, 0);
+    auto* circle = Window<CircleView>(ViewManager::CIRCLE_VIEW);
+    ASSERT_TRUE(Showing(circle));
+    ASSERT_TRUE(TesselTest::PollUntil([&] { return !failures.empty(); }, [this] { StepStill(); },
+                                      "the request's time-out"));
+    EXPECT_EQ(failures, std::vector<int32_t>{-1});
+    Step();
+    auto* tip = Window<TipView>(ViewManager::TIP_VIEW);
+    ASSERT_TRUE(Showing(tip)) << "the failure's message as a tip";
+    EXPECT_EQ(TextOf(tip->contentTxt.Get()), "Connection Failed");
+    EXPECT_FALSE(Showing(Box())) << "no Retry prompt for a failure with an envelope";
+    EXPECT_TRUE(Showing(circle)) << "kept for a later send, the request holds the circle";
+    ASSERT_NE(HttpServerManager::Get(), nullptr);
+    EXPECT_EQ(HttpServerManager::Get()->FailedRequests().size(), 1u);
+
+    server->SetFailure(kPath, TesselDev::Failure::None);
+    server->ReleaseStalls();
+    Step(55);  // past the watchdog's interval
+    DownLoaderMgr::OfRoot()->update();
+    ASSERT_TRUE(TesselTest::PollUntil([&] { return successes == 1; }, [this] { StepStill(); }, "the resend"));
+    EXPECT_EQ(server->CountRequests(kPath), 2u);
+    EXPECT_FALSE(Showing(circle)) << "closed by the answer";
+    EXPECT_TRUE(HttpServerManager::Get()->FailedRequests().empty());
+    EXPECT_EQ(failures.size(), 1u);
+}
+
+// A reply that does not read opens the "Retry" prompt while the kept request
+// holds the circle: the prompt lies above the circle and takes the taps.
+TEST_F(StalledRequestTest, TheRetryPromptOverTheHeldCircleTakesItsTapsAndRetryResends) {
+    constexpr const char* kPath = "/api/v1/batch/init/";
+    server->SetFailure(kPath, TesselDev::Failure::NotFound);
+    std::vector<int32_t> failures;
+    int successes = 0;
+    HttpTool::NewGet(
+        "/batch/init/", [&](const std::string&) { ++successes; },
+        [&](int32_t code, const std::string&, const std::string&) { failures.push_back(code); }, true, true,
+        {}, std::nullopt, 0);
+    ASSERT_TRUE(
+        TesselTest::PollUntil([&] { return !failures.empty(); }, [this] { StepStill(); }, "the reply"));
+    EXPECT_EQ(failures, std::vector<int32_t>{-3});
+    auto* circle = Window<CircleView>(ViewManager::CIRCLE_VIEW);
+    EXPECT_TRUE(Showing(circle)) << "held by the kept request";
+    PromptBoxView* box = Box();
+    ASSERT_TRUE(Showing(box));
+    EXPECT_EQ(TextOf(box->titleTxt.Get()), "Connection failed!");
+    EXPECT_EQ(TextOf(box->confirmBtnTxt.Get()), "Retry");
+    EXPECT_EQ(TextOf(box->cancleBtnTxt.Get()), "Cancel");
+    EXPECT_GT(box->transform()->GetSiblingIndex(), circle->transform()->GetSiblingIndex())
+        << "above the circle";
+
+    server->SetFailure(kPath, TesselDev::Failure::None);
+    Step(3);  // the open effect
+    ClickConfirm(true);
+    Step(3);  // the close effect
+    ASSERT_TRUE(TesselTest::PollUntil([&] { return successes == 1; }, [this] { StepStill(); }, "the resend"));
+    EXPECT_EQ(server->CountRequests(kPath), 2u);
+    EXPECT_FALSE(Showing(box));
+    EXPECT_FALSE(Showing(circle)) << "closed by the answer";
 }
 
 TEST_F(StandardPopupsTest, APromptBoxOverAViewWithATipBelowIt) {

@@ -13,6 +13,7 @@
 #include "core/util/UtilTool.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/render/Material.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "webcache/WebTextrueMgr.h"
 
@@ -87,6 +88,9 @@ void InstallCharacterPicking() {
     Engine::ComponentType<RegionEquipTool>("RegionEquipTool")
         .Link("atlasAsset", &RegionEquipTool::atlasAsset)
         .Field("inheritProperties", &RegionEquipTool::inheritProperties)
+        .Records<SlotRegionPair>("attachments", &RegionEquipTool::attachments,
+                                 {{"slot", &SlotRegionPair::slot}, {"region", &SlotRegionPair::region}})
+        .Link("texture2Ds", &RegionEquipTool::texture2Ds)
         .Link("_skeletonRenderer", &RegionEquipTool::_skeletonRenderer);
     UtilTool::AddPickKind({1, [](Engine::GameObject* object, int32_t& id) -> Engine::GameObject* {
                                auto* character = object ? object->GetComponentInParent<SpineMono>() : nullptr;

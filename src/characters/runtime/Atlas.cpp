@@ -10,6 +10,18 @@
 
 namespace Spine {
 
+namespace {
+uint64_t drawSourceChanges = 0;
+}  // namespace
+
+uint64_t DrawSourceChanges() {
+    return drawSourceChanges;
+}
+
+void MarkDrawSourceChanged() {
+    ++drawSourceChanges;
+}
+
 bool TextReader::ReadLine(std::string& line) {
     if (pos_ >= text_.size())
         return false;

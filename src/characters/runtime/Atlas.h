@@ -28,6 +28,14 @@ enum class TextureFilter {
 };
 enum class TextureWrap { MirroredRepeat = 0, ClampToEdge, Repeat };
 
+// The count of in-place changes to what attachments draw with: an atlas page
+// given another renderer object, an attachment given another region or made
+// valid or invalid (MarkDrawSourceChanged, called by whatever changes them).
+// A renderer that keeps its draw instruction across frames makes it again
+// once the count moved. Main thread only.
+uint64_t DrawSourceChanges();
+void MarkDrawSourceChanged();
+
 struct AtlasPage {
     std::string name;
     Format format = Format::RGBA8888;

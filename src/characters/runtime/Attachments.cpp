@@ -248,6 +248,7 @@ namespace {
 // itself, its offsets and its sizes.
 template <class T>
 void ApplyRegionFrame(T& attachment, const std::shared_ptr<AtlasRegion>& region) {
+    MarkDrawSourceChanged();
     attachment.RendererObject = region;
     attachment.Valid = true;
     attachment.regionOffsetX = region->offsetX;

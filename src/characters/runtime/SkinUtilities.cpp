@@ -82,6 +82,7 @@ void SkinUtilities::CopyTo(const SkeletonData& source, SkeletonData& destination
 }
 
 void SkinUtilities::SetAtlas(Skeleton& skeleton, const RegionTable& table) {
+    MarkDrawSourceChanged();  // attachments may become valid or invalid in place
     for (const auto& skin : skeleton.Data().skins) {
         if (!skin)
             continue;

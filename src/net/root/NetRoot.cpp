@@ -55,8 +55,12 @@ class StackNetServices final : public NetServices {
 
 // The download watchdog's pass over the HTTP lists: a request in flight for
 // the time-out or longer and not finished is aborted (its handler hears no
-// response); when the lists hold requests but none is in flight and the
-// network is reachable, the kept failed requests are sent again.
+// response); when the manager holds requests (in flight, in the retry
+// rotation or kept after their tries) but none is in flight and the network
+// is reachable, the kept failed requests are sent again. The kept ones count:
+// a request kept with its busy circle holds the circle until it is answered,
+// and a time-out shows no "Retry" prompt, so without this send the circle
+// would block input for good.
 class StackHttpServices final : public HttpServices {
   public:
     std::vector<std::function<void()>> WatchRequests(float now) override {
@@ -74,7 +78,9 @@ class StackHttpServices final : public HttpServices {
             if (now - request->reqTime >= HttpServerManager::TIME_OUT && !request->IsFinished())
                 aborts.push_back([request] { Engine::Http::Client::Shared().Abort(request); });
         }
-        if (!all.empty() && !inFlight && UtilTool::netWorkReachable())
+        const bool held =
+            !all.empty() || !manager->FailedWaittingRequests().empty() || !manager->FailedRequests().empty();
+        if (held && !inFlight && UtilTool::netWorkReachable())
             manager->ResendFailedMessage();
         return aborts;
     }

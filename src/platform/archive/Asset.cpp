@@ -72,21 +72,53 @@ struct Reader {
         return true;
     }
 
+    static bool IsLinkObject(const rapidjson::Value& v) {
+        return v.IsObject() && (v.HasMember("link") || v.HasMember("asset"));
+    }
+
+    // [{"name": text, ...}, ...]: every element an object of text members.
+    bool ReadRecords(const rapidjson::Value& v, FieldValue& out) {
+        std::vector<TextRecord> records;
+        for (const auto& one : v.GetArray()) {
+            if (!one.IsObject() || IsLinkObject(one))
+                return Fail("a record list holds something other than records of texts");
+            TextRecord record;
+            for (auto m = one.MemberBegin(); m != one.MemberEnd(); ++m) {
+                if (!m->value.IsString())
+                    return Fail("a record's member \"" + Text(m->name) + "\" is not a text");
+                record.emplace_back(Text(m->name), Text(m->value));
+            }
+            records.push_back(std::move(record));
+        }
+        out = std::move(records);
+        return true;
+    }
+
     bool ReadField(const rapidjson::Value& v, FieldValue& out) {
         if (v.IsObject()) {
             return ReadLink(v, out);
         } else if (v.IsArray() && !v.Empty() && v[0].IsObject()) {
+            if (!IsLinkObject(v[0]))
+                return ReadRecords(v, out);
+            // A list of object links or a list of asset links, never both.
+            const bool assets = v[0].HasMember("asset");
             std::vector<ObjectLink> links;
+            std::vector<AssetLink> assetLinks;
             for (const auto& one : v.GetArray()) {
                 FieldValue value;
                 if (!one.IsObject() || !ReadLink(one, value))
-                    return Fail("a link list holds something other than object links");
-                auto* link = std::get_if<ObjectLink>(&value);
-                if (!link)
-                    return Fail("a link list holds something other than object links");
-                links.push_back(std::move(*link));
+                    return Fail("a link list holds something other than links");
+                if (auto* link = std::get_if<ObjectLink>(&value); link && !assets)
+                    links.push_back(std::move(*link));
+                else if (auto* asset = std::get_if<AssetLink>(&value); asset && assets)
+                    assetLinks.push_back(std::move(*asset));
+                else
+                    return Fail("a link list mixes object links and asset links");
             }
-            out = std::move(links);
+            if (assets)
+                out = std::move(assetLinks);
+            else
+                out = std::move(links);
         } else if (v.IsBool()) {
             out = v.GetBool();
         } else if (v.IsNumber()) {
@@ -182,7 +214,8 @@ struct PendingLink {
 
 bool IsLink(const FieldValue& value) {
     return std::holds_alternative<ObjectLink>(value) ||
-           std::holds_alternative<std::vector<ObjectLink>>(value) || std::holds_alternative<AssetLink>(value);
+           std::holds_alternative<std::vector<ObjectLink>>(value) ||
+           std::holds_alternative<AssetLink>(value) || std::holds_alternative<std::vector<AssetLink>>(value);
 }
 
 // Builds `node` inactive under `parent`; components get their fields before
@@ -264,10 +297,15 @@ std::vector<std::string> GameObjectTemplate::LinkedAssetNames() const {
         const TemplateNode* node = stack.back();
         stack.pop_back();
         for (const auto& spec : node->components) {
+            auto add = [&names](const AssetLink& asset) {
+                if (std::find(names.begin(), names.end(), asset.name) == names.end())
+                    names.push_back(asset.name);
+            };
             for (const auto& [field, value] : spec.fields) {
-                if (const auto* asset = std::get_if<AssetLink>(&value);
-                    asset && std::find(names.begin(), names.end(), asset->name) == names.end())
-                    names.push_back(asset->name);
+                if (const auto* asset = std::get_if<AssetLink>(&value))
+                    add(*asset);
+                else if (const auto* list = std::get_if<std::vector<AssetLink>>(&value))
+                    std::for_each(list->begin(), list->end(), add);
             }
         }
         for (const auto& child : node->children)
@@ -338,6 +376,13 @@ GameObject* GameObjectTemplate::Instantiate(Transform* parent) const {
             target.asset = LinkedAsset(asset->name);
             if (!target.asset)
                 missing = "asset \"" + asset->name + "\"";
+        } else if (const auto* assets = std::get_if<std::vector<AssetLink>>(pending.value)) {
+            target.list = true;
+            for (const AssetLink& one : *assets) {
+                target.assets.push_back(LinkedAsset(one.name));
+                if (!target.assets.back() && missing.empty())
+                    missing = "asset \"" + one.name + "\"";
+            }
         } else {
             target.list = true;  // an empty list
         }

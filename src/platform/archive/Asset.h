@@ -83,10 +83,16 @@ struct AssetLink {
     bool operator==(const AssetLink&) const = default;
 };
 
+// One record of a record list: its members (name, text) in template order.
+using TextRecord = std::vector<std::pair<std::string, std::string>>;
+
 // A component field's value in a template: a JSON scalar, an array of numbers,
-// or a link ({"link": path, "component": type}, a list of those, {"asset": name}).
-using FieldValue = std::variant<bool, double, std::string, std::vector<double>, ObjectLink,
-                                std::vector<ObjectLink>, AssetLink>;
+// a list of records of texts ([{"slot": "hat", "region": "hat-red"}, ...]), or a
+// link ({"link": path, "component": type}, a list of those, {"asset": name}, a
+// list of those).
+using FieldValue =
+    std::variant<bool, double, std::string, std::vector<double>, ObjectLink, std::vector<ObjectLink>,
+                 AssetLink, std::vector<AssetLink>, std::vector<TextRecord>>;
 
 struct ComponentSpec {
     std::string type;  // the name the component type is registered under

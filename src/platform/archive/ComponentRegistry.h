@@ -13,16 +13,21 @@
 // a value of another kind is refused (the setter returns false and the field
 // is left as it was; the instantiation logs a warning).
 //
+// Records (Records) fill a list of plain structs from a template's record
+// list, one text member per record member name.
+//
 // Links (Link, LinkProperty) take what a template's link names, resolved
 // before anything of the new tree wakes: a Ref<U> member takes one object of
 // the template (the object itself, its transform or its first U when no
 // component type is named), a std::vector<Ref<U>> a list of them, and a
 // std::shared_ptr<A> an asset of the template's archive (the asset itself, or
-// the engine object it holds: a sprite, texture, material or clip). A copy
+// the engine object it holds: a sprite, texture, material or clip), a
+// std::vector<std::shared_ptr<A>> a list of those. A copy
 // made by Object::Instantiate re-points every link field that named an object
 // of the copied tree to its copy. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -46,10 +51,12 @@
 namespace Engine {
 
 // What a template link resolved to: the named objects (a game object, or the
-// named component), one per link of a list, or the named asset.
+// named component), one per link of a list, the named asset, or the named
+// assets, one per link of a list.
 struct LinkTarget {
     std::vector<Object*> objects;
     std::shared_ptr<Asset> asset;
+    std::vector<std::shared_ptr<Asset>> assets;
     bool list = false;
 };
 
@@ -213,7 +220,7 @@ struct LinkMember<Ref<U>> : std::true_type {
 template <typename U>
 struct LinkMember<std::vector<Ref<U>>> : std::true_type {
     static bool Assign(std::vector<Ref<U>>& member, const LinkTarget& target) {
-        if (!target.list)
+        if (!target.list || !target.assets.empty())
             return false;
         std::vector<Ref<U>> values;
         for (Object* object : target.objects) {
@@ -232,20 +239,40 @@ struct LinkMember<std::vector<Ref<U>>> : std::true_type {
 };
 template <typename A>
 struct LinkMember<std::shared_ptr<A>> : std::true_type {
-    static bool Assign(std::shared_ptr<A>& member, const LinkTarget& target) {
-        if (!target.asset || !target.asset->IsAlive())
-            return false;
-        std::shared_ptr<A> value;
+    // The asset itself when it is an A, else the engine object it holds.
+    static std::shared_ptr<A> From(const std::shared_ptr<Asset>& asset) {
+        if (!asset || !asset->IsAlive())
+            return nullptr;
         if constexpr (std::is_base_of_v<Asset, A>)
-            value = std::dynamic_pointer_cast<A>(target.asset);
+            return std::dynamic_pointer_cast<A>(asset);
         else
-            value = std::dynamic_pointer_cast<A>(target.asset->Held());
+            return std::dynamic_pointer_cast<A>(asset->Held());
+    }
+    static bool Assign(std::shared_ptr<A>& member, const LinkTarget& target) {
+        std::shared_ptr<A> value = From(target.asset);
         if (!value)
             return false;
         member = std::move(value);
         return true;
     }
     static void Remap(std::shared_ptr<A>&, const CloneMap&) {}  // assets are shared, not copied
+};
+template <typename A>
+struct LinkMember<std::vector<std::shared_ptr<A>>> : std::true_type {
+    static bool Assign(std::vector<std::shared_ptr<A>>& member, const LinkTarget& target) {
+        if (!target.list || !target.objects.empty())
+            return false;
+        std::vector<std::shared_ptr<A>> values;
+        for (const auto& asset : target.assets) {
+            std::shared_ptr<A> value = LinkMember<std::shared_ptr<A>>::From(asset);
+            if (!value)
+                return false;
+            values.push_back(std::move(value));
+        }
+        member = std::move(values);
+        return true;
+    }
+    static void Remap(std::vector<std::shared_ptr<A>>&, const CloneMap&) {}
 };
 
 }  // namespace ComponentFields
@@ -263,7 +290,8 @@ class ComponentType {
         ComponentRegistry::Register(name_, std::move(factory), Finder());
     }
 
-    // A member that takes a template link (Ref<U>, std::vector<Ref<U>>, std::shared_ptr<A>).
+    // A member that takes a template link (Ref<U>, std::vector<Ref<U>>, std::shared_ptr<A>,
+    // std::vector<std::shared_ptr<A>>).
     template <typename M>
     requires ComponentFields::LinkMember<M>::value ComponentType& Link(const std::string& field,
                                                                        M T::*member) {
@@ -324,6 +352,44 @@ class ComponentType {
             auto* typed = dynamic_cast<T*>(&component);
             return typed && ComponentFields::Assign(typed->*member, value);
         });
+        return *this;
+    }
+
+    // A list of structs from a record list: each record member names a text
+    // member of the struct (`members`: name, member); members a record leaves
+    // out keep the struct's defaults. A record naming another member, or a
+    // value other than a record list ([] is an empty one), is refused.
+    template <typename S>
+    ComponentType& Records(const std::string& field, std::vector<S> T::*member,
+                           std::vector<std::pair<std::string, std::string S::*>> members) {
+        ComponentRegistry::AddField(
+            name_, field,
+            [member, members = std::move(members)](Component& component, const FieldValue& value) {
+                auto* typed = dynamic_cast<T*>(&component);
+                if (!typed)
+                    return false;
+                std::vector<S> values;
+                if (const auto* numbers = std::get_if<std::vector<double>>(&value)) {
+                    if (!numbers->empty())
+                        return false;
+                } else if (const auto* records = std::get_if<std::vector<TextRecord>>(&value)) {
+                    for (const TextRecord& record : *records) {
+                        S one{};
+                        for (const auto& [name, text] : record) {
+                            auto found = std::find_if(members.begin(), members.end(),
+                                                      [&name](const auto& m) { return m.first == name; });
+                            if (found == members.end())
+                                return false;
+                            one.*(found->second) = text;
+                        }
+                        values.push_back(std::move(one));
+                    }
+                } else {
+                    return false;
+                }
+                typed->*member = std::move(values);
+                return true;
+            });
         return *this;
     }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <unordered_set>
 
@@ -64,6 +66,11 @@ std::string Response::Header(const std::string& name) const {
     return "";
 }
 
+const std::string& PartBytes::str() const {
+    static const std::string none;
+    return bytes_ ? *bytes_ : none;
+}
+
 RequestPtr Request::Make(std::string url, Method method, Completion onFinished) {
     return std::make_shared<Request>(std::move(url), method, std::move(onFinished));
 }
@@ -98,11 +105,38 @@ struct Client::Worker {
         curl_multi_cleanup(multi);
     }
 
+    // A file part read straight from the request's bytes (which the transfer
+    // keeps alive), so that the bytes are not copied into the form.
+    struct PartReader {
+        const std::string* bytes = nullptr;
+        std::size_t at = 0;
+
+        static size_t Read(char* buffer, size_t size, size_t count, void* user) {
+            auto* reader = static_cast<PartReader*>(user);
+            const std::size_t n = std::min(size * count, reader->bytes->size() - reader->at);
+            std::memcpy(buffer, reader->bytes->data() + reader->at, n);
+            reader->at += n;
+            return n;
+        }
+        static int Seek(void* user, curl_off_t offset, int origin) {
+            auto* reader = static_cast<PartReader*>(user);
+            const curl_off_t base = origin == SEEK_SET   ? 0
+                                    : origin == SEEK_CUR ? static_cast<curl_off_t>(reader->at)
+                                                         : static_cast<curl_off_t>(reader->bytes->size());
+            const curl_off_t to = base + offset;
+            if (to < 0 || to > static_cast<curl_off_t>(reader->bytes->size()))
+                return CURL_SEEKFUNC_FAIL;
+            reader->at = static_cast<std::size_t>(to);
+            return CURL_SEEKFUNC_OK;
+        }
+    };
+
     struct Transfer {
         RequestPtr request;
         Worker* owner = nullptr;
         curl_slist* headers = nullptr;
         curl_mime* mime = nullptr;
+        std::vector<std::unique_ptr<PartReader>> parts;
         char errorText[CURL_ERROR_SIZE] = {0};
         bool tooLarge = false;  // the kept body passed the request's cap
     };
@@ -239,7 +273,11 @@ struct Client::Worker {
                         curl_mime_name(part, file.field.c_str());
                         curl_mime_filename(part, file.fileName.c_str());
                         curl_mime_type(part, file.contentType.c_str());
-                        curl_mime_data(part, file.bytes.data(), file.bytes.size());
+                        auto reader = std::make_unique<PartReader>();
+                        reader->bytes = &file.bytes.str();
+                        curl_mime_data_cb(part, static_cast<curl_off_t>(file.bytes.size()), &PartReader::Read,
+                                          &PartReader::Seek, nullptr, reader.get());
+                        transfer->parts.push_back(std::move(reader));
                     }
                     curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer->mime);
                 } else {

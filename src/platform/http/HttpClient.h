@@ -55,11 +55,31 @@ struct Response {
     std::string Header(const std::string& name) const;
 };
 
+// The bytes of a form's file part, shared and never changed once made: a
+// picture read once reaches the wire without another copy, however many
+// holders keep it (a pending list, an upload kept for its retry, the request).
+class PartBytes {
+  public:
+    PartBytes() = default;
+    // Any string is a part's bytes (taken over, not copied, when moved in).
+    PartBytes(std::string bytes) : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+    PartBytes(const char* text) : PartBytes(std::string(text)) {}
+
+    const std::string& str() const;
+    const char* data() const { return str().data(); }
+    std::size_t size() const { return str().size(); }
+    operator const std::string&() const { return str(); }
+    friend bool operator==(const PartBytes& a, const std::string& b) { return a.str() == b; }
+
+  private:
+    std::shared_ptr<const std::string> bytes_;
+};
+
 // A binary part of a multipart form.
 struct FormFile {
     std::string field;
     std::string fileName;
-    std::string bytes;
+    PartBytes bytes;
     std::string contentType = "application/octet-stream";
 };
 

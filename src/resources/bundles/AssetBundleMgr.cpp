@@ -59,11 +59,13 @@ void AssetBundleMgr::ReadManifest(std::function<void()> finishCallback) {
     // and the manifest read here always agree. One that cannot be finished
     // leaves the installed tree untouched for a later start; this run uses
     // the packaged resources.
+    packagedOnly_ = false;
     if (!HotUpdateApply::RecoverInterruptedApply(UtilTool::AppAssetPath()).ok &&
         HotUpdateApply::Interrupted(UtilTool::AppAssetPath())) {
         log.Error(
             "AssetBundleMgr: an interrupted update cannot be finished; the installed resources are left "
             "as they are and this run uses the packaged ones");
+        packagedOnly_ = true;
         UsePackagedManifest(std::move(finishCallback));
         return;
     }
@@ -134,7 +136,9 @@ std::string AssetBundleMgr::GetResPath(const std::vector<std::string>& names) {
     const std::string& archive = names[1];
     const std::string installed = UtilTool::GetLocalABPath(group, archive);
     const std::string packaged = UtilTool::AppStreamingAssetsPath();
-    if (FileTool::IsExsitFile(installed)) {
+    // While an unfinished update is left installed, its archives belong to
+    // another manifest than this run's: neither used nor taken for damaged.
+    if (!packagedOnly_ && FileTool::IsExsitFile(installed)) {
         if (!needCheckDamage)
             return installed;
         const AbdManifest* record = mAbdMapData ? mAbdMapData->Find(group, archive) : nullptr;

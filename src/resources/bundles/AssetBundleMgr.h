@@ -167,6 +167,9 @@ class AssetBundleMgr : public Engine::Component {
     static bool IsLoading();
 
     std::unique_ptr<TesselAssetBundle::AbdMapManifest> mAbdMapData;
+    // This run reads the packaged manifest because an interrupted update
+    // could not be finished: only the packaged archives are used.
+    bool packagedOnly_ = false;
     std::deque<std::function<void()>> loadQueues;
     std::map<std::string, ResDataPtr> dicResData;
     std::set<std::string> loadingResDatas;

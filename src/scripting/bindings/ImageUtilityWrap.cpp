@@ -34,7 +34,7 @@ void UploadFile(const std::string& name, const std::vector<uint8_t>& bytes, Uplo
 }
 void UploadFiles(const std::map<std::string, std::vector<uint8_t>>& files, UploadType type,
                  const ParamValue& body, KeyCallback success, Callback error, const std::string& token) {
-    std::map<std::string, std::string> texts;
+    UploadFileMap texts;
     for (const auto& [name, bytes] : files)
         texts.emplace(name, Text(bytes));
     S::UploadFiles(texts, type, body, std::move(success), std::move(error), token);

@@ -104,8 +104,8 @@ UploadType CheckUploadType(int32_t value) {
 }
 
 // Files as a table of file name to bytes (strings).
-std::map<std::string, std::string> FileMap(const ParamValue& files, const char* member) {
-    std::map<std::string, std::string> bytes;
+UploadFileMap FileMap(const ParamValue& files, const char* member) {
+    UploadFileMap bytes;
     if (files.IsNull())
         return bytes;
     if (files.kind != ParamValue::Kind::Map)

@@ -11,6 +11,7 @@
 #include "characters/runtime/scene/CharacterShader.h"
 #include "characters/support/SceneFixtures.h"
 #include "platform/archive/Asset.h"
+#include "platform/archive/AssetBundle.h"
 #include "platform/archive/ComponentRegistry.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
@@ -223,4 +224,76 @@ TEST(EquipRegistration, TemplatesNameTheFourComponents) {
         EXPECT_NE(Engine::ComponentRegistry::Find(name), nullptr) << name;
     EXPECT_TRUE(Engine::ComponentRegistry::Find("RegionEquipTool")->fields.count("inheritProperties"));
     EXPECT_TRUE(Engine::ComponentRegistry::Find("SpriteEquipTool")->links.count("sourceMaterial"));
+}
+
+// A template sets the region tool's slot-region list (a record list) and its
+// pages (a list of asset links); an exchange over them dresses the hero.
+TEST_F(EquipTest, ATemplateSetsTheRegionListAndThePages) {
+    InstallCharacterPicking();
+    TesselTest::LogCapture log;
+    const std::vector<uint8_t> png = SpineTest::HeroPage()->EncodeToPNG();
+    const auto path = dataDir().Path() / "equip";
+    auto pack = [&](const std::string& fields) {
+        EXPECT_EQ(Engine::WriteArchive(
+                      path, {{"Tool", "template",
+                              R"({"name":"Tool","components":[{"type":"RegionEquipTool","fields":{)" +
+                                  fields + "}}]}"},
+                             {"hero", "texture", std::string(png.begin(), png.end())},
+                             {"spare", "texture", std::string(png.begin(), png.end())},
+                             {"Readme", "text", "hello"}}),
+                  "");
+        auto bundle = Engine::AssetBundle::LoadFromFile(path);
+        auto made = bundle->LoadAsset<Engine::GameObjectTemplate>("Tool");
+        EXPECT_TRUE(made);
+        bundle->Unload(false);
+        return made;
+    };
+    auto tool = pack(R"("attachments":[{"slot":"arm","region":"sleeve"},{"region":"cap","slot":"head"}],
+                        "texture2Ds":[{"asset":"hero"},{"asset":"spare"}])")
+                    ->Instantiate()
+                    ->GetComponent<RegionEquipTool>();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(log.Count("is not set"), 0);
+    EXPECT_EQ(log.Count("left unset"), 0);
+    ASSERT_EQ(tool->attachments.size(), 2u);
+    EXPECT_EQ(tool->attachments[0].slot, "arm");
+    EXPECT_EQ(tool->attachments[0].region, "sleeve");
+    EXPECT_EQ(tool->attachments[1].slot, "head");
+    EXPECT_EQ(tool->attachments[1].region, "cap");
+    ASSERT_EQ(tool->texture2Ds.size(), 2u);
+    ASSERT_TRUE(tool->texture2Ds[0] && tool->texture2Ds[1]);
+    EXPECT_EQ(tool->texture2Ds[0]->Name(), "hero");
+    EXPECT_EQ(tool->texture2Ds[1]->Name(), "spare");
+    EXPECT_EQ(tool->texture2Ds[0]->width(), 64) << "the pages outlive the closed archive";
+
+    tool->_skeletonRenderer = animation;
+    Engine::Material source(CharacterShader());
+    tool->ExchangeAtlasRegion(source, std::make_shared<Engine::TextAsset>("parts.atlas", kPartsAtlas));
+    auto* arm = dynamic_cast<const Spine::MeshAttachment*>(Worn("arm"));
+    ASSERT_NE(arm, nullptr);
+    EXPECT_EQ(arm->RendererObject->name, "sleeve");
+    EXPECT_EQ(Worn("head")->Name(), "head");
+    EXPECT_EQ(dynamic_cast<const Spine::RegionAttachment*>(Worn("head"))->RendererObject->name, "cap");
+
+    // What the fields cannot take leaves them as they were, with one warning each.
+    struct Case {
+        const char* fields;
+        const char* says;
+    } cases[] = {
+        {R"("attachments":[{"slot":"arm","regions":"sleeve"}])", "\"attachments\" of RegionEquipTool"},
+        {R"("texture2Ds":[{"asset":"hero"},{"asset":"gone"}])", "asset \"gone\""},
+        {R"("texture2Ds":[{"asset":"Readme"}])", "another type"},
+        {R"("texture2Ds":{"asset":"hero"})", "another type"},
+        {R"("texture2Ds":[{"link":""}])", "another type"},
+    };
+    for (const Case& c : cases) {
+        TesselTest::LogCapture caseLog;
+        auto made = pack(c.fields);
+        ASSERT_TRUE(made) << c.fields;
+        auto* other = made->Instantiate()->GetComponent<RegionEquipTool>();
+        EXPECT_TRUE(other->attachments.empty() && other->texture2Ds.empty()) << c.fields;
+        EXPECT_EQ(caseLog.Count(c.says), 1) << c.fields;
+    }
+    auto empty = pack(R"("attachments":[],"texture2Ds":[])")->Instantiate()->GetComponent<RegionEquipTool>();
+    EXPECT_TRUE(empty->attachments.empty() && empty->texture2Ds.empty());
 }

@@ -34,6 +34,7 @@ struct Wired : Engine::Component {
     std::shared_ptr<Engine::TextAsset> note;
     std::shared_ptr<Engine::Material> material;
     std::shared_ptr<GameObjectTemplate> self;
+    std::vector<std::shared_ptr<Engine::Asset>> papers;
     Mark* viaSetter = nullptr;
     // What was linked when the component woke.
     bool linkedAtAwake = false;
@@ -54,6 +55,7 @@ class TemplateLinksTest : public TesselTest::PlayerFixture {
             .Link("note", &Wired::note)
             .Link("material", &Wired::material)
             .Link("self", &Wired::self)
+            .Link("papers", &Wired::papers)
             .LinkProperty("viaSetter", &Wired::SetMarkSetter);
         warnings_ = Engine::Logger::Instance().Subscribe(
             [this](const std::string& message, const std::string&, Engine::LogType type) {
@@ -86,6 +88,7 @@ const char* kPanel = R"({"name":"Panel","components":[{"type":"Wired","fields":{
     "mark":{"link":"View","component":"Mark"},
     "rows":[{"link":"View/Content/A"},{"link":"View/Content/B","component":"Transform"}],
     "note":{"asset":"Readme"}, "material":{"asset":"Tint"}, "self":{"asset":"Panel"},
+    "papers":[{"asset":"Tint"},{"asset":"Readme"},{"asset":"Tint"}],
     "viaSetter":{"link":"View"}}}],
   "children":[{"name":"View","components":[{"type":"Mark","fields":{"id":7}}],
     "children":[{"name":"Content","children":[{"name":"A"},{"name":"B","active":false}]}]}]})";
@@ -116,12 +119,16 @@ TEST_F(TemplateLinksTest, LinksAreSetBeforeTheTreeWakes) {
     EXPECT_EQ(wired->note->text(), "hello");
     ASSERT_TRUE(wired->material) << "a material field takes the material the asset holds";
     EXPECT_EQ(wired->self, panel) << "a template may name itself";
+    ASSERT_EQ(wired->papers.size(), 3u) << "a list of asset links, in order, repeats kept";
+    EXPECT_EQ(wired->papers[1]->Name(), "Readme");
+    EXPECT_EQ(wired->papers[0], wired->papers[2]);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 
     // Closing the archive keeps what the template links to; a new copy still gets it.
     bundle->Unload(false);
     Wired* again = panel->Instantiate()->GetComponent<Wired>();
     EXPECT_TRUE(again->note && again->material);
+    EXPECT_EQ(again->papers.size(), 3u);
     EXPECT_EQ(again->self, panel);
     EXPECT_TRUE(warnings.empty());
 }
@@ -140,6 +147,10 @@ TEST_F(TemplateLinksTest, LinksThatNameNothingLeaveTheFieldUnsetWithOneWarning) 
         {R"("note":{"asset":"Tint"})", "another type"},
         {R"("mark":{"link":"View","component":"Transform"})", "another type"},
         {R"("target":[{"link":"View"}])", "another type"},
+        {R"("papers":[{"asset":"Readme"},{"asset":"Missing"}])", "asset \"Missing\""},
+        {R"("papers":{"asset":"Readme"})", "another type"},
+        {R"("papers":[{"link":"View"}])", "another type"},
+        {R"("rows":[{"asset":"Readme"}])", "another type"},
     };
     for (const Case& c : cases) {
         warnings.clear();
@@ -149,7 +160,9 @@ TEST_F(TemplateLinksTest, LinksThatNameNothingLeaveTheFieldUnsetWithOneWarning) 
         auto panel = bundle->LoadAsset<GameObjectTemplate>("Panel");
         ASSERT_TRUE(panel) << c.fields;
         Wired* wired = panel->Instantiate()->GetComponent<Wired>();
-        EXPECT_FALSE(wired->target || wired->mark || !wired->rows.empty() || wired->note) << c.fields;
+        EXPECT_FALSE(wired->target || wired->mark || !wired->rows.empty() || wired->note ||
+                     !wired->papers.empty())
+            << c.fields;
         ASSERT_EQ(warnings.size(), 1u) << c.fields;
         EXPECT_NE(warnings[0].find(c.says), std::string::npos) << warnings[0];
         bundle->Unload(true);
@@ -189,7 +202,12 @@ TEST_F(TemplateLinksTest, MalformedLinksAreRefusedWithAReason) {
         R"({"components":[{"type":"Wired","fields":{"a":{"asset":""}}}]})",
         R"({"components":[{"type":"Wired","fields":{"a":{"asset":"x","link":"y"}}}]})",
         R"({"components":[{"type":"Wired","fields":{"a":[{"link":"x"},1]}}]})",
-        R"({"components":[{"type":"Wired","fields":{"a":[{"asset":"x"}]}}]})",
+        R"({"components":[{"type":"Wired","fields":{"a":[{"asset":"x"},{"link":"y"}]}}]})",
+        R"({"components":[{"type":"Wired","fields":{"a":[{"link":"y"},{"asset":"x"}]}}]})",
+        R"({"components":[{"type":"Wired","fields":{"a":[{"asset":"x"},{"slot":"y"}]}}]})",
+        R"({"components":[{"type":"Wired","fields":{"a":[{"slot":"y"},{"asset":"x"}]}}]})",
+        R"({"components":[{"type":"Wired","fields":{"a":[{"slot":3}]}}]})",
+        R"({"components":[{"type":"Wired","fields":{"a":[{"slot":"y"},"z"]}}]})",
     };
     for (const char* text : cases)
         EXPECT_TRUE(std::holds_alternative<std::string>(GameObjectTemplate::Parse(text))) << text;

@@ -191,6 +191,7 @@ void MaterialsTextureLoader::Load(AtlasPage& page, const std::string& path) {
             continue;
         auto texture = material->mainTexture();
         if (texture && texture->Name() == name) {
+            MarkDrawSourceChanged();
             page.rendererObject = material;
             if (page.width == 0 || page.height == 0) {
                 page.width = texture->width();

@@ -13,6 +13,8 @@ namespace Scene {
 namespace {
 
 constexpr int kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
+// How many slots ahead the vertex pass asks for the memory it will read.
+constexpr int kAhead = 3;
 
 const IHasRendererObject* Drawn(const Attachment& attachment) {
     switch (attachment.Type()) {
@@ -85,6 +87,7 @@ const std::shared_ptr<void>* DrawablePage(const Attachment& attachment, Material
 // is read without taking a share; Material() takes one.
 struct SlotDraw {
     const Attachment* attachment = nullptr;
+    bool region = false;  // a region attachment, else a mesh
     const std::shared_ptr<void>* page = nullptr;
     int vertices = 0;
     int triangles = 0;
@@ -113,6 +116,7 @@ SlotDraw Inspect(const Slot& slot, MaterialChecks& checks) {
     if (!page)
         return draw;
     if (attachment->Type() == AttachmentType::Region) {
+        draw.region = true;
         draw.vertices = 4;
         draw.triangles = 6;
     } else {
@@ -140,6 +144,7 @@ SlotDraw Checked(const Slot& slot, const Attachment* drawn) {
     }
     draw.attachment = drawn;
     if (drawn->Type() == AttachmentType::Region) {
+        draw.region = true;
         draw.vertices = 4;
         draw.triangles = 6;
     } else {
@@ -149,6 +154,38 @@ SlotDraw Checked(const Slot& slot, const Attachment* drawn) {
     }
     return draw;
 }
+
+// Records what an instruction is made from (InstructionSource), slot by slot.
+class SourceRecorder {
+  public:
+    SourceRecorder(InstructionSource& source, const Skeleton& skeleton) : source_(source) {
+        source_.Clear();
+        source_.skeleton = &skeleton;
+        source_.drawSources = DrawSourceChanges();
+        source_.recorded = true;
+    }
+    void Add(const Slot& slot, const SlotDraw& draw) {
+        source_.slots.push_back({&slot, slot.GetAttachment(), slot.IsVisible()});
+        if (const MeshAttachment* mesh = AsMesh(draw.attachment))
+            source_.meshes.push_back(InstructionSource::MeshState::Of(*mesh));
+        if (!draw.page || draw.page->get() == last_)
+            return;
+        last_ = draw.page->get();
+        for (const auto& page : source_.pages) {
+            if (page.get() == last_)
+                return;
+        }
+        if (source_.pages.size() < kPages)
+            source_.pages.push_back(*draw.page);
+        else
+            source_.recorded = false;  // too many to check each frame
+    }
+
+  private:
+    static constexpr size_t kPages = 8;
+    InstructionSource& source_;
+    const void* last_ = nullptr;
+};
 
 // The override of a material, or null when it has none.
 const std::shared_ptr<Engine::Material>* Overridden(const Engine::Material* material,
@@ -213,12 +250,45 @@ bool MeshFits(const MeshAttachment& mesh, int boneCount) {
     return b == mesh.bones.size() && entries * 3 == mesh.vertices.size();
 }
 
+void InstructionSource::Clear() {
+    skeleton = nullptr;
+    slots.clear();
+    meshes.clear();
+    pages.clear();
+    drawSources = 0;
+    recorded = false;
+}
+
 void SkeletonRendererInstruction::Clear() {
     submeshInstructions.clear();
     attachments.clear();
     immutableTriangles = false;
     hasActiveClipping = false;
     rawVertexCount = 0;
+    source.Clear();
+}
+
+bool SkeletonRendererInstruction::StillHolds(const Skeleton& skeleton) const {
+    if (!source.recorded || source.skeleton != &skeleton || source.drawSources != DrawSourceChanges())
+        return false;
+    const auto& order = skeleton.DrawOrder();
+    if (static_cast<size_t>(order.Count()) != source.slots.size())
+        return false;
+    for (size_t i = 0; i < source.slots.size(); ++i) {
+        const Slot* slot = order[i];
+        const InstructionSource::SlotState& was = source.slots[i];
+        if (slot != was.slot || slot->GetAttachment() != was.attachment || slot->IsVisible() != was.visible)
+            return false;
+    }
+    for (const InstructionSource::MeshState& was : source.meshes) {
+        if (!(InstructionSource::MeshState::Of(*was.mesh) == was))
+            return false;
+    }
+    for (const auto& page : source.pages) {
+        if (!MaterialDrawable(*static_cast<const Engine::Material*>(page.get())))
+            return false;
+    }
+    return true;
 }
 
 bool SkeletonRendererInstruction::GeometryNotEqual(const SkeletonRendererInstruction& a,
@@ -247,8 +317,10 @@ void MeshGenerator::GenerateSingleSubmeshInstruction(SkeletonRendererInstruction
     submesh.endSlot = static_cast<int>(order.Count());
     submesh.material = std::move(material);
     MaterialChecks checks;
+    SourceRecorder recorder(out.source, skeleton);
     for (const Slot* slot : order) {
         const SlotDraw draw = Inspect(*slot, checks);
+        recorder.Add(*slot, draw);
         if (draw.clip)
             submesh.hasClipping = true;
         out.attachments.push_back(draw.attachment);
@@ -282,6 +354,7 @@ void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruct
     int clipSource = -1;
     int vertexTotal = 0;
     MaterialChecks checks;
+    SourceRecorder recorder(out.source, skeleton);
     // A fresh record starting at `start`; the material it keeps from its last use
     // is replaced by its first attachment's when they differ.
     auto open = [&](int start) -> SubmeshInstruction& {
@@ -317,6 +390,7 @@ void MeshGenerator::GenerateSkeletonRendererInstruction(SkeletonRendererInstruct
         if (i == current->startSlot)
             current->forceSeparateBone = group;
         const SlotDraw draw = Inspect(*slot, checks);
+        recorder.Add(*slot, draw);
         if (draw.clip && !clipping) {
             clipping = true;
             clipSource = i;
@@ -368,20 +442,23 @@ void MeshGenerator::Begin() {
 
 void MeshGenerator::AddVertices(const float* world, int count, const float* uvs, Engine::Vector2 clip,
                                 Engine::Color color, float z) {
+    if (count <= 0)
+        return;
+    if (vertexBuffer.empty()) {
+        minX_ = maxX_ = world[0] * settings.scale;
+        minY_ = maxY_ = world[1] * settings.scale;
+    }
+    float minX = minX_, maxX = maxX_, minY = minY_, maxY = maxY_;
     for (int v = 0; v < count; ++v) {
         const float x = world[2 * v] * settings.scale, y = world[2 * v + 1] * settings.scale;
-        if (vertexBuffer.empty()) {
-            minX_ = maxX_ = x;
-            minY_ = maxY_ = y;
-        } else {
-            minX_ = std::min(minX_, x), maxX_ = std::max(maxX_, x);
-            minY_ = std::min(minY_, y), maxY_ = std::max(maxY_, y);
-        }
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
         vertexBuffer.emplace_back(x, y, z);
         uvBuffer.emplace_back(uvs[2 * v], uvs[2 * v + 1]);
         uvClipBuffer.push_back(clip);
         colorBuffer.push_back(color);
     }
+    minX_ = minX, maxX_ = maxX, minY_ = minY, maxY_ = maxY;
 }
 
 void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updateTriangles) {
@@ -396,21 +473,37 @@ void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updat
         submeshes.push_back(std::move(spareTriangles_.back()));
         spareTriangles_.pop_back();
     }
-    std::vector<int>& triangles = submeshes.back();
-    Skeleton& skeleton = *instruction.skeleton;
+    AddSlotVertices(*instruction.skeleton, instruction.startSlot, instruction.endSlot,
+                    instruction.preActiveClippingSlotSource, updateTriangles ? &submeshes.back() : nullptr,
+                    checked);
+}
+
+void MeshGenerator::AddSlotVertices(Skeleton& skeleton, int start, int end, int preActiveClippingSlot,
+                                    std::vector<int>* triangles,
+                                    const std::vector<const Attachment*>* checked) {
     const auto& order = skeleton.DrawOrder();
-    const int end = std::min(instruction.endSlot, static_cast<int>(order.Count()));
+    end = std::min(end, static_cast<int>(order.Count()));
     if (checked && checked->size() != static_cast<size_t>(order.Count()))
         checked = nullptr;  // made for another draw order: check every slot
     MaterialChecks checks;
-    if (settings.useClipping && instruction.preActiveClippingSlotSource >= 0 &&
-        instruction.preActiveClippingSlotSource < static_cast<int>(order.Count())) {
-        const Slot& source = *order[static_cast<size_t>(instruction.preActiveClippingSlotSource)];
+    if (settings.useClipping && preActiveClippingSlot >= 0 &&
+        preActiveClippingSlot < static_cast<int>(order.Count())) {
+        const Slot& source = *order[static_cast<size_t>(preActiveClippingSlot)];
         const SlotDraw draw = Inspect(source, checks);
         if (draw.clip)
             clipper_.ClipStart(source, *draw.clip);
     }
-    for (int i = std::max(instruction.startSlot, 0); i < end; ++i) {
+    for (int i = std::max(start, 0); i < end; ++i) {
+        if (checked && i + kAhead < end) {
+            // A character's slots and attachments lie far apart: ask for the
+            // ones a few slots on while this one is made.
+            const size_t ahead = static_cast<size_t>(i + kAhead);
+            __builtin_prefetch(order[ahead]);
+            if (const Attachment* next = (*checked)[ahead]) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 192);
+            }
+        }
         const Slot& slot = *order[static_cast<size_t>(i)];
         const SlotDraw draw =
             checked ? Checked(slot, (*checked)[static_cast<size_t>(i)]) : Inspect(slot, checks);
@@ -420,7 +513,8 @@ void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updat
             continue;
         }
         if (!draw.attachment) {
-            clipper_.ClipEnd(slot);
+            if (clipper_.IsClipping())
+                clipper_.ClipEnd(slot);
             continue;
         }
         float r = skeleton.r * slot.r, g = skeleton.g * slot.g, b = skeleton.b * slot.b,
@@ -429,8 +523,10 @@ void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updat
         const int* indices = nullptr;
         int indexCount = 0;
         Engine::Vector2 clip(0.1f, 0.1f);
-        world_.assign(static_cast<size_t>(draw.vertices) * 2, 0.0f);
-        if (draw.attachment->Type() == AttachmentType::Region) {
+        const size_t values = static_cast<size_t>(draw.vertices) * 2;
+        if (draw.region) {
+            if (world_.size() < values)
+                world_.resize(values);  // all eight are written
             const auto& region = static_cast<const RegionAttachment&>(*draw.attachment);
             ComputeWorldVertices(region, slot.GetBone(), world_.data(), 0, 2);
             uvs = region.uvs.data();
@@ -438,7 +534,8 @@ void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updat
             indexCount = 6;
             r *= region.r, g *= region.g, b *= region.b, a *= region.a;
         } else {
-            const auto& mesh = *AsMesh(draw.attachment);
+            world_.assign(values, 0.0f);
+            const auto& mesh = static_cast<const MeshAttachment&>(*draw.attachment);
             ComputeWorldVertices(mesh, slot, 0, mesh.worldVerticesLength, world_.data(), 0, 2);
             uvs = mesh.uvs.data();
             indices = mesh.triangles.data();
@@ -459,27 +556,49 @@ void MeshGenerator::AddSubmesh(const SubmeshInstruction& instruction, bool updat
             AddVertices(clipper_.clippedVertices.data(),
                         static_cast<int>(clipper_.clippedVertices.size() / 2), clipper_.clippedUVs.data(),
                         clip, color, z);
-            if (updateTriangles) {
+            if (triangles) {
                 for (int index : clipper_.clippedTriangles)
-                    triangles.push_back(first + index);
+                    triangles->push_back(first + index);
             }
         } else {
             AddVertices(world_.data(), draw.vertices, uvs, clip, color, z);
-            if (updateTriangles) {
+            if (triangles) {
                 for (int t = 0; t < indexCount; ++t)
-                    triangles.push_back(first + indices[t]);
+                    triangles->push_back(first + indices[t]);
             }
         }
-        clipper_.ClipEnd(slot);
+        if (clipper_.IsClipping())
+            clipper_.ClipEnd(slot);
     }
     // A clip that reaches past the submesh's end stops with it.
     clipper_.ClipEnd();
 }
 
 void MeshGenerator::BuildMesh(const SkeletonRendererInstruction& instruction, bool updateTriangles) {
-    Begin();
-    for (const auto& submesh : instruction.submeshInstructions)
-        AddSubmesh(submesh, updateTriangles, &instruction.attachments);
+    if (updateTriangles || submeshes.size() != instruction.submeshInstructions.size()) {
+        Begin();
+        for (const auto& submesh : instruction.submeshInstructions)
+            AddSubmesh(submesh, updateTriangles, &instruction.attachments);
+        return;
+    }
+    // The same geometry: the vertices again, the triangle lists kept.
+    vertexBuffer.clear();
+    uvBuffer.clear();
+    uvClipBuffer.clear();
+    colorBuffer.clear();
+    clipper_.ClipEnd();
+    minX_ = minY_ = maxX_ = maxY_ = 0;
+    const auto& all = instruction.submeshInstructions;
+    if (!instruction.hasActiveClipping && !all.empty()) {
+        // The submeshes are consecutive ranges of the draw order: without a
+        // clip to end at their borders, one pass makes the same vertices.
+        AddSlotVertices(*all.front().skeleton, all.front().startSlot, all.back().endSlot, -1, nullptr,
+                        &instruction.attachments);
+        return;
+    }
+    for (const auto& submesh : all)
+        AddSlotVertices(*submesh.skeleton, submesh.startSlot, submesh.endSlot,
+                        submesh.preActiveClippingSlotSource, nullptr, &instruction.attachments);
 }
 
 bool MeshGenerator::RequiresMultipleSubmeshesByDrawOrder(const Skeleton& skeleton) {

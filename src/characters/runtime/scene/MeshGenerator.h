@@ -17,6 +17,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +78,43 @@ struct SubmeshInstruction {
     }
 };
 
+// What an instruction was made from on the skeleton's side: per draw-order
+// position the slot, the attachment it wore (drawn or not; held, so that no
+// other attachment can take its place in memory) and whether it was visible;
+// the array lengths of the meshes it drew; the page renderer objects
+// (materials) its attachments drew with; and the attachments' change count
+// (DrawSourceChanges) at the time. Whatever edits a drawn attachment in place
+// otherwise (its weights' bone indices) calls MarkDrawSourceChanged.
+struct InstructionSource {
+    struct SlotState {
+        const Slot* slot = nullptr;
+        std::shared_ptr<Attachment> attachment;
+        bool visible = false;
+    };
+    struct MeshState {
+        const MeshAttachment* mesh = nullptr;
+        size_t uvs = 0, vertices = 0, bones = 0, triangles = 0;
+        int worldVerticesLength = 0;
+        static MeshState Of(const MeshAttachment& mesh) {
+            return {&mesh,
+                    mesh.uvs.size(),
+                    mesh.vertices.size(),
+                    mesh.bones.size(),
+                    mesh.triangles.size(),
+                    mesh.worldVerticesLength};
+        }
+        bool operator==(const MeshState&) const = default;
+    };
+    const Skeleton* skeleton = nullptr;
+    std::vector<SlotState> slots;
+    std::vector<MeshState> meshes;
+    std::vector<std::shared_ptr<void>> pages;
+    uint64_t drawSources = 0;
+    // False when the instruction cannot be checked this way (too many pages).
+    bool recorded = false;
+    void Clear();
+};
+
 struct SkeletonRendererInstruction {
     std::vector<SubmeshInstruction> submeshInstructions;
     // The drawn attachments in order (nulls for slots that draw nothing):
@@ -85,11 +123,18 @@ struct SkeletonRendererInstruction {
     bool immutableTriangles = false;
     bool hasActiveClipping = false;
     int rawVertexCount = 0;
+    InstructionSource source;
 
     void Clear();
     // The triangles must be rebuilt when these differ: a different count of
     // submeshes or attachments, other attachments, or other submesh ranges.
     static bool GeometryNotEqual(const SkeletonRendererInstruction& a, const SkeletonRendererInstruction& b);
+    // Whether making the instruction again from `skeleton` (with the same
+    // settings, overrides and separators) would give this one: the same draw
+    // order, every slot wearing the same attachment with the same visibility,
+    // no attachment or page changed in place since, and every page material
+    // still drawable. Much cheaper than making it.
+    bool StillHolds(const Skeleton& skeleton) const;
 };
 
 // Bone groups: group name → its slots.
@@ -154,7 +199,10 @@ class MeshGenerator {
     // length, checks every slot again.
     void AddSubmesh(const SubmeshInstruction& instruction, bool updateTriangles,
                     const std::vector<const Attachment*>* checked);
-    // Begin, then every submesh of the instruction (over the instruction's slot checks).
+    // Begin, then every submesh of the instruction (over the instruction's slot
+    // checks). Without updateTriangles, the triangle lists of the last build
+    // stay when they are as many as the instruction's submeshes (the geometry
+    // is the same), so tangents and the hooks still see them.
     void BuildMesh(const SkeletonRendererInstruction& instruction, bool updateTriangles);
     // Positions, texture coordinates (channel 0), region clips (channel 1),
     // colours and bounds into the mesh, with normals and tangents when the
@@ -176,6 +224,11 @@ class MeshGenerator {
     std::vector<std::vector<int>> submeshes;
 
   private:
+    // AddSubmesh's work over the draw-order positions [start, end), a clip of
+    // the slot at preActiveClippingSlot (-1: none) already running: triangles
+    // into `triangles` (null: none).
+    void AddSlotVertices(Skeleton& skeleton, int start, int end, int preActiveClippingSlot,
+                         std::vector<int>* triangles, const std::vector<const Attachment*>* checked);
     void AddVertices(const float* world, int count, const float* uvs, Engine::Vector2 clip,
                      Engine::Color color, float z);
     SkeletonClipping clipper_;

@@ -232,35 +232,65 @@ void SkeletonRenderer::LateUpdate() {
     forceLateUpdate = false;
     if (updateMode != UpdateMode::FullUpdate)
         return;
-    // The renderer may have been destroyed or replaced since initialisation.
-    meshFilter_ = GetComponent<Engine::MeshFilter>();
-    meshRenderer_ = GetComponent<Engine::MeshRenderer>();
+    // The renderer may have been destroyed or replaced since initialisation:
+    // the handles read gone then, and the object's components are looked up again.
+    meshFilter_ = meshFilterRef_.Get();
+    if (!meshFilter_)
+        meshFilterRef_ = meshFilter_ = GetComponent<Engine::MeshFilter>();
+    meshRenderer_ = meshRendererRef_.Get();
+    if (!meshRenderer_)
+        meshRendererRef_ = meshRenderer_ = GetComponent<Engine::MeshRenderer>();
     const bool rendererOn = meshRenderer_ && meshRenderer_->Enabled();
     if (!rendererOn && generateMeshOverride_.Empty())
         return;
     BuildMesh();
 }
 
+bool SkeletonRenderer::InstructionShape::Matches(const SkeletonRenderer& r) const {
+    return single == r.singleSubmesh && byBones == r.boneSubmesh && immutable == r.immutableTriangles &&
+           separators == r.separatorSlots && (!byBones || bones == r.separatorBones) &&
+           overrides == r.customMaterialOverride && slotMaterials == r.customSlotMaterials;
+}
+
+void SkeletonRenderer::InstructionShape::Take(const SkeletonRenderer& r) {
+    single = r.singleSubmesh;
+    byBones = r.boneSubmesh;
+    immutable = r.immutableTriangles;
+    separators = r.separatorSlots;
+    bones = r.boneSubmesh ? r.separatorBones : SeparatorBones();
+    overrides = r.customMaterialOverride;
+    slotMaterials = r.customSlotMaterials;
+}
+
 void SkeletonRenderer::BuildMesh() {
     Skeleton& skeleton = *skeleton_;
-    // The last instruction becomes the previous one; the new one is made in
-    // the other's storage (making clears it first).
-    std::swap(previous_, instruction_);
-    if (singleSubmesh) {
-        MeshGenerator::GenerateSingleSubmeshInstruction(instruction_, skeleton, nullptr);
-    } else {
-        MeshGenerator::GenerateSkeletonRendererInstruction(
-            instruction_, skeleton, customMaterialOverride.empty() ? nullptr : &customMaterialOverride,
-            separatorSlots, boneSubmesh ? &separatorBones : nullptr, immutableTriangles);
-    }
-    for (auto& submesh : instruction_.submeshInstructions) {
-        // A per-slot material applies to a submesh of that one slot.
-        if (submesh.SlotCount() == 1) {
-            auto found =
-                customSlotMaterials.find(skeleton.DrawOrder()[static_cast<size_t>(submesh.startSlot)]);
-            if (found != customSlotMaterials.end() && found->second)
-                submesh.material = found->second;
+    // The instruction of the last build is kept while nothing that shapes it
+    // changed: the renderer's settings, overrides and separators, and on the
+    // skeleton the draw order, the slots' attachments and visibility and what
+    // the attachments draw with (StillHolds).
+    const bool kept = !needUpdateTriangles && !instruction_.submeshInstructions.empty() &&
+                      shape_.Matches(*this) && instruction_.StillHolds(skeleton);
+    if (!kept) {
+        // The last instruction becomes the previous one; the new one is made in
+        // the other's storage (making clears it first).
+        std::swap(previous_, instruction_);
+        if (singleSubmesh) {
+            MeshGenerator::GenerateSingleSubmeshInstruction(instruction_, skeleton, nullptr);
+        } else {
+            MeshGenerator::GenerateSkeletonRendererInstruction(
+                instruction_, skeleton, customMaterialOverride.empty() ? nullptr : &customMaterialOverride,
+                separatorSlots, boneSubmesh ? &separatorBones : nullptr, immutableTriangles);
         }
+        for (auto& submesh : instruction_.submeshInstructions) {
+            // A per-slot material applies to a submesh of that one slot.
+            if (submesh.SlotCount() == 1) {
+                auto found =
+                    customSlotMaterials.find(skeleton.DrawOrder()[static_cast<size_t>(submesh.startSlot)]);
+                if (found != customSlotMaterials.end() && found->second)
+                    submesh.material = found->second;
+            }
+        }
+        shape_.Take(*this);
     }
 
     if (!generateMeshOverride_.Empty()) {
@@ -283,8 +313,9 @@ void SkeletonRenderer::BuildMesh() {
     generator_.settings.tintBlack = tintBlack;
     generator_.settings.addNormals = addNormals;
     generator_.settings.calculateTangents = calculateTangents;
-    const bool updateTriangles =
-        needUpdateTriangles || SkeletonRendererInstruction::GeometryNotEqual(instruction_, previous_);
+    const bool updateTriangles = needUpdateTriangles || (kept ? instruction_.hasActiveClipping
+                                                              : SkeletonRendererInstruction::GeometryNotEqual(
+                                                                    instruction_, previous_));
     needUpdateTriangles = false;
     generator_.BuildMesh(instruction_, updateTriangles);
     if (!OnPostProcessVertices.Empty()) {
@@ -297,8 +328,8 @@ void SkeletonRenderer::BuildMesh() {
     meshFilter_->SetSharedMesh(mesh_);
 
     const auto& submeshes = instruction_.submeshInstructions;
-    bool changed = submeshes.size() != lastMaterials_.size();
-    for (size_t i = 0; i < submeshes.size() && !changed; ++i)
+    bool changed = !kept && submeshes.size() != lastMaterials_.size();
+    for (size_t i = 0; i < submeshes.size() && !changed && !kept; ++i)
         changed = submeshes[i].material != lastMaterials_[i];
     if (changed) {
         lastMaterials_.clear();

@@ -19,6 +19,7 @@
 #include "characters/runtime/scene/SkeletonDataAsset.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace Engine {
 class Material;
@@ -216,6 +217,16 @@ class SkeletonRenderer : public Engine::Component, public Engine::IVisibilityLis
     bool borrowed_ = false;
 
   private:
+    // The renderer's side of what shaped the last instruction.
+    struct InstructionShape {
+        bool single = false, byBones = false, immutable = false;
+        std::vector<Slot*> separators;
+        SeparatorBones bones;
+        MaterialOverrides overrides;
+        std::map<const Slot*, std::shared_ptr<Engine::Material>> slotMaterials;
+        bool Matches(const SkeletonRenderer& renderer) const;
+        void Take(const SkeletonRenderer& renderer);
+    };
     void BuildMesh();
     // The materials to draw with under the mask interaction (copies made on first use).
     std::vector<std::shared_ptr<Engine::Material>> MaskedMaterials(
@@ -223,6 +234,7 @@ class SkeletonRenderer : public Engine::Component, public Engine::IVisibilityLis
     bool needRefreshColor_ = false;
     SkeletonRendererInstruction instruction_;
     SkeletonRendererInstruction previous_;
+    InstructionShape shape_;
     MeshGenerator generator_;
     std::shared_ptr<Engine::Mesh> mesh_;
     InstructionDelegate generateMeshOverride_;
@@ -230,6 +242,9 @@ class SkeletonRenderer : public Engine::Component, public Engine::IVisibilityLis
     std::vector<std::shared_ptr<Engine::Material>> lastMaterials_;
     Engine::MeshFilter* meshFilter_ = nullptr;
     Engine::MeshRenderer* meshRenderer_ = nullptr;
+    // The components the late update found, kept while they live.
+    Engine::Ref<Engine::MeshFilter> meshFilterRef_;
+    Engine::Ref<Engine::MeshRenderer> meshRendererRef_;
 };
 
 class SkeletonAnimation : public SkeletonRenderer, public ISkeletonAnimation {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 
+#include "characters/runtime/Json.h"
+#include "characters/runtime/SkinUtilities.h"
 #include "characters/runtime/scene/CharacterShader.h"
 #include "characters/runtime/scene/SkeletonRenderer.h"
 #include "characters/support/SceneFixtures.h"
@@ -168,6 +170,163 @@ TEST_F(SkeletonRendererTest, TrianglesAreKeptWhileTheGeometryStays) {
     animation->skeleton()->FindSlot("head")->hide = true;
     Step();
     EXPECT_EQ(MeshOf(*animation).triangles().size(), 12u);
+}
+
+namespace {
+
+// Three slots on the hero's page: a region "a", a region "b" that may also
+// wear the body region, and the mesh arm "c"; "swap" changes b's attachment
+// and "order" moves a to the top, both at 0.25 s.
+const char* kKeptSkeleton = R"({
+ "bones": [{"name": "root"}, {"name": "hip", "parent": "root", "y": 40}],
+ "slots": [{"name": "a", "bone": "hip", "attachment": "body"}, {"name": "b", "bone": "hip", "attachment": "head"},
+           {"name": "c", "bone": "hip", "attachment": "arm"}],
+ "skins": [{"name": "default", "attachments": {
+  "a": {"body": {"x": -20, "width": 32, "height": 32}},
+  "b": {"head": {"x": 20, "width": 32, "height": 32}, "body": {"x": 20, "width": 32, "height": 32}},
+  "c": {"arm": {"type": "mesh", "uvs": [0, 1, 1, 1, 1, 0, 0, 0], "triangles": [0, 1, 2, 2, 3, 0],
+                "vertices": [0, 0, 32, 0, 32, 16, 0, 16], "width": 32, "height": 16}}}}],
+ "animations": {
+  "move": {"bones": {"hip": {"translate": [{"time": 0, "x": 0}, {"time": 1, "x": 10}]}}},
+  "swap": {"slots": {"b": {"attachment": [{"time": 0, "name": "head"}, {"time": 0.25, "name": "body"}]}}},
+  "order": {"drawOrder": [{"time": 0.25, "offsets": [{"slot": "a", "offset": 2}]}]}
+ }
+})";
+
+// What the renderer drew: the mesh's arrays and triangles and the materials.
+struct Drawn {
+    std::vector<Engine::Vector3> vertices;
+    std::vector<Engine::Vector2> uvs;
+    std::vector<std::vector<int>> triangles;
+    std::vector<const Engine::Material*> materials;
+    bool operator==(const Drawn&) const = default;
+    // The same but for the positions, which move every frame.
+    bool SameShape(const Drawn& other) const {
+        return uvs == other.uvs && triangles == other.triangles && materials == other.materials;
+    }
+};
+
+Drawn DrawnBy(const SkeletonRenderer& renderer) {
+    Drawn drawn;
+    const Engine::Mesh& mesh = *renderer.GetComponent<Engine::MeshFilter>()->sharedMesh();
+    drawn.vertices = mesh.vertices();
+    drawn.uvs = mesh.uv(0);
+    for (int i = 0; i < mesh.subMeshCount(); ++i)
+        drawn.triangles.push_back(mesh.GetTriangles(i));
+    for (const auto& material : renderer.GetComponent<Engine::MeshRenderer>()->sharedMaterials())
+        drawn.materials.push_back(material.get());
+    return drawn;
+}
+
+}  // namespace
+
+// A frame on which nothing that shapes the draw instruction changed keeps the
+// last one; a change of each kind on the next frame is still drawn: the mesh
+// is what a renderer making its instruction afresh draws from the same pose.
+TEST_F(SkeletonRendererTest, AChangeAfterAKeptInstructionIsDrawn) {
+    using Hero = SpineTest::Hero;
+    struct Case {
+        const char* what;
+        const char* animation;  // on track 1 besides "move", or none
+        bool grouped;           // slot c alone in a bone group from the start
+        void (*change)(SkeletonAnimation&, Hero& hero, Hero& other);
+    };
+    auto slot = [](SkeletonAnimation& a, const char* name) { return a.skeleton()->FindSlot(name); };
+    static decltype(slot) slotOf = slot;
+    const Case cases[] = {
+        {"an attachment set", nullptr, false,
+         [](SkeletonAnimation& a, Hero&, Hero&) {
+             slotOf(a, "b")->SetAttachment(a.skeleton()->GetAttachment("b", "body"));
+         }},
+        {"an attachment removed", nullptr, false,
+         [](SkeletonAnimation& a, Hero&, Hero&) { slotOf(a, "a")->SetAttachment(nullptr); }},
+        {"an attachment timeline", "swap", false, nullptr},
+        {"a draw-order timeline", "order", false, nullptr},
+        {"the draw order changed in place", nullptr, false,
+         [](SkeletonAnimation& a, Hero&, Hero&) {
+             std::swap(a.skeleton()->DrawOrder()[0], a.skeleton()->DrawOrder()[2]);
+         }},
+        {"a slot hidden", nullptr, false,
+         [](SkeletonAnimation& a, Hero&, Hero&) { slotOf(a, "b")->hide = true; }},
+        {"a bone inactive", nullptr, false,
+         [](SkeletonAnimation& a, Hero&, Hero&) { a.skeleton()->FindBone("hip")->active = false; }},
+        {"a region changed in place", nullptr, false,
+         [](SkeletonAnimation& a, Hero& h, Hero&) {
+             AttachmentRegionExtensions::SetRegion(*slotOf(a, "a")->GetAttachment(),
+                                                   h.atlas->GetAtlas()->FindRegion("head"));
+         }},
+        {"a region on another page", nullptr, false,
+         [](SkeletonAnimation& a, Hero&, Hero& other) {
+             AttachmentRegionExtensions::SetRegion(*slotOf(a, "b")->GetAttachment(),
+                                                   other.atlas->GetAtlas()->FindRegion("head"));
+         }},
+        {"an attachment made invalid", nullptr, false,
+         [](SkeletonAnimation& a, Hero& h, Hero&) {
+             RegionTable table;
+             for (const char* region : {"body", "arm"})
+                 table[region] = h.atlas->GetAtlas()->FindRegion(region);
+             SkinUtilities::SetAtlas(*a.skeleton(), table);
+         }},
+        {"a mesh's arrays cut short", nullptr, false,
+         [](SkeletonAnimation& a, Hero&, Hero&) {
+             std::static_pointer_cast<MeshAttachment>(slotOf(a, "c")->GetAttachment())->uvs.resize(6);
+         }},
+        {"the page material destroyed", nullptr, false,
+         [](SkeletonAnimation&, Hero& h, Hero&) {
+             Engine::Object::DestroyImmediate(h.atlas->materials[0].get());
+         }},
+        {"the page texture destroyed", nullptr, false,
+         [](SkeletonAnimation&, Hero& h, Hero&) { Engine::Object::DestroyImmediate(h.page.get()); }},
+        {"a material override", nullptr, false,
+         [](SkeletonAnimation& a, Hero& h, Hero&) {
+             a.customMaterialOverride[h.atlas->materials[0].get()] =
+                 Engine::Material::Create(CharacterShader());
+         }},
+        {"a slot material", nullptr, true,
+         [](SkeletonAnimation& a, Hero&, Hero&) {
+             a.customSlotMaterials[slotOf(a, "c")] = Engine::Material::Create(CharacterShader());
+         }},
+        {"a separator slot", nullptr, false,
+         [](SkeletonAnimation& a, Hero&, Hero&) {
+             a.boneSubmesh = false;
+             a.separatorSlots = {slotOf(a, "b")};
+         }},
+        {"a bone group", nullptr, false,
+         [](SkeletonAnimation& a, Hero&, Hero&) { a.separatorBones["group"] = {slotOf(a, "c")}; }},
+        {"a bone group left", nullptr, true,
+         [](SkeletonAnimation& a, Hero&, Hero&) { a.separatorBones.clear(); }},
+        {"one submesh", nullptr, true, [](SkeletonAnimation& a, Hero&, Hero&) { a.singleSubmesh = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hero hero = SpineTest::MakeHero(), other = SpineTest::MakeHero();
+        hero.data = SkeletonDataAsset::CreateRuntimeInstance(Spine::Json::Deserialize(kKeptSkeleton),
+                                                             {hero.atlas}, false, 0.01f);
+        auto* animation = NewHero(hero);
+        if (c.grouped)
+            animation->separatorBones["group"] = {animation->skeleton()->FindSlot("c")};
+        animation->state()->SetAnimation(0, "move", true);
+        if (c.animation)
+            animation->state()->SetAnimation(1, c.animation, false);
+        Step();  // 0.1 s: the first build
+        const void* storage = animation->CurrentInstructions().submeshInstructions.data();
+        const Drawn first = DrawnBy(*animation);
+        Step();  // 0.2 s: nothing changed, the instruction is kept
+        EXPECT_EQ(animation->CurrentInstructions().submeshInstructions.data(), storage) << "kept";
+        const Drawn kept = DrawnBy(*animation);
+        EXPECT_TRUE(kept.SameShape(first));
+        EXPECT_NE(kept.vertices, first.vertices) << "the vertices follow the pose";
+
+        if (c.change)
+            c.change(*animation, hero, other);
+        Step();  // 0.3 s: the change (or the timelines' keys at 0.25 s)
+        const Drawn changed = DrawnBy(*animation);
+        EXPECT_FALSE(changed.SameShape(kept)) << "the change shows";
+        animation->needUpdateTriangles = true;  // the same pose again, made afresh
+        animation->LateUpdate();
+        EXPECT_EQ(DrawnBy(*animation), changed);
+        Engine::Object::DestroyImmediate(animation->gameObject());
+    }
 }
 
 // An instruction made again in the storage of an earlier one matches one made
