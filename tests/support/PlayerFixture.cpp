@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/SystemServices.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/input/Input.h"
 #include "platform/native/AndroidWindow.h"
 #include "platform/native/NativeMessages.h"
@@ -33,6 +34,7 @@ void ResetEngine() {
     Engine::UI::ResetUI();
     Engine::LayerMask::Reset();
     Engine::Handheld::Reset();
+    Engine::DeviceFacts::Reset();
 }
 
 void PlayerFixture::SetUp() {
