@@ -5,9 +5,14 @@
 // callback through its constructor (System.Action), for a new function each
 // time and for one function again, against a raw reference to the function and
 // a userdata pushed for it (the least a callback handle can be); the goal for
-// the reused case is at most twice the raw one.
+// the reused case is at most twice the raw one. Each case is timed on its own
+// from a clean heap through the first whole collection cycle after it starts,
+// so it pays for collecting and finalising its own garbage and for none of the
+// other cases' (a handle of a new function takes its delegate with it when
+// collected, which a reused conversion must not be charged with).
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +68,41 @@ int RawWrap(lua_State* L) {
     return 1;
 }
 
+bool gCycleDone = false;
+int CycleDone(lua_State*) {
+    gCycleDone = true;
+    return 0;
+}
+
+// Runs the global function `name` (kConversions conversions a call) from a
+// clean heap until the first collection cycle that starts meanwhile has
+// finished; adds the time to `total` and the conversions made to `count`.
+constexpr int kConversions = 1000;
+void TimeCase(lua_State* L, Engine::Binding::Runtime& runtime, const char* name, Clock::duration& total,
+              double& count) {
+    runtime.CollectPending();
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    // A garbage userdata whose finaliser marks the end of that cycle.
+    lua_newuserdata(L, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &CycleDone);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+    gCycleDone = false;
+    int calls = 0;
+    const auto start = Clock::now();
+    while (!gCycleDone) {
+        lua_getglobal(L, name);
+        lua_call(L, 0, 0);
+        ++calls;
+    }
+    while (lua_gc(L, LUA_GCSTEP, 0) == 0) {
+    }  // the rest of the cycle's finalisers
+    total += Clock::now() - start;
+    count += static_cast<double>(calls) * kConversions;
+}
+
 void BM_ConstructorConvert(benchmark::State& state) {
     TesselFrameWork::InstallScriptBindings();
     Engine::LuaState lua;
@@ -75,7 +115,8 @@ void BM_ConstructorConvert(benchmark::State& state) {
     lua_setfield(L, -2, "__gc");
     lua_pushcclosure(L, &RawWrap, 1);
     lua_setglobal(L, "RawWrap");
-    if (!lua.DoString("local N = 1000\n"
+    if (!lua.DoString("local N = " + std::to_string(kConversions) +
+                      "\n"
                       "function firstBound() for i = 1, N do local f = function() return i end; "
                       "System.Action(f) end end\n"
                       "function firstRaw() for i = 1, N do local f = function() return i end; "
@@ -88,21 +129,16 @@ void BM_ConstructorConvert(benchmark::State& state) {
     }
     const char* names[] = {"firstBound", "firstRaw", "againBound", "againRaw"};
     Clock::duration t[4] = {};
+    double n[4] = {};
     for (auto _ : state) {
-        for (int i = 0; i < 4; ++i) {
-            lua_getglobal(L, names[i]);
-            const auto start = Clock::now();
-            lua_call(L, 0, 0);
-            t[i] += Clock::now() - start;
-        }
-        runtime.CollectPending();
-        lua_gc(L, LUA_GCSTEP, 200);
+        for (int i = 0; i < 4; ++i)
+            TimeCase(L, runtime, names[i], t[i], n[i]);
     }
-    auto ratio = [&](int a, int b) {
-        return static_cast<double>(t[a].count()) / static_cast<double>(t[b].count());
-    };
-    state.counters["first_ratio"] = ratio(0, 1);
-    state.counters["reused_ratio"] = ratio(2, 3);
+    auto perConversion = [&](int i) { return std::chrono::duration<double, std::nano>(t[i]).count() / n[i]; };
+    state.counters["first_ratio"] = perConversion(0) / perConversion(1);
+    state.counters["reused_ratio"] = perConversion(2) / perConversion(3);
+    state.counters["reused_ns"] = perConversion(2);
+    state.counters["raw_ns"] = perConversion(3);
     runtime.Close();
 }
 BENCHMARK(BM_ConstructorConvert)->MinTime(1.0);

@@ -95,6 +95,9 @@ struct ClassInfo {
     // may have changed anywhere (Runtime::MembersChanged).
     int memberCache = LUA_NOREF;
     int getterCache = LUA_NOREF;
+    // A name was remembered in either cache since they were last emptied
+    // (only InstanceIndex writes them), so emptying them has work to do.
+    bool cachesFilled = false;
 };
 
 }  // namespace Engine::Binding

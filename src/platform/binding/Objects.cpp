@@ -363,10 +363,12 @@ int InstanceIndex(lua_State* L) {
         lua_pushvalue(L, 2);
         lua_rawgeti(L, LUA_REGISTRYINDEX, served.table->classTable);
         lua_rawset(L, lua_upvalueindex(2));
+        cls->cachesFilled = true;
     } else if (served.getter) {
         lua_pushvalue(L, 2);
         lua_pushcfunction(L, served.getter);
         lua_rawset(L, lua_upvalueindex(3));
+        cls->cachesFilled = true;
     }
     return n >= 0 ? n : MissedRead(L, cls);
 }

@@ -6,8 +6,8 @@
 #include "platform/binding/Coroutines.h"
 #include "platform/binding/Internal.h"
 #include "platform/binding/Looper.h"
-#include "platform/binding/Recorder.h"
 #include "platform/binding/Profiler.h"
+#include "platform/binding/Recorder.h"
 #include "platform/binding/Reference.h"
 #include "platform/binding/Values.h"
 #include "platform/lua/LuaState.h"
@@ -499,6 +499,9 @@ void Runtime::BasesChanged() {
 void Runtime::MembersChanged() {
     ++store_->generation;
     for (auto& [key, info] : store_->classes) {
+        if (!info->cachesFilled)
+            continue;  // nothing remembered since the last emptying
+        info->cachesFilled = false;
         for (int cache : {info->memberCache, info->getterCache}) {
             if (cache == LUA_NOREF)
                 continue;

@@ -2,30 +2,31 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <thread>
+#include <unordered_set>
 
 #include "platform/log/Logger.h"
 
 namespace TesselFrameWork {
 
 namespace CallbackTypeIds {
-#define TESSEL_DEFINE_CALLBACK_TYPE(Id, Module, Name, Sig) const CallbackType Id{Module, Name, &typeid(Sig)};
+#define TESSEL_DEFINE_CALLBACK_TYPE(Id, Module, Name, Sig) \
+    const CallbackType Id{Module, Name, &typeid(Sig), true};
 TESSEL_CALLBACK_TYPES(TESSEL_DEFINE_CALLBACK_TYPE)
 #undef TESSEL_DEFINE_CALLBACK_TYPE
 }  // namespace CallbackTypeIds
 
 namespace {
 
-std::set<const CallbackType*>& Table() {
-    static std::set<const CallbackType*> table;
+std::unordered_set<const CallbackType*>& Table() {
+    static std::unordered_set<const CallbackType*> table;
     return table;
 }
 
 const char kCallbackMeta = 0;
 
 int BoxGc(lua_State* L) {
-    if (CallbackBox* box = ToCallbackBox(L, 1); box && box->callback) {
+    if (CallbackBox* box = ToCallbackBox(L, 1)) {
         Engine::Binding::FinalizerScope finalizing;
         if (box->calls > 0)
             box->doomed = true;  // called by hand from inside its own call
@@ -38,10 +39,15 @@ int BoxGc(lua_State* L) {
 // Two handles are equal when they hold one script delegate with one entry (or
 // are the same handle).
 int BoxEq(lua_State* L) {
-    const CallbackBox* a = ToCallbackBox(L, 1);
-    const CallbackBox* b = ToCallbackBox(L, 2);
-    lua_pushboolean(
-        L, a && b && (a == b || (a->target && a->target == b->target && a->withSelf == b->withSelf)));
+    CallbackBox* a = ToCallbackBox(L, 1);
+    CallbackBox* b = ToCallbackBox(L, 2);
+    bool equal = a && b && a == b;
+    if (a && b && !equal) {
+        bool aSelf = false, bSelf = false;
+        const ScriptDelegateBase* target = a->ops->target(a->storage, aSelf);
+        equal = target && target == b->ops->target(b->storage, bSelf) && aSelf == bSelf;
+    }
+    lua_pushboolean(L, equal);
     return 1;
 }
 
@@ -50,16 +56,16 @@ template <bool Subtract>
 int BoxArith(lua_State* L) {
     const int boxIdx = ToCallbackBox(L, 1) ? 1 : 2;
     const CallbackBox* box = ToCallbackBox(L, boxIdx);
-    if (!box || !box->arith)
+    if (!box)
         return luaL_error(L, "attempt to perform arithmetic on a callback that has been released");
-    return Engine::Binding::Protect(L, [&] { return box->arith(L, Subtract, boxIdx); });
+    return Engine::Binding::Protect(L, [&] { return box->ops->arith(L, Subtract, boxIdx); });
 }
 
 int BoxCall(lua_State* L) {
     const CallbackBox* box = ToCallbackBox(L, 1);
-    if (!box || !box->invoke)
+    if (!box)
         return luaL_error(L, "attempt to call a callback that has been released");
-    return Engine::Binding::Protect(L, [&] { return box->invoke(L); });
+    return Engine::Binding::Protect(L, [&] { return box->ops->invoke(L); });
 }
 
 int BoxToString(lua_State* L) {
@@ -73,7 +79,9 @@ int BoxToString(lua_State* L) {
     return 1;
 }
 
-void PushCallbackMetatable(lua_State* L) {
+}  // namespace
+
+void DelegateFactory::PushMetatable(lua_State* L) {
     lua_pushlightuserdata(L, const_cast<char*>(&kCallbackMeta));
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1))
@@ -99,8 +107,6 @@ void PushCallbackMetatable(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-}  // namespace
-
 bool IsReleasedCallbackHandle(lua_State* L, int idx) {
     if (idx < 0 && idx > LUA_REGISTRYINDEX)
         idx = lua_gettop(L) + idx + 1;
@@ -111,14 +117,14 @@ bool IsReleasedCallbackHandle(lua_State* L, int idx) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     const bool handle = lua_rawequal(L, -1, -2);
     lua_pop(L, 2);
-    return handle && static_cast<const CallbackBox*>(lua_touserdata(L, idx))->callback == nullptr;
+    return handle && !static_cast<const CallbackBox*>(lua_touserdata(L, idx))->live;
 }
 
 CallbackBox* ToCallbackBox(lua_State* L, int idx) {
     if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(CallbackBox))
         return nullptr;
     auto* box = static_cast<CallbackBox*>(lua_touserdata(L, idx));
-    return box->magic == CallbackBox::kMagic && box->callback ? box : nullptr;
+    return box->magic == CallbackBox::kMagic && box->live ? box : nullptr;
 }
 
 std::thread::id ScriptThread::id = std::this_thread::get_id();
@@ -134,6 +140,7 @@ void DelegateFactory::Register() {
 #define TESSEL_REGISTER_CALLBACK_TYPE(Id, Module, Name, Sig) table.insert(&CallbackTypeIds::Id);
     TESSEL_CALLBACK_TYPES(TESSEL_REGISTER_CALLBACK_TYPE)
 #undef TESSEL_REGISTER_CALLBACK_TYPE
+    registered_ = true;
     // Delegates of closed states and dead ones leave the record.
     auto& records = Records();
     for (auto it = records.begin(); it != records.end();) {
@@ -142,9 +149,6 @@ void DelegateFactory::Register() {
     }
 }
 
-bool DelegateFactory::IsRegistered(const CallbackType& type) {
-    return Table().count(&type) != 0;
-}
 size_t DelegateFactory::RegisteredCount() {
     return Table().size();
 }
@@ -153,9 +157,29 @@ void DelegateFactory::ThrowNotRegistered(const CallbackType& type) {
     throw Engine::Binding::ScriptError("Delegate " + type.FullName() + " not register");
 }
 
-std::map<DelegateFactory::RecordKey, std::weak_ptr<ScriptDelegateBase>>& DelegateFactory::Records() {
-    static std::map<RecordKey, std::weak_ptr<ScriptDelegateBase>> records;
+DelegateFactory::RecordMap& DelegateFactory::Records() {
+    static RecordMap records;
     return records;
+}
+
+DelegateFactory::RecordKey DelegateFactory::KeyAt(lua_State* L, int funcIdx, int selfIdx, bool withSelf,
+                                                  const void* signature) {
+    return {lua_topointer(L, LUA_REGISTRYINDEX), lua_topointer(L, funcIdx),
+            selfIdx ? lua_topointer(L, selfIdx) : nullptr, withSelf, signature};
+}
+
+DelegateFactory::RecordKey DelegateFactory::KeyOf(const ScriptFunction& func, const ScriptTable& self,
+                                                  bool withSelf, const void* signature) {
+    lua_State* L = func.State();
+    lua_checkstack(L, 2);
+    func.Push(L);
+    if (self.IsAlive())
+        self.Push(L);
+    else
+        lua_pushnil(L);
+    const RecordKey key = KeyAt(L, -2, lua_istable(L, -1) ? -1 : 0, withSelf, signature);
+    lua_pop(L, 2);
+    return key;
 }
 
 void DelegateFactory::SweepRecords() {
@@ -186,10 +210,18 @@ bool DelegateFactory::Check(lua_State* L, int idx, const CallbackType& type) {
     return box && box->type == &type;
 }
 
-void DelegateFactory::PushBox(lua_State* L, CallbackBox&& box) {
-    void* storage = lua_newuserdata(L, sizeof(CallbackBox));
-    new (storage) CallbackBox(std::move(box));
-    PushCallbackMetatable(L);
+// The metatable goes first: once the box holds its callback nothing may fail
+// before the finaliser is attached.
+CallbackBox* DelegateFactory::NewBox(lua_State* L, int metatable) {
+    if (metatable != 0 && lua_istable(L, metatable))
+        lua_pushvalue(L, metatable);
+    else
+        PushMetatable(L);
+    return new (lua_newuserdata(L, sizeof(CallbackBox))) CallbackBox();
+}
+
+void DelegateFactory::AttachBox(lua_State* L) {
+    lua_insert(L, -2);
     lua_setmetatable(L, -2);
 }
 

@@ -10,19 +10,21 @@
 // again for the same type while that delegate lives gives a callback bound to
 // the same delegate, so the two compare equal (SameCallback). An absent
 // function gives the type's empty callback, which does nothing and returns the
-// zero value. The per-state record of delegates holds them weakly.
+// zero value. The record of delegates holds them weakly, keyed by the state,
+// the function, the self table and the signature; a function converted again
+// from the stack finds its delegate there without taking a reference of its
+// own (the delegate holds one, which keeps the function and its key alive).
 //
 // In script: a callback is a callback handle (a userdata of the callback
 // metatable: call it, compare it); the check hook accepts nil or a handle of
 // exactly that type, never a bare function. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
+#include <new>
 #include <string>
-#include <tuple>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -44,6 +46,8 @@ struct CallbackType {
     const char* module;
     const char* name;
     const std::type_info* signature;
+    // One of the rows of CallbackTypes.h (the ones Register installs).
+    bool listed = false;
     // "System.Action" etc.: the readable name in messages.
     std::string FullName() const { return std::string(module) + "." + name; }
 };
@@ -71,28 +75,42 @@ const CallbackType& CallbackTypeOf() {
 #undef TESSEL_MATCH_CALLBACK_TYPE
 }
 
-// The script-side userdata of a callback.
+// What a callback handle does with its callback: one table per signature.
+struct CallbackOps {
+    // Destroys the callback in place.
+    void (*destroy)(void* callback);
+    // `+` (subtract false) and `-` of the callback's own type; boxIdx is the
+    // operand that is this handle. Pushes the result.
+    int (*arith)(lua_State* L, bool subtract, int boxIdx);
+    // Calling the handle from a script: (handle, arguments...) -> result.
+    int (*invoke)(lua_State* L);
+    // The script delegate behind the callback, and whether it fires with its
+    // self table; null for a native or multicast callback.
+    const ScriptDelegateBase* (*target)(const void* callback, bool& withSelf);
+};
+
+// The script-side userdata of a callback. The callback itself lives in the
+// handle (every std::function has the same size): a handle is one small
+// allocation, which the collector weighs by its size.
 struct CallbackBox {
     static constexpr uint64_t kMagic = 0xca11bac4b0c5e1dull;
     uint64_t magic = kMagic;
     const CallbackType* type = nullptr;
-    void* callback = nullptr;  // std::function<Sig>* with Sig = *type->signature
-    void (*destroy)(void*) = nullptr;
-    // The delegate behind the callback (null for a native or multicast callback) and its entry.
-    const ScriptDelegateBase* target = nullptr;
-    bool withSelf = false;
-    // `+` (subtract false) and `-` of the callback's own type; boxIdx is the
-    // operand that is this handle. Pushes the result.
-    int (*arith)(lua_State* L, bool subtract, int boxIdx) = nullptr;
-    // Calling the handle from a script: (handle, arguments...) -> result.
-    int (*invoke)(lua_State* L) = nullptr;
+    const CallbackOps* ops = nullptr;
     // Script calls of the handle in progress: a finaliser called by hand in
     // the meantime only dooms the callback, which goes when the last call ends.
     int calls = 0;
     bool doomed = false;
+    bool live = false;  // holds its callback (a std::function<Sig>, Sig = *type->signature)
+    alignas(std::function<void()>) unsigned char storage[sizeof(std::function<void()>)];
+
+    template <class Sig>
+    std::function<Sig>& Callback() {
+        return *std::launder(reinterpret_cast<std::function<Sig>*>(storage));
+    }
     void Destroy() {
-        destroy(callback);
-        callback = nullptr;
+        ops->destroy(storage);
+        live = false;
         magic = 0;
     }
 };
@@ -106,7 +124,7 @@ class DelegateFactory {
     static void Init() { Register(); }
     // Clears and fills the table of creators. Running it again gives the same table.
     static void Register();
-    static bool IsRegistered(const CallbackType& type);
+    static bool IsRegistered(const CallbackType& type) { return type.listed && registered_; }
     static size_t RegisteredCount();
 
     template <class Sig>
@@ -176,8 +194,11 @@ class DelegateFactory {
     // Pushes a callback handle (nil for null).
     template <class Sig>
     static void Push(lua_State* L, const std::function<Sig>& callback, const CallbackType& type);
+    // Pushes the metatable of callback handles (made once per state).
+    static void PushMetatable(lua_State* L);
 
-    // The script-side constructor of a type: (function [, table]) -> callback handle.
+    // The script-side constructor of a type: (function [, table]) -> callback
+    // handle; its upvalues are the type and the handles' metatable.
     template <class Sig>
     static int Constructor(lua_State* L);
 
@@ -187,26 +208,71 @@ class DelegateFactory {
     static size_t RecordSize() { return Records().size(); }
 
   private:
+    static inline bool registered_ = false;  // Register has run
+    template <class Sig>
+    static const CallbackOps& OpsOf();
     template <class Sig>
     static int Arith(lua_State* L, bool subtract, int boxIdx);
     template <class Sig>
     struct Invoker;
 
+    // One delegate's identity: the state (its registry, shared by its
+    // threads), the function, the self table (null without one) and the
+    // signature. The delegate holds the function and the table, so a key of a
+    // live delegate names no other value; a dead one's entry is replaced.
     struct RecordKey {
-        lua_State* L;
-        int func;
-        int self;
+        const void* state;
+        const void* func;
+        const void* self;
         bool withSelf;
-        std::type_index signature;
-        auto Tie() const { return std::tie(L, func, self, withSelf, signature); }
-        bool operator<(const RecordKey& o) const { return Tie() < o.Tie(); }
+        const void* signature;
+        bool operator==(const RecordKey&) const = default;
     };
-    static std::map<RecordKey, std::weak_ptr<ScriptDelegateBase>>& Records();
+    struct RecordKeyHash {
+        size_t operator()(const RecordKey& k) const noexcept {
+            size_t h = std::hash<const void*>()(k.func);
+            for (const void* p : {k.state, k.self, k.signature})
+                h = (h ^ std::hash<const void*>()(p)) * 0x9e3779b97f4a7c15ull;
+            return h ^ static_cast<size_t>(k.withSelf);
+        }
+    };
+    using RecordMap = std::unordered_map<RecordKey, std::weak_ptr<ScriptDelegateBase>, RecordKeyHash>;
+    static RecordMap& Records();
+    // One address per signature.
+    template <class Sig>
+    static const void* SignatureKey() {
+        static const char tag = 0;
+        return &tag;
+    }
+    // The key of the function at funcIdx with the table at selfIdx (0: none).
+    static RecordKey KeyAt(lua_State* L, int funcIdx, int selfIdx, bool withSelf, const void* signature);
+    // The key of a held function and table.
+    static RecordKey KeyOf(const ScriptFunction& func, const ScriptTable& self, bool withSelf,
+                           const void* signature);
+    // The live delegate recorded under key, or null.
+    template <class Sig>
+    static std::shared_ptr<ScriptDelegate<Sig>> Recorded(const RecordKey& key);
+    // The callback of the delegate recorded under key, made and recorded when
+    // there is none. func is alive.
+    template <class Sig>
+    static std::function<Sig> Made(const RecordKey& key, const ScriptFunction& func, const ScriptTable& self,
+                                   bool withSelf);
+    // The function at funcIdx (with the table at selfIdx, 0: none) as a
+    // callback of `type`; idx holds a function.
+    template <class Sig>
+    static std::function<Sig> ConvertAt(lua_State* L, int funcIdx, int selfIdx, bool withSelf,
+                                        const CallbackType& type);
     static void ThrowNotRegistered(const CallbackType& type);
     // Drops the entries of dead delegates once the record has doubled since the
     // last sweep, so a script that keeps making new functions does not grow it.
     static void SweepRecords();
-    static void PushBox(lua_State* L, CallbackBox&& box);
+    // Pushes the handles' metatable (the one at `metatable`, else looked up)
+    // and a new box on it, for the caller to fill; AttachBox then gives the
+    // box its metatable, leaving the box.
+    static CallbackBox* NewBox(lua_State* L, int metatable);
+    static void AttachBox(lua_State* L);
+    template <class Sig, class F>
+    static void PushHandle(lua_State* L, F&& callback, const CallbackType& type, int metatable = 0);
 
     template <class Sig>
     static std::function<Sig> Create(const CallbackType& type, const ScriptFunction& func,
@@ -329,7 +395,7 @@ struct DelegateFactory::Invoker<R(Args...)> {
     // The box stays at stack slot 1 for the call, so it is not collected; the
     // callback is called in place (no copy).
     static int Invoke(lua_State* L) {
-        CallbackBox* box = ToCallbackBox(L, 1);
+        CallbackBox* box = ToCallbackBox(L, 1);  // live: checked by the caller
         struct InCall {
             CallbackBox* box;
             explicit InCall(CallbackBox* b) : box(b) { ++box->calls; }
@@ -338,8 +404,7 @@ struct DelegateFactory::Invoker<R(Args...)> {
                     box->Destroy();
             }
         } inCall(box);
-        return Run(L, *static_cast<const std::function<R(Args...)>*>(box->callback),
-                   std::index_sequence_for<Args...>{});
+        return Run(L, box->Callback<R(Args...)>(), std::index_sequence_for<Args...>{});
     }
     template <size_t... I>
     static int Run(lua_State* L, const std::function<R(Args...)>& callback, std::index_sequence<I...>) {
@@ -363,9 +428,9 @@ struct DelegateFactory::Invoker<R(Args...)> {
 // `handle - handle` removes through RemoveDelegate(obj, dg).
 template <class Sig>
 int DelegateFactory::Arith(lua_State* L, bool subtract, int boxIdx) {
-    const CallbackBox* box = ToCallbackBox(L, boxIdx);
+    CallbackBox* box = ToCallbackBox(L, boxIdx);
     const CallbackType& type = *box->type;
-    const std::function<Sig> self = *static_cast<std::function<Sig>*>(box->callback);
+    const std::function<Sig> self = box->Callback<Sig>();
     const int other = boxIdx == 1 ? 2 : 1;
     std::function<Sig> result;
     if (lua_isnil(L, other)) {
@@ -403,25 +468,49 @@ const std::function<Sig>& DelegateFactory::EmptyCallback(const CallbackType& typ
 }
 
 template <class Sig>
+std::shared_ptr<ScriptDelegate<Sig>> DelegateFactory::Recorded(const RecordKey& key) {
+    auto& records = Records();
+    if (auto it = records.find(key); it != records.end()) {
+        auto found = std::static_pointer_cast<ScriptDelegate<Sig>>(it->second.lock());
+        if (found && found->IsLive())
+            return found;
+    }
+    return nullptr;
+}
+
+template <class Sig>
+std::function<Sig> DelegateFactory::Made(const RecordKey& key, const ScriptFunction& func,
+                                         const ScriptTable& self, bool withSelf) {
+    if (auto found = Recorded<Sig>(key))
+        return ScriptCallback<Sig>{std::move(found)};
+    auto target = std::make_shared<ScriptDelegate<Sig>>(func, withSelf ? self : ScriptTable(), withSelf);
+    Records()[key] = target;  // replaces a dead delegate's entry
+    SweepRecords();
+    return ScriptCallback<Sig>{std::move(target)};
+}
+
+template <class Sig>
 std::function<Sig> DelegateFactory::Create(const CallbackType& type, const ScriptFunction& func,
                                            const ScriptTable& self, bool withSelf) {
     if (!IsRegistered(type))
         ThrowNotRegistered(type);
     if (!func.IsAlive())
         return EmptyCallback<Sig>(type);
-    const RecordKey key{func.State(), func.Id(), self.IsAlive() ? self.Id() : LUA_NOREF, withSelf,
-                        std::type_index(typeid(Sig))};
-    auto& records = Records();
-    if (auto it = records.find(key); it != records.end()) {
-        auto found = std::static_pointer_cast<ScriptDelegate<Sig>>(it->second.lock());
-        if (found && found->IsLive())
-            return ScriptCallback<Sig>{std::move(found)};
-        records.erase(it);
-    }
-    auto target = std::make_shared<ScriptDelegate<Sig>>(func, withSelf ? self : ScriptTable(), withSelf);
-    records[key] = target;
-    SweepRecords();
-    return ScriptCallback<Sig>{std::move(target)};
+    return Made<Sig>(KeyOf(func, self, withSelf, SignatureKey<Sig>()), func, self, withSelf);
+}
+
+template <class Sig>
+std::function<Sig> DelegateFactory::ConvertAt(lua_State* L, int funcIdx, int selfIdx, bool withSelf,
+                                              const CallbackType& type) {
+    if (!IsRegistered(type))
+        ThrowNotRegistered(type);
+    const RecordKey key = KeyAt(L, funcIdx, selfIdx, withSelf, SignatureKey<Sig>());
+    if (auto found = Recorded<Sig>(key))
+        return ScriptCallback<Sig>{std::move(found)};
+    const ScriptFunction func = ScriptFunction::FromStack(L, funcIdx);
+    if (!func.IsAlive())
+        return EmptyCallback<Sig>(type);  // the runtime is closed
+    return Made<Sig>(key, func, selfIdx ? ScriptTable::FromStack(L, selfIdx) : ScriptTable(), withSelf);
 }
 
 template <class Sig>
@@ -429,10 +518,41 @@ std::function<Sig> DelegateFactory::ToCallback(lua_State* L, int idx, const Call
     if (lua_isnil(L, idx) || lua_isnone(L, idx) || IsReleasedCallbackHandle(L, idx))
         return {};
     if (lua_isfunction(L, idx))
-        return CreateDelegate<Sig>(type, ScriptFunction::FromStack(L, idx));
+        return ConvertAt<Sig>(L, idx, 0, false, type);
     if (CallbackBox* box = ToCallbackBox(L, idx); box && box->type == &type)
-        return *static_cast<std::function<Sig>*>(box->callback);
+        return box->Callback<Sig>();
     Engine::Binding::ThrowArgError(L, idx, type.FullName());
+}
+
+template <class Sig>
+const CallbackOps& DelegateFactory::OpsOf() {
+    using Callback = std::function<Sig>;
+    static constexpr CallbackOps ops{
+        [](void* p) { static_cast<Callback*>(p)->~Callback(); },
+        &Arith<Sig>,
+        &Invoker<Sig>::Invoke,
+        [](const void* p, bool& withSelf) -> const ScriptDelegateBase* {
+            const auto* script = ScriptTarget(*static_cast<const Callback*>(p));
+            if (!script)
+                return nullptr;
+            withSelf = script->WithSelf();
+            return script->target.get();
+        },
+    };
+    return ops;
+}
+
+template <class Sig, class F>
+void DelegateFactory::PushHandle(lua_State* L, F&& callback, const CallbackType& type, int metatable) {
+    using Callback = std::function<Sig>;
+    static_assert(sizeof(Callback) == sizeof(CallbackBox::storage) &&
+                  alignof(Callback) <= alignof(std::function<void()>));
+    CallbackBox* box = NewBox(L, metatable);
+    new (box->storage) Callback(std::forward<F>(callback));
+    box->type = &type;
+    box->ops = &OpsOf<Sig>();
+    box->live = true;
+    AttachBox(L);
 }
 
 template <class Sig>
@@ -441,37 +561,29 @@ void DelegateFactory::Push(lua_State* L, const std::function<Sig>& callback, con
         lua_pushnil(L);
         return;
     }
-    CallbackBox box;
-    box.type = &type;
-    box.callback = new std::function<Sig>(callback);
-    box.destroy = [](void* p) { delete static_cast<std::function<Sig>*>(p); };
-    box.arith = &Arith<Sig>;
-    box.invoke = &Invoker<Sig>::Invoke;
-    if (const auto* script = ScriptTarget(callback)) {
-        box.target = script->target.get();
-        box.withSelf = script->WithSelf();
-    }
-    PushBox(L, std::move(box));
+    PushHandle<Sig>(L, callback, type);
 }
 
 template <class Sig>
 int DelegateFactory::Constructor(lua_State* L) {
     const CallbackType* type = static_cast<const CallbackType*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int metatable = lua_upvalueindex(2);
     return Engine::Binding::Protect(L, [&]() -> int {
-        const int n = lua_gettop(L);
-        if (!lua_isnil(L, 1) && !lua_isfunction(L, 1))
+        const bool withSelf = lua_gettop(L) > 1;
+        const int func = lua_type(L, 1);
+        if (func != LUA_TNIL && func != LUA_TFUNCTION)
             Engine::Binding::ThrowArgError(L, 1, "function");
-        ScriptFunction func = lua_isfunction(L, 1) ? ScriptFunction::FromStack(L, 1) : ScriptFunction();
-        std::function<Sig> callback;
-        if (n <= 1) {
-            callback = CreateDelegate<Sig>(*type, func);
-        } else {
-            if (!lua_isnil(L, 2) && !lua_istable(L, 2))
-                Engine::Binding::ThrowArgError(L, 2, "table");
-            ScriptTable self = lua_istable(L, 2) ? ScriptTable::FromStack(L, 2) : ScriptTable();
-            callback = CreateDelegate<Sig>(*type, func, self);
+        const int self = withSelf ? lua_type(L, 2) : LUA_TNIL;
+        if (self != LUA_TNIL && self != LUA_TTABLE)
+            Engine::Binding::ThrowArgError(L, 2, "table");
+        if (func != LUA_TFUNCTION) {
+            if (!IsRegistered(*type))
+                ThrowNotRegistered(*type);
+            PushHandle<Sig>(L, EmptyCallback<Sig>(*type), *type, metatable);
+            return 1;
         }
-        Push<Sig>(L, callback, *type);
+        PushHandle<Sig>(L, ConvertAt<Sig>(L, 1, self == LUA_TTABLE ? 2 : 0, withSelf, *type), *type,
+                        metatable);
         return 1;
     });
 }

@@ -24,7 +24,8 @@ void RegisterConstructors(lua_State* L, Engine::Binding::Runtime& runtime) {
                 continue;
             lua_rawgeti(L, LUA_REGISTRYINDEX, runtime.CurrentModule());
             lua_pushlightuserdata(L, const_cast<CallbackType*>(entry.type));
-            lua_pushcclosure(L, entry.create, 1);
+            DelegateFactory::PushMetatable(L);
+            lua_pushcclosure(L, entry.create, 2);
             lua_setfield(L, -2, entry.type->name);
             lua_pop(L, 1);
             Engine::Binding::RegistrationRecorder::Record(

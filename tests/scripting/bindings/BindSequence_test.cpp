@@ -15,6 +15,8 @@
 #include "platform/binding/Recorder.h"
 #include "platform/binding/Runtime.h"
 #include "platform/lua/LuaState.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Image.h"
 #include "scripting/bindings/Wraps.h"
 #include "scripting/registry/DelegateFactory.h"
 #include "scripting/registry/LuaBinder.h"
@@ -277,7 +279,7 @@ TEST_F(BindSequenceTest, ClassesRegisteredBeforeTheirBasesReachTheBasesMembers) 
 }
 
 // A place kept without members: reading a name gives the ordinary missing
-// member result, and the class names itself.
+// member result, and a handle of its type names the type.
 TEST_F(BindSequenceTest, APlaceWithoutMembersAnswersLikeAnyClass) {
     for (const char* path :
          {"Engine.Rendering.CommandBuffer", "Media.Video.Playback.MediaPlayer", "Engine.UI.Image"}) {
@@ -285,6 +287,17 @@ TEST_F(BindSequenceTest, APlaceWithoutMembersAnswersLikeAnyClass) {
                                     ".NoSuchMember end)\nassert(not ok or v == nil)";
         EXPECT_TRUE(state.DoString(missing)) << path;
     }
+    Engine::GameObject* object = Engine::GameObject::Create("Picture");
+    Engine::Binding::Push(state.L(), object->AddComponent<Engine::UI::Image>());
+    lua_setglobal(state.L(), "picture");
+    EXPECT_TRUE(Holds("tostring(picture) == 'Picture (Engine.UI.Image)'"));
+    EXPECT_TRUE(
+        state.DoString("local ok, v = pcall(function() return picture.NoSuchMember end)\n"
+                       "assert(not ok or v == nil)"));
+    EXPECT_TRUE(
+        state.DoString("local ok, e = pcall(function() picture:NoSuchMethod() end)\n"
+                       "assert(not ok and type(e) == 'string', tostring(e))"));
+    Engine::Object::DestroyImmediate(object);
     EXPECT_TRUE(Holds("Media.Video.Playback.MediaPlayerEvent.EventType ~= nil"));
     EXPECT_TRUE(Holds("type(Media.Video.Playback.MediaPlayer.VideoFrameCallback) == 'function'"));
 }
