@@ -1,12 +1,15 @@
 // Story characters against their pose-only update. BM_CharacterFrameRatio
 // makes 100 world characters of one body model (50 bones, one region slot
 // per bone, a two-track loop) through the character manager, dressed from
-// three part atlases, and reports per frame:
+// three part atlases, and reports per frame, against the pose-only update of
+// the same 100 characters (pose_us):
 //   dressed_over_pose  the characters updating and building their meshes
 //                      (goal <= 3);
 //   limited_over_pose  the same characters under the frame limiter with
 //                      FrameSkipMeshUpdate and OnlyAnimationUpdate on, each
-//                      showing a completed one-shot (goal <= 0.05).
+//                      showing a completed one-shot (goal <= 0.05);
+//   limited_over_one_shot_pose  the same against the pose-only update of the
+//                      characters showing that one-shot (one_shot_pose_us).
 // BM_PartColourRefresh colours the three parts of the same characters (one,
 // two and three light colours), gives them a brightness and its colours, and
 // reports per refresh of all 100 (RefreshPartColor: the recipes, then the
@@ -171,9 +174,13 @@ Scene* SharedScene() {
     return scene;
 }
 
+// Both ratios are taken against the pose-only update of the 100 characters as
+// they are set up (walking, the two-track loop), timed in the first part; the
+// pose-only update of the characters showing their completed one-shot is timed
+// in the second part beside the limited update, for a third ratio.
 void BM_CharacterFrameRatio(benchmark::State& state) {
     Scene* scene = SharedScene();
-    Clock::duration pose{}, dressed{}, limited{};
+    Clock::duration pose{}, dressed{}, oneShotPose{}, limited{};
     int64_t frames = 0;
     for (auto _ : state) {
         pose += Time([scene] { scene->Pose(); });
@@ -182,16 +189,20 @@ void BM_CharacterFrameRatio(benchmark::State& state) {
     }
     scene->Limit();
     for (int64_t i = 0; i < frames; ++i) {
-        pose += Time([scene] { scene->Pose(); });
+        oneShotPose += Time([scene] { scene->Pose(); });
         limited += Time([scene] { scene->Limited(); });
     }
-    const double poseFrame = static_cast<double>(pose.count()) / static_cast<double>(2 * frames);
-    state.counters["dressed_over_pose"] =
-        static_cast<double>(dressed.count()) / static_cast<double>(frames) / poseFrame;
-    state.counters["limited_over_pose"] =
-        static_cast<double>(limited.count()) / static_cast<double>(frames) / poseFrame;
-    state.counters["pose_us"] =
-        std::chrono::duration<double>(Clock::duration(static_cast<int64_t>(poseFrame))).count() * 1e6;
+    auto ratio = [](Clock::duration a, Clock::duration b) {
+        return static_cast<double>(a.count()) / static_cast<double>(b.count());
+    };
+    auto perFrameUs = [frames](Clock::duration total) {
+        return std::chrono::duration<double>(total).count() * 1e6 / static_cast<double>(frames);
+    };
+    state.counters["dressed_over_pose"] = ratio(dressed, pose);
+    state.counters["limited_over_pose"] = ratio(limited, pose);
+    state.counters["limited_over_one_shot_pose"] = ratio(limited, oneShotPose);
+    state.counters["pose_us"] = perFrameUs(pose);
+    state.counters["one_shot_pose_us"] = perFrameUs(oneShotPose);
 }
 BENCHMARK(BM_CharacterFrameRatio)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
