@@ -418,6 +418,14 @@ class StalledRequestTest : public StandardPopupsTest {
         AppConfig::ResetForTests();
         KeyStore::Instance().SetOverrideFile({});
     }
+    // The configuration request with the busy circle and the error display on
+    // and no automatic retries, counting its answers and failure codes.
+    static void GetWithErrorsShown(int& successes, std::vector<int32_t>& failures) {
+        HttpTool::NewGet(
+            "/batch/init/", [&successes](const std::string&) { ++successes; },
+            [&failures](int32_t code, const std::string&, const std::string&) { failures.push_back(code); },
+            true, true, {}, std::nullopt, 0);
+    }
     std::unique_ptr<TesselDev::DevServer> server;
 };
 
@@ -464,10 +472,7 @@ TEST_F(StalledRequestTest, WithErrorsShownATimedOutRequestTipsAndHoldsTheCircleU
     server->SetFailure(kPath, TesselDev::Failure::Stall);
     std::vector<int32_t> failures;
     int successes = 0;
-    HttpTool::NewGet(
-        "/batch/init/", [&](const std::string&) { ++successes; },
-        [&](int32_t code, const std::string&, const std::string&) { failures.push_back(code); }, true, true,
-        {}, std::nullopt, 0);
+    GetWithErrorsShown(successes, failures);
     auto* circle = Window<CircleView>(ViewManager::CIRCLE_VIEW);
     ASSERT_TRUE(Showing(circle));
     ASSERT_TRUE(TesselTest::PollUntil([&] { return !failures.empty(); }, [this] { StepStill(); },
@@ -500,10 +505,7 @@ TEST_F(StalledRequestTest, TheRetryPromptOverTheHeldCircleTakesItsTapsAndRetryRe
     server->SetFailure(kPath, TesselDev::Failure::NotFound);
     std::vector<int32_t> failures;
     int successes = 0;
-    HttpTool::NewGet(
-        "/batch/init/", [&](const std::string&) { ++successes; },
-        [&](int32_t code, const std::string&, const std::string&) { failures.push_back(code); }, true, true,
-        {}, std::nullopt, 0);
+    GetWithErrorsShown(successes, failures);
     ASSERT_TRUE(
         TesselTest::PollUntil([&] { return !failures.empty(); }, [this] { StepStill(); }, "the reply"));
     EXPECT_EQ(failures, std::vector<int32_t>{-3});
