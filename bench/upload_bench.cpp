@@ -5,10 +5,13 @@
 // curl program posting the same multipart (the same fields, file part and
 // signed headers), in the same run. The server keeps no records, so neither
 // side pays for the copy.
-//   BM_FeedbackUploadAgainstCurl  10 uploads each way: both times and their
-//                                 ratio (ours / curl).
+//   BM_FeedbackUploadAgainstCurl  five rounds of 10 uploads each way, the two
+//                                 sides taking turns to go first; the median
+//                                 round of each side and their ratio
+//                                 (ours / curl).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -35,6 +39,7 @@ using TesselBench::SecondsSince;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kUploads = 10;
+constexpr int kRounds = 5;
 constexpr std::size_t kPictureBytes = 5u * 1024 * 1024;
 
 class UploadRun : public TesselBench::LocalServerRoot {
@@ -108,25 +113,43 @@ class UploadRun : public TesselBench::LocalServerRoot {
     std::filesystem::path picture_;
 };
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void BM_FeedbackUploadAgainstCurl(benchmark::State& state) {
-    double ours = 0, curl = 0;
+    std::vector<double> ours, curl;
     UploadRun run;
     if (!run.Error().empty()) {
         state.SkipWithError(run.Error().c_str());
         return;
     }
     for (auto _ : state) {
-        const auto start = Clock::now();
-        run.Uploads(kUploads);
-        ours = SecondsSince(start);
-        curl = run.Curl(kUploads);
+        for (int round = 0; round < kRounds; ++round) {
+            const auto timeOurs = [&] {
+                const auto start = Clock::now();
+                run.Uploads(kUploads);
+                ours.push_back(SecondsSince(start));
+            };
+            if (round % 2 == 0) {
+                timeOurs();
+                curl.push_back(run.Curl(kUploads));
+            } else {
+                curl.push_back(run.Curl(kUploads));
+                timeOurs();
+            }
+        }
     }
-    state.counters["ours_s"] = ours;
-    state.counters["curl_s"] = curl;
-    state.counters["ratio"] = curl > 0 ? ours / curl : 0;
+    const double oursMedian = Median(ours);
+    const double curlMedian = Median(curl);
+    const double ratio = curlMedian > 0 ? oursMedian / curlMedian : 0;
+    state.counters["ours_s"] = oursMedian;
+    state.counters["curl_s"] = curlMedian;
+    state.counters["ratio"] = ratio;
     state.counters["failures"] = run.failures;
-    std::printf("5 MB feedback uploads x%d: ours %.3f s, curl %.3f s, ratio %.2f\n", kUploads, ours, curl,
-                curl > 0 ? ours / curl : 0.0);
+    std::printf("5 MB feedback uploads x%d, median of %d rounds: ours %.3f s, curl %.3f s, ratio %.2f\n",
+                kUploads, kRounds, oursMedian, curlMedian, ratio);
 }
 BENCHMARK(BM_FeedbackUploadAgainstCurl)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
