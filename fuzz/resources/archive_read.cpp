@@ -15,12 +15,19 @@
 
 namespace {
 
-// A component that takes every kind of template link, so templates' links are resolved.
+// A component that takes every kind of template link and a record list, so
+// templates' links are resolved and their records read.
+struct FuzzPair {
+    std::string key;
+    std::string value;
+};
 struct FuzzLinks : Engine::Component {
     Engine::Ref<Engine::GameObject> target;
     std::vector<Engine::Ref<Engine::Transform>> rows;
     std::shared_ptr<Engine::GameObjectTemplate> self;
     std::shared_ptr<Engine::TextAsset> note;
+    std::vector<std::shared_ptr<Engine::TextAsset>> notes;
+    std::vector<FuzzPair> pairs;
 };
 
 }  // namespace
@@ -35,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             .Link("target", &FuzzLinks::target)
             .Link("rows", &FuzzLinks::rows)
             .Link("self", &FuzzLinks::self)
-            .Link("note", &FuzzLinks::note);
+            .Link("note", &FuzzLinks::note)
+            .Link("notes", &FuzzLinks::notes)
+            .Records<FuzzPair>("pairs", &FuzzLinks::pairs,
+                               {{"key", &FuzzPair::key}, {"value", &FuzzPair::value}});
         return true;
     }();
     (void)quiet;

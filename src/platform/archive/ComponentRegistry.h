@@ -375,12 +375,13 @@ class ComponentType {
                 } else if (const auto* records = std::get_if<std::vector<TextRecord>>(&value)) {
                     for (const TextRecord& record : *records) {
                         S one{};
-                        for (const auto& [name, text] : record) {
+                        for (const auto& entry : record) {
+                            const std::string& name = entry.first;
                             auto found = std::find_if(members.begin(), members.end(),
                                                       [&name](const auto& m) { return m.first == name; });
                             if (found == members.end())
                                 return false;
-                            one.*(found->second) = text;
+                            one.*(found->second) = entry.second;
                         }
                         values.push_back(std::move(one));
                     }

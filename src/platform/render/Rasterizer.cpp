@@ -164,7 +164,6 @@ constexpr int kTints = 5;
 using Wide = uint64_t;
 constexpr Wide kLaneBytes = 0x00FF00FF00FF00FFull;
 constexpr Wide kColourLanes = 0x0000FFFFFFFFFFFFull;  // r, b, g
-constexpr Wide kAlphaLane = 0xFFFF000000000000ull;
 constexpr Wide Lanes(uint64_t v) {
     return v * 0x0001000100010001ull;
 }

@@ -606,8 +606,9 @@ GameObject* World::CloneTree(const GameObject& source, GameObject* parentCopy, b
             LogHookError(*c, e.what());
         }
         if (!clone) {
+            const Component& kind = *c;
             Logger::Instance().Warning("Instantiate: a component of \"" + source.Name() + "\" (" +
-                                       TypeName(typeid(*c)) + ") cannot be copied and is left out");
+                                       TypeName(typeid(kind)) + ") cannot be copied and is left out");
             continue;
         }
         clone->cloner_ = c->cloner_;
