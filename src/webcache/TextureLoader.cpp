@@ -134,10 +134,12 @@ Engine::Routine TextureLoader::AsynLoad(std::string, std::string path, AudioProg
     const std::optional<std::string> url = RequestUrl(path);
     if (url)
         co_await Engine::WaitForNextFrame{};
-    auto bytes = ReadBytes(url);
+    // The local file the request reads: of a long WAVE file only its headers are read.
+    const std::string local = url ? Engine::Application::LocalFilePath(*url) : std::string();
+    std::error_code ec;
     std::shared_ptr<Engine::AudioClip> clip;
-    if (bytes) {
-        Engine::AudioClipReadResult read = Engine::ReadAudioClip(*bytes, StemOf(path));
+    if (!local.empty() && std::filesystem::is_regular_file(local, ec)) {
+        Engine::AudioClipReadResult read = Engine::ReadAudioClipFile(local, StemOf(path));
         clip = std::move(read.clip);
         if (clip)
             progress.UpdateProgress(1.0f);

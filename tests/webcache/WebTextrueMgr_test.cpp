@@ -310,8 +310,7 @@ TEST_F(WebCacheTest, AudioClipsLoadFromWavFilesAndCountTheFixedEstimate) {
     Frames([&] { return clip != nullptr; });
     EXPECT_EQ(clip->samples(), 4);
     EXPECT_EQ(clip->frequency(), 8000);
-    EXPECT_FLOAT_EQ(clip->Data()[1], 0.5f);
-    EXPECT_FLOAT_EQ(clip->Data()[2], -0.5f);
+    EXPECT_TRUE(clip->Data().empty()) << "its figures only";
     EXPECT_FLOAT_EQ(cache->webMemoryUsed(), WebTextrueMgr::kAudioMB);
     EXPECT_EQ(cache->webTexDatas["snd/voice.wav"]->level(), 9);
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <mutex>
 
 namespace Engine {
@@ -88,53 +90,42 @@ bool FiguresOk(int channels, long frequency) {
            frequency <= AudioLimits::kMaxFrequency;
 }
 
-// One sample of a PCM or float WAVE file, in -1..1 (NaN reads as silence).
-float WavSample(const uint8_t* s, bool isFloat, unsigned bits) {
-    float v = 0;
-    if (isFloat && bits == 32) {
-        const uint32_t u = Le32(s);
-        std::memcpy(&v, &u, 4);
-    } else if (isFloat) {
-        const uint64_t u = uint64_t{Le32(s)} | uint64_t{Le32(s + 4)} << 32;
-        double d;
-        std::memcpy(&d, &u, 8);
-        v = static_cast<float>(d);
-    } else if (bits == 8) {
-        v = (static_cast<int>(s[0]) - 128) / 128.0f;
-    } else if (bits == 16) {
-        v = static_cast<int16_t>(Le16(s)) / 32768.0f;
-    } else if (bits == 24) {
-        const int32_t x =
-            static_cast<int32_t>(uint32_t{s[0]} << 8 | uint32_t{s[1]} << 16 | uint32_t{s[2]} << 24) >> 8;
-        v = static_cast<float>(x) / 8388608.0f;
-    } else {
-        v = static_cast<float>(static_cast<int32_t>(Le32(s))) / 2147483648.0f;
-    }
-    return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
-}
+// Reads up to `count` bytes at `offset` of a sound file into `out`; gives how many it read.
+using ReadAt = std::function<std::size_t(uint64_t offset, uint8_t* out, std::size_t count)>;
 
-AudioClipReadResult ReadWav(std::span<const uint8_t> bytes, const std::string& name) {
+// Chunks a WAVE file may hold before its data; real files have a handful.
+constexpr int kMaxWavChunks = 1024;
+
+// The figures of a WAVE file of `fileSize` bytes from its chunk headers
+// alone: the samples are never read (playback is headless).
+AudioClipReadResult ReadWav(uint64_t fileSize, const ReadAt& read, const std::string& name) {
     // RIFF header, then chunks; "fmt " must come before "data".
-    std::size_t at = 12;
+    uint64_t at = 12;
     bool haveFormat = false;
     uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
     uint32_t rate = 0;
-    while (at + 8 <= bytes.size()) {
-        const uint8_t* chunk = bytes.data() + at;
+    for (int chunks = 0; at + 8 <= fileSize; ++chunks) {
+        if (chunks == kMaxWavChunks)
+            return Fail(AudioFormat::Wav, "WAVE file has too many chunks before its data");
+        uint8_t chunk[8];
+        if (read(at, chunk, 8) != 8)
+            return Fail(AudioFormat::Wav, "WAVE file could not be read");
         const uint32_t size = Le32(chunk + 4);
-        const std::size_t body = at + 8;
-        const std::size_t available = bytes.size() - body;
+        const uint64_t body = at + 8;
+        const uint64_t available = fileSize - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16 || available < 16)
                 return Fail(AudioFormat::Wav, "WAVE format chunk is too short");
-            const uint8_t* f = chunk + 8;
+            uint8_t f[26] = {};
+            const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>({size, available, 26}));
+            if (read(body, f, want) != want)
+                return Fail(AudioFormat::Wav, "WAVE file could not be read");
             format = Le16(f);
             channels = Le16(f + 2);
             rate = Le32(f + 4);
             blockAlign = Le16(f + 12);
             bits = Le16(f + 14);
-            if (format == 0xFFFE && size >= 26 &&
-                available >= 26)  // extensible: the sub-format's first two bytes
+            if (format == 0xFFFE && want >= 26)  // extensible: the sub-format's first two bytes
                 format = Le16(f + 24);
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
@@ -142,30 +133,18 @@ AudioClipReadResult ReadWav(std::span<const uint8_t> bytes, const std::string& n
                 return Fail(AudioFormat::Wav, "WAVE data comes before a valid format chunk");
             if (!FiguresOk(channels, static_cast<long>(rate)))
                 return Fail(AudioFormat::Wav, "WAVE channels or frequency out of range");
-            // A data chunk longer than the file (streams written before their size) counts what is there.
-            const std::size_t dataBytes = std::min<std::size_t>(size, available);
-            auto clip = AudioClip::Create(name, 0, static_cast<int>(rate), channels);
             const bool pcm = format == 1;
             const bool isFloat = format == 3;
-            if (!pcm && !isFloat) {
-                // Another codec: its length from the block size, no samples.
-                clip->SetSamples(static_cast<int64_t>(dataBytes / blockAlign), clip->frequency());
-                return {clip, AudioFormat::Wav, {}};
-            }
             if ((pcm && bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
                 (isFloat && bits != 32 && bits != 64))
                 return Fail(AudioFormat::Wav, "unsupported WAVE sample size");
-            const std::size_t width = bits / 8u;
-            if (blockAlign != width * channels)
+            if ((pcm || isFloat) && blockAlign != bits / 8u * channels)
                 return Fail(AudioFormat::Wav, "WAVE block size does not match its format");
-            const std::size_t frames = dataBytes / blockAlign;
-            if (frames > AudioLimits::kMaxSamples / channels)
-                return Fail(AudioFormat::Wav, "WAVE file is too long");
-            std::vector<float> samples(frames * channels);
-            const uint8_t* s = chunk + 8;
-            for (std::size_t i = 0; i < samples.size(); ++i, s += width)
-                samples[i] = WavSample(s, isFloat, bits);
-            clip->SetDecoded(std::move(samples));
+            // A data chunk longer than the file (streams written before their size) counts what is there.
+            // Another codec's length comes from its block size just the same.
+            const uint64_t dataBytes = std::min<uint64_t>(size, available);
+            auto clip = AudioClip::Create(name, 0, static_cast<int>(rate), channels);
+            clip->SetSamples(static_cast<int64_t>(dataBytes / blockAlign), clip->frequency());
             return {clip, AudioFormat::Wav, {}};
         }
         if (size > available)
@@ -174,6 +153,20 @@ AudioClipReadResult ReadWav(std::span<const uint8_t> bytes, const std::string& n
     }
     return Fail(AudioFormat::Wav,
                 haveFormat ? "WAVE file has no data chunk" : "WAVE file has no format chunk");
+}
+
+AudioClipReadResult ReadWav(std::span<const uint8_t> bytes, const std::string& name) {
+    return ReadWav(
+        bytes.size(),
+        [bytes](uint64_t offset, uint8_t* out, std::size_t count) -> std::size_t {
+            if (offset >= bytes.size())
+                return 0;
+            const std::size_t n =
+                std::min<std::size_t>(count, bytes.size() - static_cast<std::size_t>(offset));
+            std::memcpy(out, bytes.data() + offset, n);
+            return n;
+        },
+        name);
 }
 
 // libmpg123 reads from memory through these.
@@ -302,20 +295,61 @@ AudioFormat SniffAudioFormat(std::span<const uint8_t> b) {
     return AudioFormat::Unknown;
 }
 
+namespace {
+
+AudioClipReadResult Unknown() {
+    return Fail(AudioFormat::Unknown, "not a sound file this reader knows (MPEG, WAVE, Ogg Vorbis)");
+}
+
+AudioClipReadResult TooLarge(AudioFormat format) {
+    return Fail(format, "sound file is larger than 64 MiB");
+}
+
+}  // namespace
+
 AudioClipReadResult ReadAudioClip(std::span<const uint8_t> bytes, const std::string& name) {
+    const AudioFormat format = SniffAudioFormat(bytes);
+    if (format == AudioFormat::Wav)
+        return ReadWav(bytes, name);
     if (bytes.size() > kMaxAudioFileBytes)
-        return Fail(AudioFormat::Unknown, "sound file is larger than 64 MiB");
-    switch (SniffAudioFormat(bytes)) {
-        case AudioFormat::Wav:
-            return ReadWav(bytes, name);
+        return TooLarge(format);
+    switch (format) {
         case AudioFormat::OggVorbis:
             return ReadOgg(bytes, name);
         case AudioFormat::Mpeg:
             return ReadMpeg(bytes, name);
-        case AudioFormat::Unknown:
-            break;
+        default:
+            return Unknown();
     }
-    return Fail(AudioFormat::Unknown, "not a sound file this reader knows (MPEG, WAVE, Ogg Vorbis)");
+}
+
+AudioClipReadResult ReadAudioClipFile(const std::filesystem::path& path, const std::string& name) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    const uintmax_t fileSize = std::filesystem::file_size(path, ec);
+    if (!in || ec || !std::filesystem::is_regular_file(path, ec))
+        return Fail(AudioFormat::Unknown, "sound file " + path.string() + " could not be opened");
+    const ReadAt read = [&in](uint64_t offset, uint8_t* out, std::size_t count) -> std::size_t {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(offset));
+        if (!in)
+            return 0;
+        in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
+        return static_cast<std::size_t>(in.gcount());
+    };
+    uint8_t head[12] = {};
+    const std::size_t got = read(0, head, sizeof head);
+    const AudioFormat format = SniffAudioFormat(std::span<const uint8_t>(head, got));
+    if (format == AudioFormat::Wav)
+        return ReadWav(fileSize, read, name);
+    if (format == AudioFormat::Unknown)
+        return Unknown();
+    if (fileSize > kMaxAudioFileBytes)
+        return TooLarge(format);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(fileSize));
+    if (read(0, bytes.data(), bytes.size()) != bytes.size())
+        return Fail(format, "sound file " + path.string() + " could not be read");
+    return ReadAudioClip(bytes, name);
 }
 
 }  // namespace Engine

@@ -1,15 +1,16 @@
 // Audio clips and the reader of sound files. A clip is an asset (hold it in a
 // std::shared_ptr) that knows its name, length, sample rate and channels.
 // Clips come from archives (declared lengths, no samples) or from sound
-// files: WAVE (PCM 8/16/24/32-bit and IEEE float 32/64, our own reader) is
-// decoded into interleaved float samples; Ogg Vorbis (libvorbisfile) gives
-// its length from the stream and MPEG audio (layer I-III, libmpg123) is
-// scanned frame by frame for its length, without samples, since playback is
-// headless. Destroying a clip drops its samples.
+// files, read for their figures without samples, since playback is headless:
+// WAVE (PCM 8/16/24/32-bit, IEEE float 32/64 and other codecs by their block
+// size, our own reader) from its chunk headers alone, Ogg Vorbis
+// (libvorbisfile) from the stream and MPEG audio (layer I-III, libmpg123)
+// scanned frame by frame. Clips made with samples keep them until destroyed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,7 +26,7 @@ enum class AudioFormat { Unknown, Mpeg, Wav, OggVorbis };
 struct AudioLimits {
     static constexpr int kMaxChannels = 8;
     static constexpr int kMaxFrequency = 384000;
-    // At most this many decoded interleaved samples (about 20 minutes of 48 kHz stereo).
+    // At most this many interleaved samples a clip keeps (about 20 minutes of 48 kHz stereo).
     static constexpr std::size_t kMaxSamples = std::size_t{1} << 27;
 };
 
@@ -75,12 +76,15 @@ struct AudioClipReadResult {
     std::string error;  // why it failed ("" on success)
 };
 
-// Reads a sound file: its figures, and the samples of WAVE and Ogg Vorbis.
-// Any thread. A file that is not one of the formats, holds no audio frame,
-// breaks AudioLimits, or is larger than kMaxAudioFileBytes is refused with a
+// Reads a sound file's figures. Any thread. A file that is not one of the
+// formats, holds no audio frame, breaks AudioLimits, or (Ogg Vorbis and MPEG,
+// which are read whole) is larger than kMaxAudioFileBytes is refused with a
 // reason; nothing throws.
 inline constexpr std::size_t kMaxAudioFileBytes = 64u << 20;
 AudioFormat SniffAudioFormat(std::span<const uint8_t> bytes);
 AudioClipReadResult ReadAudioClip(std::span<const uint8_t> bytes, const std::string& name);
+// The same from a file: of a WAVE file only the chunk headers are read, so a
+// long one costs no more than a short one; the others are read whole.
+AudioClipReadResult ReadAudioClipFile(const std::filesystem::path& path, const std::string& name);
 
 }  // namespace Engine

@@ -65,13 +65,12 @@ std::string FormatFloat(float value) {
 }
 
 void ReadClipFile(const std::string& path, const std::string& name, AudioManager::ClipCallback done) {
-    std::string bytes;
-    if (Engine::ReadWholeFile(path, bytes) != Engine::ReadStatus::Ok) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
         done(nullptr);
         return;
     }
-    auto result = Engine::ReadAudioClip(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name);
+    auto result = Engine::ReadAudioClipFile(path, name);
     if (!result.clip)
         Engine::Logger::Instance().Error("sound file " + path + " refused: " + result.error);
     done(result.clip);

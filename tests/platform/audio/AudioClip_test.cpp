@@ -1,4 +1,4 @@
-// Samples of clips read from WAVE and Ogg Vorbis bytes: values, figures, and
+// Clips read from WAVE and Ogg Vorbis bytes and files: their figures, and
 // refusals of malformed or oversized files.
 #include "platform/audio/AudioClip.h"
 
@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/TempDir.h"
 
 namespace Engine {
 namespace {
@@ -37,7 +39,8 @@ std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint32_t rate, uint
     return out;
 }
 
-TEST(AudioClip, WavSampleFormatsDecodeToTheSameValues) {
+// Every sample format gives the same figures; the samples are not decoded.
+TEST(AudioClip, WavFilesGiveTheirFiguresWithoutSamples) {
     struct Case {
         uint16_t format, bits;
         std::vector<uint8_t> data;  // samples 0, +0.5, -0.5
@@ -56,8 +59,49 @@ TEST(AudioClip, WavSampleFormatsDecodeToTheSameValues) {
         EXPECT_EQ(clip->samples(), 3);
         EXPECT_EQ(clip->channels(), 1);
         EXPECT_EQ(clip->frequency(), 11025);
-        EXPECT_EQ(clip->Data(), (std::vector<float>{0.0f, 0.5f, -0.5f})) << c.bits;
+        EXPECT_TRUE(clip->Data().empty()) << c.bits;
     }
+}
+
+// Ten minutes of CD-quality stereo (105,840,000 bytes of samples), as a
+// sparse file: the file reader takes its length from the headers and never
+// reads the samples; the same header on a short file counts what is there.
+TEST(AudioClip, ALongWavFileReadsAsItsLengthFromItsHeaders) {
+    const TesselTest::TempDir dir;
+    constexpr uint32_t kDataBytes = 600u * 44100 * 4;
+    const std::vector<uint8_t> header = Wav(1, 2, 44100, 16, {}, kDataBytes);
+    const auto write = [&](const std::filesystem::path& path, uintmax_t size) {
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(header.data()),
+                      static_cast<std::streamsize>(header.size()));
+        }
+        std::filesystem::resize_file(path, size);
+    };
+    write(dir / "long.wav", header.size() + kDataBytes);
+    write(dir / "short.wav", header.size() + 4000);
+
+    auto read = ReadAudioClipFile(dir / "long.wav", "long");
+    ASSERT_TRUE(read.clip) << read.error;
+    EXPECT_EQ(read.format, AudioFormat::Wav);
+    EXPECT_EQ(read.clip->samples(), int64_t{600} * 44100);
+    EXPECT_FLOAT_EQ(read.clip->length(), 600.0f);
+    EXPECT_EQ(read.clip->channels(), 2);
+    EXPECT_TRUE(read.clip->Data().empty());
+
+    auto cut = ReadAudioClipFile(dir / "short.wav", "short");
+    ASSERT_TRUE(cut.clip) << cut.error;
+    EXPECT_EQ(cut.clip->samples(), 1000);
+
+    EXPECT_EQ(ReadAudioClipFile(dir / "missing.wav", "missing").clip, nullptr);
+    const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+    {
+        std::ofstream out(dir / "text.wav", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size()));
+    }
+    auto refused = ReadAudioClipFile(dir / "text.wav", "text");
+    EXPECT_EQ(refused.clip, nullptr);
+    EXPECT_FALSE(refused.error.empty());
 }
 
 TEST(AudioClip, MalformedWavFilesAreRefusedWithAReason) {
@@ -83,7 +127,6 @@ TEST(AudioClip, MalformedWavFilesAreRefusedWithAReason) {
     auto cut = ReadAudioClip(Wav(1, 1, 8000, 16, pcm, 4000000), "cut");
     ASSERT_TRUE(cut.clip) << cut.error;
     EXPECT_EQ(cut.clip->samples(), 4);
-    EXPECT_EQ(cut.clip->Data().size(), 4u);
 
     // Another codec (IMA ADPCM): its length from the block size, no samples kept.
     auto adpcm = ReadAudioClip(Wav(0x11, 1, 8000, 8, std::vector<uint8_t>(256, 0)), "adpcm");
