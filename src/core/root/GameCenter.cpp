@@ -344,4 +344,27 @@ void GameCenter::RemoveMainEvent(const std::string& name) {
         scheduler->RemoveEvtByName(name);
 }
 
+MessagePtr GameCenter::AddOwnerDelayEvent(const Engine::Ref<Engine::GameObject>& owner,
+                                          const std::string& name, float delay, bool isloop,
+                                          MessageCallback func) {
+    MessageHandle* scheduler = Singleton<MessageHandle>::Instance();
+    if (!scheduler || !mPoolManager || !owner)
+        return nullptr;
+    MessagePtr message = mPoolManager->mPoolMessage->PutOut("FrameMessage");
+    if (!message)
+        return nullptr;
+    message->SetMsgData(name, delay, "", "DelayMsg", std::move(func), !isloop, MessageUpdateType::Update,
+                        nullptr, "", "", "", "");
+    message->isFrameOrSecond(false);
+    scheduler->AddEventHandle(owner, message);
+    return message;
+}
+
+void GameCenter::RemoveOwnerEvent(const Engine::Ref<Engine::GameObject>& owner, const std::string& name) {
+    if (name.empty() || !owner)
+        return;
+    if (MessageHandle* scheduler = Singleton<MessageHandle>::Instance())
+        scheduler->RemoveEvtByName(owner, name);
+}
+
 }  // namespace TesselFrameWork

@@ -36,8 +36,9 @@
 #include "platform/scene/Ref.h"
 
 namespace Engine {
+class GameObject;
 class Material;
-}
+}  // namespace Engine
 
 namespace TesselFrameWork {
 
@@ -123,6 +124,13 @@ class GameCenter : public SingletonMono<GameCenter> {
                                       MessageCallback func);
     // Removes every message of the name; nothing without a main scheduler or for an empty name.
     void RemoveMainEvent(const std::string& name);
+    // The same two on the owner's own list: a list fires at most one one-shot
+    // a pass, so callers with many calls due together (one per sound) keep each
+    // on its own object's list, and removing by name visits that list only.
+    // Nothing (null) for an owner that is gone.
+    MessagePtr AddOwnerDelayEvent(const Engine::Ref<Engine::GameObject>& owner, const std::string& name,
+                                  float delay, bool isloop, MessageCallback func);
+    void RemoveOwnerEvent(const Engine::Ref<Engine::GameObject>& owner, const std::string& name);
 
     // Releases the start-up machine, the HTTP managers, the main scheduler
     // (pending delayed calls never run) and, last, the resource manager once

@@ -159,6 +159,11 @@ void ThreadHandle::run(MessageUpdateType kind) {
             if (WalkStep(*list, i, kind, &owner) == ListWalk::End)
                 break;
         }
+        // A list its last one-shot emptied left with its owner (or a callback
+        // dropped an owner before it): the owner now in this position has not
+        // been visited in this pass.
+        if (g < allGos.Count() && !(allGos.Item(g) == owner))
+            --g;
     }
 }
 

@@ -482,7 +482,14 @@ float AudioManager::GetGroupVol(const std::string& groupName) const {
 void AudioManager::SetGroupVol(const std::string& groupName, float vol) {
     if (groupName.empty())
         return;
-    groupVol[groupName] = vol;
+    // What is not a finite number leaves the group without a volume of its
+    // own, so its sounds follow the sound or music volume.
+    if (!std::isfinite(vol)) {
+        groupVol.erase(groupName);
+        vol = -1;
+    } else {
+        groupVol[groupName] = vol;
+    }
     auto apply = [&](AudioMono* mono, float fallback) {
         if (!mono || !mono->audioSource || !mono->groupName || *mono->groupName != groupName)
             return;

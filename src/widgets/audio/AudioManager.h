@@ -101,6 +101,7 @@ class AudioManager {
     void StopWebSound(AudioMono* sound, bool complete);
     void StopPlayingWebSound(bool isBgm = false);
     float GetGroupVol(const std::string& groupName) const;
+    // A value that is not finite removes the group's own volume.
     void SetGroupVol(const std::string& groupName, float vol);
     // Disposes the packaged pool: the shared parent and every sound object
     // under it go, and the downloaded pool's tables are cleared with it.

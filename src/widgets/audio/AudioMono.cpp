@@ -20,9 +20,13 @@ float AudioMono::Length() const {
     return clip ? clip->length() : 0;
 }
 
+MessageOwner AudioMono::TimerOwner() const {
+    return MessageOwner(gameObject());
+}
+
 void AudioMono::RemoveTimer() const {
     if (GameCenter* root = GameCenter::Existing())
-        root->RemoveMainEvent(TimerName());
+        root->RemoveOwnerEvent(TimerOwner(), TimerName());
 }
 
 void AudioMono::PlaySound(float vol, bool loop, PlayAudioEffect effectType, int32_t loopNum, float duration) {
@@ -35,7 +39,8 @@ void AudioMono::PlaySound(float vol, bool loop, PlayAudioEffect effectType, int3
     float delay = -1;
     if (loopNum >= 1) {
         source->loop = true;
-        delay = base * static_cast<float>(loopNum + 1);
+        // In float: a script's loop count may be the largest 32-bit integer.
+        delay = base * (static_cast<float>(loopNum) + 1.0f);
     } else if (duration > 0) {
         source->loop = true;
         delay = base;
@@ -50,7 +55,7 @@ void AudioMono::PlaySound(float vol, bool loop, PlayAudioEffect effectType, int3
     if (delay >= 0) {
         if (GameCenter* root = GameCenter::Existing()) {
             Engine::Ref<AudioMono> self(this);
-            root->AddDelayMainEvent(TimerName(), delay, false, [self] {
+            root->AddOwnerDelayEvent(TimerOwner(), TimerName(), delay, false, [self] {
                 if (AudioMono* mono = self.Get())
                     mono->Complete(true);
             });

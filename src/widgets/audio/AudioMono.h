@@ -1,8 +1,10 @@
 // The pooled sound object: one engine audio source on a copy of the sound
 // template, its volume group and base volume, the completion and recycling
 // callbacks the sound manager sets, and its fade (a TweenAnim). A play ends through the
-// one-shot delayed call "AudioComplete " + MonoId on the root's scheduler.
-// Main thread only.
+// one-shot delayed call "AudioComplete " + MonoId on the root's scheduler, kept
+// on the sound object's own list: sounds started together all complete on
+// time (a list fires one one-shot a pass), and a start or stop looks at that
+// list only. Main thread only.
 #pragma once
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "core/pool/RegenerantMono.h"
+#include "core/scheduler/MessageOwner.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/Ref.h"
 #include "views/tween/TweenAnim.h"
@@ -59,6 +62,7 @@ class AudioMono : public RegenerantMono {
 
   private:
     Engine::AudioSource* Source() const;
+    MessageOwner TimerOwner() const;
     void RemoveTimer() const;
 };
 

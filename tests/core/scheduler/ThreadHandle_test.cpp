@@ -327,6 +327,18 @@ TEST_F(SchedulerTest, OwnerListsFireAndDropEmptyOwners) {
     EXPECT_EQ(handle.GetOwnerCount(), 0);
 }
 
+// Lists emptied by their last one-shot leave with their owners in the pass;
+// the owners after them are still visited in it.
+TEST_F(SchedulerTest, EveryOwnersDueOneShotFiresInThePass) {
+    std::vector<std::string> order;
+    const char* names[] = {"a", "b", "c", "d"};
+    for (const char* name : names)
+        handle.AddEventHandle(MessageOwner(Engine::GameObject::Create(name)), Recording(order, name, 0, false));
+    handle.Update();
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(handle.GetOwnerCount(), 0);
+}
+
 TEST_F(SchedulerTest, DestroyedOwnerListIsDroppedUnfired) {
     Engine::GameObject* doomed = Engine::GameObject::Create("doomed");
     Engine::GameObject* alive = Engine::GameObject::Create("alive");

@@ -102,6 +102,41 @@ TEST_F(AudioManagerTest, PlaysEndByTheirTimers) {
     EXPECT_EQ(Eval("am.playingBGM"), "nil");
 }
 
+// Each sound ends on its own timer: a hundred started in one frame all end
+// within two frames of their length, and their objects serve the next burst.
+TEST_F(AudioManagerTest, SoundsStartedTogetherAllCompleteOnTime) {
+    clock().SetStep(1.0 / 60);
+    const char* burst = R"(
+        for i = 1, 100 do
+            am:PlaySound("Art.Click_Clip.click", false, nil, function() done = done + 1 end)
+        end
+    )";
+    for (int round = 0; round < 2; ++round) {
+        Run("done = 0");
+        Run(burst);
+        Step(28);  // 0.467 s
+        EXPECT_EQ(Eval("done"), "0") << round;
+        Step(4);  // 0.533 s
+        EXPECT_EQ(Eval("done"), "100") << round;
+        EXPECT_EQ(loads.size(), 100u) << "the second burst reuses the first one's objects";
+    }
+}
+
+// A loop count is any 32-bit integer: the largest plays on (2^31 rounds) and
+// a negative one plays the clip once.
+TEST_F(AudioManagerTest, ExtremeLoopCountsPlayWithoutOverflow) {
+    const std::pair<const char*, const char*> cases[] = {{"2147483647", "niltrue"},
+                                                         {"-2147483648", "truefalse"}};
+    for (const auto& [count, after] : cases) {
+        Run("ended = nil am:PlaySound('Art.Click_Clip.click', false, function(m) s = m end)");
+        Run(std::string("am:PlayAudioSound(s, false, function() ended = true end, false, Effect.None, ") +
+            count + ", '', 0)");
+        StepSeconds(2);
+        EXPECT_EQ(Eval("tostring(ended) .. tostring(s:IsUsed())"), after) << count;
+        Run("am:StopSound(s, false)");
+    }
+}
+
 TEST_F(AudioManagerTest, ALoopingReplayDropsTheEarlierTimer) {
     Run(R"(
         am:PlaySound("Art.Three", false, function(m) a = m end, function() first = true end)
@@ -144,6 +179,14 @@ TEST_F(AudioManagerTest, VolumesGroupsAndFades) {
     EXPECT_EQ(Eval("s.audioSource.volume .. ',' .. am:GetGroupVol('g') .. ',' .. am:GetGroupVol('none') .. "
                    "',' .. am:GetGroupVol('')"),
               "0.5,0.5,-1,-1");
+
+    // A group volume that is not a number leaves the group without one of its own.
+    for (const char* notFinite : {"0/0", "1/0", "-1/0"}) {
+        Run(std::string("am.setAudioVol = 0.75 am:SetGroupVol('g', 0.5) am:SetGroupVol('g', ") + notFinite +
+            ")");
+        EXPECT_EQ(Eval("am:GetGroupVol('g') .. ',' .. s.audioSource.volume"), "-1,0.75") << notFinite;
+    }
+    Run("am.setAudioVol = 1");
 
     Run("s.onComplete = function() faded = true end s:Stop(false, Effect.FadeOut)");
     StepSeconds(0.5);
