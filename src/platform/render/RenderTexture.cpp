@@ -133,10 +133,13 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height
         const RenderTexture& t = *e.texture;
         if (!e.out && t.width() == width && t.height() == height && t.depth() == d && t.format() == format) {
             e.out = true;
+            e.texture->SetFilterMode(FilterMode::Bilinear);
+            e.texture->SetWrapMode(TextureWrapMode::Clamp);
             return e.texture;
         }
     }
     auto texture = Create(width, height, d, format);
+    texture->SetWrapMode(TextureWrapMode::Clamp);
     texture->SetName("TempBuffer " + std::to_string(pool.size() + 1) + " " + std::to_string(width) + "x" +
                      std::to_string(height));
     texture->CreateBuffers();

@@ -42,7 +42,9 @@ class RenderTexture : public Texture {
     static void SetActive(RenderTexture* target);
 
     // A target of that size, depth and format that no one else holds; the same
-    // object again only after it was released.
+    // object again only after it was released. It is handed out bilinear and
+    // clamped, so a picture drawn from it never wraps the far edge into its
+    // border.
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depth = 0,
                                                        TextureFormat format = TextureFormat::ARGB32);
     // Gives a temporary target back. A target the pool does not have out (never

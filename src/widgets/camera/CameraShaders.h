@@ -11,11 +11,25 @@
 
 #include <string_view>
 
+namespace Engine {
+class Material;
+class RenderTexture;
+class Texture;
+}  // namespace Engine
+
 namespace TesselFrameWork {
 
 inline constexpr std::string_view kNebrixShader = "Custom/NebrixPostEffect";
 inline constexpr std::string_view kCameraMaskShader = "Hidden/CameraMask";
 
 void RegisterCameraShaders();
+
+// Graphics::Blit of `source` into `dest` (the screen when null) through pass
+// `pass` of `material`. A blur pass (1 to 6) of the blur shader above, from
+// a bilinear, clamped source (as the pool hands out), runs as separable row
+// and column sums with fixed offsets rather than a program per pixel: the
+// same picture within a level, at a fraction of the cost.
+void BlitBlur(const Engine::Texture* source, Engine::RenderTexture* dest, const Engine::Material& material,
+              int pass);
 
 }  // namespace TesselFrameWork

@@ -58,7 +58,20 @@ void CameraUtility::Awake() {
     m_colorFilter = false;
 }
 
+void CameraUtility::PendingCapture::Undo() {
+    if (!open)
+        return;
+    open = false;
+    if (Engine::Camera* still = camera.Get()) {
+        still->SetRect(viewport);
+        still->SetTargetTexture(target);
+    }
+}
+
 void CameraUtility::OnDestroy() {
+    // The camera gives the capture back before the texture goes to the pool.
+    if (m_pending)
+        m_pending->Undo();
     for (const auto& temp : m_temps)
         Engine::RenderTexture::ReleaseTemporary(temp);
     m_temps.clear();
@@ -183,21 +196,43 @@ Engine::Routine CameraUtility::CaptureNextFrame(
     if (!camera)
         co_return;
     m_capturing = true;
-    const Engine::Rect viewport = camera->rect();
+    auto pending = std::make_shared<PendingCapture>();
+    pending->camera = camera;
+    pending->viewport = camera->rect();
+    pending->target = camera->targetTexture();
+    pending->open = true;
     camera->SetRect(Engine::Rect(0, 0, 1, 1));
-    const std::shared_ptr<Engine::RenderTexture> target = camera->targetTexture();
-    auto capture = Engine::RenderTexture::GetTemporary(std::max(1, camera->pixelWidth()),
-                                                       std::max(1, camera->pixelHeight()));
-    m_temps.push_back(capture);
-    camera->SetTargetTexture(capture);
+    pending->capture = Engine::RenderTexture::GetTemporary(std::max(1, camera->pixelWidth()),
+                                                           std::max(1, camera->pixelHeight()));
+    m_pending = pending;
+    m_temps.push_back(pending->capture);
+    camera->SetTargetTexture(pending->capture);
+    // A routine stopped at its wait (the object switched off, the component
+    // destroyed) never reaches its end: this gives the camera back, lets later
+    // captures run and returns the capture no one was given.
+    struct Abandon {
+        Engine::Ref<CameraUtility> owner;
+        std::shared_ptr<PendingCapture> pending;
+        bool armed = true;
+        ~Abandon() {
+            if (!armed)
+                return;
+            pending->Undo();
+            if (CameraUtility* self = owner.Get()) {
+                self->m_capturing = false;
+                if (self->m_pending == pending)
+                    self->m_pending.reset();
+                self->ReleaseTemporaryRenderTexture(pending->capture.get());
+            }
+        }
+    } abandon{Engine::Ref<CameraUtility>(this), pending};
     // The end of the frame: after the render that draws into the capture.
     co_await Engine::WaitForEndOfFrame{};
-    if (Engine::Camera* still = m_camera.Get()) {
-        still->SetRect(viewport);
-        still->SetTargetTexture(target);
-    }
+    abandon.armed = false;
+    pending->Undo();
+    m_pending.reset();
     m_capturing = false;
-    done(capture);
+    done(pending->capture);
 }
 
 void CameraUtility::GetTemporaryRenderTexture(TextureCallback callback) {
@@ -258,6 +293,8 @@ void CameraUtility::GetTemporarySprite(Engine::Rect rect, SpriteCallback callbac
     StartRoutine(CaptureNextFrame([this, rect, callback](std::shared_ptr<Engine::RenderTexture> capture) {
         auto picture = ReadBack(*capture);
         Engine::RenderTexture::SetActive(nullptr);
+        // Scripts are given only the sprite: the capture goes back to the pool now.
+        ReleaseTemporaryRenderTexture(capture.get());
         Engine::Rect area;
         std::shared_ptr<Engine::Sprite> sprite;
         if (Clip(rect, picture->width(), picture->height(), area))

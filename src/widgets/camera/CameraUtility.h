@@ -71,7 +71,9 @@ class CameraUtility : public Engine::Behaviour {
     // The next frame rendered into a new temporary of the camera's pixel size
     // (its viewport widened, then restored), handed to `callback`; nothing
     // for an empty callback. Held until released. Captures asked for while
-    // one runs follow it, one per frame.
+    // one runs follow it, one per frame. A capture cut short (the object
+    // switched off, the component destroyed) gives the camera its viewport
+    // and target back and its texture to the pool, without a callback.
     void GetTemporaryRenderTexture(TextureCallback callback);
     // Renders now into a new temporary (the pipeline keeping the viewport); held until released.
     std::shared_ptr<Engine::RenderTexture> GetCurRenderTexture();
@@ -82,7 +84,7 @@ class CameraUtility : public Engine::Behaviour {
     std::shared_ptr<Engine::Texture2D> GetCurTexture2D();
     // The next frame's picture as a sprite of `rect` (clipped to the
     // picture; nothing left calls back with null), pivot at its corner. The
-    // capture stays held until the component goes.
+    // capture is released once read: the sprite holds its own texture.
     void GetTemporarySprite(Engine::Rect rect, SpriteCallback callback);
     // Releases a capture this component handed out; nothing for others.
     void ReleaseTemporaryRenderTexture(Engine::RenderTexture* temp);
@@ -109,8 +111,18 @@ class CameraUtility : public Engine::Behaviour {
     Engine::Ref<Engine::Camera> m_camera;
     std::vector<std::shared_ptr<Engine::RenderTexture>> m_temps;
     bool m_colorFilter = false;
+    // What a next-frame capture changed on the camera, undone once.
+    struct PendingCapture {
+        Engine::Ref<Engine::Camera> camera;
+        Engine::Rect viewport;
+        std::shared_ptr<Engine::RenderTexture> target;
+        std::shared_ptr<Engine::RenderTexture> capture;
+        bool open = false;
+        void Undo();
+    };
     // A next-frame capture has the camera's target; later ones wait for it.
     bool m_capturing = false;
+    std::shared_ptr<PendingCapture> m_pending;
     Engine::Ref<CameraPostPipeline> m_pipeline;
     std::shared_ptr<Engine::Material> m_MaskMat;
 };

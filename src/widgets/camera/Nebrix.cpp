@@ -62,10 +62,9 @@ void NebrixBase::Blur(Engine::RenderTexture* source, Engine::RenderTexture* dest
     auto t = TemporaryLike(*source, source->width(), source->height());
     for (int i = 0; i < iterations; ++i) {
         blurMaterial->SetFloat(kRadius, interpolation * static_cast<float>(i + 1));
-        Engine::Graphics::Blit(source, t.get(), blurMaterial.get(), base + 1);
+        BlitBlur(source, t.get(), *blurMaterial, base + 1);
         source->DiscardContents();
-        Engine::Graphics::Blit(t.get(), i == iterations - 1 ? destination : source, blurMaterial.get(),
-                               base + 2);
+        BlitBlur(t.get(), i == iterations - 1 ? destination : source, *blurMaterial, base + 2);
         t->DiscardContents();
     }
     Engine::RenderTexture::ReleaseTemporary(t);
@@ -79,13 +78,18 @@ void Nebrix::Awake() {
     }
 }
 
-void Nebrix::Pass(Engine::RenderTexture* source, Engine::RenderTexture* /*destination*/) {
-    if (!blurMaterial || !source)
+void Nebrix::Pass(Engine::RenderTexture* source, Engine::RenderTexture* destination) {
+    if (!source)
         return;
-    auto small =
-        TemporaryLike(*source, Shifted(source->width(), downsample), Shifted(source->height(), downsample));
-    Engine::Graphics::Blit(source, small.get());
-    Engine::RenderTexture::ReleaseTemporary(small);
+    if (blurMaterial) {
+        auto small = TemporaryLike(*source, Shifted(source->width(), downsample),
+                                   Shifted(source->height(), downsample));
+        Engine::Graphics::Blit(source, small.get());
+        Engine::RenderTexture::ReleaseTemporary(small);
+    }
+    // The pass blurs nothing into the destination: the picture goes through
+    // unchanged rather than leaving the camera blank.
+    Engine::Graphics::Blit(source, destination);
 }
 
 void NebrixFast::Awake() {
@@ -105,12 +109,12 @@ void NebrixFast::FixedBlur(Engine::RenderTexture* source, Engine::RenderTexture*
     blurMaterial->SetFloat(kRadius, interpolation);
     auto a = TemporaryLike(*source, source->width(), source->height());
     auto b = TemporaryLike(*source, source->width(), source->height());
-    Engine::Graphics::Blit(source, a.get(), blurMaterial.get(), 1);
-    Engine::Graphics::Blit(a.get(), b.get(), blurMaterial.get(), 2);
+    BlitBlur(source, a.get(), *blurMaterial, 1);
+    BlitBlur(a.get(), b.get(), *blurMaterial, 2);
     Engine::RenderTexture::ReleaseTemporary(a);
     auto c = TemporaryLike(*source, source->width(), source->height());
-    Engine::Graphics::Blit(b.get(), c.get(), blurMaterial.get(), 1);
-    Engine::Graphics::Blit(c.get(), destination, blurMaterial.get(), 2);
+    BlitBlur(b.get(), c.get(), *blurMaterial, 1);
+    BlitBlur(c.get(), destination, *blurMaterial, 2);
     Engine::RenderTexture::ReleaseTemporary(c);
     Engine::RenderTexture::ReleaseTemporary(b);
 }

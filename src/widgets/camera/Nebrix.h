@@ -50,7 +50,8 @@ class NebrixBase : public Engine::Behaviour {
 };
 
 // Copies the picture into a temporary of its size shifted down by
-// `downsample` and leaves the destination unwritten.
+// `downsample` (with a material), and the picture itself into the
+// destination, so that a camera with a plain Nebrix still shows its scene.
 class Nebrix : public NebrixBase {
   protected:
     void Awake() override;

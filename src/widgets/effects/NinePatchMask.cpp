@@ -1,8 +1,10 @@
 #include "widgets/effects/NinePatchMask.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/Image.h"
 #include "widgets/effects/MeshEffectMath.h"
 
@@ -77,7 +79,39 @@ void NinePatchMask::ModifyMesh(Engine::VertexHelper& vertices) {
     const std::vector<Engine::Vector2> uvs{uv0, uv0, uv1, uv2, uv3, uv3};
     std::vector<Engine::UIVertex> list;
     AddGrids(list, points, uvs, image->color());
+    InsetStrips(list, uv0, uv3, image->sprite()->texture().get());
     ReplaceStream(vertices, list);
+}
+
+void NinePatchMask::InsetStrips(std::vector<Engine::UIVertex>& grid, Engine::Vector2 uv0, Engine::Vector2 uv3,
+                                const Engine::Texture* texture) {
+    // A constant texture coordinate on the sprite's very edge samples between
+    // its outermost texel and whatever lies beyond (the far side of a
+    // repeating texture, a neighbour in an atlas): the strips read the centre
+    // of the outermost texel instead.
+    if (!texture || grid.size() != 25 * 6)
+        return;
+    const auto inset = [](float from, float to, int texels) {
+        const float half = 0.5f / static_cast<float>(std::max(texels, 1));
+        const float span = std::fabs(to - from);
+        return std::min(half, span / 2) * (to >= from ? 1.0f : -1.0f);
+    };
+    const float du = inset(uv0.x, uv3.x, texture->width());
+    const float dv = inset(uv0.y, uv3.y, texture->height());
+    for (int column = 0; column < 5; ++column)
+        for (int row = 0; row < 5; ++row) {
+            for (int k = 0; k < 6; ++k) {
+                Engine::UIVertex& v = grid[static_cast<std::size_t>((column * 5 + row) * 6 + k)];
+                if (column == 0)
+                    v.uv0.x = uv0.x + du;
+                else if (column == 4)
+                    v.uv0.x = uv3.x - du;
+                if (row == 0)
+                    v.uv0.y = uv0.y + dv;
+                else if (row == 4)
+                    v.uv0.y = uv3.y - dv;
+            }
+        }
 }
 
 }  // namespace TesselFrameWork

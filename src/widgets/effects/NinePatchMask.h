@@ -1,10 +1,9 @@
 // Draws a nine-sliced image so that its nine-patch frame sits in a movable
 // window (`Center`, `Size`, in the image's local space; clamped to the image)
 // and the strips between the window and the image's edges repeat the sprite's
-// outermost texels. It acts only on an active sliced image with a sprite whose
-// stream holds the 54 vertices of a filled centre; anything else is drawn as
-// built. AddGrids and AddQuad build grids of quads from scratch and serve
-// MaskProgress too. Main thread only.
+// outermost texels (sampled at their centres, half a texel inside the edge). It acts only on an active sliced
+// image with a sprite whose stream holds the 54 vertices of a filled centre; anything else is drawn as built.
+// AddGrids and AddQuad build grids of quads from scratch and serve MaskProgress too. Main thread only.
 #pragma once
 
 #include <vector>
@@ -12,6 +11,10 @@
 #include "platform/math/Color.h"
 #include "platform/math/Vector3.h"
 #include "platform/ui/Graphic.h"
+
+namespace Engine {
+class Texture;
+}
 
 namespace TesselFrameWork {
 
@@ -37,6 +40,11 @@ class NinePatchMask : public Engine::UI::BaseMeshEffect {
 
     Engine::Vector2 m_Center{0, 0};
     Engine::Vector2 m_Size{100, 100};
+
+  private:
+    // The outer strips of the 25-quad grid read half a texel of `texture` inside uv0 and uv3.
+    static void InsetStrips(std::vector<Engine::UIVertex>& grid, Engine::Vector2 uv0, Engine::Vector2 uv3,
+                            const Engine::Texture* texture);
 };
 
 }  // namespace TesselFrameWork

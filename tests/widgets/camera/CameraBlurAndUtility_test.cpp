@@ -117,7 +117,69 @@ TEST_F(CameraEffectsTest, BlurSizesBlendTheShiftByStrength) {
     EXPECT_EQ(NebrixFast::ScaledSize(1000, 1, -std::numeric_limits<float>::infinity()), 1000);
 }
 
-TEST_F(CameraEffectsTest, WithoutAMaterialTheFastBlurPassesThroughAndThePlainOneWritesNothing) {
+// The blurred picture keeps its own border: the far side never wraps into
+// the edge columns of a picture dark on the left and light on the right.
+TEST_F(CameraEffectsTest, BlurredEdgesKeepTheirOwnBorder) {
+    TesselTest::SolidSprite("dark", 24, 24, {20, 30, 120, 255}, -12, 0, 0);
+    TesselTest::SolidSprite("light", 24, 24, {250, 250, 250, 255}, 12, 0, 0);
+    auto* blur = camera->gameObject()->AddComponent<NebrixFast>();
+    blur->blurMaterial = Engine::Material::Create(Engine::Shader::Find(kNebrixShader));
+    struct Case {
+        const char* name;
+        bool fast;
+        float strength;
+    };
+    const Case cases[] = {{"default pass", false, 1}, {"fast path", true, 1}, {"strength 0", false, 0}};
+    for (const Case& c : cases) {
+        blur->fastBlur = c.fast;
+        blur->interpolation = c.strength;
+        camera->Render();
+        for (const auto& [edge, inner] : {std::pair{0, 2}, std::pair{47, 45}}) {
+            const Engine::Color32 e = TesselTest::PixelAt(*target, edge, 12);
+            const Engine::Color32 i = TesselTest::PixelAt(*target, inner, 12);
+            EXPECT_LE(std::abs(e.r - i.r), 3) << c.name << " column " << edge;
+            EXPECT_LE(std::abs(e.g - i.g), 3) << c.name << " column " << edge;
+            EXPECT_LE(std::abs(e.b - i.b), 3) << c.name << " column " << edge;
+        }
+    }
+}
+
+// The blur passes of the blur shader run as separable sums: the same picture,
+// within a level, as the shader's program drawn per pixel, for every kernel
+// and direction, whole and fractional radii, a radius past the picture, and
+// down- and up-sampling draws.
+TEST_F(CameraEffectsTest, SeparableBlurPassesMatchTheShadersProgram) {
+    auto material = Engine::Material::Create(Engine::Shader::Find(kNebrixShader));
+    auto source = Engine::RenderTexture::GetTemporary(23, 17);
+    uint32_t seed = 5;
+    for (Engine::Color32& c : source->MutablePixels()) {
+        seed = seed * 1664525u + 1013904223u;
+        c = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
+             static_cast<uint8_t>(seed >> 8), static_cast<uint8_t>(seed >> 4)};
+    }
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{23, 17}, Size{46, 34}, Size{11, 9}})
+        for (const float radius : {0.0f, 1.0f, 1.5f, 2.7f, 40.0f})
+            for (int pass = 1; pass <= 6; ++pass) {
+                material->SetFloat("_Radius", radius);
+                auto separable = Engine::RenderTexture::Create(size.w, size.h);
+                auto program = Engine::RenderTexture::Create(size.w, size.h);
+                BlitBlur(source.get(), separable.get(), *material, pass);
+                Engine::Graphics::Blit(source.get(), program.get(), material.get(), pass);
+                int worst = 0;
+                for (size_t i = 0; i < program->Pixels().size(); ++i) {
+                    const Engine::Color32 a = separable->Pixels()[i], b = program->Pixels()[i];
+                    worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
+                                      std::abs(a.a - b.a)});
+                }
+                EXPECT_LE(worst, 1) << size.w << "x" << size.h << " radius " << radius << " pass " << pass;
+            }
+    Engine::RenderTexture::ReleaseTemporary(source);
+}
+
+TEST_F(CameraEffectsTest, WithoutAMaterialTheFastBlurPassesThroughAndThePlainOneCopies) {
     auto* blur = camera->gameObject()->AddComponent<NebrixFast>();
     auto source = Engine::RenderTexture::Create(8, 8);
     source->Clear(false, true, {1, 0, 0, 1});
@@ -133,9 +195,14 @@ TEST_F(CameraEffectsTest, WithoutAMaterialTheFastBlurPassesThroughAndThePlainOne
     auto* plain = camera->gameObject()->AddComponent<Nebrix>();
     ASSERT_TRUE(plain->blurMaterial) << "made from the blur shader";
     EXPECT_EQ(plain->blurMaterial->shader()->name(), kNebrixShader);
-    auto untouched = Engine::RenderTexture::Create(8, 8);
-    RunBlur(source.get(), untouched.get());
-    EXPECT_EQ(TesselTest::PixelAt(*untouched, 3, 3), (Engine::Color32{0, 0, 0, 0}));
+    // A pass that blurs nothing into the destination must not blank the camera.
+    for (const bool withMaterial : {true, false}) {
+        if (!withMaterial)
+            plain->blurMaterial.reset();
+        auto copied = Engine::RenderTexture::Create(8, 8);
+        RunBlur(source.get(), copied.get());
+        EXPECT_EQ(TesselTest::PixelAt(*copied, 3, 3), (Engine::Color32{255, 0, 0, 255})) << withMaterial;
+    }
 }
 
 TEST_F(CameraEffectsTest, TheMultiIterationBlurStepsItsRadiusAndKernel) {
@@ -284,10 +351,54 @@ TEST_F(CameraEffectsTest, CapturesAreHeldUntilReleasedAndSpritesClipToThePicture
     EXPECT_EQ(sprites[1]->rect().width, 8) << "clipped to the picture";
     EXPECT_EQ(sprites[1]->rect().height, 4);
     EXPECT_EQ(sprites[2], nullptr) << "nothing left after clipping";
-    EXPECT_EQ(utility->HeldCaptures(), 3u) << "held until the component goes";
+    EXPECT_EQ(utility->HeldCaptures(), 0u) << "the sprites hold their own pictures";
+    EXPECT_EQ(Engine::RenderTexture::TemporaryOutCount(), out) << "every capture went back to the pool";
     EXPECT_EQ(camera->targetTexture(), target);
     Engine::Object::DestroyImmediate(utility);
     EXPECT_EQ(Engine::RenderTexture::TemporaryOutCount(), out);
+}
+
+// A next-frame capture cut short gives the camera back: switched off with its
+// object, or with the utility destroyed, the camera renders into its own
+// target again, the capture's texture goes back to the pool (and is not the
+// camera's target when the pool hands it out again), and later captures run.
+TEST_F(CameraEffectsTest, ACaptureCutShortGivesTheCameraBack) {
+    camera->SetRect(Engine::Rect(0, 0, 0.5f, 1));
+    const int out = Engine::RenderTexture::TemporaryOutCount();
+    struct Case {
+        const char* name;
+        bool destroyUtility;
+    };
+    for (const Case c : {Case{"object switched off and on", false}, Case{"utility destroyed", true}}) {
+        auto* utility = camera->gameObject()->AddComponent<CameraUtility>();
+        int calls = 0;
+        utility->GetTemporaryRenderTexture([&](const auto&) { ++calls; });
+        ASSERT_NE(camera->targetTexture(), target) << c.name;
+        if (c.destroyUtility) {
+            Engine::Object::DestroyImmediate(utility);
+            utility = camera->gameObject()->AddComponent<CameraUtility>();
+        } else {
+            camera->gameObject()->SetActive(false);
+            Step();
+            camera->gameObject()->SetActive(true);
+        }
+        EXPECT_EQ(camera->targetTexture(), target) << c.name;
+        EXPECT_EQ(camera->rect().width, 0.5f) << c.name;
+        EXPECT_EQ(Engine::RenderTexture::TemporaryOutCount(), out) << c.name;
+        auto reused = Engine::RenderTexture::GetTemporary(48, 24);
+        EXPECT_NE(camera->targetTexture(), reused) << c.name;
+        Engine::RenderTexture::ReleaseTemporary(reused);
+        Step(3);
+        EXPECT_EQ(calls, 0) << c.name << ": a capture cut short never calls back";
+
+        std::shared_ptr<Engine::RenderTexture> second;
+        utility->GetTemporaryRenderTexture([&](const auto& capture) { second = capture; });
+        Step(2);
+        ASSERT_TRUE(second) << c.name << ": a later capture calls back";
+        EXPECT_EQ(camera->targetTexture(), target) << c.name;
+        utility->ReleaseTemporaryRenderTexture(second.get());
+        Engine::Object::DestroyImmediate(utility);
+    }
 }
 
 }  // namespace

@@ -339,13 +339,59 @@ TEST_F(MeshEffectsTest, NinePatchWindowIsClampedToTheImage) {
             EXPECT_EQ(out[col * 30 + 2].position.x, c.columns[col + 1]) << col;
         }
         EXPECT_EQ(out[0].color, (Color32{255, 127, 0, 255})) << "the image's tint, truncated";
-        EXPECT_EQ(out[0].uv0, out[6 * 6].uv0) << "the outer strip repeats the outermost texel";
+        EXPECT_EQ(out[0].uv0, (Vector2{0.5f / 40, 0.5f / 40})) << "the outer strips read the outermost texel";
+        EXPECT_EQ(out[6].uv0.x, out[0].uv0.x) << "all along the left";
+        EXPECT_EQ(out[6 * 6].uv0, (Vector2{0, 0})) << "the window's own corner starts at the sprite's corner";
     }
     // A sliced image without centre is drawn as built.
     EXPECT_EQ(Modified(mask, Sliced(xs, ys, us, vs, false)).size(), 48u);
     std::vector<UIVertex> list;
     NinePatchMask::AddGrids(list, {{0, 0}, {1, 1}}, {{0, 0}}, {1, 1, 1, 1});
     EXPECT_TRUE(list.empty()) << "lists of different lengths add nothing";
+}
+
+// Drawn, the strips around the window show the sprite's outermost texels:
+// with four corner colours each outer corner of the image shows its own,
+// never a blend with the sprite's other side.
+TEST_F(MeshEffectsTest, NinePatchStripsShowTheirOwnCornersColour) {
+    constexpr int W = 200, H = 120;
+    Screen::SetResolution(W, H);
+    Canvas* canvas = MakeCanvas();
+    const Color32 bottomLeft{230, 20, 20, 255}, bottomRight{250, 150, 20, 255}, topLeft{130, 40, 200, 255},
+        topRight{250, 120, 200, 255};
+    auto texture = Texture2D::Create(30, 30, TextureFormat::RGBA32, false);
+    std::vector<Color32> pixels(30 * 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            pixels[static_cast<size_t>(y) * 30 + x] =
+                y < 15 ? (x < 15 ? bottomLeft : bottomRight) : (x < 15 ? topLeft : topRight);
+    texture->SetPixels32(pixels);
+    texture->Apply();
+    UI::Image* image = AddImage("Sliced", canvas->transform(), 0, 0, W, H);
+    image->SetSprite(Sprite::Create(texture, {0, 0, 30, 30}, {0.5f, 0.5f}, 100, 0, SpriteMeshType::FullRect,
+                                    {10, 10, 10, 10}));
+    image->SetType(UI::Image::Type::Sliced);
+    auto* mask = image->gameObject()->AddComponent<NinePatchMask>();
+    mask->SetCenter({120, 50});
+    mask->SetSize({100, 60});
+    const std::vector<Color32> drawn = CaptureNextFrame();
+    struct Case {
+        const char* strip;
+        int x, y;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        {"bottom left", 20, 10, bottomLeft}, {"bottom right", 185, 10, bottomRight},
+        {"top left", 20, 100, topLeft},      {"top right", 185, 100, topRight},
+        {"left, low", 30, 35, bottomLeft},   {"right, high", 180, 65, topRight},
+        {"below, left", 85, 10, bottomLeft}, {"above, right", 165, 100, topRight},
+    };
+    for (const Case& c : cases) {
+        const Color32 p = At(drawn, c.x, c.y);
+        EXPECT_LE(std::abs(p.r - c.expected.r), 2) << c.strip;
+        EXPECT_LE(std::abs(p.g - c.expected.g), 2) << c.strip;
+        EXPECT_LE(std::abs(p.b - c.expected.b), 2) << c.strip;
+    }
 }
 
 TEST_F(MeshEffectsTest, MultipleImageCopiesTheRectanglePerRecord) {
