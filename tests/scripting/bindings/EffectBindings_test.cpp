@@ -129,12 +129,14 @@ TEST_F(EffectBindingsTest, TheCameraUtilityFromTheScripts) {
     Run("got = nil\nutil:GetTemporarySprite(Engine.Vector4.New(0, 0, 100, 50), function(s) got = s end)");
     Step();
     EXPECT_EQ(Eval("got ~= nil"), "true");
-    EXPECT_EQ(utility->HeldCaptures(), 1u);
+    EXPECT_EQ(utility->HeldCaptures(), 0u) << "the sprite's capture goes back once read";
+    EXPECT_EQ(Engine::RenderTexture::TemporaryOutCount(), out);
     Run("rt = nil\nutil:GetTemporaryRenderTexture(function(t) rt = t end)");
     Step();
     EXPECT_EQ(Eval("rt.width"), "40");
-    Run("util:ReleaseTemporaryRenderTexture(rt)");
     EXPECT_EQ(utility->HeldCaptures(), 1u);
+    Run("util:ReleaseTemporaryRenderTexture(rt)");
+    EXPECT_EQ(utility->HeldCaptures(), 0u);
 
     Run("shaken = 0\nutil:PlayShakeEffect(1, function() shaken = shaken + 1 end)");
     Step(11);
