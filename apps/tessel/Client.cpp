@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +10,6 @@
 #include <mutex>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "characters/components/CharactersRoot.h"
@@ -26,6 +24,7 @@
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
 #include "core/script/ViewManagerFace.h"
+#include "core/threads/LoomSingleton.h"
 #include "core/util/AtomicFile.h"
 #include "native/NativeRoot.h"
 #include "native/SdkSingleton.h"
@@ -35,6 +34,7 @@
 #include "platform/file/FolderLock.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
+#include "platform/math/Random.h"
 #include "platform/native/SimulatedAndroid.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/player/FrameClock.h"
@@ -47,6 +47,7 @@
 #include "platform/scene/SceneManager.h"
 #include "resources/bundles/ArchiveLuaSource.h"
 #include "resources/bundles/ResManager.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
@@ -100,10 +101,10 @@ class LogFile {
 constexpr const char* kScriptsStartLine = "start-up: starting the scripts";
 // The height of the chapter's world view in scene units (the characters are about 3.7 high).
 constexpr float kChapterWorldHeight = 12.8f;
+// The seed of a stepped run's engine random numbers.
+constexpr int32_t kSteppedSeed = 0x7e55e1;
 // The root's wake-up step that gives it the client's script host.
 constexpr const char* kScriptHostStep = "Client.ScriptHost";
-// The longest a stepped frame waits for network replies.
-constexpr int kStepWaitSeconds = 5;
 
 bool& StartupRoad() {
     static bool on = false;
@@ -134,6 +135,20 @@ void BuildChapterScene() {
     camera->SetClearFlags(Engine::CameraClearFlags::Depth);
     camera->SetDepth(1);
     camera->SetCullingMask(~(1 << Engine::LayerMask::NameToLayer("UI")));
+}
+
+// A stepped run's frame gate: the next frame starts once what the last one
+// handed to other threads has come back. First the HTTP replies (each queued
+// for the frame's pump), then the worker's actions (their results queued on
+// the main-thread queue). Each wait wakes at a delivery, never at a clock;
+// the worker sends no request, so one more look at the replies ends it.
+void AwaitDeliveries() {
+    Engine::Http::Client& http = Engine::Http::Client::Shared();
+    TesselFrameWork::LoomWorker& worker = TesselFrameWork::LoomSingleton::Worker();
+    do {
+        http.WaitForOutcomes();
+        worker.WaitIdle();
+    } while (http.AwaitingOutcome() > 0);
 }
 
 bool ParseNumber(const char* text, double& out) {
@@ -397,16 +412,16 @@ int Run(const Options& options) {
     }
     Engine::Player player(std::move(clock));
     if (options.step > 0) {
+        // The engine's random numbers from one seed, so that a stepped run
+        // replays the same (the start screen's first target, for one).
+        Engine::Random::InitState(kSteppedSeed);
         // A stepped frame takes its fixed game time however long the network
-        // takes: the next frame waits while an HTTP reply is on its way (at
-        // most kStepWaitSeconds each), so a stepped run does not depend on how
-        // fast the server answers.
-        player.SetFrameGate([] {
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kStepWaitSeconds);
-            while (Engine::Http::Client::Shared().AwaitingOutcome() > 0 &&
-                   std::chrono::steady_clock::now() < limit)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
+        // and the worker take: the next frame waits for what they deliver, so
+        // the same run shows the same frame on any machine. Game time stands
+        // still meanwhile, so the download watchdog cannot see a stalled
+        // transfer: the network thread ends one after the watchdog's limit.
+        player.SetFrameGate(AwaitDeliveries);
+        Engine::Http::Client::Shared().SetStallLimit(TesselFrameWork::DownLoaderMgr::TIME_OUT);
     }
     const bool road = !options.server.empty();
     if (road) {
