@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "characters/components/CharactersRoot.h"
 #include "characters/runtime/scene/SkeletonComponents.h"
@@ -45,12 +47,14 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Canvas.h"
 #include "resources/bundles/ArchiveLuaSource.h"
 #include "resources/bundles/ResManager.h"
 #include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
+#include "views/ViewManager.h"
 #include "views/ViewScene.h"
 #include "views/root/ViewsRoot.h"
 #include "webcache/WebCacheRoot.h"
@@ -122,10 +126,38 @@ void BuildStartScene() {
     TesselFrameWork::BuildViewScene(root);
 }
 
+// The view canvases above the story's world, for as long as the chapter
+// scene stands: the upper and highest canvases (windows, prompt boxes, tips,
+// the busy circle, the loading screens) draw with this object's camera, a
+// copy of the view camera placed after the world camera; when the scene
+// goes they return to the view camera.
+class OverWorldCanvases : public Engine::Component {
+  public:
+    void Lift(Engine::Camera* viewCamera, std::initializer_list<Engine::Canvas*> canvases) {
+        viewCamera_ = Engine::Ref<Engine::Camera>(viewCamera);
+        for (Engine::Canvas* canvas : canvases)
+            if (canvas && canvas->worldCamera() == viewCamera) {
+                canvas->SetWorldCamera(gameObject()->GetComponent<Engine::Camera>());
+                lifted_.emplace_back(canvas);
+            }
+    }
+    void OnDestroy() override {
+        for (const Engine::Ref<Engine::Canvas>& canvas : lifted_)
+            if (canvas)
+                canvas->SetWorldCamera(viewCamera_.Get());
+        lifted_.clear();
+    }
+
+  private:
+    Engine::Ref<Engine::Camera> viewCamera_;
+    std::vector<Engine::Ref<Engine::Canvas>> lifted_;
+};
+
 // The chapter scene: the world camera the story's characters stand before.
-// It draws after the view camera, over the chapter view's scenery, clears
-// only depth and draws every layer but the UI's (the view camera's); its
-// view is kChapterWorldHeight units high.
+// It draws after the view camera, over the chapter view's scenery (the view
+// canvas), clears only depth and draws every layer but the UI's (the view
+// camera's); its view is kChapterWorldHeight units high. The view canvases
+// above the view canvas draw after it (OverWorldCanvases).
 void BuildChapterScene() {
     Engine::GameObject* object = Engine::GameObject::Create("ChapterCamera");
     object->transform()->SetLocalPosition({0, 0, -10});
@@ -135,6 +167,23 @@ void BuildChapterScene() {
     camera->SetClearFlags(Engine::CameraClearFlags::Depth);
     camera->SetDepth(1);
     camera->SetCullingMask(~(1 << Engine::LayerMask::NameToLayer("UI")));
+
+    TesselFrameWork::GameCenter* center = TesselFrameWork::GameCenter::Existing();
+    auto* views = center ? dynamic_cast<TesselFrameWork::ViewManager*>(center->mViewManager) : nullptr;
+    Engine::Camera* viewCamera = views ? views->viewCamera.Get() : nullptr;
+    if (!viewCamera)
+        return;
+    Engine::GameObject* over = Engine::GameObject::Create("ChapterOverlayCamera");
+    over->transform()->SetPosition(viewCamera->transform()->Position());
+    over->transform()->SetRotation(viewCamera->transform()->Rotation());
+    auto* overCamera = over->AddComponent<Engine::Camera>();
+    overCamera->SetOrthographic(viewCamera->orthographic());
+    overCamera->SetOrthographicSize(viewCamera->orthographicSize());
+    overCamera->SetClearFlags(Engine::CameraClearFlags::Depth);
+    overCamera->SetDepth(2);
+    overCamera->SetCullingMask(0);  // its canvases only
+    over->AddComponent<OverWorldCanvases>()->Lift(
+        viewCamera, {views->viewCanvasUpper.Get(), views->viewCanvasHighest.Get()});
 }
 
 // A stepped run's frame gate: the next frame starts once what the last one
