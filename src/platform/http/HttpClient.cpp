@@ -12,18 +12,12 @@
 
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/time/Time.h"
 
 namespace Engine::Http {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -61,7 +55,7 @@ const char* MethodName(Method method) {
 
 std::string Response::Header(const std::string& name) const {
     for (const auto& [key, value] : headers)
-        if (SameName(key, name))
+        if (EqualsIgnoringAsciiCase(key, name))
             return value;
     return "";
 }
@@ -80,7 +74,7 @@ Request::Request(std::string url_, Method method_, Completion onFinished)
 
 void Request::SetHeader(const std::string& name, const std::string& value) {
     for (auto& field : headers_) {
-        if (SameName(field.first, name)) {
+        if (EqualsIgnoringAsciiCase(field.first, name)) {
             field.second = value;
             return;
         }
@@ -232,6 +226,11 @@ struct Client::Worker {
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(request->timeout));
         if (request->connectTimeout > 0)
             curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request->connectTimeout));
+        if (const double stall = client.StallLimit(); request->timeout <= 0 && stall > 0) {
+            // Below one byte a second for the whole limit (whole seconds, at least one).
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(stall * scale)));
+        }
         if (request->keepSentHead) {
             curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Worker::OnDebug);
             curl_easy_setopt(easy, CURLOPT_DEBUGDATA, transfer.get());
@@ -245,7 +244,7 @@ struct Client::Worker {
 
         const bool form = request->HasForm();
         for (const auto& [name, value] : request->Headers()) {
-            if (form && SameName(name, "Content-Type"))
+            if (form && EqualsIgnoringAsciiCase(name, "Content-Type"))
                 continue;  // the form's own type carries its boundary
             std::string line = value.empty() ? name + ";" : name + ": " + value;
             transfer->headers = curl_slist_append(transfer->headers, line.c_str());
@@ -328,6 +327,7 @@ struct Client::Worker {
             request->sentHead_ = std::move(*head);
             owner->Complete(request);
         });
+        client.MarkPosted(request);
     }
 
     void Release(CURL* easy, Transfer& transfer) {
@@ -478,9 +478,9 @@ namespace {
 // field's value is never named.
 std::string Unsendable(const Request& request) {
     const auto colon = request.url.find(':');
-    std::string scheme = colon == std::string::npos ? std::string() : request.url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string scheme = colon == std::string::npos
+                                   ? std::string()
+                                   : AsciiLower(std::string_view(request.url).substr(0, colon));
     if (scheme != "http" && scheme != "https")
         return "only http and https addresses are requested";
     auto unsafe = [](const std::string& text) {
@@ -514,6 +514,7 @@ void Client::Send(const RequestPtr& request) {
             request->error_ = why;
             Complete(request);
         });
+        MarkPosted(request);
         return;
     }
     Enqueue({CommandKind::Add, request});
@@ -538,6 +539,7 @@ void Client::Abort(const RequestPtr& request, bool silently) {
         return;
     request->state_ = State::Aborted;
     request->error_ = "aborted";
+    WakeWaiters();
     Enqueue({CommandKind::Remove, request});
     if (silently || !request->onFinished_) {
         request->silenced_ = true;
@@ -565,9 +567,12 @@ void Client::AbortAll() {
             request->error_ = "aborted";
         }
     }
-    std::lock_guard lock(mutex_);
-    if (worker_)
-        curl_multi_wakeup(worker_->multi);
+    {
+        std::lock_guard lock(mutex_);
+        if (worker_)
+            curl_multi_wakeup(worker_->multi);
+    }
+    outcomeQueued_.notify_all();
 }
 
 void Client::SetTimeOutScale(double scale) {
@@ -587,9 +592,36 @@ std::size_t Client::InFlight() const {
 
 std::size_t Client::AwaitingOutcome() const {
     std::lock_guard lock(mutex_);
+    return AwaitingLocked();
+}
+
+std::size_t Client::AwaitingLocked() const {
     return static_cast<std::size_t>(std::count_if(live_.begin(), live_.end(), [](const RequestPtr& request) {
-        return request->state() == State::Processing;
+        return request->state() == State::Processing && !request->outcomePosted_;
     }));
+}
+
+void Client::WaitForOutcomes() const {
+    std::unique_lock lock(mutex_);
+    outcomeQueued_.wait(lock, [this] { return AwaitingLocked() == 0; });
+}
+
+void Client::MarkPosted(const RequestPtr& request) {
+    {
+        std::lock_guard lock(mutex_);
+        request->outcomePosted_ = true;
+    }
+    outcomeQueued_.notify_all();
+}
+
+void Client::WakeWaiters() {
+    // Taking the lock orders this wake after a waiter's look at the requests.
+    { std::lock_guard lock(mutex_); }
+    outcomeQueued_.notify_all();
+}
+
+void Client::SetStallLimit(double seconds) {
+    stallLimit_ = seconds > 0 ? seconds : 0.0;
 }
 
 bool Client::NetworkReachable() {
@@ -615,6 +647,7 @@ void Client::Shutdown() {
         request->onFinished_ = nullptr;
         request->state_ = State::Aborted;
     }
+    outcomeQueued_.notify_all();
 }
 
 }  // namespace Engine::Http
