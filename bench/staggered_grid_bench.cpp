@@ -3,10 +3,13 @@
 // function, with 100,000 items against one of 1,000. A first jump has to lay
 // out (measure) every item up to the target, so its cost per laid-out item is
 // compared; a frame after the jump, and a jump back to the start and to the
-// last item again over the known layout, are compared as they stand. Goal:
+// last item again over the known layout, are compared as they stand. Each
+// figure is the median of five rounds, the two sizes taking turns. Goal:
 // every ratio at most 1.2.
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +30,8 @@ using namespace Engine;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 200;
+constexpr int kRejumps = 10;
+constexpr int kRounds = 5;
 
 using TesselBench::LuaFill;
 
@@ -92,9 +97,11 @@ Figures Measure(int items, LuaFill& fill) {
         }
         f.frameNs = NsSince(start) / kFrames;
         start = Clock::now();
-        grid->MovePanelToItemIndex(0, 0);
-        grid->MovePanelToItemIndex(items - 1, 0);
-        f.rejumpNs = NsSince(start) / 2;
+        for (int i = 0; i < kRejumps; ++i) {
+            grid->MovePanelToItemIndex(0, 0);
+            grid->MovePanelToItemIndex(items - 1, 0);
+        }
+        f.rejumpNs = NsSince(start) / (2 * kRejumps);
         player.Shutdown();
     }
     World::Get().Reset();
@@ -104,30 +111,40 @@ Figures Measure(int items, LuaFill& fill) {
     return f;
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void BM_StaggeredGridJumpRatio(benchmark::State& state) {
     LuaFill fill;
-    Figures longSum, shortSum;
     const int kLong = static_cast<int>(state.range(0)), kShort = 1000;
+    std::vector<double> longJump, shortJump, longFrame, shortFrame, longRejump, shortRejump;
     for (auto _ : state) {
-        const Figures l = Measure(kLong, fill);
-        const Figures s = Measure(kShort, fill);
-        longSum.jumpNs += l.jumpNs;
-        longSum.frameNs += l.frameNs;
-        longSum.rejumpNs += l.rejumpNs;
-        shortSum.jumpNs += s.jumpNs;
-        shortSum.frameNs += s.frameNs;
-        shortSum.rejumpNs += s.rejumpNs;
+        for (int round = 0; round < kRounds; ++round) {
+            const bool longFirst = round % 2 == 0;
+            const Figures a = Measure(longFirst ? kLong : kShort, fill);
+            const Figures b = Measure(longFirst ? kShort : kLong, fill);
+            const Figures& l = longFirst ? a : b;
+            const Figures& s = longFirst ? b : a;
+            longJump.push_back(l.jumpNs);
+            shortJump.push_back(s.jumpNs);
+            longFrame.push_back(l.frameNs);
+            shortFrame.push_back(s.frameNs);
+            longRejump.push_back(l.rejumpNs);
+            shortRejump.push_back(s.rejumpNs);
+        }
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["long_jump_ms"] = longSum.jumpNs / n / 1e6;
-    state.counters["short_jump_ms"] = shortSum.jumpNs / n / 1e6;
-    state.counters["jump_per_item_ratio"] = (longSum.jumpNs / kLong) / (shortSum.jumpNs / kShort);
-    state.counters["long_frame_ns"] = longSum.frameNs / n;
-    state.counters["short_frame_ns"] = shortSum.frameNs / n;
-    state.counters["frame_ratio"] = longSum.frameNs / shortSum.frameNs;
-    state.counters["long_rejump_ns"] = longSum.rejumpNs / n;
-    state.counters["short_rejump_ns"] = shortSum.rejumpNs / n;
-    state.counters["rejump_ratio"] = longSum.rejumpNs / shortSum.rejumpNs;
+    const double lj = Median(longJump), sj = Median(shortJump);
+    state.counters["long_jump_ms"] = lj / 1e6;
+    state.counters["short_jump_ms"] = sj / 1e6;
+    state.counters["jump_per_item_ratio"] = (lj / kLong) / (sj / kShort);
+    state.counters["long_frame_ns"] = Median(longFrame);
+    state.counters["short_frame_ns"] = Median(shortFrame);
+    state.counters["frame_ratio"] = Median(longFrame) / Median(shortFrame);
+    state.counters["long_rejump_ns"] = Median(longRejump);
+    state.counters["short_rejump_ns"] = Median(shortRejump);
+    state.counters["rejump_ratio"] = Median(longRejump) / Median(shortRejump);
 }
 BENCHMARK(BM_StaggeredGridJumpRatio)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -8,6 +8,7 @@
 // only.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,16 +108,20 @@ class LoopItemPools {
     }
 
     // Loans nest (a provider may run a nested pass); each ends once.
-    void BeginLoan() { loans_.emplace_back(); }
+    void BeginLoan() { loanStarts_.push_back(lent_.size()); }
     // Ends the innermost loan: every row taken during it but `kept` goes back.
     void EndLoan(Item* kept) {
-        if (loans_.empty())
+        if (loanStarts_.empty())
             return;
-        const std::vector<Engine::Ref<Item>> taken = std::move(loans_.back());
-        loans_.pop_back();
-        for (const auto& row : taken)
-            if (Item* item = row.Get(); item && item != kept)
-                Give(item);
+        const size_t start = std::min(loanStarts_.back(), lent_.size());
+        loanStarts_.pop_back();
+        std::vector<Item*> back;
+        for (size_t i = start; i < lent_.size(); ++i)
+            if (Item* item = lent_[i].Get(); item && item != kept)
+                back.push_back(item);
+        lent_.resize(start);
+        for (Item* item : back)
+            Give(item);
     }
 
     // An idle row of `pool` made active, else a new copy of its template under `container`.
@@ -200,8 +205,8 @@ class LoopItemPools {
 
   private:
     void Lent(Item* item) {
-        if (item && !loans_.empty())
-            loans_.back().emplace_back(item);
+        if (item && !loanStarts_.empty())
+            lent_.emplace_back(item);
     }
 
     Item* TakeRow(Pool& pool, Engine::RectTransform* container) {
@@ -241,7 +246,8 @@ class LoopItemPools {
 
     std::vector<std::unique_ptr<Pool>> pools_;
     std::vector<Engine::Ref<Item>> deferred_;
-    std::vector<std::vector<Engine::Ref<Item>>> loans_;
+    std::vector<Engine::Ref<Item>> lent_;  // the rows of every open loan, innermost last
+    std::vector<size_t> loanStarts_;       // where each open loan's rows begin in lent_
     int lastItemId_ = 0;
 };
 

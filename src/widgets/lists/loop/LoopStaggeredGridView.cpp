@@ -448,6 +448,12 @@ void LoopStaggeredGridView::MovePanelToItemIndex(int itemIndex, float offset) {
     itemIndex = std::clamp(itemIndex, 0, itemTotalCount_ - 1);
     // Lay out up to the item: each item on the way is measured and its row
     // given back at once, so one row per template serves the whole jump.
+    const size_t wanted = static_cast<size_t>(itemIndex) + 1;
+    if (placed_.capacity() < wanted) {
+        placed_.reserve(wanted);
+        for (StaggeredGridItemGroup& g : groups_)
+            g.mItemIndices.reserve(wanted / groups_.size() + 1);
+    }
     while (CurMaxCreatedItemIndexCount() <= itemIndex && LayOutNext(false)) {
     }
     if (!IsAlive())
