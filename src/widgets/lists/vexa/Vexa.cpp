@@ -209,7 +209,10 @@ void VexaCore::Update() {
         // Rows whose fill raised in an earlier frame get one more fill.
         auto due = std::move(refill_);
         refill_.clear();
-        for (const auto& [vh, index] : due) {
+        // Pairs, not structured bindings: clang's C++20 cannot capture those in the lambda.
+        for (const auto& entry : due) {
+            const std::shared_ptr<BaseItemViewsHolder>& vh = entry.first;
+            const int index = entry.second;
             if (IsShown(vh.get()) && vh->ItemIndex() == index)
                 CallRowCallback("fill", index,
                                 [&] { Allowing(allowTwinPass_, [&] { UpdateViewsHolder(*vh); }); });
@@ -630,7 +633,9 @@ void VexaCore::InsertItems(int index, int count, bool endEdge, bool keepVelocity
 bool VexaCore::NotifyShifted(const std::vector<std::pair<std::shared_ptr<BaseItemViewsHolder>, int>>& shifted,
                              bool wasInsert, int index) {
     const int count = items_->itemsCount();
-    for (const auto& [vh, old] : shifted) {
+    for (const auto& entry : shifted) {
+        const std::shared_ptr<BaseItemViewsHolder>& vh = entry.first;
+        const int old = entry.second;
         // A callback that changed the list has laid it out anew: the others are past.
         if (!IsShown(vh.get()) || items_->itemsCount() != count)
             break;
