@@ -1,6 +1,8 @@
-# make run   installs what is missing, builds the client and runs it on the bundled content.
-# make test  installs what is missing, builds everything with sanitizers (the benchmarks too,
-#            compiled and linked but not run) and runs every test.
+# make run   installs what is missing, builds the client (Release, in build/release) and runs it
+#            on the bundled content.
+# make test  installs what is missing, builds everything twice and runs every test in both: the
+#            Release build that make run ships (build/release) and a Debug build with sanitizers
+#            (build/test); the benchmarks are compiled and linked in both but not run.
 # make bench builds the optimised benchmarks and runs them.
 # make fuzz  builds the fuzz programs with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 #            and runs each for FUZZ_SECONDS (default 60); FUZZ=name runs only tessel_fuzz_<name>.
@@ -23,18 +25,25 @@ RUN_ARGS ?= --server local --seconds 60
 deps:
 	bash scripts/install-deps.sh
 
+# One Release folder holds the client that make run starts and the tests that check it.
+RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DTESSEL_BUILD_TESTS=ON -DTESSEL_BUILD_BENCH=ON
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=ON -DTESSEL_BUILD_TESTS=ON -DTESSEL_BUILD_BENCH=ON
+
 $(RELEASE_DIR)/build.ninja: | deps
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCH=ON
+	cmake -S . -B $(RELEASE_DIR) -G Ninja $(RELEASE_FLAGS)
 
 $(TEST_DIR)/build.ninja: | deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=ON -DTESSEL_BUILD_TESTS=ON -DTESSEL_BUILD_BENCH=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja $(TEST_FLAGS)
 
 run: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) --target tessel -j $(JOBS)
 	$(RELEASE_DIR)/apps/tessel/tessel $(RUN_ARGS)
 
-test: deps $(TEST_DIR)/build.ninja
-	cmake -S . -B $(TEST_DIR) -DTESSEL_BUILD_BENCH=ON > /dev/null
+test: deps $(RELEASE_DIR)/build.ninja $(TEST_DIR)/build.ninja
+	cmake -S . -B $(RELEASE_DIR) $(RELEASE_FLAGS) > /dev/null
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TEST_DIR) $(TEST_FLAGS) > /dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 

@@ -515,8 +515,12 @@ bool HttpTool::CheckCloseCircleView() {
     HttpServerManager* manager = HttpServerManager::Get();
     if (!manager)
         return true;
-    for (const auto* list :
-         {&manager->SendRequests(), &manager->FailedWaittingRequests(), &manager->FailedRequests()})
+    // Only requests that will be answered hold the circle: those in flight and
+    // those on the automatic retry rotation. One kept after its tries ended in
+    // a tip or a prompt and waits for a later send (the user's "Retry", the
+    // download watchdog), which opens the circle again; holding it meanwhile
+    // would leave its full-screen mask over the app with nothing to close it.
+    for (const auto* list : {&manager->SendRequests(), &manager->FailedWaittingRequests()})
         for (const auto& entry : *list)
             if (entry.Message && entry.Message->showCircle)
                 return false;

@@ -86,7 +86,8 @@ class HttpTool {
     static void ActivelyRemoveRequest(const std::string& viewName, const std::string& url);
     static std::string GetIntegralURL(const std::string& api, const ParamValue& data, bool post);
     static std::string GetMD5DeviceUniqueIdentifier();
-    // True unless a listed request shows the busy indicator.
+    // True unless a request in flight or on the retry rotation shows the busy
+    // indicator (one kept for a later send no longer holds it).
     static bool CheckCloseCircleView();
 
     // ---- The server race ----

@@ -12,6 +12,7 @@
 #include "core/util/UtilTool.h"
 #include "native/NativeAndroidCallback.h"
 #include "native/SdkSingleton.h"
+#include "net/HttpServerManager.h"
 #include "net/HttpTool.h"
 #include "net/RequestParams.h"
 #include "platform/archive/ComponentRegistry.h"
@@ -626,11 +627,32 @@ void FeedbackView::Submit() {
     }
     if (!isEmail || !isDetails)
         return;
+    // A new submit starts again: a report of an earlier one, kept after it
+    // failed, is not sent besides it.
+    if (HttpServerManager* manager = HttpServerManager::Get())
+        manager->ActivelyRemoveRequest(HttpTool::GetIntegralURL(kApi, {}, true));
     if (pathDatas.empty()) {
         SendReport("");
         return;
     }
     SubmitImages(pathDatas);
+    // A picture whose file has gone since it was picked is not sent as an empty
+    // upload: it leaves the grid, the reader is told, and nothing goes yet.
+    bool gone = false;
+    for (int index = static_cast<int>(pathDatas.size()) - 1; index >= 0; --index) {
+        if (ImageUtility::feedbackFiles().count("feedback" + std::to_string(index) + ".jpg"))
+            continue;
+        gone = true;
+        pathDatas.erase(pathDatas.begin() + index);
+        textures.erase(textures.begin() + index);
+        RemoveItemRequest(static_cast<int>(textures.size()) + 1, index);
+    }
+    if (gone) {
+        ImageUtility::ClearImageElement();
+        if (ViewManager* views = ViewManager::Current())
+            views->PopTipView(kPictureGone);
+        return;
+    }
     Engine::Ref<FeedbackView> self(this);
     ImageUtility::UploadFeedback(
         [self](const std::string& key) {

@@ -4,7 +4,10 @@
 // and any number of gallery pictures. Submitting uploads the pictures shown
 // (ImageUtility, kind Feedback), then posts the report to "/user/feedback/";
 // the server's acceptance thanks the reader and restarts the app. Failures
-// are the HTTP tool's prompts; the form then keeps its contents.
+// are the HTTP tool's prompts; the form then keeps its contents, and a new
+// submit starts afresh (an earlier report kept for a retry is dropped). A
+// picture that can no longer be read at submit (its file gone) leaves the
+// grid with a tip, and nothing is sent.
 //
 // Lengths count UTF-16 units, as the description's limit always has; a cut
 // never splits a surrogate pair. The e-mail pattern's word character is
@@ -93,6 +96,7 @@ class FeedbackView : public ViewMono {
     static constexpr const char* kProhibited = "Prohibited words, please edit!";
     static constexpr const char* kInvalidEmail = "Invalid email";
     static constexpr const char* kSubmitted = "Submit successfully";
+    static constexpr const char* kPictureGone = "A picture is no longer available, please add it again";
 
     bool tipIsBeing = false;
     bool isDetails = false;

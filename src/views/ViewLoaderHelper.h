@@ -1,12 +1,14 @@
 // Loads views by resource key under the view manager's hidden root and runs
 // the open animation around fades. A live view (its object exists, not
 // disposed) is reused: OnAwake once, then OnStart once when asked, then the
-// action. Otherwise the resource manager makes an instance; a missing one
-// logs "加载异常" and the action is not called: `failed` runs when given (a
-// window's request), else the waiting transition is ended by the view manager
-// (ViewManager::EndFailedLoad). A hook that
-// raises when the instance arrives ends the change in the view manager's
-// recovery. Main thread.
+// action. Otherwise the resource manager makes an instance, which `made`
+// (when given) receives before its start hook runs, so that its owner keeps
+// it whatever the hook does; a missing one logs "加载异常" and the action is
+// not called: `failed` runs when given (a window's request), else the waiting
+// transition is ended by the view manager (ViewManager::EndFailedLoad). A
+// hook that raises on the way (the start hooks, the action) ends a window's
+// request through `failed` as well, after a log line; without `failed` it
+// ends the change in the view manager's recovery. Main thread.
 #pragma once
 
 #include <functional>
@@ -27,11 +29,12 @@ class ViewLoaderHelper {
     template <typename T>
     static void LoadViewMono(T* view, const std::string& viewKey, const std::string& viewName,
                              std::function<void(T*)> action, bool toStart, bool asyn,
-                             std::function<void()> failed = {});
+                             std::function<void()> failed = {}, std::function<void(T*)> made = {});
     static void LoadViewMono(ViewMono* view, const std::string& viewKey, const std::string& viewName,
                              std::function<void(ViewMono*)> action, bool toStart, bool asyn,
-                             std::function<void()> failed = {}) {
-        LoadViewMono<ViewMono>(view, viewKey, viewName, std::move(action), toStart, asyn, std::move(failed));
+                             std::function<void()> failed = {}, std::function<void(ViewMono*)> made = {}) {
+        LoadViewMono<ViewMono>(view, viewKey, viewName, std::move(action), toStart, asyn, std::move(failed),
+                               std::move(made));
     }
     // The armed open animation on the view's object, or the callback at once.
     static void FadeIn(ViewMono* view, const std::function<void()>& callback);
@@ -40,29 +43,34 @@ class ViewLoaderHelper {
   private:
     // Logs the failure and lets the view manager end the waiting transition.
     static void Failed(const std::string& viewKey, const std::function<void()>& failed = {});
+    // Runs the hooks of a view's arrival: an error ends a window's request
+    // through `failed`, a view state's change in the recovery.
+    static void RunArrival(const std::function<void()>& failed, const std::function<void()>& step);
     // A made instance: named, its view component taken or added, recorded, started when asked.
     template <typename T>
     static void Arrived(ViewManager& manager, Engine::GameObject* object,
                         const std::shared_ptr<IInstanceAsset>& asset, const std::string& viewKey,
                         const std::string& viewName, const std::function<void(T*)>& action, bool toStart,
-                        const std::function<void()>& failed);
+                        const std::function<void()>& failed, const std::function<void(T*)>& kept);
 };
 
 template <typename T>
 void ViewLoaderHelper::LoadViewMono(T* view, const std::string& viewKey, const std::string& viewName,
                                     std::function<void(T*)> action, bool toStart, bool asyn,
-                                    std::function<void()> failed) {
+                                    std::function<void()> failed, std::function<void(T*)> made) {
     if (view && view->IsViewAlive()) {
-        if (!view->isLuaAwake) {
-            view->isLuaAwake = true;
-            view->OnAwake(viewName);
-        }
-        if (toStart && !view->isLuaStart && view->IsAlive()) {
-            view->isLuaStart = true;
-            view->OnStart(viewName);
-        }
-        if (action && view->IsAlive())
-            action(view);
+        RunArrival(failed, [&] {
+            if (!view->isLuaAwake) {
+                view->isLuaAwake = true;
+                view->OnAwake(viewName);
+            }
+            if (toStart && !view->isLuaStart && view->IsAlive()) {
+                view->isLuaStart = true;
+                view->OnStart(viewName);
+            }
+            if (action && view->IsAlive())
+                action(view);
+        });
         return;
     }
     GameCenter* root = GameCenter::Existing();
@@ -72,15 +80,15 @@ void ViewLoaderHelper::LoadViewMono(T* view, const std::string& viewKey, const s
         return;
     }
     Engine::Ref<ViewManager> manager(views);
-    auto arrived = [manager, viewKey, viewName, action, toStart, failed](
+    auto arrived = [manager, viewKey, viewName, action, toStart, failed, made](
                        Engine::GameObject* object, std::shared_ptr<IInstanceAsset> asset) {
         if (!object || !asset || !manager) {
             Failed(viewKey, failed);
             return;
         }
-        // A hook that raises here (a later frame's arrival) ends the change in the recovery too.
-        manager->Guarded("the arrival of a view", [&] {
-            Arrived(*manager.Get(), object, asset, viewKey, viewName, action, toStart, failed);
+        // A hook that raises here (a later frame's arrival) ends the request too.
+        RunArrival(failed, [&] {
+            Arrived(*manager.Get(), object, asset, viewKey, viewName, action, toStart, failed, made);
         });
     };
     root->mResManager->LoadGameObject(viewKey, views->viewHideRoot.Get(),
@@ -91,7 +99,8 @@ template <typename T>
 void ViewLoaderHelper::Arrived(ViewManager& manager, Engine::GameObject* object,
                                const std::shared_ptr<IInstanceAsset>& asset, const std::string& viewKey,
                                const std::string& viewName, const std::function<void(T*)>& action,
-                               bool toStart, const std::function<void()>& failed) {
+                               bool toStart, const std::function<void()>& failed,
+                               const std::function<void(T*)>& kept) {
     asset->disposable(false);
     object->SetName(viewName);
     T* made = object->GetComponent<T>();
@@ -103,6 +112,8 @@ void ViewLoaderHelper::Arrived(ViewManager& manager, Engine::GameObject* object,
     }
     Engine::Ref<T> keep(made);
     manager.allViews.emplace(viewKey, Engine::Ref<ViewMono>(made));
+    if (kept)
+        kept(made);
     if (toStart) {
         made->isLuaStart = true;
         made->OnStart(viewName);

@@ -138,8 +138,18 @@ void ViewManager::Guarded(const char* what, const std::function<void()>& step) {
     }
 }
 
+std::function<void()> ViewManager::Continue(const char* what, std::function<void()> step) {
+    Engine::Ref<ViewManager> self(this);
+    const uint64_t change = change_;
+    return [self, change, what, step = std::move(step)] {
+        if (self && self->change_ == change)
+            self->Guarded(what, step);
+    };
+}
+
 void ViewManager::Recover(const std::string& what, const std::string& message) {
     Engine::Logger::Instance().Warning("views: " + what + " failed: " + message);
+    ++change_;  // the change's pending steps are void from here on
     isTransView = false;
     if (const std::shared_ptr<FSM> machine = Machine())
         machine->lockFSM = false;
@@ -220,6 +230,7 @@ void ViewManager::BackView(const ViewCallback& callback) {
     const std::shared_ptr<ViewState> back = viewState->GetBackViewState();
     if (!back || viewState->s_name == MAIN_VIEW || IsTransing())
         return;
+    CloseTipView();
     Guarded("BackView", [&] {
         changeType = ChangeType::Back;
         Bind(back->s_name, callback);
@@ -232,6 +243,7 @@ bool ViewManager::IsNeedHideBack(const std::string& name) const {
 }
 
 void ViewManager::PrepareBackView() {
+    CloseTipView();
     if (viewState)
         viewState->ShowBack();
 }

@@ -8,17 +8,24 @@
 //
 // A request is refused while busy (isTransView or the machine's lock); the
 // forced forms wait in `task` (one slot, cleared before it runs, so a forced
-// request made while it runs is kept). A request whose synchronous part
-// raises (a hook's script error included), and a 0.2 s finishing step that
-// raises, end in the recovery: isTransView and the machine's lock cleared,
-// the current view state marked finished and its view refreshed, so
-// navigation stays possible. A view that cannot be made logs "加载异常" and
-// ends its transition the same way, without the refresh.
+// request made while it runs is kept). A request's callback goes with the
+// change it starts, also through a node's entry chain. Every step of a
+// change that raises (a hook's script error included) ends in the recovery,
+// whether the request, a load's arrival, the end of a fade (an open
+// animation's completion) or the 0.2 s finishing step runs it: isTransView
+// and the machine's lock cleared, the current view state marked finished and
+// its view refreshed, so navigation stays possible; the change's later steps
+// then do nothing (Continue). A view that cannot be made logs "加载异常" and
+// ends its transition the same way, without the refresh. Back navigation
+// closes the tip first.
 //
 // Windows (views by resource key on the Upper layer, kept after closing for
 // reuse) have one record each (allWindows) and, while open, a place in the
 // window stack (windowStacks, in opening order) that decides what the back
-// key may close; popViewName names the window on top. The back key, examined
+// key may close; popViewName names the window on top. A window's error (a
+// raising hook of its arrival or fade-in) ends its opening like a failed load
+// and never touches the view states; a window whose view dies leaves the
+// stack. The back key, examined
 // every frame, goes to the script module of the window on top, else to
 // "ViewTool.OnKeyBack"; what it raises goes to the native crash report.
 // The opening form is in views/ViewWindows.h.
@@ -295,6 +302,14 @@ class ViewManager : public Engine::Component, public ViewManagerFace {
     void EndFailedLoad();
     // Runs a step of a transition; an error ends in the recovery.
     void Guarded(const char* what, const std::function<void()>& step);
+    // Counts the changes ended by the recovery; the steps a change schedules
+    // for later take it and do nothing once it has moved on.
+    uint64_t CurrentChange() const { return change_; }
+    // `step` as a later step of the change now under way: guarded, and doing
+    // nothing once that change has ended in the recovery.
+    std::function<void()> Continue(const char* what, std::function<void()> step);
+    // Drops the window records of a view that is being destroyed.
+    void ForgetWindowView(const ViewMono* view);
 
   protected:
     void Awake() override;
@@ -312,7 +327,11 @@ class ViewManager : public Engine::Component, public ViewManagerFace {
                        const std::function<void(T*)>& action, bool isAndBack, bool cannotback);
     static std::shared_ptr<FSM> Machine();
 
+    // Removes the stack record of `resKey` and names the window on top again.
+    void DropStackRecord(const std::string& resKey);
+
     FSMCondition condition_;
+    uint64_t change_ = 0;
     std::map<std::string, bool> needHideBack_;
     // The objects with global UI listeners, by instance id.
     std::map<int, Engine::Ref<TesselEvent::LuaUIButtonEventTrigger>> eventTriggers_;

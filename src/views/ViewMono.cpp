@@ -64,6 +64,9 @@ void ViewMono::OnShowback() {
 
 void ViewMono::OnDestroy() {
     isDispos = true;
+    // An open window that dies leaves the window stack.
+    if (ViewManager* views = ViewManager::Current())
+        views->ForgetWindowView(this);
     try {
         if (GameCenter::Existing() && GameCenter::Existing()->mLuaManager())
             CallHook(scriptName, ".OnDestroy");

@@ -79,21 +79,27 @@ void ViewState::OnStateEnter(const Ptr& lastState, FSMCallback callback) {
             last->allView.clear();
         }
     }
+    const uint64_t change = views->CurrentChange();
     if (views->changeType == ChangeType::Back && !viewStack.empty()) {
         if (const std::shared_ptr<ViewState> back = Top(viewStack)) {
-            back->LoadViewMono([back, self] {
+            back->LoadViewMono(views->Continue("the view beneath a back navigation", [back, self] {
                 if (ViewMono* beneath = back->View()) {
                     beneath->Show();
                     self->HideBack(self->popHideBack);
                 }
-            });
+            }));
         }
     }
+    if (views->CurrentChange() != change)
+        return;  // ended in the recovery
     FadeInStateView(std::move(callback));
 }
 
 void ViewState::LoadViewMono(const Callback& callback) {
     auto self = std::static_pointer_cast<ViewState>(shared_from_this());
+    // The made instance is kept at once: a start hook that raises leaves it
+    // to the next entry instead of a new one.
+    auto keep = [self](ViewMono* made) { self->view = made; };
     View::ViewLoaderHelper::LoadViewMono(
         view.Get(), viewKey, s_name,
         [self, callback](ViewMono* loaded) {
@@ -101,11 +107,12 @@ void ViewState::LoadViewMono(const Callback& callback) {
             if (callback)
                 callback();
         },
-        true, true);
+        true, true, {}, keep);
 }
 
 void ViewState::PreLoadViewMono(const Callback& callback) {
     auto self = std::static_pointer_cast<ViewState>(shared_from_this());
+    auto keep = [self](ViewMono* made) { self->view = made; };
     View::ViewLoaderHelper::LoadViewMono(
         view.Get(), viewKey, s_name,
         [self, callback](ViewMono* loaded) {
@@ -117,7 +124,7 @@ void ViewState::PreLoadViewMono(const Callback& callback) {
             if (callback)
                 callback();
         },
-        false, true);
+        false, true, {}, keep);
 }
 
 void ViewState::FadeIn(const Callback& callback) {
@@ -130,7 +137,13 @@ void ViewState::FadeOut(const Callback& callback) {
 
 void ViewState::FadeInStateView(FSMCallback completion) {
     auto self = std::static_pointer_cast<ViewState>(shared_from_this());
-    LoadViewMono([self, completion] {
+    ViewManager* current = ViewManager::Current();
+    if (!current)
+        return;
+    // Each step runs as a step of this change (ViewManager::Continue): an
+    // error in it, also from an open animation's completion, ends the change
+    // in the recovery, and a change so ended runs none of its later steps.
+    LoadViewMono(current->Continue("the arrival of a view", [self, completion] {
         ViewManager* views = ViewManager::Current();
         ViewMono* shown = self->View();
         if (!views || !shown)
@@ -142,30 +155,27 @@ void ViewState::FadeInStateView(FSMCallback completion) {
         self->popHideBack = views->IsNeedHideBack(self->s_name);
         Engine::Ref<ViewManager> manager(views);
         const std::string name = self->s_name;
-        auto finishing = [self, completion, manager] {
-            if (!manager)
-                return;
-            manager->Guarded("the finish of a view change", [&] {
-                manager->isTransView = false;
-                if (completion)
-                    completion();
-                self->Finish();
-                if (manager && manager->task) {
-                    // Cleared first: a forced request made while it runs is kept.
-                    auto queued = std::move(manager->task);
-                    manager->task = nullptr;
-                    queued();
-                }
-            });
-        };
-        self->FadeIn([self, finishing] {
+        const uint64_t change = views->CurrentChange();
+        auto finishing = views->Continue("the finish of a view change", [self, completion, manager] {
+            manager->isTransView = false;
+            if (completion)
+                completion();
+            self->Finish();
+            if (manager && manager->task) {
+                // Cleared first: a forced request made while it runs is kept.
+                auto queued = std::move(manager->task);
+                manager->task = nullptr;
+                queued();
+            }
+        });
+        self->FadeIn(views->Continue("the end of a view's fade-in", [self, finishing] {
             self->HideBack(self->popHideBack);
             LoomSingleton::QueueOnMainThread(ViewManager::kFinishDelay, finishing);
-        });
-        if (manager && manager->isRefresh)
+        }));
+        if (manager && manager->CurrentChange() == change && manager->isRefresh)
             if (ViewMono* again = self->View())
                 again->OnRefresh(name);
-    });
+    }));
 }
 
 void ViewState::Finish() {
@@ -216,7 +226,7 @@ void ViewState::OnStateLeave(const Ptr& nextState, FSMCallback finishLeave) {
 
 void ViewState::FadeOutStateView(const Callback& callback) {
     auto self = std::static_pointer_cast<ViewState>(shared_from_this());
-    FadeOut([self, callback] {
+    auto done = [self, callback] {
         if (ViewMono* shown = self->View()) {
             shown->OnReset(self->s_name);
             if (ViewMono* still = self->View())
@@ -224,12 +234,18 @@ void ViewState::FadeOutStateView(const Callback& callback) {
         }
         if (callback)
             callback();
-    });
+    };
+    ViewManager* views = ViewManager::Current();
+    FadeOut(views ? views->Continue("the end of a view's fade-out", std::move(done)) : Callback(done));
 }
 
 void ViewState::FadeOutSubStateViews(const Callback& callback) {
+    ViewManager* views = ViewManager::Current();
+    const uint64_t change = views ? views->CurrentChange() : 0;
     if (const std::shared_ptr<ViewState> back = Top(viewStack))
         back->FadeOutStateView();
+    if (views && views->CurrentChange() != change)
+        return;  // ended in the recovery
     FadeOutStateView(callback);
 }
 

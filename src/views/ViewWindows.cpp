@@ -1,5 +1,6 @@
 #include "views/ViewWindows.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/device/DeviceBridge.h"
@@ -29,34 +30,65 @@ void ViewManager::PopWindow(const std::string& resKey, const std::string& viewNa
     PopWindowOf<ViewMono>(resKey, viewName, once, asyn, action, isAndBack, false);
 }
 
+void ViewManager::DropStackRecord(const std::string& resKey) {
+    if (resKey != CIRCLE_VIEW) {
+        std::erase_if(windowStacks, [&](const WindowStackData& open) { return open._resKey == resKey; });
+        if (windowStacks.empty())
+            isBeingWindow = false;
+    }
+    popViewName = GetCurrentWindownName();
+}
+
 void ViewManager::CloseWindow(const std::string& resKey, const std::string& viewName,
                               const std::function<void()>& action) {
     if (CanCloseWindow(resKey) && resKey != CIRCLE_VIEW)
         isBeingWindow = false;
     const auto found = allWindows.find(resKey);
-    if (found == allWindows.end() || !found->second.mono)
+    if (found == allWindows.end())
         return;
+    if (!found->second.mono) {
+        // A window whose view died while open: only its record goes.
+        const bool open = std::any_of(windowStacks.begin(), windowStacks.end(),
+                                      [&](const WindowStackData& entry) { return entry._resKey == resKey; });
+        if (open)
+            DropStackRecord(resKey);
+        return;
+    }
     Engine::Ref<ViewManager> self(this);
     Engine::Ref<ViewMono> view = found->second.mono;
-    View::ViewLoaderHelper::FadeOut(view.Get(), [self, view, resKey, viewName, action] {
+    auto closed = [self, view, resKey, viewName, action] {
         if (!self)
             return;
         if (ViewMono* closing = view.Get()) {
             closing->Hide();
-            closing->OnReset(viewName);
+            // The window is closed whatever its reset hook does.
+            try {
+                closing->OnReset(viewName);
+            } catch (const std::exception& error) {
+                Engine::Logger::Instance().Warning("views: the reset of the window " + viewName +
+                                                   " failed: " + error.what());
+            }
         }
-        if (resKey != CIRCLE_VIEW) {
-            std::erase_if(self->windowStacks,
-                          [&](const WindowStackData& open) { return open._resKey == resKey; });
-            self->popViewName = self->GetCurrentWindownName();
-            if (self->windowStacks.empty())
-                self->isBeingWindow = false;
-        } else {
-            self->popViewName = self->GetCurrentWindownName();
-        }
+        self->DropStackRecord(resKey);
         if (action)
             action();
-    });
+    };
+    // The tip never takes the armed open animation (it is disarmed before a
+    // tip shows): closing it, also for a back navigation, leaves it armed.
+    if (resKey == TIP_VIEW)
+        closed();
+    else
+        View::ViewLoaderHelper::FadeOut(view.Get(), closed);
+}
+
+void ViewManager::ForgetWindowView(const ViewMono* view) {
+    if (!view)
+        return;
+    for (const auto& [key, record] : allWindows)
+        if (record.mono.InstanceID() == view->GetInstanceID() &&
+            std::any_of(windowStacks.begin(), windowStacks.end(),
+                        [&](const WindowStackData& open) { return open._resKey == key; }))
+            DropStackRecord(key);
 }
 
 bool ViewManager::CanCloseWindow(const std::string& resKey) const {

@@ -3,13 +3,17 @@
 // stack record, the show under the window root and the fade-in, after which
 // a "once" window or one that came from the hidden root is refreshed and the
 // action runs. A view that cannot be made clears the loading mark (and
-// isPoping for a "once" request), so the window can be asked for again.
-// Main thread.
+// isPoping for a "once" request), so the window can be asked for again; a
+// hook that raises on the way (the start hooks, the refresh, also from an
+// open animation's completion) ends the request the same way, logged, and
+// keeps the made view for the next request. Main thread.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
+#include "platform/log/Logger.h"
 #include "views/ViewLoaderHelper.h"
 #include "views/ViewManager.h"
 #include "views/ViewMono.h"
@@ -50,7 +54,12 @@ void ViewManager::PopWindowOf(const std::string& resKey, const std::string& view
         if (once)
             self->isPoping = false;
     };
-    View::ViewLoaderHelper::LoadViewMono<T>(view, resKey, viewName, arrived, true, asyn, failed);
+    // The made view is the window's from the start: a start hook that raises leaves it for the next request.
+    auto made = [self, resKey](T* instance) {
+        if (self)
+            self->allWindows[resKey].mono = Engine::Ref<ViewMono>(instance);
+    };
+    View::ViewLoaderHelper::LoadViewMono<T>(view, resKey, viewName, arrived, true, asyn, failed, made);
 }
 
 template <typename T>
@@ -79,8 +88,17 @@ void ViewManager::WindowArrived(T* view, const std::string& resKey, const std::s
         T* shown = kept.Get();
         if (!shown)
             return;
-        if ((once || fromHidden) && self->isRefresh)
-            shown->OnRefresh(viewName);
+        if ((once || fromHidden) && self->isRefresh) {
+            // A refresh that raises ends this opening (the window stays up, closable); no view state is
+            // touched.
+            try {
+                shown->OnRefresh(viewName);
+            } catch (const std::exception& error) {
+                Engine::Logger::Instance().Warning("views: the refresh of the window " + viewName +
+                                                   " failed: " + error.what());
+                return;
+            }
+        }
         if (action && kept)
             action(shown);
     });

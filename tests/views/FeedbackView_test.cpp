@@ -371,6 +371,98 @@ TEST_F(FeedbackViewTest, APhotoRemovedAfterAFailedUploadIsNotSent) {
     EXPECT_EQ(Files(1), (std::vector<std::pair<std::string, std::string>>{{"feedback0.jpg", Bytes(second)}}));
 }
 
+// Every way the report can fail ends with the HTTP tool's tip or prompt and
+// the busy circle closed: the form keeps its inputs, a cancelled prompt
+// leaves it on top, and a new submit goes out and is thanked (the earlier
+// report, kept for a retry, is dropped).
+TEST_F(FeedbackViewTest, AFailedReportClosesTheCircleKeepsTheInputsAndSubmitWorksAgain) {
+    using Failure = TesselDev::Failure;
+    struct Case {
+        const char* name;
+        Failure failure;
+        bool prompt;  // the "Connection failed!" prompt, else a tip
+    };
+    const Case cases[] = {
+        {"refuse", Failure::Refuse, false},      {"403", Failure::Forbidden, false},
+        {"500", Failure::ServerError, false},    {"stall", Failure::Stall, false},
+        {"truncated", Failure::Truncated, true}, {"notjson", Failure::NotJson, true},
+        {"404", Failure::NotFound, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Engine::Http::Client::Shared().SetTimeOutScale(0.1);  // a stalled reply times out in 1.5 s
+        FeedbackView* form = Open();
+        ASSERT_NE(form, nullptr);
+        Enter(form->inputScroll.Get(), "help me");
+        Enter(form->emailInput.Get(), "a@b.cd");
+        server->SetFailure(kReport, c.failure);
+        Click(form->submit.Get());
+        auto box = [this] {
+            const auto found = views->allWindows.find(ViewManager::PROMPT_BOX_VIEW);
+            auto* shown = found == views->allWindows.end()
+                              ? nullptr
+                              : dynamic_cast<View::PromptBoxView*>(found->second.mono.Get());
+            return shown && shown->transform()->Parent() == views->highestRoot.Get() ? shown : nullptr;
+        };
+        // Told, and nothing left in flight or on the retry rotation (a 403 gets one more try).
+        const HttpServerManager* manager = HttpServerManager::Get();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(StepUntil([&] {
+            return (!LastTip().empty() || box()) && manager->SendRequests().empty() &&
+                   manager->FailedWaittingRequests().empty();
+        }));
+        EXPECT_EQ(box() != nullptr, c.prompt) << "tip: " << LastTip();
+        const ViewMono* circle = views->allWindows.at(ViewManager::CIRCLE_VIEW).mono.Get();
+        ASSERT_NE(circle, nullptr);
+        EXPECT_NE(circle->transform()->Parent(), views->highestRoot.Get()) << "the circle is closed";
+        EXPECT_TRUE(form->isShow);
+        EXPECT_EQ(form->inputScroll->text(), "help me");
+        EXPECT_EQ(form->emailInput->text(), "a@b.cd");
+        if (View::PromptBoxView* prompt = box()) {
+            Step(4);  // past its open effect
+            Click(prompt->cancleBtn->transform());
+            Step(4);
+            EXPECT_EQ(views->CurrentPopWindow(), FeedbackView::kViewName) << "the form on top again";
+        }
+
+        server->SetFailure(kReport, Failure::None);
+        Click(form->submit.Get());
+        ASSERT_TRUE(StepUntil([&] {
+            return SmallBox() && SmallBox()->contentTxt &&
+                   SmallBox()->contentTxt->text() == FeedbackView::kSubmitted;
+        }));
+        EXPECT_TRUE(manager->FailedRequests().empty()) << "the failed report is not kept besides";
+        Engine::Http::Client::Shared().SetTimeOutScale(1);
+    }
+}
+
+// A picked picture whose file has gone by the submit leaves the grid with a
+// tip; nothing is sent until the reader submits again.
+TEST_F(FeedbackViewTest, APictureWhoseFileIsGoneLeavesTheGridWithATip) {
+    FeedbackView* form = Open();
+    ASSERT_NE(form, nullptr);
+    Enter(form->inputScroll.Get(), "help");
+    Enter(form->emailInput.Get(), "a@b.cd");
+    PickPicture(form);
+    PickPicture(form);
+    const std::string kept = form->pathDatas[1];
+    ASSERT_TRUE(std::filesystem::remove(form->pathDatas[0]));
+    Click(form->submit.Get());
+    StepStill(10);
+    EXPECT_EQ(LastTip(), FeedbackView::kPictureGone);
+    EXPECT_TRUE(server->RequestsTo(kUpload).empty());
+    EXPECT_TRUE(server->RequestsTo(kReport).empty());
+    EXPECT_EQ(form->pathDatas, std::vector<std::string>{kept});
+    EXPECT_EQ(form->commandVexa->Adapter()->GetItemsCount(), 2);
+
+    views->CloseTipView();
+    Click(form->submit.Get());
+    ASSERT_TRUE(StepUntil([&] { return !server->RequestsTo(kReport).empty(); }));
+    EXPECT_EQ(Files(0), (std::vector<std::pair<std::string, std::string>>{{"feedback0.jpg", Bytes(kept)}}));
+}
+
 TEST_F(FeedbackViewTest, TheBackKeyClosesTheFormWithoutAViewStateAndAReopenedFormShowsNewPictures) {
     FeedbackView* form = Open();
     ASSERT_NE(form, nullptr);

@@ -463,10 +463,10 @@ TEST_F(StalledRequestTest, TheCircleBlocksAtOnceShowsItsSpinnerAndClosesAtTheTim
 }
 
 // With the error display on, a request that used up its tries is kept for a
-// later send and keeps the circle up meanwhile. A time-out's failure text is
-// the manager's envelope ("Connection Failed"): a tip, not the "Retry" prompt;
-// the download watchdog sends the kept request again once nothing is in
-// flight, and its answer closes the circle.
+// later send; it ends in a tip and no longer holds the circle. A time-out's
+// failure text is the manager's envelope ("Connection Failed"): a tip, not
+// the "Retry" prompt; the download watchdog sends the kept request again once
+// nothing is in flight, and its answer closes the circle that send opened.
 TEST_F(StalledRequestTest, WithErrorsShownATimedOutRequestTipsAndHoldsTheCircleUntilTheWatchdogResendsIt) {
     constexpr const char* kPath = "/api/v1/batch/init/";
     server->SetFailure(kPath, TesselDev::Failure::Stall);
@@ -483,7 +483,7 @@ TEST_F(StalledRequestTest, WithErrorsShownATimedOutRequestTipsAndHoldsTheCircleU
     ASSERT_TRUE(Showing(tip)) << "the failure's message as a tip";
     EXPECT_EQ(TextOf(tip->contentTxt.Get()), "Connection Failed");
     EXPECT_FALSE(Showing(Box())) << "no Retry prompt for a failure with an envelope";
-    EXPECT_TRUE(Showing(circle)) << "kept for a later send, the request holds the circle";
+    EXPECT_FALSE(Showing(circle)) << "kept for a later send, the request no longer holds the circle";
     ASSERT_NE(HttpServerManager::Get(), nullptr);
     EXPECT_EQ(HttpServerManager::Get()->FailedRequests().size(), 1u);
 
@@ -498,8 +498,8 @@ TEST_F(StalledRequestTest, WithErrorsShownATimedOutRequestTipsAndHoldsTheCircleU
     EXPECT_EQ(failures.size(), 1u);
 }
 
-// A reply that does not read opens the "Retry" prompt while the kept request
-// holds the circle: the prompt lies above the circle and takes the taps.
+// A reply that does not read opens the "Retry" prompt; the request kept for
+// it no longer holds the circle, so the prompt alone takes the taps.
 TEST_F(StalledRequestTest, TheRetryPromptOverTheHeldCircleTakesItsTapsAndRetryResends) {
     constexpr const char* kPath = "/api/v1/batch/init/";
     server->SetFailure(kPath, TesselDev::Failure::NotFound);
@@ -510,14 +510,12 @@ TEST_F(StalledRequestTest, TheRetryPromptOverTheHeldCircleTakesItsTapsAndRetryRe
         TesselTest::PollUntil([&] { return !failures.empty(); }, [this] { StepStill(); }, "the reply"));
     EXPECT_EQ(failures, std::vector<int32_t>{-3});
     auto* circle = Window<CircleView>(ViewManager::CIRCLE_VIEW);
-    EXPECT_TRUE(Showing(circle)) << "held by the kept request";
+    EXPECT_FALSE(Showing(circle)) << "the request kept for the user's retry does not hold it";
     PromptBoxView* box = Box();
     ASSERT_TRUE(Showing(box));
     EXPECT_EQ(TextOf(box->titleTxt.Get()), "Connection failed!");
     EXPECT_EQ(TextOf(box->confirmBtnTxt.Get()), "Retry");
     EXPECT_EQ(TextOf(box->cancleBtnTxt.Get()), "Cancel");
-    EXPECT_GT(box->transform()->GetSiblingIndex(), circle->transform()->GetSiblingIndex())
-        << "above the circle";
 
     server->SetFailure(kPath, TesselDev::Failure::None);
     Step(3);  // the open effect

@@ -171,6 +171,32 @@ TEST_F(ViewManagerTest, ARaisingHookInAnyStepEndsInTheRecovery) {
     }
 }
 
+TEST_F(ViewManagerTest, TheFirstRequestIntoANodeCallsItsCallback) {
+    struct Case {
+        const char* name;
+        bool viewBefore;  // a view of another node is current when the node is made
+    };
+    for (const Case c : {Case{"TheMachinesFirstNode", false}, Case{"ANodeAfterAnother", true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.viewBefore) {
+            ASSERT_NE(views->AddViewTransition("A", Key("A"), "", "Entry", false), nullptr);
+            views->TransView("A");
+            Settle();
+            ASSERT_EQ(views->viewState ? views->viewState->s_name : "", "A");
+        }
+        const std::string node = c.viewBefore ? "Hall" : "Entry";
+        ASSERT_NE(views->AddViewTransition("HallView", Key("HallView"), "", node, false), nullptr);
+        std::vector<std::string> seen;
+        views->TransView("HallView",
+                         [&](ViewMono* view) { seen.push_back(view ? view->gameObject()->Name() : "-"); });
+        Settle();
+        EXPECT_EQ(FSM::Application()->o_node->s_name, node);
+        EXPECT_EQ(seen, (Lines{"HallView"}));
+    }
+}
+
 TEST_F(ViewManagerTest, FinishCallbackRunsBeforeOnFinish) {
     HallAndBook();
     views->TransView("BookView", [&](ViewMono*) { Run("hooks[#hooks + 1] = 'callback'"); });

@@ -134,6 +134,68 @@ TEST_F(ViewWindowsTest, OnceRequestsWaitForTheFirstAndAFailedLoadCanBeAskedAgain
     EXPECT_FALSE(views->isTransView) << "a window's failure is no transition's";
 }
 
+// Back navigation closes the tip first; the tip's close never takes an armed open animation.
+TEST_F(ViewWindowsTest, BackNavigationClosesTheTip) {
+    struct Case {
+        const char* name;
+        std::function<void(ViewManager*)> act;
+        const char* state;  // the view state afterwards
+    };
+    const Case cases[] = {
+        {"PrepareBackView", [](ViewManager* v) { v->PrepareBackView(); }, "BookView"},
+        {"BackView", [](ViewManager* v) { v->BackView(); }, "HallView"},
+        {"CloseTipViewWithAnArmedAnimation",
+         [](ViewManager* v) {
+             v->AddLoadingAnim({300, 0, 0});
+             v->CloseTipView();
+         },
+         "BookView"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Hall();
+        ASSERT_NE(views->AddViewTransition("BookView", Key("BookView"), "HallView", "Entry", true), nullptr);
+        views->PopView("BookView", {}, false);
+        Settle();
+        views->PopTipView("tip on the book");
+        Step();
+        ASSERT_EQ(views->GetCurrentWindownName(), "TipView");
+        ASSERT_FALSE(views->CanCloseWindow());
+        c.act(views);
+        EXPECT_TRUE(views->windowStacks.empty()) << "the tip's record goes at once";
+        EXPECT_TRUE(views->CanCloseWindow());
+        Settle();
+        Step(10);
+        EXPECT_EQ(views->viewState->s_name, c.state);
+        EXPECT_TRUE(views->windowStacks.empty());
+        if (std::string(c.name) == "CloseTipViewWithAnArmedAnimation") {
+            EXPECT_NE(views->anim, nullptr) << "still armed for the next view's fade";
+        }
+    }
+}
+
+// An open window or tip whose object is destroyed leaves the window stack.
+TEST_F(ViewWindowsTest, ADestroyedWindowAndTipLeaveTheStack) {
+    ASSERT_TRUE(Open("A", "A", false, true));
+    views->PopTipView("a tip");
+    Step();
+    ASSERT_EQ(views->windowStacks.size(), 2u);
+    ASSERT_FALSE(views->CanCloseWindow());
+    for (const std::string& key : {std::string(ViewManager::TIP_VIEW), Key("A")})
+        Engine::Object::DestroyImmediate(views->allWindows.at(key).mono->gameObject());
+    EXPECT_TRUE(views->windowStacks.empty());
+    EXPECT_TRUE(views->CanCloseWindow());
+    EXPECT_EQ(views->popViewName, "");
+    EXPECT_FALSE(views->isBeingWindow);
+    bool closed = false;
+    views->CloseWindow(Key("A"), "A", [&] { closed = true; });
+    EXPECT_FALSE(closed) << "no view to close";
+    ASSERT_TRUE(Open("A", "A")) << "made anew";
+    EXPECT_EQ(views->GetCurrentShowWindowResKey(), Key("A"));
+}
+
 TEST_F(ViewWindowsTest, WindowFlagDropsRequestsWhileAWindowShows) {
     ASSERT_TRUE(Open("A", "A"));
     views->windowFlag = true;

@@ -108,7 +108,7 @@ TEST(ResManagerWebOnce, ACallbackRunsAtMostOnce) {
     resources.textrueMgr = &twice;
     std::string seen;
     resources.LoadWebText("http://127.0.0.1/x", "x", "", "",
-                          [&](std::optional<std::string> t) { seen += *t; });
+                          [&](std::optional<std::string> t) { seen += t.value_or("(none)"); });
     EXPECT_EQ(seen, "a");
 }
 

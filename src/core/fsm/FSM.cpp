@@ -1,5 +1,6 @@
 #include "core/fsm/FSM.h"
 
+#include <utility>
 #include <variant>
 
 #include "core/root/GameCenter.h"
@@ -172,14 +173,17 @@ FSM::StateChoice FSM::ChooseStateTransition() {
 }
 
 void FSM::Run(FSMCallback callback) {
+    // A run started by a finished element of a change under way takes that change's callback.
+    FSMCallback handed = std::exchange(carried_, nullptr);
+    if (!callback)
+        callback = std::move(handed);
     if (lockFSM)
         return;
     const std::shared_ptr<FSM> keepAlive = weak_from_this().lock();
 
     NodeChoice node = ChooseNodeTransition();
     if (node.enteredEntry) {
-        if (o_node)
-            o_node->Run();
+        RunCarrying(o_node, std::move(callback));
         return;
     }
     if (node.chosen) {
@@ -187,16 +191,16 @@ void FSM::Run(FSMCallback callback) {
         if (target && target != o_node) {
             lockFSM = true;
             const Transition<NodeState> transition = *node.chosen;
-            o_node->OnStateLeave(target,
-                                 Bound([transition](FSM& machine) { machine.EnterNode(transition); }));
+            o_node->OnStateLeave(target, Bound([transition, callback](FSM& machine) {
+                                     machine.EnterNode(transition, callback);
+                                 }));
             return;
         }
     }
 
     StateChoice state = ChooseStateTransition();
     if (state.enteredEntry) {
-        if (o_node)
-            o_node->Run();
+        RunCarrying(o_node, std::move(callback));
         return;
     }
     if (!state.chosen)
@@ -211,29 +215,28 @@ void FSM::Run(FSMCallback callback) {
         target, Bound([transition, callback](FSM& machine) { machine.EnterState(transition, callback); }));
 }
 
-void FSM::EnterNodeNow(const std::shared_ptr<NodeState>& target) {
+void FSM::EnterNodeNow(const std::shared_ptr<NodeState>& target, FSMCallback callback) {
     target->b_lock = false;
     const std::shared_ptr<NodeState> last = o_node;
     o_node = target;
     target->OnStateEnter(last, nullptr);
     lockFSM = false;
-    if (o_node)
-        o_node->Run();
+    RunCarrying(o_node, std::move(callback));
 }
 
-void FSM::EnterNode(const Transition<NodeState>& transition) {
+void FSM::EnterNode(const Transition<NodeState>& transition, FSMCallback callback) {
     const std::shared_ptr<NodeState> target = transition.o_to.lock();
     if (!target) {
         lockFSM = false;
         return;
     }
     if (transition.f_exsitTime <= 0) {
-        EnterNodeNow(target);
+        EnterNodeNow(target, std::move(callback));
         return;
     }
     target->b_lock = true;
     AfterSeconds("FSM.WaitRun", transition.f_exsitTime,
-                 Bound([target](FSM& machine) { machine.EnterNodeNow(target); }));
+                 Bound([target, callback](FSM& machine) { machine.EnterNodeNow(target, callback); }));
 }
 
 void FSM::EnterStateNow(const std::shared_ptr<State>& target, FSMCallback callback) {
@@ -249,9 +252,10 @@ void FSM::EnterStateNow(const std::shared_ptr<State>& target, FSMCallback callba
     target->b_lock = false;
     const std::shared_ptr<State> last = node->state;
     node->state = target;
-    target->OnStateEnter(last, std::move(callback));
+    target->OnStateEnter(last, callback);
     lockFSM = false;
-    target->Run();
+    // A state that finished as it was entered hands the callback on to the run it starts.
+    RunCarrying(target, std::move(callback));
 }
 
 void FSM::EnterState(const Transition<State>& transition, FSMCallback callback) {

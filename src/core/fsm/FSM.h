@@ -50,8 +50,11 @@ class FSM : public std::enable_shared_from_this<FSM> {
     void BindValue(EumFSMConditionType type, FSMCallback callback = nullptr);
     int GetBindTypeCount(EumFSMConditionType type) const;
 
-    // Advances the machine. `callback` reaches the OnStateEnter of a state
-    // entered by this run's state-level transition and nothing else.
+    // Advances the machine. `callback` goes with the change this run starts:
+    // into the entry chain of a node entered by it, and on through every state
+    // that finishes as it is entered, so that it reaches the OnStateEnter of
+    // each state the change enters (the one where the change comes to rest
+    // last). A run that starts no change drops it.
     void Run(FSMCallback callback = nullptr);
 
     // The start-up flow's restart: the current node leaves (no next node, no
@@ -92,11 +95,18 @@ class FSM : public std::enable_shared_from_this<FSM> {
     template <typename T>
     std::optional<Transition<T>> FirstHolding(T& element) const;
 
-    void EnterNode(const Transition<NodeState>& transition);
-    void EnterNodeNow(const std::shared_ptr<NodeState>& target);
+    void EnterNode(const Transition<NodeState>& transition, FSMCallback callback);
+    void EnterNodeNow(const std::shared_ptr<NodeState>& target, FSMCallback callback);
     void EnterState(const Transition<State>& transition, FSMCallback callback);
     void EnterStateNow(const std::shared_ptr<State>& target, FSMCallback callback);
     void RequireBound(const std::string& key) const;
+    // Runs an element's Run() with `callback` handed to the machine run it
+    // starts at once (a finished element asks the machine to advance).
+    template <typename E>
+    void RunCarrying(const std::shared_ptr<E>& element, FSMCallback callback);
+
+    // The callback of the change under way while an element's Run() runs.
+    FSMCallback carried_;
 
     // A call that reaches this machine later: through a weak reference when the
     // machine is held by a shared pointer (a machine gone meanwhile is not called).
@@ -113,6 +123,15 @@ class FSM : public std::enable_shared_from_this<FSM> {
         };
     }
 };
+
+template <typename E>
+void FSM::RunCarrying(const std::shared_ptr<E>& element, FSMCallback callback) {
+    if (!element)
+        return;
+    carried_ = std::move(callback);
+    element->Run();
+    carried_ = nullptr;
+}
 
 template <typename T>
 bool FSM::Holds(const Transition<T>& transition) const {

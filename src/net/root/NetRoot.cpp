@@ -58,9 +58,8 @@ class StackNetServices final : public NetServices {
 // response); when the manager holds requests (in flight, in the retry
 // rotation or kept after their tries) but none is in flight and the network
 // is reachable, the kept failed requests are sent again. The kept ones count:
-// a request kept with its busy circle holds the circle until it is answered,
-// and a time-out shows no "Retry" prompt, so without this send the circle
-// would block input for good.
+// a time-out shows no "Retry" prompt, so without this send such a request
+// would never go out again.
 class StackHttpServices final : public HttpServices {
   public:
     std::vector<std::function<void()>> WatchRequests(float now) override {

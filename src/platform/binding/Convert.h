@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -33,6 +34,12 @@
 #include "platform/binding/Lifetime.h"
 #include "platform/binding/Reference.h"
 #include "platform/binding/Values.h"
+
+// Engine records of the UI layer that travel as values (below).
+namespace Engine {
+struct RectOffset;
+struct UIVertex;
+}  // namespace Engine
 
 namespace Engine::Binding {
 
@@ -204,6 +211,17 @@ T* ReadObject(lua_State* L, int idx, bool& ok) {
 // when taken by reference. Types taken by value always do.
 template <class T>
 struct IsValueType : std::false_type {};
+
+// The engine's small records that scripts hold as copies, declared beside the
+// trait so that every file converting them sees the same answer.
+#ifdef TESSEL_BINDING_HAS_ENGINE_MATH
+template <>
+struct IsValueType<Engine::Color32> : std::true_type {};
+#endif
+template <>
+struct IsValueType<Engine::RectOffset> : std::true_type {};
+template <>
+struct IsValueType<Engine::UIVertex> : std::true_type {};
 
 template <class T>
 void PushValue(lua_State* L, const T& v) {
@@ -448,8 +466,20 @@ concept HasOwnConvert = requires {
     Convert<T>::Push;
 };
 
+// A script function travels as a callback, never as a value handle. Its
+// conversion belongs to the layer that makes callbacks (the delegate factory);
+// a file that converts one without seeing that conversion stops here instead
+// of compiling a second, different conversion of the same type.
+template <class T>
+struct IsStdFunction : std::false_type {};
+template <class Sig>
+struct IsStdFunction<std::function<Sig>> : std::true_type {};
+
 template <class T>
 struct ValueConvert {
+    static_assert(!IsStdFunction<T>::value,
+                  "a script function is converted by the delegate factory: include its conversion "
+                  "(scripting/registry/DelegateFactory.h)");
     static bool Test(lua_State* L, int idx) {
         const Handle* h = ToHandle(L, idx);
         return h && h->kind == HandleKind::Value && h->ptr && h->cls->key == KeyOf<T>();
@@ -614,5 +644,17 @@ void Push(lua_State* L, T* v) {
     else
         PushObject<std::remove_cv_t<T>>(L, const_cast<std::remove_cv_t<T>*>(v));
 }
+
+#ifdef TESSEL_BINDING_HAS_ENGINE_OBJECT
+// A stored reference to a scene object or component (Engine::Ref) as scripts
+// see it: the object's handle while it is alive, nil once it is gone; assigning
+// takes a handle of the class (or nil).
+template <class T>
+struct Convert<Engine::Ref<T>> {
+    static bool Test(lua_State* L, int idx) { return Convert<T*>::Test(L, idx); }
+    static Engine::Ref<T> Check(lua_State* L, int idx) { return Engine::Ref<T>(Convert<T*>::Check(L, idx)); }
+    static void Push(lua_State* L, const Engine::Ref<T>& ref) { PushObject<T>(L, ref.Get()); }
+};
+#endif
 
 }  // namespace Engine::Binding

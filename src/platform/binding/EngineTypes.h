@@ -10,6 +10,7 @@
 
 #if __has_include("platform/scene/Object.h")
 #include "platform/scene/Object.h"
+#include "platform/scene/Ref.h"
 #define TESSEL_BINDING_HAS_ENGINE_OBJECT 1
 #endif
 #if __has_include("platform/math/Quaternion.h")

@@ -28,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/archive/Asset.h"
@@ -178,7 +179,10 @@ class AssetBundleMgr : public Engine::Component {
 
 template <typename T>
 bool IsKind(const Engine::Asset& asset) {
-    return dynamic_cast<const T*>(&asset) != nullptr;
+    if constexpr (std::is_base_of_v<T, Engine::Asset>)
+        return true;  // every asset is one
+    else
+        return dynamic_cast<const T*>(&asset) != nullptr;
 }
 
 template <typename T>

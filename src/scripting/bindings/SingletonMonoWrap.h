@@ -6,7 +6,6 @@
 
 #include "core/singleton/SingletonMono.h"
 #include "platform/binding/ClassBinder.h"
-#include "scripting/bindings/EngineRef.h"
 
 namespace TesselFrameWork {
 

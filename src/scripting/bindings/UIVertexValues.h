@@ -2,7 +2,7 @@
 // pass by value (a copy per pass, fields read and written on the copy), and
 // `System.Collections.Generic.List_Engine_UIVertex` is a list object that
 // scripts make, fill from a vertex builder and hand to the mesh effects, which
-// change it in place. Every file that converts these sees this header.
+// change it in place (the records' value trait is the binding runtime's own).
 #pragma once
 
 #include <type_traits>
@@ -22,12 +22,3 @@ class UIVertexList : public std::vector<Engine::UIVertex> {
 };
 
 }  // namespace TesselFrameWork
-
-namespace Engine::Binding {
-
-template <>
-struct IsValueType<Engine::Color32> : std::true_type {};
-template <>
-struct IsValueType<Engine::UIVertex> : std::true_type {};
-
-}  // namespace Engine::Binding

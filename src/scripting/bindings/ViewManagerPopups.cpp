@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "scripting/registry/DelegateFactory.h"
 #include "views/ViewMono.h"
 
 namespace TesselFrameWork {

@@ -9,7 +9,6 @@
 
 // Engine objects and math types must look the same to every binding.
 #include "platform/binding/EngineTypes.h"
-#include "scripting/bindings/EngineRef.h"
 // Every binding sees the callback conversion: without it the glue would take a
 // std::function parameter for a bound object. It is light (the callback list
 // names its classes by declaration only).

@@ -1,17 +1,14 @@
 // The loop lists' small records pass to and from scripts by value (a copy per
 // pass): the proxy's row handle, the template configurations, a grid's row
-// and column, a staggered item's place and the rectangle offset of a grid's
-// padding. Every file that converts them sees this (declarations suffice: the
-// files that convert them include their classes).
+// and column and a staggered item's place (a grid's padding, an engine
+// rectangle offset, is the binding runtime's own value). Every file that
+// converts them sees this (declarations suffice: the files that convert them
+// include their classes).
 #pragma once
 
 #include <type_traits>
 
 #include "platform/binding/Convert.h"
-
-namespace Engine {
-struct RectOffset;
-}  // namespace Engine
 
 namespace Quillmere {
 class LoopGridView;
@@ -42,7 +39,5 @@ template <>
 struct IsValueType<Quillmere::RowColumnPair> : std::true_type {};
 template <>
 struct IsValueType<Quillmere::ItemIndexData> : std::true_type {};
-template <>
-struct IsValueType<Engine::RectOffset> : std::true_type {};
 
 }  // namespace Engine::Binding

@@ -187,11 +187,9 @@ TEST(SkeletonReaders, BinaryIndicesAreCheckedAgainstTheirLists) {
     const std::vector<uint8_t> bone = {
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0,
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0,    0};  // floats, mode 0, skin 0
-    bytes.push_back(2);
-    bytes.push_back(2), bytes.push_back('a');
+    bytes.insert(bytes.end(), {2, 2, 'a'});                     // two bones; "a"
     bytes.insert(bytes.end(), bone.begin(), bone.end());
-    bytes.push_back(2), bytes.push_back('b');
-    bytes.push_back(1);  // parent index 1: itself
+    bytes.insert(bytes.end(), {2, 'b', 1});  // "b", parent index 1: itself
     bytes.insert(bytes.end(), bone.begin(), bone.end());
     EXPECT_THROW(ReadBinary(bytes), SpineException);
 }

@@ -151,6 +151,35 @@ TEST_F(ViewGraph, RunCallbackReachesOnlyTheStateEnteredByThatRun) {
     EXPECT_EQ(calls, 1);
 }
 
+// The callback of a run goes with the change it starts, through a node's
+// entry chain and states that finish at once, and never to a later change.
+TEST_F(ViewGraph, RunCallbackFollowsTheChangeItStartsAndNoOther) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, bool>> binds;  // value, with the callback
+        int calls;
+    };
+    const Case cases[] = {
+        {"ThroughTheEntryChainsOfAFreshMachine", {{"Shop", true}}, 1},
+        {"ByAStateChange", {{"Home", false}, {"Shop", true}}, 1},
+        {"DroppedWhenNoChangeStarts", {{"Home", false}, {"Nowhere", true}, {"Shop", false}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        int calls = 0;
+        for (const auto& [value, with] : c.binds)
+            machine->BindValue("viewTag", Text("viewTag", value),
+                               with ? FSMCallback([&] { ++calls; }) : nullptr);
+        EXPECT_EQ(CurrentNode(), "Views");
+        EXPECT_EQ(CurrentState(), "Shop");
+        if (recording->received)
+            recording->received();
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
 TEST_F(FSMTest, ConditionOnAnUnboundKeyHolds) {
     auto node = NodeState::Create("N");
     node->AddState("Target");

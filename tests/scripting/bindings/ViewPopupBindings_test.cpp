@@ -1,6 +1,7 @@
 // The windows and standard pop-ups of the view manager's script face: the
 // prompt boxes' forms chosen by count, the network prompt's default buttons,
-// the error router by number, the circle and tip, and the window members.
+// the error router by number, the circle and tip, and the window members; every
+// operation that takes a script handler runs it.
 #include <gtest/gtest.h>
 
 #include "platform/ui/CanvasText.h"
@@ -154,6 +155,70 @@ TEST_F(ViewPopupBindingsTest, WindowMembersAndFields) {
     EXPECT_EQ(Eval("closed"), "true");
     EXPECT_EQ(Eval("vm.popViewName"), "");
     EXPECT_EQ(Eval("vm:CurrentPopWindow()"), "UI_StartLoadingPanel") << "the start scene's panel stays last";
+}
+
+// Every window and pop-up operation that takes script functions hands them over
+// as callbacks: each handler runs when its box is answered, its window opens or
+// closes, or its circle comes and goes.
+TEST_F(ViewPopupBindingsTest, EveryOperationRunsTheHandlersAScriptPasses) {
+    enum class Answer { None, Confirm, Cancel };
+    struct Case {
+        const char* call;
+        Answer answer;
+        const char* box;
+        const char* ran;
+    };
+    const std::string big = ViewManager::PROMPT_BOX_VIEW;
+    const std::string small = ViewManager::PROMPT_SMALL_BOX_VIEW;
+    const Case cases[] = {
+        // First: a circle that has its record already is not loaded again, nor its handler called.
+        {"vm:PreLoadCircleView(true, function() ran.a = true end)", Answer::None, nullptr, "a"},
+        {"vm:PopWindow('Art.Views.A', 'A', function(view) ran.a = view ~= nil end)", Answer::None, nullptr,
+         "a"},
+        {"vm:CloseWindow('Art.Views.A', 'A', function() ran.a = true end)", Answer::None, nullptr, "a"},
+        {"vm:PopPromptBoxView('T', 'C', 'OK', function() ran.a = true end)", Answer::Confirm, big.c_str(),
+         "a"},
+        {"vm:PopPromptBoxView('T', 'C', 'Y', function() end, 'N', function() ran.a = true end)",
+         Answer::Cancel, big.c_str(), "a"},
+        {"vm:PopSmallPromptBoxView('T', 'C', 'OK', function() ran.a = true end)", Answer::Confirm,
+         small.c_str(), "a"},
+        {"vm:PopSmallPromptBoxView('T', 'C', 'Y', function() end, 'N', function() ran.a = true end, false)",
+         Answer::Cancel, small.c_str(), "a"},
+        {"vm:PopGeneralNetWorkErrorView('lost', 'Retry', function() ran.a = true end, 'Cancel', function() "
+         "end)",
+         Answer::Confirm, big.c_str(), "a"},
+        {"vm:PopGeneralNetWorkErrorView('lost', 'Retry', function() end, 'Cancel', function() ran.a = true "
+         "end)",
+         Answer::Cancel, big.c_str(), "a"},
+        {"vm:PopErrorViewAndReportServerFormLua('hidden', 1, 1, true, 'Again', function() ran.a = true end, "
+         "'Stop', function() end)",
+         Answer::Confirm, big.c_str(), "a"},
+        {"vm:PopCircleView(function() ran.a = true end, 0.1, function() ran.b = true end)", Answer::None,
+         nullptr, "a and ran.b"},
+        {"vm:CloseCircleView(function() ran.a = true end)", Answer::None, nullptr, "a"},
+        {"vm:PopPromptBoxView('T', 'C', 'OK', function() end); vm:ClosePromptBoxView(function() ran.a = true "
+         "end)",
+         Answer::None, nullptr, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        Run("ran = {}");
+        Run(c.call);
+        Step(2);
+        if (c.answer != Answer::None) {
+            View::PromptBoxView* box = Box(c.box);
+            ASSERT_NE(box, nullptr);
+            if (c.answer == Answer::Confirm)
+                box->Confirm(nullptr);
+            else
+                box->Cancle(nullptr);
+        }
+        for (int i = 0; i < 40 && Eval(std::string("ran.") + c.ran) != "true"; ++i)
+            Step();
+        EXPECT_EQ(Eval(std::string("ran.") + c.ran), "true");
+        Run("vm:CloseCircleView()");
+        Step(2);
+    }
 }
 
 }  // namespace
