@@ -21,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
+#include "scripting/registry/LoopListValues.h"
 #include "support/Golden.h"
 #include "support/LogCapture.h"
 #include "widgets/lists/ContentSizeList.h"

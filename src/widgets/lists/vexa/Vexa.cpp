@@ -368,8 +368,8 @@ bool VexaCore::FillQueued() {
     // Kept alive while script code runs, whatever it destroys.
     const auto self = weak_from_this().lock();
     while (!fillQueue_.empty()) {
-        const std::shared_ptr<BaseItemViewsHolder> vh = fillQueue_.front();
-        fillQueue_.erase(fillQueue_.begin());
+        const std::shared_ptr<BaseItemViewsHolder> vh = std::move(fillQueue_.front());
+        fillQueue_.pop_front();
         if (!IsShown(vh.get()))
             continue;
         if (!vh->announced_) {

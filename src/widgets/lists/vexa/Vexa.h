@@ -27,6 +27,7 @@
 // Main thread only.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -339,7 +340,7 @@ class VexaCore : public Engine::Behaviour,
     Engine::Ref<Engine::GameObject> parentHandler_;
     double lastReportedPosition_ = -1;
     Animation animation_;
-    HolderList fillQueue_;  // shown holders waiting for their fill, in order
+    std::deque<std::shared_ptr<BaseItemViewsHolder>> fillQueue_;  // holders waiting for their fill, in order
     // Holders whose fill raised, with the item they showed: filled again on the next frame.
     std::vector<std::pair<std::shared_ptr<BaseItemViewsHolder>, int>> refill_;
     std::shared_ptr<BaseItemViewsHolder> recycling_;  // the holder whose hide callback runs
