@@ -237,9 +237,10 @@ class ListScriptFaultsTest : public BindingFixture {
         for (size_t k = 0; k < rows.size(); ++k) {
             const auto& [index, object] = rows[k];
             EXPECT_TRUE(object && object->ActiveSelf()) << "row of item " << index;
-            if (object)
+            if (object) {
                 EXPECT_EQ(object->Name(), Eval("label(" + std::to_string(index) + ")"))
                     << "row of item " << index;
+            }
             if (k > 0 && index == previous + 1) {
                 previous = index;
                 continue;
@@ -575,12 +576,14 @@ TEST_F(ListScriptFaultsTest, ListsStayWholeWhateverTheirScriptsDo) {
             Run(c.after);
         Step(3);
         EXPECT_EQ(ShownRows(), c.rows);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_GE(log.Count(c.logged), 1) << "the failure is logged";
-        else
+        } else {
             EXPECT_EQ(log.Count("callback of item"), 0);
-        if (c.check && view.Get())
+        }
+        if (c.check && view.Get()) {
             EXPECT_EQ(Eval(c.check), c.checked);
+        }
         Engine::Object::DestroyImmediate(holder->gameObject());
         Step();
     }
