@@ -5,7 +5,9 @@ story_a_0: the storybook girl's parts in their own colours (head, hair, dress, a
 cloak_x_0: a cloak, a pointed hat and mittened sleeves in grey levels, recoloured by the character's part colour
 (white takes the light colour, black the back colour).
 
-Shapes are signed distance fields, sampled 3 x 3 per pixel; each shape gets a dark outline.
+Shapes are signed distance fields, sampled 3 x 3 per pixel; each shape gets a dark outline. Every shape, outline
+included, must stay inside its region (a drawing that reaches past the edge shows cut flat on the character):
+the script stops with the region's name when one does not.
 Run it from the repository root; it rewrites the four files.
 """
 import math
@@ -87,7 +89,26 @@ class Region:
         self.name, self.width, self.height = name, width, height
         self.pixels = [(0.0, 0.0, 0.0, 0.0)] * (width * height)
 
+    def spill(self, field, grow, band=8):
+        """The first sample point around the region that the shape would ink, or None when it stays inside."""
+        offsets = [(i + 0.5) / SAMPLES for i in range(SAMPLES)]
+        for py in range(-band, self.height + band):
+            for px in range(-band, self.width + band):
+                if 0 <= px < self.width and 0 <= py < self.height:
+                    continue
+                if field(px + 0.5, py + 0.5) > grow + 1.5:
+                    continue
+                for oy in offsets:
+                    for ox in offsets:
+                        if field(px + ox, py + oy) < grow:
+                            return px + ox, py + oy
+        return None
+
     def paint(self, field, colour, alpha=1.0, grow=0.0):
+        outside = self.spill(field, grow)
+        if outside:
+            raise SystemExit(f"region {self.name} ({self.width} x {self.height}): a shape reaches past its edge "
+                             f"at ({outside[0]:.2f}, {outside[1]:.2f})")
         r, g, b = colour
         offsets = [(i + 0.5) / SAMPLES for i in range(SAMPLES)]
         for py in range(self.height):
@@ -144,11 +165,11 @@ def girl_hair():
     face = within(circle(65, 78, 45), fringe)
     cap = within(minus(circle(65, 72, 53), face), box(0, 0, 130, 84))
     locks = union(ellipse(17, 96, 13, 28), ellipse(113, 96, 13, 28))
-    bun = circle(65, 18, 17)
+    bun = circle(65, 21, 16.5)
     r.shape(union(cap, bun), HAIR, INK)
     r.shape(locks, HAIR, INK)
     r.paint(within(ellipse(48, 40, 22, 9), cap), HAIR_LIGHT, alpha=0.7)
-    r.paint(ellipse(60, 12, 6, 4), HAIR_LIGHT, alpha=0.7)
+    r.paint(ellipse(60, 15, 6, 4), HAIR_LIGHT, alpha=0.7)
     bow = union(polygon([(65, 34), (46, 26), (46, 44)]), polygon([(65, 34), (84, 26), (84, 44)]))
     r.shape(bow, ROSE, INK, 2)
     r.shape(circle(65, 34, 5), ROSE_DARK, INK, 1.5)
@@ -164,7 +185,7 @@ def dress():
         r.paint(within(circle(x, y, 4), outline), CREAM, alpha=0.9)
     r.paint(within(box(0, 156, 140, 170), outline), CREAM)
     r.shape(within(box(30, 86, 110, 100), outline), GOLD, INK, 1.5)
-    r.shape(within(ellipse(70, 8, 22, 11), box(40, 0, 100, 22)), CREAM, INK, 1.5)
+    r.shape(ellipse(70, 12, 20, 9), CREAM, INK, 1.5)
     for y in (36, 56, 74):
         r.shape(circle(70, y, 3.5), CREAM, INK, 1.2)
     return r
@@ -173,17 +194,17 @@ def dress():
 def arm():
     r = Region("arm", 34, 110)
     r.shape(box(10, 20, 24, 94, 7), SKIN, INK)
-    r.shape(circle(17, 98, 9.5), SKIN, INK)
-    r.shape(ellipse(17, 20, 15, 19), ROSE, INK)
+    r.shape(circle(17, 97, 9.5), SKIN, INK)
+    r.shape(ellipse(17, 22, 13, 17), ROSE, INK)
     r.paint(box(3, 34, 31, 38), CREAM)
     return r
 
 
 def leg():
     r = Region("leg", 34, 120)
-    r.shape(box(9, 0, 25, 104, 6), STOCKING, INK)
-    r.shape(ellipse(19, 108, 14, 9), SHOE, INK)
-    r.paint(ellipse(14, 105, 5, 2.5), (0.62, 0.40, 0.26), alpha=0.8)
+    r.shape(box(9, 3, 25, 104, 6), STOCKING, INK)
+    r.shape(ellipse(17, 108, 12.5, 8.5), SHOE, INK)
+    r.paint(ellipse(13, 105, 5, 2.5), (0.62, 0.40, 0.26), alpha=0.8)
     return r
 
 
@@ -195,7 +216,7 @@ def cloak():
         fold = within(ellipse(x, 120, 5, 52), outline)
         r.paint(fold, grey(0.62), alpha=0.8)
     r.paint(within(box(0, 156, 140, 172), outline), grey(1.0))
-    r.shape(within(ellipse(70, 10, 32, 14), box(30, 0, 110, 24)), grey(1.0), grey(0.12), 1.5)
+    r.shape(ellipse(70, 14, 30, 11), grey(1.0), grey(0.12), 1.5)
     r.shape(circle(70, 26, 6), grey(0.98), grey(0.12), 1.5)
     r.shape(within(box(26, 84, 114, 96), outline), grey(0.45), grey(0.12), 1.5)
     return r
@@ -205,8 +226,8 @@ def mitten_arm():
     r = Region("arm", 34, 110)
     r.shape(box(9, 8, 25, 92, 7), grey(0.8), grey(0.12))
     r.paint(box(6, 80, 28, 90), grey(1.0))
-    r.shape(circle(17, 98, 10), grey(0.95), grey(0.12))
-    r.shape(ellipse(17, 16, 15, 16), grey(0.86), grey(0.12))
+    r.shape(circle(17, 97, 10), grey(0.95), grey(0.12))
+    r.shape(ellipse(17, 19, 13, 15), grey(0.86), grey(0.12))
     return r
 
 
@@ -216,7 +237,7 @@ def hat():
     r.shape(cone, grey(0.84), grey(0.12))
     r.paint(within(polygon([(60, 48), (88, 48), (84, 26), (72, 12)]), cone), grey(0.64), alpha=0.7)
     r.shape(box(12, 42, 118, 58, 8), grey(1.0), grey(0.12))
-    r.shape(circle(70, 8, 8), grey(1.0), grey(0.12), 2)
+    r.shape(circle(70, 11, 8), grey(1.0), grey(0.12), 2)
     r.shape(ellipse(100, 34, 5, 14), grey(0.55), grey(0.12), 1.5)
     return r
 

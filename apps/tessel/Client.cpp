@@ -2,17 +2,17 @@
 
 #include <pthread.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "characters/components/CharactersRoot.h"
 #include "characters/runtime/scene/SkeletonComponents.h"
@@ -26,6 +26,7 @@
 #include "core/script/LuaChunkSource.h"
 #include "core/script/LuaManager.h"
 #include "core/script/ViewManagerFace.h"
+#include "core/threads/LoomSingleton.h"
 #include "core/util/AtomicFile.h"
 #include "native/NativeRoot.h"
 #include "native/SdkSingleton.h"
@@ -35,6 +36,7 @@
 #include "platform/file/FolderLock.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Logger.h"
+#include "platform/math/Random.h"
 #include "platform/native/SimulatedAndroid.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/player/FrameClock.h"
@@ -45,11 +47,14 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Canvas.h"
 #include "resources/bundles/ArchiveLuaSource.h"
 #include "resources/bundles/ResManager.h"
+#include "resources/download/DownLoaderMgr.h"
 #include "resources/loading/SharedLoadingState.h"
 #include "resources/root/ResourcesRoot.h"
 #include "scripting/bindings/Wraps.h"
+#include "views/ViewManager.h"
 #include "views/ViewScene.h"
 #include "views/root/ViewsRoot.h"
 #include "webcache/WebCacheRoot.h"
@@ -100,10 +105,10 @@ class LogFile {
 constexpr const char* kScriptsStartLine = "start-up: starting the scripts";
 // The height of the chapter's world view in scene units (the characters are about 3.7 high).
 constexpr float kChapterWorldHeight = 12.8f;
+// The seed of a stepped run's engine random numbers.
+constexpr int32_t kSteppedSeed = 0x7e55e1;
 // The root's wake-up step that gives it the client's script host.
 constexpr const char* kScriptHostStep = "Client.ScriptHost";
-// The longest a stepped frame waits for network replies.
-constexpr int kStepWaitSeconds = 5;
 
 bool& StartupRoad() {
     static bool on = false;
@@ -121,10 +126,38 @@ void BuildStartScene() {
     TesselFrameWork::BuildViewScene(root);
 }
 
+// The view canvases above the story's world, for as long as the chapter
+// scene stands: the upper and highest canvases (windows, prompt boxes, tips,
+// the busy circle, the loading screens) draw with this object's camera, a
+// copy of the view camera placed after the world camera; when the scene
+// goes they return to the view camera.
+class OverWorldCanvases : public Engine::Component {
+  public:
+    void Lift(Engine::Camera* viewCamera, std::initializer_list<Engine::Canvas*> canvases) {
+        viewCamera_ = Engine::Ref<Engine::Camera>(viewCamera);
+        for (Engine::Canvas* canvas : canvases)
+            if (canvas && canvas->worldCamera() == viewCamera) {
+                canvas->SetWorldCamera(gameObject()->GetComponent<Engine::Camera>());
+                lifted_.emplace_back(canvas);
+            }
+    }
+    void OnDestroy() override {
+        for (const Engine::Ref<Engine::Canvas>& canvas : lifted_)
+            if (canvas)
+                canvas->SetWorldCamera(viewCamera_.Get());
+        lifted_.clear();
+    }
+
+  private:
+    Engine::Ref<Engine::Camera> viewCamera_;
+    std::vector<Engine::Ref<Engine::Canvas>> lifted_;
+};
+
 // The chapter scene: the world camera the story's characters stand before.
-// It draws after the view camera, over the chapter view's scenery, clears
-// only depth and draws every layer but the UI's (the view camera's); its
-// view is kChapterWorldHeight units high.
+// It draws after the view camera, over the chapter view's scenery (the view
+// canvas), clears only depth and draws every layer but the UI's (the view
+// camera's); its view is kChapterWorldHeight units high. The view canvases
+// above the view canvas draw after it (OverWorldCanvases).
 void BuildChapterScene() {
     Engine::GameObject* object = Engine::GameObject::Create("ChapterCamera");
     object->transform()->SetLocalPosition({0, 0, -10});
@@ -134,6 +167,37 @@ void BuildChapterScene() {
     camera->SetClearFlags(Engine::CameraClearFlags::Depth);
     camera->SetDepth(1);
     camera->SetCullingMask(~(1 << Engine::LayerMask::NameToLayer("UI")));
+
+    TesselFrameWork::GameCenter* center = TesselFrameWork::GameCenter::Existing();
+    auto* views = center ? dynamic_cast<TesselFrameWork::ViewManager*>(center->mViewManager) : nullptr;
+    Engine::Camera* viewCamera = views ? views->viewCamera.Get() : nullptr;
+    if (!viewCamera)
+        return;
+    Engine::GameObject* over = Engine::GameObject::Create("ChapterOverlayCamera");
+    over->transform()->SetPosition(viewCamera->transform()->Position());
+    over->transform()->SetRotation(viewCamera->transform()->Rotation());
+    auto* overCamera = over->AddComponent<Engine::Camera>();
+    overCamera->SetOrthographic(viewCamera->orthographic());
+    overCamera->SetOrthographicSize(viewCamera->orthographicSize());
+    overCamera->SetClearFlags(Engine::CameraClearFlags::Depth);
+    overCamera->SetDepth(2);
+    overCamera->SetCullingMask(0);  // its canvases only
+    over->AddComponent<OverWorldCanvases>()->Lift(
+        viewCamera, {views->viewCanvasUpper.Get(), views->viewCanvasHighest.Get()});
+}
+
+// A stepped run's frame gate: the next frame starts once what the last one
+// handed to other threads has come back. First the HTTP replies (each queued
+// for the frame's pump), then the worker's actions (their results queued on
+// the main-thread queue). Each wait wakes at a delivery, never at a clock;
+// the worker sends no request, so one more look at the replies ends it.
+void AwaitDeliveries() {
+    Engine::Http::Client& http = Engine::Http::Client::Shared();
+    TesselFrameWork::LoomWorker& worker = TesselFrameWork::LoomSingleton::Worker();
+    do {
+        http.WaitForOutcomes();
+        worker.WaitIdle();
+    } while (http.AwaitingOutcome() > 0);
 }
 
 bool ParseNumber(const char* text, double& out) {
@@ -397,16 +461,16 @@ int Run(const Options& options) {
     }
     Engine::Player player(std::move(clock));
     if (options.step > 0) {
+        // The engine's random numbers from one seed, so that a stepped run
+        // replays the same (the start screen's first target, for one).
+        Engine::Random::InitState(kSteppedSeed);
         // A stepped frame takes its fixed game time however long the network
-        // takes: the next frame waits while an HTTP reply is on its way (at
-        // most kStepWaitSeconds each), so a stepped run does not depend on how
-        // fast the server answers.
-        player.SetFrameGate([] {
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kStepWaitSeconds);
-            while (Engine::Http::Client::Shared().AwaitingOutcome() > 0 &&
-                   std::chrono::steady_clock::now() < limit)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
+        // and the worker take: the next frame waits for what they deliver, so
+        // the same run shows the same frame on any machine. Game time stands
+        // still meanwhile, so the download watchdog cannot see a stalled
+        // transfer: the network thread ends one after the watchdog's limit.
+        player.SetFrameGate(AwaitDeliveries);
+        Engine::Http::Client::Shared().SetStallLimit(TesselFrameWork::DownLoaderMgr::TIME_OUT);
     }
     const bool road = !options.server.empty();
     if (road) {

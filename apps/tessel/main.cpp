@@ -7,6 +7,7 @@
 
 #include "Client.h"
 #include "DevServer.h"
+#include "platform/http/HttpClient.h"
 
 int main(int argc, char** argv) {
     TesselClient::Options options;
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     const int code = TesselClient::RunOnScriptThread(options);
-    if (local)
+    if (local) {
+        // The client's kept-alive connections close first, so that the
+        // server's stop does not wait for them to time out.
+        Engine::Http::Client::Shared().Shutdown();
         local->Stop();
+    }
     return code;
 }

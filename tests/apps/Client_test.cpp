@@ -23,6 +23,7 @@
 #include "core/script/LuaChunkKey.h"
 #include "core/script/LuaManager.h"
 #include "core/script/PooledManagers.h"
+#include "core/script/ViewManagerFace.h"
 #include "core/settings/TesselTool.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/app/Application.h"
@@ -221,6 +222,88 @@ TEST_F(ClientTest, AStepRunWaitsForTheNetworkAndReachesTheScriptsBeforeItsPictur
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("AppMain.Entrance:"), std::string::npos) << outcome.output;
     EXPECT_TRUE(std::filesystem::exists(shot)) << outcome.output;
+}
+
+namespace {
+
+struct Shot {
+    Outcome outcome;
+    Engine::DecodedPicture picture;
+    long frame = -1;  // the frame the picture is of, from the log
+};
+
+// A stepped demo run at 270 × 480 with a fresh data folder (`dir`, so a run
+// on the road hot-updates first) that writes a picture; `more` holds
+// --server, --frames and --at-frame.
+Shot SteppedShot(const std::filesystem::path& dir, const std::string& more) {
+    Shot shot;
+    const auto png = dir / "shot.png";
+    const auto log = dir / "engine.log";
+    setenv("TESSEL_DEVICE", "screen.width=270;screen.height=480", 1);
+    shot.outcome = RunClient("--data " + (dir / "d").string() + " --step 0.0333 " + more + " --screenshot " +
+                             png.string() + " --log " + log.string());
+    unsetenv("TESSEL_DEVICE");
+    std::ifstream in(png, std::ios::binary);
+    shot.picture = Engine::DecodePicture(std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}});
+    std::ifstream logIn(log);
+    const std::string text{std::istreambuf_iterator<char>(logIn), {}};
+    const std::string mark = "screenshot of frame ";
+    if (const auto at = text.find(mark); at != std::string::npos)
+        shot.frame = std::stol(text.substr(at + mark.size()));
+    return shot;
+}
+
+}  // namespace
+
+// The start-up road as users run it (--server local, a first run with its
+// hot update): the start screen finishes over the hall, which then shows as
+// the direct run shows it, and the chapter's last frame is the direct run's,
+// whether every frame is drawn or only the saved one (the worker's reads are
+// waited for, not raced). The road is the direct run's frames later by the
+// start-up steps and the start screen's finish.
+TEST_F(ClientTest, TheStartUpRoadShowsTheHallAndTheChapterAsTheDirectRunDoes) {
+    const auto dir = [&](const char* name) { return data.Path() / name; };
+    const Shot direct = SteppedShot(dir("direct"), "--frames 1000");
+    const Shot road = SteppedShot(dir("road"), "--server local --frames 1000");
+    ASSERT_EQ(direct.outcome.code, 0) << direct.outcome.output;
+    ASSERT_EQ(road.outcome.code, 0) << road.outcome.output;
+    ASSERT_TRUE(direct.picture.ok && road.picture.ok) << direct.picture.error << road.picture.error;
+    EXPECT_NE(road.outcome.output.find("AppMain: start screen finished"), std::string::npos)
+        << road.outcome.output;
+    ASSERT_GT(road.frame, direct.frame) << road.outcome.output;
+    const long later = road.frame - direct.frame;
+
+    // The chapter as the demo quits (90 frames after its characters stand).
+    EXPECT_TRUE(
+        TesselTest::MatchesGolden(road.picture.pixels, 270, 480, "tests/apps/golden/road_chapter.png"));
+    EXPECT_EQ(road.picture.pixels, direct.picture.pixels) << "the direct run's chapter";
+    const Shot once =
+        SteppedShot(dir("once"), "--server local --frames 1000 --at-frame " + std::to_string(road.frame));
+    ASSERT_EQ(once.outcome.code, 0) << once.outcome.output;
+    EXPECT_EQ(once.picture.pixels, road.picture.pixels) << "only the saved frame drawn";
+
+    // The hall of the direct run's frame 30, on the road.
+    const Shot hall = SteppedShot(dir("hall"), "--server local --frames " + std::to_string(30 + later));
+    ASSERT_EQ(hall.outcome.code, 0) << hall.outcome.output;
+    ASSERT_TRUE(hall.picture.ok) << hall.picture.error;
+    EXPECT_TRUE(TesselTest::MatchesGolden(hall.picture.pixels, 270, 480, "tests/apps/golden/road_hall.png"));
+    EXPECT_TRUE(TesselTest::MatchesGolden(hall.picture.pixels, 270, 480, "tests/apps/golden/hall.png"))
+        << "the direct run's hall";
+}
+
+// Without a picture frames take no time to draw, and a stepped run still
+// reaches the chapter and ends itself within the frames it takes with one:
+// each frame waits for the worker's reads and the replies it started.
+TEST_F(ClientTest, AStepRunWithoutAPictureReachesTheChapterToo) {
+    for (const char* road : {"", "--server local "}) {
+        SCOPED_TRACE(road);
+        std::filesystem::remove_all(data.Path() / "d");
+        const Outcome outcome = RunClient(std::string(road) + "--data " + (data.Path() / "d").string() +
+                                          " --frames 300 --step 0.0333");
+        EXPECT_EQ(outcome.code, 0) << outcome.output;
+        EXPECT_NE(outcome.output.find("chapter: ready"), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("\"quitting\":true"), std::string::npos) << outcome.output;
+    }
 }
 
 TEST_F(ClientTest, ARunThatEndsOnTheRoadSaysWhereAndOnlyAFramesRunExitsZero) {
@@ -677,6 +760,26 @@ TEST_F(DemoChapterTest, TwoCostumesAColouredPartAndPosesMidAnimation) {
     Step(30);
     ASSERT_EQ(pixels.size(), 270u * 480u);
     EXPECT_TRUE(TesselTest::MatchesGolden(pixels, 270, 480, "tests/apps/golden/chapter.png", 2));
+}
+
+// A prompt box over the chapter: its mask dims the shore and the characters,
+// and the box with its buttons stands above them (the windows' canvases draw
+// after the world camera).
+TEST_F(DemoChapterTest, APromptBoxOpensAboveTheCharacters) {
+    ASSERT_NO_FATAL_FAILURE(Open(TESSEL_BUNDLED_PACKAGE));
+    ASSERT_NO_FATAL_FAILURE(OpenChapterAndAwaitItsReport());
+    ASSERT_EQ(ChapterReady(), "true") << failure;
+    clock().SetStep(1.0 / 30);
+    Step(10);
+    Root()->mViewManager->PopPromptBoxView(
+        "Leave the chapter?", "Your progress is saved.", "Leave", [] {}, "Stay", [] {});
+    std::vector<Engine::Color32> pixels;
+    Engine::Graphics::CaptureScreenAtFrame(
+        Engine::Time::FrameCount() + 15,
+        [&](const Engine::RenderTexture& screen) { pixels = screen.Pixels(); });
+    Step(15);
+    ASSERT_EQ(pixels.size(), 270u * 480u);
+    EXPECT_TRUE(TesselTest::MatchesGolden(pixels, 270, 480, "tests/apps/golden/prompt_over_chapter.png", 2));
 }
 
 TEST_F(DemoChapterTest, APartTheChapterNeedsIsMissingItSaysSoAndTheRunGoesOn) {

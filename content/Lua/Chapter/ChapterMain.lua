@@ -139,6 +139,8 @@ function Chapter.Open(gc, views, ready)
             views:AddViewTransition("ChapterView", "Art.Views.ChapterView", "HallView", node, false)
             views:TransView("ChapterView")
         end
+        -- The scene is in: the view canvases take touches again.
+        gc.mMapManager:EndLoading()
         local body, bodyPath = Packaged(MODEL .. "hero_01.json")
         local mgr = gc.mSpineManager
         mgr:AddMixPool(body, "", bodyPath)

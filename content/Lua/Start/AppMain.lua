@@ -1,7 +1,8 @@
 -- The demo's start script: the framework calls AppMain.Entrance once the
 -- script state is open. It opens the hall, goes into a book and back (each view hook
 -- is logged), shows the root's delayed calls at work, then plays a story chapter
--- (Chapter/ChapterMain) and ends the run itself.
+-- (Chapter/ChapterMain) and ends the run itself. On the start-up road it first
+-- finishes the start screen over the hall.
 AppMain = {}
 
 local cjson = require("cjson")
@@ -21,18 +22,42 @@ end
 HallView = ViewModule("HallView")
 BookView = ViewModule("BookView")
 
--- The hall, entered from the first state of its node, and the book, two-way from it.
-local function OpenHall(gc)
+-- The hall, entered from the first state of its node, and the book, two-way
+-- from it. Calls shown() once the hall is up for the reader.
+local function OpenHall(gc, shown)
     local views = gc.mViewManager
     if not views then
+        shown()
         return nil
     end
     local fsm = gc.mFSMManager.fSM
     -- On the start-up road the hall's node follows the start-up node; without
     -- it the machine is empty and the hall's node is its entry.
-    local node = fsm:GetNodeState("AppEntrance") and "Hall" or "Entry"
+    local road = fsm:GetNodeState("AppEntrance") ~= nil
+    local node = road and "Hall" or "Entry"
     views:AddViewTransition("HallView", "Art.Views.HallView", "", node, false)
     views:AddViewTransition("BookView", "Art.Views.BookView", "HallView", node, true)
+    if road then
+        -- The start screen stands over the hall until the scripts finish it:
+        -- raised to its total once the hall is up, its bar completes, its end
+        -- part plays and it hides itself; the hall shows from then on.
+        local logged = HallView.OnFinish
+        HallView.OnFinish = function(view, last)
+            logged(view, last)
+            HallView.OnFinish = logged
+            local screen = views.mLoadingView
+            screen:UpdateSlider(1)
+            gc:AddDelayMainFrameEvent("demo.startScreen", 1, true, function()
+                if not screen.gameObject.activeSelf then
+                    gc:RemoveMainEvent("demo.startScreen")
+                    print("AppMain: start screen finished")
+                    shown()
+                end
+            end)
+        end
+    else
+        shown()
+    end
     views:TransView("HallView")
     return views
 end
@@ -49,31 +74,33 @@ function AppMain.Entrance()
         print("AppMain: pooled " .. cjson.encode({ key = mono:GetRegId() }))
     end)
 
-    local views = OpenHall(gc)
-    -- Into the book after 40 frames, back to the hall after 70.
-    gc:AddDelayMainFrameEvent("demo.book", 40, false, function()
-        if views then views:TransView("BookView") end
-    end)
-    gc:AddDelayMainFrameEvent("demo.back", 70, false, function()
-        if views then views:BackView() end
-    end)
+    local views
+    views = OpenHall(gc, function()
+        -- Into the book 40 frames after the hall shows, back to the hall after 70.
+        gc:AddDelayMainFrameEvent("demo.book", 40, false, function()
+            if views then views:TransView("BookView") end
+        end)
+        gc:AddDelayMainFrameEvent("demo.back", 70, false, function()
+            if views then views:BackView() end
+        end)
 
-    local beats = 0
-    -- A repeating call every 30 frames.
-    gc:AddDelayMainFrameEvent("demo.beat", 30, true, function()
-        beats = beats + 1
-        print("AppMain: beat " .. beats)
-    end)
-    -- A one-shot call after 100 frames goes into the story's chapter; 90
-    -- frames after its characters stand (or at once when it cannot open) the
-    -- demo ends.
-    gc:AddDelayMainFrameEvent("demo.chapter", 100, false, function()
-        gc:RemoveMainEvent("demo.beat")
-        print("AppMain: " .. cjson.encode({ beats = beats, chapter = true }))
-        Chapter.Open(gc, views, function(ok)
-            gc:AddDelayMainFrameEvent("demo.quit", ok and 90 or 1, false, function()
-                print("AppMain: " .. cjson.encode({ quitting = true }))
-                gc:QuitGame()
+        local beats = 0
+        -- A repeating call every 30 frames.
+        gc:AddDelayMainFrameEvent("demo.beat", 30, true, function()
+            beats = beats + 1
+            print("AppMain: beat " .. beats)
+        end)
+        -- A one-shot call after 100 frames goes into the story's chapter; 90
+        -- frames after its characters stand (or at once when it cannot open) the
+        -- demo ends.
+        gc:AddDelayMainFrameEvent("demo.chapter", 100, false, function()
+            gc:RemoveMainEvent("demo.beat")
+            print("AppMain: " .. cjson.encode({ beats = beats, chapter = true }))
+            Chapter.Open(gc, views, function(ok)
+                gc:AddDelayMainFrameEvent("demo.quit", ok and 90 or 1, false, function()
+                    print("AppMain: " .. cjson.encode({ quitting = true }))
+                    gc:QuitGame()
+                end)
             end)
         end)
     end)

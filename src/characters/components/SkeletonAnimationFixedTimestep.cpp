@@ -8,10 +8,11 @@
 
 namespace TesselFrameWork {
 
-void SkeletonAnimationFixedTimestep::Start() {
+// The start, at once when the component is added to an active object: a
+// time offset set afterwards (as the character manager sets its settings)
+// is not counted.
+void SkeletonAnimationFixedTimestep::Awake() {
     skeletonAnimation = GetComponent<Spine::Scene::SkeletonAnimation>();
-    // Starts run before the frame's updates: the renderer's own update of this
-    // frame is already off.
     if (Spine::Scene::SkeletonAnimation* animation = skeletonAnimation.Get())
         animation->SetEnabled(false);
     requiresNewMesh = true;

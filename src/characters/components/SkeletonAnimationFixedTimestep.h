@@ -5,7 +5,8 @@
 // nothing changed (skin token, track 0 entry, scale), and, with
 // onlyAnimationUpdate, while a completed one-shot is showing. The mesh is
 // built in the late stage: every frame, or with frameskipMeshUpdate only
-// after an update. Main thread.
+// after an update. It starts as it is added (Awake): the accumulated time
+// begins at the time offset it holds then. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,7 @@ class SkeletonAnimationFixedTimestep : public Engine::Component {
     void BuildMeshIfDue();
 
   protected:
-    void Start() override;
+    void Awake() override;
     void Update() override;
     void LateUpdate() override;
 };

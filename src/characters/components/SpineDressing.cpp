@@ -159,10 +159,18 @@ void SpineMono::RefreshSkin(const std::vector<std::string>* names, bool, int32_t
     }
     if (m_refreshRegions.empty())
         return;
-    // The sprites a character shows keep their own regions (none until one is added).
+    // The sprites the character shows keep their own regions, under the name
+    // their attachments look up.
+    for (const auto& [name, sprite] : m_sprites)
+        if (sprite.attachment && sprite.attachment->RendererObject)
+            m_refreshRegions[sprite.attachment->regionName()] = sprite.attachment->RendererObject;
     MutexAtlas(m_refreshRegions);
     try {
         Spine::SkinUtilities::SetAtlas(*skeleton, m_refreshRegions);
+        // The entries sprites cover wear the new costume when they come back.
+        for (const auto& [name, sprite] : m_sprites)
+            if (sprite.covered)
+                Spine::SkinUtilities::SetAtlas(*sprite.covered, m_refreshRegions);
         UpdateSkin();
         RefreshSlots();
         ConstraintAtlas(m_refreshAtlases);

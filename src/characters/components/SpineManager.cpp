@@ -203,6 +203,9 @@ SpineMono* SpineManager::CreateSpine(std::shared_ptr<Spine::Scene::SkeletonDataA
             data->SkeletonData() ? data->SkeletonData() : source->skeletonData();
         auto copied = std::make_shared<Spine::SkeletonData>();
         Spine::SkinUtilities::CopyTo(*original, *copied);
+        // Not the sprites and tints the live character wears: the new one
+        // could never take them off.
+        data->UndoLooksInCopy(*original, *copied);
         dataAsset->GetSkeletonData(copied);
         dataAsset->loadExceptionMsg.clear();
         if (source) {

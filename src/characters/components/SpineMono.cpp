@@ -195,6 +195,7 @@ void SpineMono::Revert(Engine::Transform* parent, int layer) {
     HideSlot(nullptr);
     ClearBoneIgnoreTSR();
     RemoveAllSprite();
+    RestoreSetupColors();  // skin tints do not outlast a reset
     ClearAllAtlasColor();
     if (Spine::AnimationState* state = AnimationState()) {
         state->ClearTracks();

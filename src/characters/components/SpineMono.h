@@ -7,7 +7,9 @@
 // Sharing between characters of one resource id: one run-time animation map
 // (the same map object), and counted part atlas records (each character has
 // its own map of them; a record lives while any character holds it). The
-// costume (skinNames, isCombine, the composed regions) survives resets.
+// costume (skinNames, isCombine, the composed regions) survives resets;
+// sprites and skin tints do not, and a character copied from a live one
+// starts without them.
 //
 // A character whose skeleton failed to load is not valid: every member that
 // needs the skeleton does nothing. Main thread only.
@@ -46,6 +48,7 @@ namespace Spine {
 class AnimationState;
 class Bone;
 class Skeleton;
+class Slot;
 namespace Scene {
 class SkeletonAnimation;
 class SkeletonGraphic;
@@ -86,6 +89,13 @@ class SpineMono : public RegenerantMono, public ISpineWebUser {
         std::shared_ptr<Engine::Material> material;
         std::shared_ptr<Spine::RegionAttachment> attachment;
         std::string slotName;
+        // Where the attachment is entered (the skin, the slot's index and
+        // setup attachment name) and the entry it covers there, none when
+        // there was none: removing the sprite puts that entry back.
+        std::weak_ptr<Spine::Skin> skin;
+        int slotIndex = -1;
+        std::string entryName;
+        std::shared_ptr<Spine::Attachment> covered;
     };
 
     SpineMono() = default;
@@ -228,13 +238,21 @@ class SpineMono : public RegenerantMono, public ISpineWebUser {
     // Shows the sprite in the slot (and in the skin under the slot's setup
     // attachment name) with a copy of the prop source material; false when
     // the slot, its setup attachment, the sprite or the skeleton is missing.
+    // The skin entry the sprite covers is kept with it.
     bool AddSprite(const std::shared_ptr<Engine::Sprite>& sprite, const std::string& sp_name,
                    const std::string& slotName, float scale = 1.0f);
+    // Destroys the sprite's material and puts the skin entry it covered
+    // back; the slot shows that entry (or nothing when there was none).
     void RemoveSprite(const std::string& sp_name);
     void RemoveAllSprite();
     void MoveSpritePosition(const std::string& sp_name, float x, float y);
     void MoveSpriteRotation(const std::string& sp_name, float rotation);
     void MoveSpriteScale(const std::string& sp_name, float scaleX, float scaleY);
+    // Skins copied (SkinUtilities::CopyTo) from `source`, this character's
+    // skeleton data, into `copied` lose what this character wears on top of
+    // them: its sprites give way to the entries they cover, and tinted
+    // attachments take their colours as read again.
+    void UndoLooksInCopy(const Spine::SkeletonData& source, Spine::SkeletonData& copied) const;
 
     // ---- Bones and slots ----
     // Offsets on top of the animation; unknown bones are ignored.
@@ -314,6 +332,14 @@ class SpineMono : public RegenerantMono, public ISpineWebUser {
     Spine::Bone* CustomBone(const std::string& boneName);
     // The skin a sprite is entered in, and the slot's setup attachment name.
     std::shared_ptr<Spine::Skin> SpriteSkin() const;
+    // Enters the sprite's attachment in the skin under the slot's index and
+    // setup attachment name, keeping the entry it covers.
+    void Cover(SpriteAsset& record, const std::shared_ptr<Spine::Skin>& skin, const Spine::Slot& slot);
+    // Takes the sprite's attachment out of its skin again, the covered entry
+    // back in its place; answers what the skin then holds there.
+    std::shared_ptr<Spine::Attachment> Uncover(SpriteAsset& record);
+    // Every tinted attachment of the character's skins takes its colour as read.
+    void RestoreSetupColors();
 
     Engine::Ref<Engine::Component> m_skeletonAnimation;
     Engine::Ref<Engine::Component> m_animationState;

@@ -2,7 +2,7 @@
 // and hidden slots. A sprite is a region attachment drawn with its own copy
 // of the prop source material; it is entered in the skeleton's skin under
 // the slot's setup attachment name, so that the animation's own attachment
-// keys show it too.
+// keys show it too, and the entry it covers there is put back when it goes.
 #include <algorithm>
 #include <mutex>
 
@@ -19,20 +19,6 @@
 namespace TesselFrameWork {
 namespace SpineInterface {
 
-namespace {
-
-// The slot's index and setup attachment name in the skin; a background
-// animation read may be looking at the skin's entries, hence the mutex.
-void SetSkinEntry(Spine::Skin& skin, const Spine::Slot& slot, std::shared_ptr<Spine::Attachment> attachment) {
-    std::lock_guard lock(slot.GetSkeleton().Data().Mutex());
-    if (attachment)
-        skin.SetAttachment(slot.Data().index, slot.Data().attachmentName, std::move(attachment));
-    else
-        skin.RemoveAttachment(slot.Data().index, slot.Data().attachmentName);
-}
-
-}  // namespace
-
 // ---- Sprites ----
 
 std::shared_ptr<Spine::Skin> SpineMono::SpriteSkin() const {
@@ -42,6 +28,53 @@ std::shared_ptr<Spine::Skin> SpineMono::SpriteSkin() const {
     if (skeleton->GetSkin())
         return skeleton->GetSkin();
     return skeleton->Data().defaultSkin;
+}
+
+// A background animation read may be looking at the skin's entries, hence
+// the skeleton data's mutex around every change of them.
+void SpineMono::Cover(SpriteAsset& record, const std::shared_ptr<Spine::Skin>& skin,
+                      const Spine::Slot& slot) {
+    if (!skin)
+        return;
+    std::lock_guard lock(slot.GetSkeleton().Data().Mutex());
+    const int index = slot.Data().index;
+    const std::string& name = slot.Data().attachmentName;
+    std::shared_ptr<Spine::Attachment> current = skin->GetAttachment(index, name);
+    if (current == record.attachment)
+        return;  // entered there already
+    record.skin = skin;
+    record.slotIndex = index;
+    record.entryName = name;
+    record.covered = std::move(current);
+    skin->SetAttachment(index, name, record.attachment);
+}
+
+std::shared_ptr<Spine::Attachment> SpineMono::Uncover(SpriteAsset& record) {
+    std::shared_ptr<Spine::Skin> skin = record.skin.lock();
+    std::shared_ptr<Spine::Attachment> covered = std::move(record.covered);
+    record.skin.reset();
+    record.covered.reset();
+    if (!skin)
+        return nullptr;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (m_skeletonData)
+        lock = std::unique_lock(m_skeletonData->Mutex());
+    std::shared_ptr<Spine::Attachment> current = skin->GetAttachment(record.slotIndex, record.entryName);
+    if (current == record.attachment) {
+        if (covered)
+            skin->SetAttachment(record.slotIndex, record.entryName, covered);
+        else
+            skin->RemoveAttachment(record.slotIndex, record.entryName);
+        return covered;
+    }
+    // Another sprite covers this one since: it covers what this one covered.
+    for (auto& [name, other] : m_sprites) {
+        if (&other != &record && other.covered && other.covered == record.attachment) {
+            other.covered = std::move(covered);
+            break;
+        }
+    }
+    return current;
 }
 
 bool SpineMono::AddSprite(const std::shared_ptr<Engine::Sprite>& sprite, const std::string& sp_name,
@@ -58,12 +91,10 @@ bool SpineMono::AddSprite(const std::shared_ptr<Engine::Sprite>& sprite, const s
     if (existing != m_sprites.end() && existing->second.sprite == sprite) {
         SpriteAsset& record = existing->second;
         if (record.slotName != slotName) {
-            if (Spine::Slot* old = skeleton->FindSlot(record.slotName); old && skin)
-                SetSkinEntry(*skin, *old, nullptr);
+            Uncover(record);
             record.slotName = slotName;
         }
-        if (skin)
-            SetSkinEntry(*skin, *slot, record.attachment);
+        Cover(record, skin, *slot);
         return true;
     }
     if (existing != m_sprites.end())
@@ -88,9 +119,14 @@ bool SpineMono::AddSprite(const std::shared_ptr<Engine::Sprite>& sprite, const s
     attachment->width *= scale;
     attachment->height *= scale;
     slot->SetAttachment(attachment);
-    if (skin)
-        SetSkinEntry(*skin, *slot, attachment);
-    m_sprites[sp_name] = SpriteAsset{sprite, texture, material, attachment, slotName};
+    SpriteAsset& record = m_sprites[sp_name];
+    record = SpriteAsset{};
+    record.sprite = sprite;
+    record.texture = texture;
+    record.material = material;
+    record.attachment = attachment;
+    record.slotName = slotName;
+    Cover(record, skin, *slot);
     MoveSpriteScale(sp_name, 1, 1);
     return true;
 }
@@ -99,14 +135,12 @@ void SpineMono::RemoveSprite(const std::string& sp_name) {
     auto found = m_sprites.find(sp_name);
     if (found == m_sprites.end())
         return;
+    std::shared_ptr<Spine::Attachment> shown = Uncover(found->second);
     SpriteAsset record = std::move(found->second);
     m_sprites.erase(found);
     if (Spine::Skeleton* skeleton = Skeleton()) {
-        if (Spine::Slot* slot = skeleton->FindSlot(record.slotName)) {
-            slot->SetAttachment(nullptr);
-            if (std::shared_ptr<Spine::Skin> skin = SpriteSkin())
-                SetSkinEntry(*skin, *slot, nullptr);
-        }
+        if (Spine::Slot* slot = skeleton->FindSlot(record.slotName))
+            slot->SetAttachment(shown);
     }
     if (record.material)
         Engine::Object::DestroyImmediate(record.material.get());
@@ -115,6 +149,55 @@ void SpineMono::RemoveSprite(const std::string& sp_name) {
 void SpineMono::RemoveAllSprite() {
     while (!m_sprites.empty())
         RemoveSprite(m_sprites.begin()->first);
+}
+
+void SpineMono::RestoreSetupColors() {
+    Spine::Skeleton* skeleton = Skeleton();
+    if (!skeleton)
+        return;
+    for (const auto& skin : skeleton->Data().skins)
+        if (skin)
+            Spine::SkinUtilities::RestoreSetupColors(*skin);
+    if (const std::shared_ptr<Spine::Skin>& worn = skeleton->GetSkin())
+        Spine::SkinUtilities::RestoreSetupColors(*worn);  // it may be one the data does not list
+}
+
+void SpineMono::UndoLooksInCopy(const Spine::SkeletonData& source, Spine::SkeletonData& copied) const {
+    auto spriteOf = [this](const std::shared_ptr<Spine::Attachment>& attachment) -> const SpriteAsset* {
+        for (const auto& [name, record] : m_sprites)
+            if (attachment && record.attachment == attachment)
+                return &record;
+        return nullptr;
+    };
+    // The copy holds the source's skins in order, none left out but empty ones.
+    int index = 0;
+    for (const auto& skin : source.skins) {
+        if (!skin)
+            continue;
+        if (index >= copied.skins.Count())
+            break;
+        const std::shared_ptr<Spine::Skin>& copy = copied.skins[index++];
+        if (!copy)
+            continue;
+        for (const auto& [name, record] : m_sprites) {
+            if (record.skin.lock() != skin ||
+                skin->GetAttachment(record.slotIndex, record.entryName) != record.attachment)
+                continue;
+            // Under a sprite that covers another lies what that one covered.
+            std::shared_ptr<Spine::Attachment> under = record.covered;
+            for (size_t depth = 0; depth <= m_sprites.size(); ++depth) {
+                const SpriteAsset* sprite = spriteOf(under);
+                if (!sprite)
+                    break;
+                under = sprite->covered;
+            }
+            if (under && !spriteOf(under))
+                copy->SetAttachment(record.slotIndex, record.entryName, under->Copy());
+            else
+                copy->RemoveAttachment(record.slotIndex, record.entryName);
+        }
+        Spine::SkinUtilities::RestoreSetupColors(*copy);
+    }
 }
 
 void SpineMono::MoveSpritePosition(const std::string& sp_name, float x, float y) {

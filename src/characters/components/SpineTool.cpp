@@ -9,6 +9,7 @@
 #include "characters/runtime/Attachments.h"
 #include "characters/runtime/Skeleton.h"
 #include "characters/runtime/SkeletonData.h"
+#include "characters/runtime/SkinUtilities.h"
 #include "characters/runtime/SpineException.h"
 #include "characters/runtime/scene/SkeletonGraphic.h"
 #include "characters/runtime/scene/SkeletonRenderSeparator.h"
@@ -128,11 +129,8 @@ void SpineTool::SetSkinColor(Spine::Skeleton* skeleton, const std::string& skinN
         std::shared_ptr<Spine::Attachment> worn = current->GetAttachment(key.slotIndex, key.name);
         if (!worn || !attachment || worn->Name() != attachment->Name())
             continue;
-        if (auto* region = dynamic_cast<Spine::RegionAttachment*>(worn.get())) {
-            region->r = color.r, region->g = color.g, region->b = color.b, region->a = color.a;
-        } else if (auto* mesh = dynamic_cast<Spine::MeshAttachment*>(worn.get())) {
-            mesh->r = color.r, mesh->g = color.g, mesh->b = color.b, mesh->a = color.a;
-        }
+        // The colour as read is kept: a reset of the character puts it back.
+        Spine::SkinUtilities::Tint(*worn, color.r, color.g, color.b, color.a);
     }
 }
 

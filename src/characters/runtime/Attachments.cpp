@@ -175,6 +175,7 @@ std::shared_ptr<MeshAttachment> MeshAttachment::NewLinkedMesh() const {
     static_cast<IHasRendererObject&>(*mesh) = static_cast<const IHasRendererObject&>(*this);
     mesh->Path = Path;
     mesh->r = r, mesh->g = g, mesh->b = b, mesh->a = a;
+    mesh->setupColor = setupColor;
     mesh->regionU = regionU, mesh->regionV = regionV, mesh->regionU2 = regionU2, mesh->regionV2 = regionV2;
     mesh->regionRotate = regionRotate;
     mesh->regionDegrees = regionDegrees;

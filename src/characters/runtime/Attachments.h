@@ -46,6 +46,13 @@ struct IHasRendererObject {
     bool Valid = false;
 };
 
+// The colour a region or mesh attachment was read with, kept while a tint
+// replaces it, so that a reset or a copy can put it back (copies carry it).
+struct SetupColor {
+    bool tinted = false;
+    float r = 1, g = 1, b = 1, a = 1;
+};
+
 class VertexAttachment : public Attachment {
   public:
     explicit VertexAttachment(std::string name);
@@ -86,6 +93,7 @@ class RegionAttachment : public Attachment, public IHasRendererObject {
     std::array<float, 8> offset{};
     std::array<float, 8> uvs{};
     float r = 1, g = 1, b = 1, a = 1;
+    SetupColor setupColor;
 };
 
 class MeshAttachment : public VertexAttachment, public IHasRendererObject {
@@ -124,6 +132,7 @@ class MeshAttachment : public VertexAttachment, public IHasRendererObject {
     int hullLength = 0;
     float width = 0, height = 0;
     float r = 1, g = 1, b = 1, a = 1;
+    SetupColor setupColor;
 
   private:
     void MapUVs();

@@ -36,6 +36,23 @@ IHasRendererObject* Drawn(Attachment& attachment) {
     return nullptr;
 }
 
+template <class Coloured>
+void TintColoured(Coloured& attachment, float r, float g, float b, float a) {
+    SetupColor& setup = attachment.setupColor;
+    if (!setup.tinted)
+        setup = {true, attachment.r, attachment.g, attachment.b, attachment.a};
+    attachment.r = r, attachment.g = g, attachment.b = b, attachment.a = a;
+}
+
+template <class Coloured>
+void RestoreColoured(Coloured& attachment) {
+    SetupColor& setup = attachment.setupColor;
+    if (!setup.tinted)
+        return;
+    attachment.r = setup.r, attachment.g = setup.g, attachment.b = setup.b, attachment.a = setup.a;
+    setup = {};
+}
+
 }  // namespace
 
 void Skin::CopySkin(const Skin& other, bool deep) {
@@ -87,18 +104,39 @@ void SkinUtilities::SetAtlas(Skeleton& skeleton, const RegionTable& table) {
         if (!skin)
             continue;
         for (const auto& [entry, attachment] : skin->Attachments()) {
-            IHasRendererObject* drawn = attachment ? Drawn(*attachment) : nullptr;
-            if (!drawn)
-                continue;
-            auto found = table.find(attachment->regionName());
-            if (found == table.end() || !found->second) {
-                drawn->Valid = false;
-                continue;
-            }
-            if (drawn->RendererObject != found->second)
-                AttachmentRegionExtensions::SetRegion(*attachment, found->second, true);
-            drawn->Valid = true;
+            if (attachment)
+                SetAtlas(*attachment, table);
         }
+    }
+}
+
+void SkinUtilities::SetAtlas(Attachment& attachment, const RegionTable& table) {
+    IHasRendererObject* drawn = Drawn(attachment);
+    if (!drawn)
+        return;
+    auto found = table.find(attachment.regionName());
+    if (found == table.end() || !found->second) {
+        drawn->Valid = false;
+        return;
+    }
+    if (drawn->RendererObject != found->second)
+        AttachmentRegionExtensions::SetRegion(attachment, found->second, true);
+    drawn->Valid = true;
+}
+
+void SkinUtilities::Tint(Attachment& attachment, float r, float g, float b, float a) {
+    if (auto* region = dynamic_cast<RegionAttachment*>(&attachment))
+        TintColoured(*region, r, g, b, a);
+    else if (auto* mesh = dynamic_cast<MeshAttachment*>(&attachment))
+        TintColoured(*mesh, r, g, b, a);
+}
+
+void SkinUtilities::RestoreSetupColors(const Skin& skin) {
+    for (const auto& [entry, attachment] : skin.Attachments()) {
+        if (auto* region = dynamic_cast<RegionAttachment*>(attachment.get()))
+            RestoreColoured(*region);
+        else if (auto* mesh = dynamic_cast<MeshAttachment*>(attachment.get()))
+            RestoreColoured(*mesh);
     }
 }
 

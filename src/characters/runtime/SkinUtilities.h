@@ -29,6 +29,13 @@ struct SkinUtilities {
     // region: pointed at the table's region of its region name (Valid true),
     // or made invalid when the table lacks it.
     static void SetAtlas(Skeleton& skeleton, const RegionTable& table);
+    // The same for one attachment (one that draws no region is left alone).
+    static void SetAtlas(Attachment& attachment, const RegionTable& table);
+    // Gives a region or mesh attachment another colour, keeping the one it
+    // had before its first tint; anything else is left alone.
+    static void Tint(Attachment& attachment, float r, float g, float b, float a);
+    // Every tinted attachment of the skin takes its colour from before the tint again.
+    static void RestoreSetupColors(const Skin& skin);
     // The slot's attachment (and pinned custom attachment) from the last skin
     // that holds a valid drawn attachment for it; an unknown slot does nothing.
     static void RefreshSlot(Skeleton& skeleton, std::string_view slotName);

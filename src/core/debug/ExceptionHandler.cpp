@@ -37,7 +37,7 @@ void ExceptionHandler::LoghandlerThreaded(const std::string& logString, const st
     }
     LoomSingleton::_QueueOnMainThread([text] {
         if (!Engine::Application::IsQuitting()) {
-            GameCenter* root = SingletonMono<GameCenter>::Instance();
+            GameCenter* root = GameCenter::Existing();
             if (root && root->mViewManager)
                 root->mViewManager->PopErrorViewAndReportServer(text, ClientExceptionType::CODE_EXCEPTION,
                                                                 CrashType::EXCEPTION, true, "", {}, "", {});

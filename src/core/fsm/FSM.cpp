@@ -27,7 +27,7 @@ double AsNumber(const FSMValue& value) {
 // Schedules a one-shot call on the root's delayed calls; without a root the
 // call is dropped, as a disposed root's pending calls are.
 void AfterSeconds(const std::string& name, float seconds, MessageCallback call) {
-    if (GameCenter* root = GameCenter::Instance())
+    if (GameCenter* root = GameCenter::Existing())
         root->AddDelayMainEvent(name, seconds, false, std::move(call));
 }
 

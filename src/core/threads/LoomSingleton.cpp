@@ -24,7 +24,7 @@ void ShowWorkerError(const std::string& message, LoomAction retry) {
 
 // Main thread only: the root object's delayed call.
 MessagePtr DelayMainEvent(float time, const std::string& name, LoomAction action) {
-    GameCenter* root = SingletonMono<GameCenter>::Instance();
+    GameCenter* root = GameCenter::Existing();
     if (!root)
         return nullptr;
     return root->AddDelayMainEvent(name, time, false, std::move(action));

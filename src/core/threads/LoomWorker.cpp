@@ -56,8 +56,11 @@ void LoomWorker::RunAsync(LoomAction a) {
         return;
     threadInterval_ = DEFAULT_INTERVAL;
     ++taskCount_;
-    if (!state_->tasks.Enqueue(std::move(a)))
+    ++state_->outstanding;
+    if (!state_->tasks.Enqueue(std::move(a))) {
         --taskCount_;  // closed meanwhile
+        Ended(*state_);
+    }
 }
 
 void LoomWorker::QueueOnMainThread(LoomAction action) {
@@ -113,6 +116,7 @@ void LoomWorker::Dispos() {
     state_->mainTasks.Close();
     isSetupCalled_ = false;
     wake_.notify_all();
+    WakeIdleWaiters();
 }
 
 void LoomWorker::Reset() {
@@ -123,6 +127,25 @@ void LoomWorker::Reset() {
     threadInterval_ = DEFAULT_INTERVAL;
     isRunning_ = false;
     isSetupCalled_ = false;
+    WakeIdleWaiters();
+}
+
+void LoomWorker::WaitIdle() {
+    std::unique_lock<std::mutex> lock(idleMutex_);
+    idle_.wait(lock, [this] {
+        return !isSetupCalled_ || state_->tasks.IsClosed() || state_->outstanding.load() <= 0;
+    });
+}
+
+void LoomWorker::Ended(State& state) {
+    if (--state.outstanding <= 0)
+        WakeIdleWaiters();
+}
+
+void LoomWorker::WakeIdleWaiters() {
+    // Taking the lock orders this wake after a waiter's look at the count.
+    { std::lock_guard<std::mutex> lock(idleMutex_); }
+    idle_.notify_all();
 }
 
 int LoomWorker::RunCycle() {
@@ -140,8 +163,11 @@ int LoomWorker::RunCycle() {
                 std::string message = CurrentMessage();
                 std::weak_ptr<State> weak = state;
                 LoomAction retry = [weak, action]() {
-                    if (auto alive = weak.lock())
-                        alive->tasks.Enqueue(action);
+                    if (auto alive = weak.lock()) {
+                        ++alive->outstanding;
+                        if (!alive->tasks.Enqueue(action))
+                            --alive->outstanding;
+                    }
                 };
                 QueueOnMainThread([this, message, retry]() {
                     if (hooks_.onWorkerException) {
@@ -150,10 +176,12 @@ int LoomWorker::RunCycle() {
                         Engine::Logger::Instance().Error(message);
                     }
                 });
+                Ended(*state);
                 break;
             }
         }
         --taskCount_;
+        Ended(*state);
         if (taken >= MAX_COUNT)
             break;
     }

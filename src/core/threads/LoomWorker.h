@@ -75,6 +75,17 @@ class LoomWorker {
     // Called by the worker loop; tests call it on a worker not started.
     int RunCycle();
 
+    // Any thread but the worker's: blocks until no action is queued for the
+    // worker or running there, woken as each one ends (never by a clock).
+    // Returns at once while the worker thread waits for Update to start it,
+    // and once the queues are gone. What the actions queue for the main
+    // thread is queued by then. A worker action never waits for the main
+    // thread, so this cannot wait for the thread that waits here.
+    void WaitIdle();
+    // Actions queued for the worker or running there (a failed one counts
+    // until it has ended; its retry counts again).
+    int Outstanding() const { return state_->outstanding.load(); }
+
     bool IsSetupCalled() const { return isSetupCalled_.load(); }
     bool IsRunning() const { return isRunning_.load(); }
     bool QueuesGone() const { return state_->tasks.IsClosed(); }
@@ -89,10 +100,14 @@ class LoomWorker {
     struct State {
         ConcurrentQueue<LoomAction> tasks;
         ConcurrentQueue<LoomAction> mainTasks;
+        std::atomic<int> outstanding{0};
     };
 
     void Loop();
     void StopThread();
+    // An action taken from `state`'s queue has ended: wakes WaitIdle at the last one.
+    void Ended(State& state);
+    void WakeIdleWaiters();
 
     std::shared_ptr<State> state_;
     LoomHooks hooks_;
@@ -105,6 +120,9 @@ class LoomWorker {
     std::condition_variable wake_;
     bool stopThread_ = false;  // guarded by sleepMutex_
     std::thread thread_;
+
+    std::mutex idleMutex_;
+    std::condition_variable idle_;
 };
 
 }  // namespace TesselFrameWork

@@ -25,7 +25,7 @@ MessagePtr TakeMessage(MessageHandle& scheduler, const char* kind) {
 }
 
 std::shared_ptr<CEncrypt> RootCipher() {
-    GameCenter* root = GameCenter::Instance();
+    GameCenter* root = GameCenter::Existing();
     return root ? root->mCEncrypt : nullptr;
 }
 

@@ -6,7 +6,7 @@
 namespace TesselFrameWork {
 
 std::shared_ptr<Pool<NetPacket>> NetPacketPool() {
-    GameCenter* root = GameCenter::Instance();
+    GameCenter* root = GameCenter::Existing();
     if (!root || !root->mPoolManager)
         return nullptr;
     auto& pool = root->mPoolManager->mPoolNetPacket;

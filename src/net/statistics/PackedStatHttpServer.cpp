@@ -51,7 +51,7 @@ Engine::Http::RequestPtr PackedStatHttpServer::Request(const std::string& uri,
                                                        TextCallback sucCallback, Callback timeOutCallback,
                                                        Callback failCallback, Engine::Http::Method method,
                                                        Callback, int32_t connetTimeout, int32_t timeout) {
-    GameCenter* root = GameCenter::Instance();
+    GameCenter* root = GameCenter::Existing();
     uint64_t watchdog = 0;
     if (timeOutCallback && root) {
         root->RemoveMainEvent(kWatchdogName);
@@ -64,7 +64,7 @@ Engine::Http::RequestPtr PackedStatHttpServer::Request(const std::string& uri,
                                               const Engine::Http::ResponsePtr& res) {
             // Only the watchdog this request scheduled, never a newer one.
             if (watchdog != 0 && watchdog == watchdogGeneration_) {
-                if (GameCenter* owner = GameCenter::Instance())
+                if (GameCenter* owner = GameCenter::Existing())
                     owner->RemoveMainEvent(kWatchdogName);
             }
             if (IsSuccssResponse(req, res)) {

@@ -232,6 +232,11 @@ struct Client::Worker {
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(request->timeout));
         if (request->connectTimeout > 0)
             curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request->connectTimeout));
+        if (const double stall = client.StallLimit(); request->timeout <= 0 && stall > 0) {
+            // Below one byte a second for the whole limit (whole seconds, at least one).
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(stall * scale)));
+        }
         if (request->keepSentHead) {
             curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Worker::OnDebug);
             curl_easy_setopt(easy, CURLOPT_DEBUGDATA, transfer.get());
@@ -328,6 +333,7 @@ struct Client::Worker {
             request->sentHead_ = std::move(*head);
             owner->Complete(request);
         });
+        client.MarkPosted(request);
     }
 
     void Release(CURL* easy, Transfer& transfer) {
@@ -514,6 +520,7 @@ void Client::Send(const RequestPtr& request) {
             request->error_ = why;
             Complete(request);
         });
+        MarkPosted(request);
         return;
     }
     Enqueue({CommandKind::Add, request});
@@ -538,6 +545,7 @@ void Client::Abort(const RequestPtr& request, bool silently) {
         return;
     request->state_ = State::Aborted;
     request->error_ = "aborted";
+    WakeWaiters();
     Enqueue({CommandKind::Remove, request});
     if (silently || !request->onFinished_) {
         request->silenced_ = true;
@@ -565,9 +573,12 @@ void Client::AbortAll() {
             request->error_ = "aborted";
         }
     }
-    std::lock_guard lock(mutex_);
-    if (worker_)
-        curl_multi_wakeup(worker_->multi);
+    {
+        std::lock_guard lock(mutex_);
+        if (worker_)
+            curl_multi_wakeup(worker_->multi);
+    }
+    outcomeQueued_.notify_all();
 }
 
 void Client::SetTimeOutScale(double scale) {
@@ -587,9 +598,36 @@ std::size_t Client::InFlight() const {
 
 std::size_t Client::AwaitingOutcome() const {
     std::lock_guard lock(mutex_);
+    return AwaitingLocked();
+}
+
+std::size_t Client::AwaitingLocked() const {
     return static_cast<std::size_t>(std::count_if(live_.begin(), live_.end(), [](const RequestPtr& request) {
-        return request->state() == State::Processing;
+        return request->state() == State::Processing && !request->outcomePosted_;
     }));
+}
+
+void Client::WaitForOutcomes() const {
+    std::unique_lock lock(mutex_);
+    outcomeQueued_.wait(lock, [this] { return AwaitingLocked() == 0; });
+}
+
+void Client::MarkPosted(const RequestPtr& request) {
+    {
+        std::lock_guard lock(mutex_);
+        request->outcomePosted_ = true;
+    }
+    outcomeQueued_.notify_all();
+}
+
+void Client::WakeWaiters() {
+    // Taking the lock orders this wake after a waiter's look at the requests.
+    { std::lock_guard lock(mutex_); }
+    outcomeQueued_.notify_all();
+}
+
+void Client::SetStallLimit(double seconds) {
+    stallLimit_ = seconds > 0 ? seconds : 0.0;
 }
 
 bool Client::NetworkReachable() {
@@ -615,6 +653,7 @@ void Client::Shutdown() {
         request->onFinished_ = nullptr;
         request->state_ = State::Aborted;
     }
+    outcomeQueued_.notify_all();
 }
 
 }  // namespace Engine::Http

@@ -170,6 +170,9 @@ class Request : public std::enable_shared_from_this<Request> {
     std::string buildingHead_;
     int64_t received_ = 0;
     std::atomic<bool> progressPosted_{false};
+    // Set (under the client's lock) once the outcome is on its way to the main
+    // thread: its completion is queued, so nothing more comes from the network.
+    bool outcomePosted_ = false;
 };
 
 class Client {
@@ -215,9 +218,21 @@ class Client {
 
     // Requests sent whose completion has not run yet.
     std::size_t InFlight() const;
-    // Of those, the ones whose outcome has not arrived yet (still Processing:
-    // their completion is not on its way to the main thread).
+    // Of those, the ones whose outcome has not arrived yet: their transfer
+    // still runs, so their completion is not yet queued for the main thread.
     std::size_t AwaitingOutcome() const;
+    // Blocks until AwaitingOutcome() is 0 (any thread but the network
+    // thread). It wakes as each outcome is queued, never by a clock: each
+    // request's own time-outs bound the wait, and the stall limit bounds the
+    // requests that have none.
+    void WaitForOutcomes() const;
+
+    // A transfer without a time-out of its own that receives nothing for
+    // this many seconds ends as TimedOut, for requests sent from now on
+    // (0, the default: such a transfer may wait for ever). Scaled like the
+    // time-outs.
+    void SetStallLimit(double seconds);
+    double StallLimit() const { return stallLimit_.load(); }
 
     // Whether the platform reports a network (Engine::Network).
     static bool NetworkReachable();
@@ -235,6 +250,11 @@ class Client {
 
     void EnsureThread();
     void Post(std::function<void()> action);
+    // The request's outcome has been posted: wakes WaitForOutcomes.
+    void MarkPosted(const RequestPtr& request);
+    // A request left the waited ones on this thread (an abort): wakes WaitForOutcomes.
+    void WakeWaiters();
+    std::size_t AwaitingLocked() const;
     // Runs the completion once; false when the request is no longer live.
     void Complete(const RequestPtr& request);
     bool Forget(const RequestPtr& request);
@@ -248,6 +268,8 @@ class Client {
     std::unique_ptr<Worker> worker_;
     std::atomic<int> maxPerHost_{kDefaultMaxConnectionsPerHost};
     std::atomic<double> timeOutScale_{1.0};
+    std::atomic<double> stallLimit_{0.0};
+    mutable std::condition_variable outcomeQueued_;
     std::unordered_set<RequestPtr> live_;
 };
 

@@ -77,7 +77,9 @@ void Engine_MaterialWrap::Register(lua_State* L) {
 void Engine_ObjectsWrap::Register(lua_State* L) {
     using namespace Engine::Binding;
     ClassBinder<Engine::Object>(L, "Object").ReadOnly<&Engine::Object::Name>("name");
-    ClassBinder<Engine::GameObject, Engine::Object>(L, "GameObject");
+    ClassBinder<Engine::GameObject, Engine::Object>(L, "GameObject")
+        .ReadOnly<&Engine::GameObject::ActiveSelf>("activeSelf")
+        .ReadOnly<&Engine::GameObject::ActiveInHierarchy>("activeInHierarchy");
     ClassBinder<Engine::Texture, Engine::Object>(L, "Texture")
         .ReadOnly<&Engine::Texture::width>("width")
         .ReadOnly<&Engine::Texture::height>("height");

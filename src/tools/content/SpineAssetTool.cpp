@@ -330,12 +330,23 @@ std::optional<std::string> ComposeUnder(const std::string& directory, const std:
     return JoinPath(directory, relative);
 }
 
+// The longest file name the usual file systems hold, in bytes.
+constexpr size_t kLongestFileName = 255;
+
 bool RefuseSegment(std::string_view what, std::string_view segment) {
-    if (SpineAssetTool::IsSafeSegment(segment))
-        return false;
-    Engine::Logger::Instance().Error("content tool: refused the " + std::string(what) + " \"" +
-                                     std::string(segment) + "\" as a file name");
-    return true;
+    if (!SpineAssetTool::IsSafeSegment(segment)) {
+        Engine::Logger::Instance().Error("content tool: refused the " + std::string(what) + " \"" +
+                                         std::string(segment) + "\" as a file name");
+        return true;
+    }
+    if (segment.size() > kLongestFileName) {
+        Engine::Logger::Instance().Error("content tool: refused the " + std::string(what) + " \"" +
+                                         std::string(segment) + "\": " + std::to_string(segment.size()) +
+                                         " bytes, longer than the " + std::to_string(kLongestFileName) +
+                                         " a file name may hold");
+        return true;
+    }
+    return false;
 }
 
 // ---- Parsed values.
@@ -892,7 +903,8 @@ bool SpineAssetTool::WriteAnimation(const std::string& directory, const std::str
     const size_t cut = animation.name.find_last_of('/');
     const std::string last = cut == std::string::npos ? animation.name : animation.name.substr(cut + 1);
     const std::string model = GetModelName(modelName);
-    if (RefuseSegment("model name", model) || RefuseSegment("animation name", last))
+    if (RefuseSegment("model name", model) || RefuseSegment("animation name", last) ||
+        RefuseSegment("animation file", last + ".json"))
         return false;
     const auto target =
         ComposeUnder(directory, "resources/data/" + folderName + "/" + styleName + "/" + model + "/" +

@@ -6,6 +6,7 @@
 #include "CharacterFixture.h"
 #include "characters/runtime/scene/SkeletonRenderer.h"
 #include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
 
 namespace TesselTest {
 namespace {
@@ -77,6 +78,43 @@ TEST_F(DressingTest, MutexesRemoveExcludedRegions) {
     Dress({"flat"});
     EXPECT_TRUE(mono->IsFlatfoot());
     EXPECT_EQ(mono->m_refreshRegions.count("zj3-gg"), 0u) << "rule 3";
+}
+
+// A sprite keeps drawing through a change of costume: its region joins the
+// composed ones (and falls to a mutex like any other). A park takes it off,
+// and the slot draws its own costume region again.
+TEST_F(DressingTest, SpritesOutlastACostumeChangeAndAParkBringsTheCostumeBack) {
+    AddTextPart(*mono, "c", {"sp-tk"});  // excludes "toufa-shang"
+    struct Case {
+        const char* what;
+        const char* sprite;
+        const char* slot;
+        Skins redressed;
+        const char* drawn;
+        const char* afterPark;
+    };
+    const Case cases[] = {
+        {"a slot the costume dresses", "badge", "same", {"a", "b"}, "badge:badge", "b.png:same"},
+        {"a slot without a costume region", "badge", "hair", {"a", "b"}, "badge:badge", ""},
+        {"a sprite a mutex excludes", "toufa-shang", "body", {"a", "c"}, "", "a.png:body"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpineMono* character = Pop();
+        ASSERT_NE(character, mono);
+        const Skins first{"a"};
+        character->RefreshSkin(&first);
+        auto sprite = Engine::Sprite::Create(PageTexture(c.sprite), {0, 0, 20, 10}, {0.5f, 0.5f});
+        sprite->SetName(c.sprite);
+        ASSERT_TRUE(character->AddSprite(sprite, "s", c.slot));
+        character->RefreshSkin(&c.redressed);
+        EXPECT_EQ(Drawn(*character, c.slot), c.drawn);
+
+        manager->Push(character);
+        EXPECT_EQ(Pop(c.redressed), character) << "parked wearing that costume";
+        EXPECT_EQ(Drawn(*character, c.slot), c.afterPark);
+        EXPECT_TRUE(character->m_sprites.empty());
+    }
 }
 
 TEST_F(DressingTest, NamesWithoutRecordsOrAnotherMapComposeNothing) {

@@ -115,5 +115,21 @@ TEST_F(FrameLimiterTest, SixtyFramesAtSixtyPerSecond) {
     EXPECT_NEAR(TrackTime(), 1.0f, 1.0f / 30 + 1e-4);
 }
 
+// A character the manager makes starts counting at 0: the limiter starts as
+// it is added, before the manager copies its time offset in.
+TEST_F(FrameLimiterTest, AManagerMadeCharacterStartsCountingAtZero) {
+    manager->FrameDeltaTime = 0.25f;
+    manager->TimeOffset = 0.5f;
+    SpineMono* other = Pop();
+    auto* fresh = other->gameObject()->GetComponent<SkeletonAnimationFixedTimestep>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->timeOffset, 0.5f) << "copied all the same";
+    other->AnimationState()->SetAnimation(0, "walk", true);
+    clock().SetStep(0.25);
+    Step(1);
+    EXPECT_EQ(other->AnimationState()->GetCurrent(0)->trackTime, 0.25f) << "one step, not three";
+    EXPECT_EQ(fresh->accumulatedTime, 0);
+}
+
 }  // namespace
 }  // namespace TesselTest

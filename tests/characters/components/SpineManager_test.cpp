@@ -3,11 +3,15 @@
 // mutexes and custom slots, and the clean-ups of a map change.
 #include <gmock/gmock.h>
 
+#include <array>
+
 #include "CharacterFixture.h"
 #include "characters/components/PartTypes.h"
+#include "characters/components/SpineTool.h"
 #include "characters/runtime/AnimationState.h"
 #include "core/pool/MixPoolMono.h"
 #include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
 
 namespace TesselTest {
 namespace {
@@ -246,6 +250,46 @@ TEST_F(SpineManagerTest, ASecondCharacterOfTheIdCopiesTheSkeletonAndSharesWhatIs
     EXPECT_EQ(cache->spineDatas.size(), 2u);
     EXPECT_EQ(cache->GetCachSpineInstance(kBodyId, false).Get(), first);
     EXPECT_EQ(cache->GetCachSpineInstance(kBodyId, true).Get(), nullptr);
+}
+
+// Skin tints and sprites belong to the character wearing them: a park takes
+// them off, and a new character copied from a live one starts without them.
+TEST_F(SpineManagerTest, TintsAndSpritesStayWithTheCharacterWearingThem) {
+    using Colour = std::array<float, 4>;
+    auto entry = [](SpineMono* mono, const std::string& slotName) {
+        Spine::Slot* slot = mono->Skeleton()->FindSlot(slotName);
+        return mono->Skeleton()->GetSkin()->GetAttachment(slot->Data().index, slot->Data().attachmentName);
+    };
+    auto colour = [&](SpineMono* mono) {
+        auto* body = dynamic_cast<Spine::RegionAttachment*>(entry(mono, "body").get());
+        return body ? Colour{body->r, body->g, body->b, body->a} : Colour{};
+    };
+    SpineMono* first = Pop();
+    ASSERT_TRUE(first && first->IsValid());
+    const Colour asRead{0.9f, 0.8f, 0.7f, 1};  // as a skeleton file may give it
+    auto* body = dynamic_cast<Spine::RegionAttachment*>(entry(first, "body").get());
+    ASSERT_NE(body, nullptr);
+    body->r = asRead[0], body->g = asRead[1], body->b = asRead[2], body->a = asRead[3];
+    const Colour green{0, 1, 0, 0.5f};
+    SpineTool::SetSkinColor(first->Skeleton(), "default", Engine::Color{0, 1, 0, 0.5f});
+    auto badge = Engine::Sprite::Create(PageTexture("badge"), {0, 0, 20, 10}, {0.5f, 0.5f});
+    badge->SetName("badge");
+    ASSERT_TRUE(first->AddSprite(badge, "s", "hat"));
+
+    SpineMono* second = Pop();
+    ASSERT_TRUE(second && second != first && second->IsValid());
+    EXPECT_TRUE(second->m_sprites.empty());
+    EXPECT_EQ(entry(second, "hat")->Name(), "sp-tk") << "the hat's own entry, not the sprite";
+    EXPECT_EQ(Drawn(*second, "hat"), "");
+    EXPECT_EQ(colour(second), asRead);
+    EXPECT_EQ(colour(first), green) << "the first still wears both";
+    EXPECT_EQ(Drawn(*first, "hat"), "badge:badge");
+
+    manager->Push(first);
+    EXPECT_EQ(Pop(), first);
+    EXPECT_EQ(colour(first), asRead);
+    EXPECT_EQ(entry(first, "hat")->Name(), "sp-tk");
+    EXPECT_EQ(Drawn(*first, "hat"), "");
 }
 
 TEST_F(SpineManagerTest, BuildingWithoutSourceReportsAndDeliversAnInvalidCharacter) {

@@ -62,13 +62,15 @@ TEST_F(SpritesAndBonesTest, ASpriteShowsInItsSlotAndInTheSkin) {
 
 TEST_F(SpritesAndBonesTest, TheSameSpriteMovesToAnotherSlotAnotherSpriteReplacesIt) {
     auto sprite = NewSprite("badge");
+    auto bodySetup = SkinEntry("body");
+    auto hatSetup = SkinEntry("hat");
     ASSERT_TRUE(mono->AddSprite(sprite, "b", "body"));
     auto attachment = mono->m_sprites.at("b").attachment;
-    auto bodySetup = skeleton->FindSlot("body")->GetAttachment();
     EXPECT_TRUE(mono->AddSprite(sprite, "b", "hat"));
     EXPECT_EQ(mono->m_sprites.at("b").slotName, "hat");
     EXPECT_EQ(mono->m_sprites.at("b").attachment, attachment) << "the same record";
-    EXPECT_EQ(SkinEntry("body"), nullptr) << "its entry moved";
+    ASSERT_NE(bodySetup, nullptr);
+    EXPECT_EQ(SkinEntry("body"), bodySetup) << "its entry moved, the one it covered is back";
     EXPECT_EQ(SkinEntry("hat"), attachment);
     EXPECT_NE(skeleton->FindSlot("hat")->GetAttachment(), attachment)
         << "the slot's attachment is not changed";
@@ -80,6 +82,8 @@ TEST_F(SpritesAndBonesTest, TheSameSpriteMovesToAnotherSlotAnotherSpriteReplaces
     EXPECT_NE(mono->m_sprites.at("b").material.get(), oldRaw) << "a new material";
     EXPECT_TRUE(oldMaterial.expired() || !oldMaterial.lock()->IsAlive()) << "the old one destroyed";
     EXPECT_EQ(mono->m_sprites.at("b").sprite, other);
+    mono->RemoveSprite("b");
+    EXPECT_EQ(SkinEntry("hat"), hatSetup) << "what the first sprite covered";
 }
 
 TEST_F(SpritesAndBonesTest, SpritesNeedASlotWithASetupAttachment) {
@@ -91,14 +95,17 @@ TEST_F(SpritesAndBonesTest, SpritesNeedASlotWithASetupAttachment) {
     EXPECT_TRUE(mono->m_sprites.empty());
 }
 
-TEST_F(SpritesAndBonesTest, RemovingSpritesEmptiesTheirSlotsAndDestroysTheirMaterials) {
+TEST_F(SpritesAndBonesTest, RemovingSpritesPutsBackWhatTheyCoveredAndDestroysTheirMaterials) {
+    auto bodySetup = SkinEntry("body");
+    auto hatSetup = SkinEntry("hat");
+    ASSERT_TRUE(bodySetup && hatSetup);
     ASSERT_TRUE(mono->AddSprite(NewSprite("one"), "one", "body"));
     ASSERT_TRUE(mono->AddSprite(NewSprite("two"), "two", "hat"));
     auto material = mono->m_sprites.at("one").material;
     mono->RemoveSprite("one");
     EXPECT_FALSE(material->IsAlive()) << "destroyed at once";
-    EXPECT_EQ(skeleton->FindSlot("body")->GetAttachment(), nullptr);
-    EXPECT_EQ(SkinEntry("body"), nullptr);
+    EXPECT_EQ(SkinEntry("body"), bodySetup) << "the entry it covered is back";
+    EXPECT_EQ(skeleton->FindSlot("body")->GetAttachment(), bodySetup) << "and shown";
     EXPECT_EQ(mono->m_sprites.count("one"), 0u);
     mono->RemoveSprite("one");  // nothing
 
@@ -107,7 +114,25 @@ TEST_F(SpritesAndBonesTest, RemovingSpritesEmptiesTheirSlotsAndDestroysTheirMate
     EXPECT_EQ(mono->CreateUIMaterial(texture), nullptr);
     mono->Revert(Stage(), 1);
     EXPECT_TRUE(mono->m_sprites.empty());
-    EXPECT_EQ(skeleton->FindSlot("hat")->GetAttachment(), nullptr);
+    EXPECT_EQ(SkinEntry("hat"), hatSetup);
+    EXPECT_EQ(skeleton->FindSlot("hat")->GetAttachment(), hatSetup) << "the setup pose shows it again";
+}
+
+// Two sprites stacked in one slot, taken off in either order: the slot's own
+// entry comes back, never a sprite whose material is gone.
+TEST_F(SpritesAndBonesTest, StackedSpritesComeOffInEitherOrder) {
+    auto hatSetup = SkinEntry("hat");
+    for (const bool lowerFirst : {true, false}) {
+        SCOPED_TRACE(lowerFirst ? "lower first" : "upper first");
+        ASSERT_TRUE(mono->AddSprite(NewSprite("lower"), "lower", "hat"));
+        ASSERT_TRUE(mono->AddSprite(NewSprite("upper"), "upper", "hat"));
+        auto upper = mono->m_sprites.at("upper").attachment;
+        mono->RemoveSprite(lowerFirst ? "lower" : "upper");
+        EXPECT_EQ(SkinEntry("hat"), lowerFirst ? upper : mono->m_sprites.at("lower").attachment);
+        mono->RemoveSprite(lowerFirst ? "upper" : "lower");
+        EXPECT_EQ(SkinEntry("hat"), hatSetup);
+        EXPECT_EQ(skeleton->FindSlot("hat")->GetAttachment(), hatSetup);
+    }
 }
 
 TEST_F(SpritesAndBonesTest, BoneOffsetsAreRememberedOnceAndResetTogether) {

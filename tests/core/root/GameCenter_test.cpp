@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/debug/ExceptionHandler.h"
 #include "core/script/LuaManager.h"
 #include "core/threads/LoomSingleton.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/World.h"
 #include "platform/time/Time.h"
 #include "support/PlayerFixture.h"
 
@@ -222,6 +224,51 @@ TEST_F(GameCenterTest, InstalledStepsRunAtTheirPointOfEveryRootsStartUp) {
     for (const char* name : {"t.late", "t.wake", "t.later"})
         RootSteps::Remove(name);
     EXPECT_TRUE(RootSteps::Names(RootStage::WakeUp).empty());
+}
+
+// The framework's own calls that need the root find the existing one; without
+// a root they are dropped, and none of them makes a root of its own.
+class RootlessCallsTest : public TesselTest::PlayerFixture {
+  protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        LoomSingleton::Worker().Reset();
+    }
+    void TearDown() override {
+        PlayerFixture::TearDown();
+        LoomSingleton::Worker().Reset();
+    }
+};
+
+TEST_F(RootlessCallsTest, NoCallMakesARootWhenNoneExists) {
+    auto* handler = Engine::GameObject::Create("Handler")->AddComponent<ExceptionHandler>();
+    struct Case {
+        const char* title;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"a delayed main-thread call",
+         [] { EXPECT_EQ(LoomSingleton::QueueOnMainThread(2.0f, [] {}), nullptr); }},
+        {"a worker's delayed result",
+         [] {
+             LoomSingleton::Worker().QueueOnMainThread(1.0f, "t.result", [] {});
+             LoomSingleton::Worker().Update();
+         }},
+        {"a logged exception",
+         [handler] {
+             handler->LoghandlerThreaded("boom", "at line 1", Engine::LogType::Exception);
+             LoomSingleton::Worker().Update();
+         }},
+    };
+    ASSERT_EQ(GameCenter::Existing(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::size_t objects = Engine::World::Get().ObjectCount();
+        c.call();
+        Step();
+        EXPECT_EQ(GameCenter::Existing(), nullptr);
+        EXPECT_EQ(Engine::World::Get().ObjectCount(), objects) << "no object made";
+    }
 }
 
 }  // namespace

@@ -132,6 +132,50 @@ TEST(LoomWorkerTest, AThrowingWorkerActionEndsTheCycleAndCanBeRetried) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// What a stepped frame waits for: WaitIdle returns once every action queued
+// for the worker has ended, over several cycles and past a throwing one,
+// with what they queued for the main thread already queued; a retry counts
+// again. It does not wait for a worker that only the next frame starts, nor
+// for queues that are gone.
+TEST(LoomWorkerTest, WaitIdleReturnsOnceEveryQueuedActionHasEnded) {
+    LoomAction retry;
+    LoomWorker worker(LoomHooks{[&](const std::string&, LoomAction again) { retry = again; }, {}});
+    std::atomic<int> ran{0};
+    std::atomic<bool> failed{false};
+    worker.RunAsync([&] {
+        if (!failed.exchange(true))
+            throw std::runtime_error("first try fails");
+        ++ran;
+    });
+    worker.WaitIdle();  // not started: returns at once
+    EXPECT_EQ(worker.Outstanding(), 1);
+    EXPECT_EQ(ran.load(), 0);
+
+    worker.Update();  // starts the worker thread
+    constexpr int kActions = 3 * LoomWorker::MAX_COUNT;
+    for (int i = 0; i < kActions; ++i)
+        worker.RunAsync([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++ran;
+            worker.QueueOnMainThread([] {});
+        });
+    worker.WaitIdle();
+    EXPECT_EQ(worker.Outstanding(), 0);
+    EXPECT_EQ(ran.load(), kActions);
+    EXPECT_EQ(worker.MainQueueCount(), static_cast<std::size_t>(kActions) + 1)
+        << "the results and the report";
+
+    PumpUntil(worker, [&] { return static_cast<bool>(retry); });
+    retry();
+    EXPECT_EQ(worker.Outstanding(), 1);
+    worker.WaitIdle();
+    EXPECT_EQ(ran.load(), kActions + 1);
+
+    worker.Dispos();
+    worker.RunAsync([&] { ++ran; });
+    worker.WaitIdle();  // the queues are gone
+}
+
 TEST(LoomWorkerTest, AThrowingMainActionIsLoggedAndTheRestWait) {
     ErrorLog log;
     LoomWorker worker;

@@ -243,6 +243,44 @@ TEST_F(HttpClientTest, FailuresWithoutAReplyGiveNoResponse) {
     EXPECT_EQ(failed.request->state(), State::Finished);
 }
 
+// What a stepped frame waits for: every reply or failure queued for the main
+// thread, with no pump meanwhile (the frame that would pump is the one
+// waiting); the completions run at the next pump. A transfer without a
+// time-out of its own ends at the stall limit.
+TEST_F(HttpClientTest, WaitForOutcomesReturnsOnceEveryOutcomeIsQueuedForThePump) {
+    server->SetFailure("/stall", TesselDev::Failure::Stall);
+    server->SetFailure("/api/v1/ping.json", TesselDev::Failure::Refuse);
+    client.SetStallLimit(1);
+    struct Case {
+        std::string url;
+        double timeout;
+        State state;
+    };
+    const std::vector<Case> cases = {
+        {server->BaseUrl() + "/ping.json", 60, State::Finished},
+        {server->BaseUrl() + "/api/v1/ping.json", 60, State::Error},
+        {"ftp://127.0.0.1/x", 60, State::Error},
+        {server->BaseUrl() + "/stall", 0, State::TimedOut},
+    };
+    std::vector<RequestPtr> requests;
+    int calls = 0;
+    for (const Case& c : cases) {
+        requests.push_back(Request::Make(c.url, Method::Get, [&calls](auto&, auto&) { ++calls; }));
+        requests.back()->timeout = c.timeout;
+        client.Send(requests.back());
+    }
+    client.WaitForOutcomes();
+    EXPECT_EQ(client.AwaitingOutcome(), 0u);
+    EXPECT_EQ(client.InFlight(), cases.size()) << "no completion runs before the pump";
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(client.HasWaiting());
+    client.Pump();
+    EXPECT_EQ(calls, static_cast<int>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(requests[i]->state(), cases[i].state) << cases[i].url;
+    server->ReleaseStalls();
+}
+
 TEST_F(HttpClientTest, AbortsReportOnceOrNotAtAll) {
     server->SetFailure("/stall", TesselDev::Failure::Stall);
     int loud = 0, quiet = 0, all = 0;

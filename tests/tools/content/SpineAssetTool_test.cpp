@@ -236,6 +236,36 @@ TEST(SpineAssetToolWrite, NamesFromContentThatWouldLeaveTheirFolderWriteNothing)
     EXPECT_EQ(ReadText(dir.Path() / "t.txt"), "text");
 }
 
+// A name too long for a file is refused as such, not as a path that leaves its folder.
+TEST(SpineAssetToolWrite, NamesTooLongForAFileSayWhy) {
+    TesselTest::TempDir dir;
+    const std::string out = (dir.Path() / "out").string();
+    struct Case {
+        size_t length;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {300, "300 bytes, longer than the 255 a file name may hold"},
+        {251, "256 bytes, longer than the 255"},  // the folder fits, "<name>.json" does not
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        TesselTest::LogCapture log;
+        SpineAssetData animation;
+        animation.name = std::string(c.length, 'L');
+        animation.json = "{}";
+        EXPECT_FALSE(SpineAssetTool::WriteAnimation(out, "girl_01", animation, "anim", "s"));
+        EXPECT_TRUE(animation.output.empty());
+        EXPECT_EQ(log.Count(c.reason), 1);
+        EXPECT_EQ(log.Count("leaves its root"), 0);
+    }
+    SpineAssetData fits;
+    fits.name = std::string(250, 'L');
+    fits.json = "{}";
+    EXPECT_TRUE(SpineAssetTool::WriteAnimation(out, "girl_01", fits, "anim", "s"));
+    EXPECT_TRUE(fs::exists(fits.output)) << "the longest that fits";
+}
+
 TEST(SpineAssetToolPaths, ModelNamesTurnsAndChildPaths) {
     EXPECT_EQ(SpineAssetTool::GetModelName("girl_01b"), "girl_01");
     EXPECT_EQ(SpineAssetTool::GetModelTurn("girl_01b"), "turn-back_left");

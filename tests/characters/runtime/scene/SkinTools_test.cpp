@@ -2,6 +2,8 @@
 // one case each.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "characters/runtime/Skeleton.h"
 #include "characters/runtime/SkinUtilities.h"
 #include "characters/runtime/scene/SkeletonRenderer.h"
@@ -60,6 +62,33 @@ TEST(SkinToolsTest, EdgeCases) {
              EXPECT_NE(mine, theirs);
              mine->Valid = false;
              EXPECT_TRUE(theirs->Valid);
+         }},
+        {"A tint keeps the colour as read, copies carry it, and restoring puts it back",
+         [] {
+             auto data = HeroData();
+             const int arm = data->FindSlotIndex("arm"), head = data->FindSlotIndex("head");
+             auto colours = [&](const Skin& skin) {
+                 auto mesh = std::static_pointer_cast<MeshAttachment>(skin.GetAttachment(arm, "arm"));
+                 auto region = std::static_pointer_cast<RegionAttachment>(skin.GetAttachment(head, "head"));
+                 return std::array<float, 8>{mesh->r,   mesh->g,   mesh->b,   mesh->a,
+                                             region->r, region->g, region->b, region->a};
+             };
+             auto mesh =
+                 std::static_pointer_cast<MeshAttachment>(data->defaultSkin->GetAttachment(arm, "arm"));
+             mesh->r = 0.5f;  // as a skeleton file may give it
+             const auto asRead = colours(*data->defaultSkin);
+             SkinUtilities::Tint(*mesh, 0, 1, 0, 0.5f);
+             SkinUtilities::Tint(*mesh, 0, 0, 1, 1);  // a second tint keeps the colour as read
+             SkinUtilities::Tint(*data->defaultSkin->GetAttachment(head, "head"), 1, 0, 0, 1);
+             Skin deep("d"), linked("l");
+             deep.CopySkin(*data->defaultSkin, true);
+             linked.CopySkin(*data->defaultSkin, false);
+             for (Skin* skin : {data->defaultSkin.get(), &deep, &linked}) {
+                 SCOPED_TRACE(skin->Name());
+                 EXPECT_NE(colours(*skin), asRead);
+                 SkinUtilities::RestoreSetupColors(*skin);
+                 EXPECT_EQ(colours(*skin), asRead);
+             }
          }},
         {"CopySkin deep false links meshes, deep true copies them",
          [] {
