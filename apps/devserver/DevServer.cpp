@@ -27,6 +27,7 @@
 #include "core/util/Base64.h"
 #include "net/ParamOrder.h"
 #include "net/RequestParams.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/HexDigit.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/crypto/SHA256Tool.h"
@@ -35,13 +36,6 @@
 namespace TesselDev {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string JsonText(const std::string& text) {
     rapidjson::StringBuffer buffer;
@@ -299,7 +293,7 @@ std::string SignPairs(std::vector<std::pair<std::string, std::string>> pairs, co
 
 std::string ReceivedRequest::Header(const std::string& name) const {
     for (const auto& [key, value] : headers)
-        if (SameName(key, name))
+        if (Engine::EqualsIgnoringAsciiCase(key, name))
             return value;
     return "";
 }

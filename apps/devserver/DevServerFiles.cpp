@@ -11,6 +11,7 @@
 #include "DevServer.h"
 #include "core/paths/SafePath.h"
 #include "platform/file/ReadFile.h"
+#include "platform/text/AsciiCase.h"
 
 namespace TesselDev {
 
@@ -23,9 +24,7 @@ std::string ContentType(const std::string& file) {
         {".png", "image/png"},         {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
         {".zip", "application/zip"},   {".ogg", "audio/ogg"},  {".mp3", "audio/mpeg"},
         {".wav", "audio/wav"}};
-    std::string extension = std::filesystem::path(file).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = Engine::AsciiLower(std::filesystem::path(file).extension().string());
     auto found = types.find(extension);
     return found == types.end() ? "application/octet-stream" : found->second;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/util/AtomicFile.h"
+#include "platform/text/Utf8.h"
 
 namespace TesselFrameWork {
 
@@ -173,7 +174,8 @@ std::string DataUtil::GetUTF8String(ByteView src, int32_t index, int32_t len) {
     while (end > static_cast<size_t>(index) && src[end - 1] == 0) {
         --end;
     }
-    return SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(src.data()) + index, end - index));
+    return Engine::ValidUtf8(
+        std::string_view(reinterpret_cast<const char*>(src.data()) + index, end - index));
 }
 
 void DataUtil::ClearArray(std::vector<int32_t>& values) {
@@ -199,58 +201,6 @@ bool DataUtil::SaveFileBytes(const std::filesystem::path& file, ByteView data, i
     return AtomicFile::Write(
         file, std::string_view(reinterpret_cast<const char*>(data.data()) + index, static_cast<size_t>(len)),
         true);
-}
-
-std::string SanitizeUtf8(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-    const size_t n = in.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        size_t need = 0;
-        uint32_t lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            if (c == 0xE0)
-                lo = 0xA0;
-            if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            if (c == 0xF0)
-                lo = 0x90;
-            if (c == 0xF4)
-                hi = 0x8F;
-        }
-        size_t good = 0;
-        if (need > 0) {
-            good = 1;
-            for (size_t k = 1; k <= need && i + k < n; ++k) {
-                const unsigned char d = s[i + k];
-                const uint32_t low = k == 1 ? lo : 0x80, high = k == 1 ? hi : 0xBF;
-                if (d < low || d > high)
-                    break;
-                ++good;
-            }
-        }
-        if (need > 0 && good == need + 1) {
-            out.append(reinterpret_cast<const char*>(s + i), good);
-            i += good;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            i += good > 0 ? good : 1;
-        }
-    }
-    return out;
 }
 
 }  // namespace TesselFrameWork

@@ -69,7 +69,4 @@ class DataUtil {
     static void CheckRange(size_t size, int64_t index, int64_t len);
 };
 
-// Text as valid UTF-8: every malformed sequence becomes U+FFFD.
-std::string SanitizeUtf8(std::string_view bytes);
-
 }  // namespace TesselFrameWork

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <bit>
 
-#include "characters/records/DataUtil.h"
 #include "characters/runtime/Animation.h"
 #include "characters/runtime/ReadBudget.h"
 #include "characters/runtime/SkeletonJson.h"
 #include "characters/runtime/SpineException.h"
+#include "platform/text/Utf8.h"
 
 namespace Spine {
 
@@ -65,8 +65,8 @@ class Input {
         if (byteCount < 0 || static_cast<size_t>(byteCount - 1) > Remaining()) {
             throw SpineException("Invalid string length in skeleton data: " + std::to_string(byteCount));
         }
-        out = TesselFrameWork::SanitizeUtf8(std::string_view(
-            reinterpret_cast<const char*>(bytes_.data()) + pos_, static_cast<size_t>(byteCount - 1)));
+        out = Engine::ValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes_.data()) + pos_,
+                                                 static_cast<size_t>(byteCount - 1)));
         pos_ += static_cast<size_t>(byteCount - 1);
         return true;
     }

@@ -6,6 +6,7 @@
 
 #include "characters/runtime/Animation.h"
 #include "characters/runtime/SpineException.h"
+#include "platform/text/AsciiCase.h"
 
 namespace Spine {
 
@@ -147,19 +148,13 @@ void ToColor(const std::string& hex, size_t length, float* out) {
     }
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 template <class E, size_t N>
 E ParseEnum(const std::string& text, const char* const (&names)[N], E defaultValue) {
     if (text.empty())
         return defaultValue;
-    const std::string lower = Lower(text);
+    const std::string lower = Engine::AsciiLower(text);
     for (size_t i = 0; i < N; ++i) {
-        if (lower == Lower(names[i]))
+        if (lower == Engine::AsciiLower(names[i]))
             return static_cast<E>(i);
     }
     throw SpineException("Unknown value: " + text);
@@ -557,7 +552,7 @@ std::shared_ptr<Attachment> SkeletonJson::ReadAttachment(const JsonValue& map, S
     AsObject(map, "attachment");
     const float scale = Scale;
     const std::string name = GetString(map, "name", attachmentName);
-    std::string typeName = Lower(GetString(map, "type", "region"));
+    std::string typeName = Engine::AsciiLower(GetString(map, "type", "region"));
     if (typeName == "skinnedmesh" || typeName == "weightedmesh")
         typeName = "mesh";
     if (typeName == "weightedlinkedmesh")

@@ -10,6 +10,7 @@
 #include "core/util/JsonScan.h"
 #include "platform/app/Application.h"
 #include "platform/settings/Settings.h"
+#include "platform/text/AsciiCase.h"
 
 namespace TesselFrameWork {
 
@@ -148,11 +149,7 @@ std::string HostOf(std::string_view url) {
     } else {
         host = rest.substr(0, rest.find(':'));
     }
-    std::string out(host);
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
+    return Engine::AsciiLower(host);
 }
 
 }  // namespace

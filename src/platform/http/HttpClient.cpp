@@ -12,18 +12,12 @@
 
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/time/Time.h"
 
 namespace Engine::Http {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -61,7 +55,7 @@ const char* MethodName(Method method) {
 
 std::string Response::Header(const std::string& name) const {
     for (const auto& [key, value] : headers)
-        if (SameName(key, name))
+        if (EqualsIgnoringAsciiCase(key, name))
             return value;
     return "";
 }
@@ -80,7 +74,7 @@ Request::Request(std::string url_, Method method_, Completion onFinished)
 
 void Request::SetHeader(const std::string& name, const std::string& value) {
     for (auto& field : headers_) {
-        if (SameName(field.first, name)) {
+        if (EqualsIgnoringAsciiCase(field.first, name)) {
             field.second = value;
             return;
         }
@@ -250,7 +244,7 @@ struct Client::Worker {
 
         const bool form = request->HasForm();
         for (const auto& [name, value] : request->Headers()) {
-            if (form && SameName(name, "Content-Type"))
+            if (form && EqualsIgnoringAsciiCase(name, "Content-Type"))
                 continue;  // the form's own type carries its boundary
             std::string line = value.empty() ? name + ";" : name + ": " + value;
             transfer->headers = curl_slist_append(transfer->headers, line.c_str());
@@ -484,9 +478,9 @@ namespace {
 // field's value is never named.
 std::string Unsendable(const Request& request) {
     const auto colon = request.url.find(':');
-    std::string scheme = colon == std::string::npos ? std::string() : request.url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string scheme = colon == std::string::npos
+                                   ? std::string()
+                                   : AsciiLower(std::string_view(request.url).substr(0, colon));
     if (scheme != "http" && scheme != "https")
         return "only http and https addresses are requested";
     auto unsafe = [](const std::string& text) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/text/AsciiCase.h"
 #include "platform/text/HexDigit.h"
 
 namespace Engine {
@@ -36,15 +37,6 @@ constexpr std::array<NamedColor, 17> kNames{{
     {"maroon", {0.501961f, 0, 0, 1}},
 }};
 
-bool EqualsIgnoreCase(std::string_view a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i])
-            return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
 }  // namespace
 
 bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
@@ -52,7 +44,7 @@ bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
         return false;
     if (text[0] != '#') {
         for (const NamedColor& named : kNames) {
-            if (EqualsIgnoreCase(text, named.name)) {
+            if (Engine::EqualsIgnoringAsciiCase(text, named.name)) {
                 color = named.color;
                 return true;
             }

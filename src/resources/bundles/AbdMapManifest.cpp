@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/log/Logger.h"
+#include "platform/text/AsciiCase.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/crypto/SimpleEnctypt.h"
 
@@ -11,17 +12,11 @@ namespace TesselFrameWork::TesselAssetBundle {
 
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The stored file's digest in lower case; empty when the file is missing or unreadable.
 std::string FileDigest(const std::string& path, int64_t& size) {
     size = 0;
     const HashResult digest = MD5Tool::ComputeMD5(std::filesystem::path(path), size);
-    return digest.ok() ? Lower(digest.value) : std::string();
+    return digest.ok() ? Engine::AsciiLower(digest.value) : std::string();
 }
 
 }  // namespace
@@ -35,7 +30,7 @@ bool AbdData::IsDamage() {
     int64_t size = 0;
     const std::string digest = FileDigest(m_strABPath, size);
     m_size = size;
-    return Lower(m_damageMD5) != digest;
+    return Engine::AsciiLower(m_damageMD5) != digest;
 }
 
 AbdManifest::AbdManifest() : isEncrpty(SimpleEnctypt::OPEN_ENCTYPT) {}
@@ -49,7 +44,7 @@ bool AbdManifest::IsSandBoxDamage() const {
 bool AbdManifest::IsDamage(const std::string& path) const {
     int64_t size = 0;
     const std::string digest = FileDigest(path, size);
-    return digest.empty() || Lower(m_damageMD5) != digest;
+    return digest.empty() || Engine::AsciiLower(m_damageMD5) != digest;
 }
 
 AbdManifest* AbdMapManifest::Find(const std::string& group, const std::string& archive) const {

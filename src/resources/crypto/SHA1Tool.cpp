@@ -7,17 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/text/AsciiCase.h"
+
 namespace TesselFrameWork {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
 
 // UTF-8 to ASCII the way the platform's ASCII encoder does it: each character
 // outside 0..127 becomes one "?". Nullopt on malformed UTF-8.
@@ -82,7 +76,7 @@ std::optional<std::string> FormatByte(uint8_t b, std::string_view format) {
 
 std::string SHA1Tool::Encrypt(std::string_view content, std::string_view encode,
                               std::string_view upperOrLower) {
-    const std::string encoding = Lower(encode);
+    const std::string encoding = Engine::AsciiLower(encode);
     std::string bytes;
     if (encoding == "utf-8" || encoding == "utf8") {
         bytes.assign(content);

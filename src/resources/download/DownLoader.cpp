@@ -17,6 +17,7 @@
 #include "core/util/UtilTool.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/log/Logger.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/time/Time.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/download/DownLoaderMgr.h"
@@ -115,13 +116,6 @@ const char* StateName(Engine::Http::State state) {
             return "Aborted";
     }
     return "Error";
-}
-
-bool SameDigest(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 float Now() {
@@ -374,7 +368,7 @@ void DownLoader::CompletionStep() {
             if (self->live_ != live)
                 return;
             self->verifying_ = false;
-            if (digest.ok() && SameDigest(digest.value, expected)) {
+            if (digest.ok() && Engine::EqualsIgnoringAsciiCase(digest.value, expected)) {
                 commit();
                 return;
             }

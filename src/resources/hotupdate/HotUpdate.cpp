@@ -14,6 +14,7 @@
 #include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/time/Time.h"
 #include "resources/bundles/AssetBundleMgr.h"
 #include "resources/bundles/ResManager.h"
@@ -28,12 +29,6 @@ namespace TesselFrameWork {
 using TesselAssetBundle::ConfigSetting;
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
@@ -144,7 +139,7 @@ void HotUpdate::Initialize(std::function<void()> callback, const std::string& do
         hotUpdateWWW += '/';
     hotUpdateVersion = version;
     force_at = updateTime;
-    output_md5 = Lower(md5);
+    output_md5 = Engine::AsciiLower(md5);
     finished_ = false;
     Engine::Logger::Instance().Info("HotUpdate: content base " + hotUpdateWWW + ", version " + version);
     const std::string current = AppConfig::version().value_or("");
@@ -343,7 +338,7 @@ bool HotUpdate::IsNeedDownLoad(AbdGroupData& groupData, const std::string& abNam
         !FileTool::IsExsitFile(Slashes(InstalledPath(relative))))
         candidate = true;
     const std::string local = StagedPath(relative);
-    const std::string md5 = Lower(abData.m_damageMD5);
+    const std::string md5 = Engine::AsciiLower(abData.m_damageMD5);
     bool need = false;
     if (candidate) {
         std::string path = local;

@@ -17,6 +17,7 @@
 #include "core/util/AtomicFile.h"
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
+#include "platform/text/AsciiCase.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/download/DownLoaderMgr.h"
 #include "resources/files/FileTool.h"
@@ -49,12 +50,6 @@ void Reached(HotUpdateApply::Step step) {
     }
     if (Probe())
         Probe()(step);
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 struct Tree {
@@ -142,7 +137,7 @@ std::string EntryFault(const Tree& tree, const std::string& group, const TesselA
     const HashResult digest = MD5Tool::md5file(file);
     if (!digest.ok())
         return "cannot be read: " + digest.error;
-    return digest.value == Lower(entry.m_damageMD5) ? std::string() : "does not match its MD5";
+    return digest.value == Engine::AsciiLower(entry.m_damageMD5) ? std::string() : "does not match its MD5";
 }
 
 // Bytes free for this process under `folder` (or its nearest existing parent).

@@ -17,6 +17,7 @@
 #include "core/util/UtilTool.h"
 #include "platform/log/Logger.h"
 #include "platform/scene/Ref.h"
+#include "platform/text/AsciiCase.h"
 #include "resources/crypto/MD5Tool.h"
 #include "resources/files/FileTool.h"
 #include "resources/hotupdate/HotUpdateApply.h"
@@ -37,12 +38,6 @@ constexpr const char* kDownloadTxt = "download.txt";
 std::string Slashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 std::string Trim(std::string text) {
@@ -623,7 +618,8 @@ void DownLoad::OnArchiveBody(Kind kind, std::size_t index, const std::shared_ptr
     const AbdData* entry = ServerEntry(item.http);
     const HashResult digest = MD5Tool::md5file(transfer->local);
     if (size > transfer->total || !entry ||
-        (!entry->m_damageMD5.empty() && (!digest.ok() || digest.value != Lower(entry->m_damageMD5)))) {
+        (!entry->m_damageMD5.empty() &&
+         (!digest.ok() || digest.value != Engine::AsciiLower(entry->m_damageMD5)))) {
         Engine::Logger::Instance().Error("DownLoad: " + item.http +
                                          " does not match the manifest; it is downloaded again");
         fs::remove(transfer->local, ec);

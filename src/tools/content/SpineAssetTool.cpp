@@ -17,6 +17,7 @@
 #include "platform/log/Logger.h"
 #include "platform/render/PictureCodec.h"
 #include "platform/render/Texture.h"
+#include "platform/text/AsciiCase.h"
 #include "resources/files/FileTool.h"
 #include "resources/json/JsonUtilityTool.h"
 
@@ -916,9 +917,8 @@ bool SpineAssetTool::WriteAnimation(const std::string& directory, const std::str
 }
 
 bool SpineAssetTool::Write(const std::string& path, std::string_view text, std::string_view encoding) {
-    std::string name(encoding);
+    std::string name = Engine::AsciiLower(encoding);
     std::erase(name, '-');
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (!name.empty() && name != "utf8") {
         Engine::Logger::Instance().Error("content tool: the encoding \"" + std::string(encoding) +
                                          "\" is not supported; \"" + path + "\" not written");

@@ -10,6 +10,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
+#include "platform/text/AsciiCase.h"
 
 namespace Spine {
 namespace Scene {
@@ -20,13 +21,6 @@ std::string WithoutPng(std::string name) {
     if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0)
         name.resize(name.size() - 4);
     return name;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::shared_ptr<SpineAtlasAsset> NewAsset(MaterialList materials) {
@@ -77,8 +71,9 @@ MaterialList SpineAtlasAsset::MaterialsForPages(const std::vector<std::string>& 
                                                 const Engine::Material& materialSource) {
     MaterialList materials;
     for (const std::string& page : pages) {
-        auto texture = std::find_if(textures.begin(), textures.end(),
-                                    [&](const auto& t) { return t && EqualsIgnoringCase(t->Name(), page); });
+        auto texture = std::find_if(textures.begin(), textures.end(), [&](const auto& t) {
+            return t && Engine::EqualsIgnoringAsciiCase(t->Name(), page);
+        });
         if (texture == textures.end())
             throw SpineException("Could not find matching atlas page in the texture array." + page);
         auto material = Engine::Material::Copy(materialSource);
