@@ -70,9 +70,13 @@ template <typename H, typename A>
 std::shared_ptr<H> CreateRow(A& adapter, int itemIndex) {
     auto vh = std::make_shared<H>();
     vh->Init(adapter._Params.itemPrefab.Get(), itemIndex, true, true);
-    if (adapter.onCreateViewsHolder)
-        adapter.onCreateViewsHolder(vh);
     return vh;
+}
+
+template <typename A>
+void RowCreated(A& adapter, BaseItemViewsHolder& vh) {
+    if (adapter.onCreateViewsHolder)
+        adapter.onCreateViewsHolder(adapter.SharedHolder(&vh));
 }
 
 template <typename A>
@@ -157,6 +161,10 @@ std::shared_ptr<ContentSizeItemViewHolder> ContentSizeModified::CreateTypedViews
     return CreateRow<ContentSizeItemViewHolder>(*this, itemIndex);
 }
 
+void ContentSizeModified::OnTypedViewsHolderCreated(ContentSizeItemViewHolder& vh) {
+    RowCreated(*this, vh);
+}
+
 void ContentSizeModified::UpdateTypedViewsHolder(ContentSizeItemViewHolder& vh) {
     UpdateRow(*this, vh, false);
 }
@@ -216,6 +224,10 @@ std::shared_ptr<ContentSizeItemModel> SpecailContentSizeModified::CreateContentS
 std::shared_ptr<SpecialContentSizeItemViewHolder> SpecailContentSizeModified::CreateTypedViewsHolder(
     int itemIndex) {
     return CreateRow<SpecialContentSizeItemViewHolder>(*this, itemIndex);
+}
+
+void SpecailContentSizeModified::OnTypedViewsHolderCreated(SpecialContentSizeItemViewHolder& vh) {
+    RowCreated(*this, vh);
 }
 
 void SpecailContentSizeModified::UpdateTypedViewsHolder(SpecialContentSizeItemViewHolder& vh) {

@@ -68,6 +68,7 @@ class ContentSizeModified
   protected:
     void OnFirstStart() override;
     std::shared_ptr<ContentSizeItemViewHolder> CreateTypedViewsHolder(int itemIndex) override;
+    void OnTypedViewsHolderCreated(ContentSizeItemViewHolder& vh) override;
     void UpdateTypedViewsHolder(ContentSizeItemViewHolder& vh) override;
     void OnItemIndexChangedDueInsertOrRemove(BaseItemViewsHolder& vh, int oldIndex, bool wasInsert,
                                              int removeOrInsertIndex) override;
@@ -106,6 +107,7 @@ class SpecailContentSizeModified
   protected:
     void OnFirstStart() override;
     std::shared_ptr<SpecialContentSizeItemViewHolder> CreateTypedViewsHolder(int itemIndex) override;
+    void OnTypedViewsHolderCreated(SpecialContentSizeItemViewHolder& vh) override;
     void UpdateTypedViewsHolder(SpecialContentSizeItemViewHolder& vh) override;
     void OnItemIndexChangedDueInsertOrRemove(BaseItemViewsHolder& vh, int oldIndex, bool wasInsert,
                                              int removeOrInsertIndex) override;

@@ -99,9 +99,12 @@ std::shared_ptr<MultiplePrefabsHodler> MultiplePrefabsModified::CreateTypedViews
         return vh;
     }
     vh->Init(_Params.prefabItems[static_cast<size_t>(t)].Get(), itemIndex, true, true);
-    if (onCreateViewsHolder)
-        onCreateViewsHolder(vh);
     return vh;
+}
+
+void MultiplePrefabsModified::OnTypedViewsHolderCreated(MultiplePrefabsHodler& vh) {
+    if (!vh.placeholder && onCreateViewsHolder)
+        onCreateViewsHolder(SharedHolder(&vh));
 }
 
 bool MultiplePrefabsModified::IsRecyclable(BaseItemViewsHolder& vh, int index, double) {
@@ -204,6 +207,9 @@ void MultiplePrefabsModified::ScrollToGroup(int groupIndex, float offset, float 
 void MultiplePrefabsModified::UpdateAllActiveItem() {
     const auto snapshot = *GetVisibleItems();
     for (const auto& vh : snapshot) {
+        // A callback that changed the list has shown its rows anew.
+        if (!IsAlive() || !IsShown(vh.get()))
+            continue;
         auto holder = std::static_pointer_cast<MultiplePrefabsHodler>(vh);
         if (!holder->placeholder && onUpdateViewsHolder)
             onUpdateViewsHolder(holder, (*Data)[vh->ItemIndex()]);

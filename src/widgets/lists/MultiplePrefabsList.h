@@ -101,6 +101,7 @@ class MultiplePrefabsModified
   protected:
     void OnFirstStart() override;
     std::shared_ptr<MultiplePrefabsHodler> CreateTypedViewsHolder(int itemIndex) override;
+    void OnTypedViewsHolderCreated(MultiplePrefabsHodler& vh) override;
     void UpdateTypedViewsHolder(MultiplePrefabsHodler& vh) override;
     bool IsRecyclable(BaseItemViewsHolder& vh, int indexOfItemThatWillBecomeVisible,
                       double sizeOfItemThatWillBecomeVisible) override;

@@ -29,9 +29,12 @@ std::shared_ptr<NormalModified::NormalItemModel> NormalModified::CreateNormalIte
 std::shared_ptr<BaseItemViewsHolder> NormalModified::CreateTypedViewsHolder(int itemIndex) {
     auto vh = std::make_shared<BaseItemViewsHolder>();
     vh->Init(_Params.itemPrefab.Get(), itemIndex, true, true);
-    if (onCreateViewsHolder)
-        onCreateViewsHolder(vh);
     return vh;
+}
+
+void NormalModified::OnTypedViewsHolderCreated(BaseItemViewsHolder& vh) {
+    if (onCreateViewsHolder)
+        onCreateViewsHolder(SharedHolder(&vh));
 }
 
 void NormalModified::UpdateTypedViewsHolder(BaseItemViewsHolder& vh) {
@@ -71,6 +74,9 @@ void NormalModified::RefreshViewHolderByIndex(int index) {
 void NormalModified::RefreshVexa() {
     const auto snapshot = *GetVisibleItems();
     for (const auto& vh : snapshot) {
+        // A callback that changed the list has shown its rows anew.
+        if (!IsAlive() || !IsShown(vh.get()))
+            continue;
         if (vh->root && onUpdateViewsHolder)
             onUpdateViewsHolder(vh, LazyData->GetOrCreate(vh->ItemIndex()));
     }
@@ -224,6 +230,9 @@ void NormalCommand::UptateAllItem() {
     // The visible rows, in item order (the same rows a walk over every index finds).
     const auto snapshot = *adapter->GetVisibleItems();
     for (const auto& vh : snapshot) {
+        // A callback that changed the list has shown its rows anew.
+        if (!adapter->IsAlive() || !adapter->IsShown(vh.get()))
+            continue;
         if (vh->root && updateViewsHolderAction)
             updateViewsHolderAction(vh->ItemIndex(), vh->root.Get());
     }

@@ -56,6 +56,7 @@ class NormalModified : public Com::Carrowin::Vexa::Core::Vexa<BaseParamsWithPref
   protected:
     void OnFirstStart() override;
     std::shared_ptr<BaseItemViewsHolder> CreateTypedViewsHolder(int itemIndex) override;
+    void OnTypedViewsHolderCreated(BaseItemViewsHolder& vh) override;
     void UpdateTypedViewsHolder(BaseItemViewsHolder& vh) override;
     void OnItemIndexChangedDueInsertOrRemove(BaseItemViewsHolder& vh, int oldIndex, bool wasInsert,
                                              int removeOrInsertIndex) override;

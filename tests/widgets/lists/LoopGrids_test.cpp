@@ -299,6 +299,27 @@ TEST_F(StaggeredTest, ItemsJoinTheShortestGroupInOrderAndAreRecycledAndLaidOutAg
     EXPECT_NE(view2->GetShownItemByItemIndex(39), nullptr);
 }
 
+TEST_F(StaggeredTest, AJumpMeasuresEveryItemOnItsWayWithFewRowsAndFramesAfterItShowOnlyTheNearOnes) {
+    MakeStaggered();
+    view2->InitListView(20000, layout, Items());
+    Step();
+    view2->MovePanelToItemIndex(19999, 0);
+    EXPECT_EQ(view2->CurMaxCreatedItemIndexCount(), 20000);
+    EXPECT_EQ(askedItems.size(), 20000u + view2->ShownItemCount()) << "each item measured once, then shown";
+    // The two columns share the 10,000 pairs of 100 and 150 evenly.
+    EXPECT_NEAR(view2->GetContentSize(), 1250000, 150);
+    EXPECT_NE(view2->GetShownItemByItemIndex(19999), nullptr);
+    // Rows of two templates served the whole jump: the container holds the shown rows and a few more.
+    EXPECT_LE(container->ChildCount(), view2->ShownItemCount() + 4);
+    Step();
+    for (int i = 0; i < 20000; ++i) {
+        const float start = view2->GetItemAbsPosByItemIndex(i);
+        const float end = start + (i % 2 ? 150 : 100);
+        const bool near = end >= view2->ScrollOffset() - 200 && start <= view2->ScrollOffset() + 500 + 200;
+        ASSERT_EQ(view2->GetShownItemByItemIndex(i) != nullptr, near) << i;
+    }
+}
+
 TEST_F(StaggeredTest, ABadLayoutIsLoggedAndLaysOutNothing) {
     MakeStaggered();
     layout.mColumnOrRowCount = 0;

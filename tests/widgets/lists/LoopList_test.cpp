@@ -375,6 +375,28 @@ TEST_F(LoopProxyTest, PageModeSnapsToTheNearestRowOrTurnsOnAFlick) {
     }
 }
 
+TEST_F(LoopProxyTest, RowsAfterARowThatGrewInAnUpdateMove) {
+    MakeProxy();
+    float grown = 0;
+    proxy->onUpdateViewsHolder = [&](Quillmere::VexaItemViewHolderProxy h,
+                                     Quillmere::VexaItemViewHolderProxy) {
+        if (h.ItemIndex() == 1 && grown > 0)
+            h.root()->SetSizeDelta({300, grown});
+    };
+    proxy->InitListView(10);
+    const float length = container->rect().height;
+    for (auto [size, change] : {std::pair{150.0f, false}, std::pair{180.0f, true}}) {
+        grown = size;
+        if (change)
+            proxy->ChangeItemCountToSpecified(10);  // the same count: the shown rows updated in place
+        else
+            proxy->UpdateAllActiveItem();
+        EXPECT_EQ(list->GetShownItemByItemIndex(2)->CachedRectTransform()->anchoredPosition(),
+                  (Vector2{0, -(100 + size)}));
+        EXPECT_FLOAT_EQ(container->rect().height, length + size - 100);
+    }
+}
+
 TEST_F(LoopProxyTest, RowsOnlyForItemsOfTheListAndNoPositionWithoutScrollBarSupport) {
     MakeProxy();
     int created = 0, updated = 0;

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "DevServer.h"
 #include "ListFixture.h"
@@ -16,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "support/TempDir.h"
 #include "widgets/lists/NormalList.h"
+#include "widgets/lists/vexa/DataHelpers.h"
 #include "widgets/lists/vexa/GridAdapter.h"
 #include "widgets/lists/vexa/ItemsDescriptor.h"
 #include "widgets/lists/vexa/RemoteImageBehaviour.h"
@@ -45,6 +49,128 @@ TEST(ItemsDescriptorTest, SumsFollowSetSizesInsertsAndRemoves) {
     d.Remove(0, 3);
     EXPECT_DOUBLE_EQ(d.SizeOf(4), 30);
     EXPECT_DOUBLE_EQ(d.GetItemSizeCumulative(-1), 0);
+}
+
+TEST(ItemsDescriptorTest, SumsBeforeTheFirstItemAreZeroAndPastTheLastTheTotal) {
+    Core::ItemsDescriptor empty(10), filled(10);
+    filled.Reset(5);
+    filled.SetSize(1, 30);
+    struct Case {
+        int index;
+        double empty, filled;
+    };
+    for (const Case& c :
+         {Case{-5, 0, 0}, Case{-2, 0, 0}, Case{-1, 0, 0}, Case{0, 0, 10}, Case{4, 0, 70}, Case{10, 0, 70},
+          Case{std::numeric_limits<int>::min(), 0, 0}, Case{std::numeric_limits<int>::max(), 0, 70}}) {
+        EXPECT_DOUBLE_EQ(empty.GetItemSizeCumulative(c.index), c.empty) << c.index;
+        EXPECT_DOUBLE_EQ(filled.GetItemSizeCumulative(c.index), c.filled) << c.index;
+    }
+}
+
+TEST(ItemsDescriptorTest, KeepsOnlyTheSetSizesAndAgreesWithEveryItemCounted) {
+    // A fixed run of sets, inserts and removals, checked against a list of every item's size.
+    Core::ItemsDescriptor d(10);
+    std::vector<double> all(300, 10.0);
+    d.Reset(300);
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const int n = static_cast<int>(all.size());
+        switch (n == 0 ? 2 : next(4)) {
+            case 0:
+            case 1: {
+                const int i = static_cast<int>(next(static_cast<uint32_t>(n)));
+                const double size = 1 + next(90);
+                d.SetSize(i, size);
+                all[static_cast<size_t>(i)] = size;
+                break;
+            }
+            case 2: {
+                const int at = static_cast<int>(next(static_cast<uint32_t>(n + 1)));
+                const int count = 1 + static_cast<int>(next(5));
+                d.Insert(at, count);
+                all.insert(all.begin() + at, static_cast<size_t>(count), 10.0);
+                break;
+            }
+            default: {
+                const int at = static_cast<int>(next(static_cast<uint32_t>(n)));
+                const int count = 1 + static_cast<int>(next(5));
+                d.Remove(at, count);
+                all.erase(all.begin() + at, all.begin() + std::min(n, at + count));
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(d.itemsCount(), static_cast<int>(all.size()));
+    double sum = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int index = static_cast<int>(i);
+        ASSERT_DOUBLE_EQ(d.SizeOf(index), all[i]) << i;
+        ASSERT_DOUBLE_EQ(d.SumBefore(index), sum) << i;
+        // With spacing 2, the item at an offset inside item i (and at its end) is i (and the next).
+        ASSERT_EQ(d.IndexAtOffset(sum + 2.0 * index + all[i] / 2, 2), index) << i;
+        ASSERT_EQ(d.IndexAtOffset(sum + 2.0 * index + all[i] + 2, 2), index + 1) << i;
+        sum += all[i];
+    }
+    EXPECT_DOUBLE_EQ(d.Total(), sum);
+}
+
+TEST(ItemsDescriptorTest, ACountNearTheLimitCostsWhatASmallOneDoes) {
+    constexpr int kHuge = 2147483645;
+    Core::ItemsDescriptor d(100);
+    d.Reset(kHuge);
+    d.SetSize(kHuge - 1, 40);
+    d.SetSize(3, 0.25);  // below the minimum: counts as 1
+    EXPECT_DOUBLE_EQ(d.SizeOf(3), 1);
+    EXPECT_DOUBLE_EQ(d.Total(), 100.0 * kHuge - 60 - 99);
+    EXPECT_EQ(d.IndexAtOffset(d.Total() - 20, 0), kHuge - 1);
+    d.Insert(0, 1);
+    EXPECT_EQ(d.itemsCount(), kHuge + 1);
+    EXPECT_DOUBLE_EQ(d.SizeOf(4), 1);
+    d.Remove(1, kHuge);  // far more than is left after index 1
+    EXPECT_EQ(d.itemsCount(), 1);
+    EXPECT_FALSE(d.HasOwnSize(0));
+}
+
+TEST(ViewsHolderTest, IndexShiftsWrapAsThirtyTwoBitsBeforeTheModulo) {
+    struct Case {
+        int index, shift, modulo, expected;
+    };
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    for (const Case& c : {Case{3, 3, 5, 1}, Case{0, -1, 5, 4}, Case{5, -7, 3, 1}, Case{kMax, 1, 0, kMin},
+                          Case{kMin, -1, 0, kMax}, Case{kMax, 1, 10, 2}, Case{kMax, kMax, kMax, kMax - 2},
+                          Case{kMin, kMin, 7, 0}, Case{-1, 0, kMax, kMax - 1}}) {
+        Core::BaseItemViewsHolder vh;
+        vh.SetItemIndex(c.index);
+        vh.itemIndexInView = c.index;
+        vh.ShiftIndex(c.shift, c.modulo);
+        vh.ShiftIndexInView(c.shift, c.modulo);
+        EXPECT_EQ(vh.ItemIndex(), c.expected) << c.index << " + " << c.shift << " mod " << c.modulo;
+        EXPECT_EQ(vh.itemIndexInView, c.expected) << c.index << " + " << c.shift << " mod " << c.modulo;
+    }
+}
+
+TEST(LazyDataHelperTest, ModelsFollowTheirItemsAndAHugeCountHoldsNone) {
+    Util::LazyDataHelper<int> data(nullptr, [](int index) { return std::make_shared<int>(index); });
+    data.ResetItems(2147483645);
+    EXPECT_EQ(*data.GetOrCreate(2147483644), 2147483644);
+    EXPECT_EQ(*data.GetOrCreate(7), 7);
+    EXPECT_EQ(*data.GetOrCreate(9), 9);
+    data.InsertItems(8, 1);  // the limit is the int range: one fits
+    EXPECT_EQ(data.Count(), 2147483646);
+    EXPECT_EQ(*data.GetOrCreate(10), 9) << "the model moved with its item";
+    EXPECT_EQ(*data.GetOrCreate(8), 8) << "a new slot makes a new model";
+    data.RemoveItems(0, 8);
+    EXPECT_EQ(*data.GetOrCreate(0), 8);
+    EXPECT_EQ(*data.GetOrCreate(2), 9);
+    std::vector<int> made;
+    for (const auto& m : data.GetEnumerableExistingItems())
+        made.push_back(*m);
+    EXPECT_EQ(made, (std::vector<int>{8, 9, 2147483644}));
+    EXPECT_THROW(data.GetOrCreate(data.Count()), std::out_of_range);
 }
 
 class SnapperTest : public ListFixture {

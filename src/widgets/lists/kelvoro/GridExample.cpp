@@ -68,11 +68,17 @@ void GridExample::OnExpandedStateChanged(Engine::RectTransform*, bool expanded) 
 
 std::shared_ptr<CellGroup> GridExample::CreateTypedViewsHolder(int groupIndex) {
     auto group = GridAdapter::CreateTypedViewsHolder(groupIndex);
-    if (ProjectCommand* cmd = Cmd.Get())
-        for (const auto& cell : group->ContainingCellViewsHolders)
-            cmd->CellViewHolderCreated(cell);
     group->IgnoreLayout = ignoreLayoutWhenSimplifiedGrid;
     return group;
+}
+
+void GridExample::OnTypedViewsHolderCreated(CellGroup& group) {
+    GridAdapter::OnTypedViewsHolderCreated(group);
+    // A copy: the script's notice may change the list.
+    const auto cells = group.ContainingCellViewsHolders;
+    if (ProjectCommand* cmd = Cmd.Get())
+        for (const auto& cell : cells)
+            cmd->CellViewHolderCreated(cell);
 }
 
 void GridExample::UpdateCellViewsHolder(MyCellViewsHolder& cell) {

@@ -86,6 +86,7 @@ class GridExample : public GridAdapter<GridParams, MyCellViewsHolder>, public Te
 
   protected:
     std::shared_ptr<CellGroup> CreateTypedViewsHolder(int groupIndex) override;
+    void OnTypedViewsHolderCreated(CellGroup& group) override;
     void UpdateCellViewsHolder(MyCellViewsHolder& cell) override;
     void OnBeforeRecycleOrDisableCellViewsHolder(MyCellViewsHolder& cell, int newItemIndex) override;
 };

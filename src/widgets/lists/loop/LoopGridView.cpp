@@ -54,6 +54,7 @@ LoopGridViewItem* LoopGridView::NewListViewItem(const std::string& prefabName) {
 }
 
 void LoopGridView::OnDestroy() {
+    ++generation_;
     pools_.DestroyIdle();
 }
 
@@ -271,8 +272,10 @@ LoopGridViewItem* LoopGridView::Provide(int row, int column) {
     const int index = GetItemIndexByRowColumn(row, column);
     if (index < 0 || !provider_)
         return nullptr;
-    LoopGridViewItem* item = provider_(this, index, row, column);
-    if (!item)
+    LoopGridViewItem* item =
+        ProvideOnLoan(pools_, index, [&] { return provider_(this, index, row, column); });
+    // The provider runs script code: a row it destroyed is no row.
+    if (!item || !item->IsAlive())
         return nullptr;
     item->mItemIndex = index;
     item->mRow = row;
@@ -292,6 +295,7 @@ void LoopGridView::ClearAllTmpRecycledItem() {
 }
 
 void LoopGridView::RecycleAllItem() {
+    ++generation_;
     for (auto& [index, row] : shown_)
         Recycle(row.Get());
     shown_.clear();
@@ -315,7 +319,13 @@ void LoopGridView::RefreshItemByItemIndex(int itemIndex) {
     Recycle(it->second.Get());
     shown_.erase(it);
     const RowColumnPair rc = GetRowColumnByItemIndex(itemIndex);
-    if (LoopGridViewItem* fresh = Provide(rc.mRow, rc.mColumn))
+    const uint64_t generation = generation_;
+    LoopGridViewItem* fresh = Provide(rc.mRow, rc.mColumn);
+    if (!IsAlive())
+        return;
+    if (generation_ != generation || shown_.count(itemIndex))
+        Recycle(fresh);  // the provider laid the grid out anew
+    else if (fresh)
         shown_[itemIndex] = fresh;
     ClearAllTmpRecycledItem();
     LinkShown();
@@ -332,9 +342,18 @@ void LoopGridView::RefreshAllShownItem() {
     for (const auto& [index, row] : shown_)
         indices.push_back(index);
     RecycleAllItem();
+    const uint64_t generation = generation_;
     for (int index : indices) {
         const RowColumnPair rc = GetRowColumnByItemIndex(index);
-        if (LoopGridViewItem* item = Provide(rc.mRow, rc.mColumn))
+        LoopGridViewItem* item = Provide(rc.mRow, rc.mColumn);
+        if (!IsAlive())
+            return;
+        if (generation_ != generation) {
+            // The provider laid the grid out anew: its cells stand.
+            Recycle(item);
+            break;
+        }
+        if (item)
             shown_[index] = item;
     }
     ClearAllTmpRecycledItem();
@@ -358,6 +377,10 @@ void LoopGridView::LinkShown() {
 void LoopGridView::UpdateGridViewContent() {
     if (!inited_ || !UnderCanvas())
         return;
+    // Kept alive while script code runs, whatever it destroys.
+    const auto self = weak_from_this().lock();
+    // The provider may lay the grid out anew (or destroy it): the pass ends there.
+    const uint64_t generation = ++generation_;
     std::erase_if(shown_, [](const auto& entry) { return !entry.second.Get(); });
     const Vector2 stride{std::max(1.0f, itemSize_.x + mItemPadding.x),
                          std::max(1.0f, itemSize_.y + mItemPadding.y)};
@@ -391,7 +414,15 @@ void LoopGridView::UpdateGridViewContent() {
             const int index = GetItemIndexByRowColumn(row, column);
             if (index < 0 || shown_.count(index))
                 continue;
-            if (LoopGridViewItem* item = Provide(row, column)) {
+            LoopGridViewItem* item = Provide(row, column);
+            if (!IsAlive())
+                return;
+            if (generation_ != generation) {
+                Recycle(item);
+                ClearAllTmpRecycledItem();
+                return;
+            }
+            if (item) {
                 shown_[index] = item;
                 changed = true;
             }

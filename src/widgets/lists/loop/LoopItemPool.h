@@ -2,9 +2,13 @@
 // rows made as copies of the template under the view's container and parked
 // inactive when they go back. A pool stamps each new row with its template's
 // name (and index, padding and start offset where the row kind has them) and
-// a view-wide id. Main thread only.
+// a view-wide id. While a view's provider (script code) runs, the rows it
+// takes are on loan: those it does not hand back (it raised, or took more
+// than it returned) go back to their pools when the loan ends. Main thread
+// only.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +90,7 @@ class LoopItemPools {
         Pool& made = *pool;
         pools_.push_back(std::move(pool));
         for (int i = 0; i < conf.initCreateCount; ++i)
-            if (Item* item = Take(made, container))
+            if (Item* item = TakeRow(made, container))
                 Park(made, item);
     }
 
@@ -103,34 +107,27 @@ class LoopItemPools {
         return nullptr;
     }
 
+    // Loans nest (a provider may run a nested pass); each ends once.
+    void BeginLoan() { loanStarts_.push_back(lent_.size()); }
+    // Ends the innermost loan: every row taken during it but `kept` goes back.
+    void EndLoan(Item* kept) {
+        if (loanStarts_.empty())
+            return;
+        const size_t start = std::min(loanStarts_.back(), lent_.size());
+        loanStarts_.pop_back();
+        std::vector<Item*> back;
+        for (size_t i = start; i < lent_.size(); ++i)
+            if (Item* item = lent_[i].Get(); item && item != kept)
+                back.push_back(item);
+        lent_.resize(start);
+        for (Item* item : back)
+            Give(item);
+    }
+
     // An idle row of `pool` made active, else a new copy of its template under `container`.
     Item* Take(Pool& pool, Engine::RectTransform* container) {
-        while (!pool.idle.empty()) {
-            Item* item = pool.idle.back().Get();
-            pool.idle.pop_back();
-            if (item) {
-                item->gameObject()->SetActive(true);
-                return item;
-            }
-        }
-        Engine::GameObject* prefab = pool.prefab.Get();
-        if (!prefab)
-            return nullptr;
-        Engine::GameObject* copy = Engine::Object::Instantiate(prefab, container);
-        if (!copy)
-            return nullptr;
-        copy->SetActive(true);
-        auto* item = copy->GetComponent<Item>();
-        if (!item)
-            item = copy->AddComponent<Item>();
-        item->mItemPrefabName = pool.name;
-        if constexpr (requires { item->mItemPrefabIndex; })
-            item->mItemPrefabIndex = pool.index;
-        if constexpr (requires { item->mPadding; })
-            item->mPadding = pool.padding;
-        if constexpr (requires { item->mStartPosOffset; })
-            item->mStartPosOffset = pool.startPosOffset;
-        item->mItemId = ++lastItemId_;
+        Item* item = TakeRow(pool, container);
+        Lent(item);
         return item;
     }
 
@@ -176,6 +173,7 @@ class LoopItemPools {
             Item* idle = it->Get();
             if (idle && idle->mItemPrefabName == name) {
                 deferred_.erase(it);
+                Lent(idle);
                 return idle;
             }
         }
@@ -206,6 +204,41 @@ class LoopItemPools {
     }
 
   private:
+    void Lent(Item* item) {
+        if (item && !loanStarts_.empty())
+            lent_.emplace_back(item);
+    }
+
+    Item* TakeRow(Pool& pool, Engine::RectTransform* container) {
+        while (!pool.idle.empty()) {
+            Item* item = pool.idle.back().Get();
+            pool.idle.pop_back();
+            if (item) {
+                item->gameObject()->SetActive(true);
+                return item;
+            }
+        }
+        Engine::GameObject* prefab = pool.prefab.Get();
+        if (!prefab)
+            return nullptr;
+        Engine::GameObject* copy = Engine::Object::Instantiate(prefab, container);
+        if (!copy)
+            return nullptr;
+        copy->SetActive(true);
+        auto* item = copy->GetComponent<Item>();
+        if (!item)
+            item = copy->AddComponent<Item>();
+        item->mItemPrefabName = pool.name;
+        if constexpr (requires { item->mItemPrefabIndex; })
+            item->mItemPrefabIndex = pool.index;
+        if constexpr (requires { item->mPadding; })
+            item->mPadding = pool.padding;
+        if constexpr (requires { item->mStartPosOffset; })
+            item->mStartPosOffset = pool.startPosOffset;
+        item->mItemId = ++lastItemId_;
+        return item;
+    }
+
     static void Park(Pool& pool, Item* item) {
         item->gameObject()->SetActive(false);
         pool.idle.emplace_back(item);
@@ -213,6 +246,8 @@ class LoopItemPools {
 
     std::vector<std::unique_ptr<Pool>> pools_;
     std::vector<Engine::Ref<Item>> deferred_;
+    std::vector<Engine::Ref<Item>> lent_;  // the rows of every open loan, innermost last
+    std::vector<size_t> loanStarts_;       // where each open loan's rows begin in lent_
     int lastItemId_ = 0;
 };
 

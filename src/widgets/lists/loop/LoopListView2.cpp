@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/log/Logger.h"
 #include "platform/math/Mathf.h"
@@ -35,6 +36,7 @@ void LoopListView2::Start() {
 }
 
 void LoopListView2::OnDestroy() {
+    ++generation_;
     pools_.DestroyIdle();
 }
 
@@ -92,6 +94,8 @@ void LoopListView2::InitListView(int itemTotalCount, ItemProvider provider,
         LogError("mDistanceForRecycle1 should be bigger than mDistanceForNew1");
     snap_.Clear();
     RecycleShown();
+    if (!IsAlive())
+        return;
     sizes_ = std::make_unique<Com::Carrowin::Vexa::Core::ItemsDescriptor>(param_.mItemDefaultWithPaddingSize);
     // Pools: one per configuration; the pools of an earlier initialisation stay.
     for (const ItemPrefabConfData& conf : mItemPrefabDataList)
@@ -110,26 +114,34 @@ void LoopListView2::InitListView(int itemTotalCount, ItemProvider provider,
 // An endless list keeps the sizes measured near its shown rows and places
 // items from an anchor item (the first shown row) whose start it remembers;
 // items never measured have the default size.
+double LoopListView2::DefaultSize() const {
+    // The descriptor holds the default at its minimum.
+    return sizes_ ? sizes_->defaultSize() : param_.mItemDefaultWithPaddingSize;
+}
+
 double LoopListView2::SizeAt(int itemIndex) const {
     if (!Endless())
         return sizes_ ? sizes_->SizeOf(itemIndex) : 0;
     auto it = endlessSizes_.find(itemIndex);
-    return it == endlessSizes_.end() ? param_.mItemDefaultWithPaddingSize : it->second;
+    return it == endlessSizes_.end() ? DefaultSize() : it->second;
 }
 
 void LoopListView2::SetSizeAt(int itemIndex, double size) {
+    if (!sizes_ || !std::isfinite(size))
+        return;
+    size = sizes_->AtLeastMinimum(size);
     if (std::fabs(size - SizeAt(itemIndex)) <= 1e-4)
         return;
     if (Endless())
         endlessSizes_[itemIndex] = size;
-    else if (sizes_)
+    else
         sizes_->SetSize(itemIndex, size);
 }
 
 double LoopListView2::StartOf(int itemIndex) const {
     if (!Endless())
         return sizes_ ? sizes_->SumBefore(itemIndex) : 0;
-    const double def = param_.mItemDefaultWithPaddingSize;
+    const double def = DefaultSize();
     double start = anchorStart_ + (static_cast<double>(itemIndex) - anchorIndex_) * def;
     const int lo = std::min(itemIndex, anchorIndex_);
     const int hi = std::max(itemIndex, anchorIndex_);
@@ -164,7 +176,7 @@ int LoopListView2::ItemAt(double offset) const {
         return -1;
     if (!Endless())
         return std::clamp(sizes_->IndexAtOffset(std::max(0.0, offset), 0), 0, mItemTotalCount - 1);
-    const double def = std::max(1e-3, static_cast<double>(param_.mItemDefaultWithPaddingSize));
+    const double def = DefaultSize();
     const double guess = anchorIndex_ + std::floor((offset - anchorStart_) / def);
     int index = static_cast<int>(std::clamp(guess, -1e9, 1e9));
     // The estimate ignores the measured sizes; a few steps correct it.
@@ -260,6 +272,8 @@ void LoopListView2::SetListItemCount(int itemCount, bool resetPos) {
     anchorIndex_ = 0;
     anchorStart_ = 0;
     RecycleShown();
+    if (!IsAlive())
+        return;
     sizes_->Reset(std::max(0, mItemTotalCount));
     if (resetPos)
         SetScrollOffset(0);
@@ -270,8 +284,9 @@ void LoopListView2::SetListItemCount(int itemCount, bool resetPos) {
 LoopListViewItem2* LoopListView2::Provide(int itemIndex) {
     if (!provider_)
         return nullptr;
-    LoopListViewItem2* item = provider_(this, itemIndex);
-    if (!item)
+    LoopListViewItem2* item = ProvideOnLoan(pools_, itemIndex, [&] { return provider_(this, itemIndex); });
+    // The provider runs script code: a row it destroyed is no row.
+    if (!item || !item->IsAlive() || !IsAlive())
         return nullptr;
     item->mItemIndex = itemIndex;
     item->mItemCreatedCheckFrameCount = Engine::Time::FrameCount();
@@ -283,15 +298,28 @@ LoopListViewItem2* LoopListView2::Provide(int itemIndex) {
 }
 
 void LoopListView2::RefreshAllShownItem() {
-    for (size_t i = 0; i < shown_.size(); ++i)
-        if (LoopListViewItem2* item = shown_[i].Get())
-            RefreshItemByItemIndex(item->mItemIndex);
+    std::vector<int> indices;
+    for (const auto& row : shown_)
+        if (LoopListViewItem2* item = row.Get())
+            indices.push_back(item->mItemIndex);
+    const uint64_t generation = generation_;
+    for (int index : indices) {
+        RefreshItemByItemIndex(index);
+        // A callback that laid the list out anew has shown every row already.
+        if (!IsAlive() || generation_ != generation)
+            return;
+    }
 }
 
 void LoopListView2::RecycleShown() {
-    for (auto& row : shown_)
-        Recycle(row.Get());
+    ++generation_;
+    const std::vector<Engine::Ref<LoopListViewItem2>> rows = std::move(shown_);
     shown_.clear();
+    for (const auto& row : rows) {
+        Recycle(row.Get());
+        if (!IsAlive())
+            return;
+    }
 }
 
 void LoopListView2::AnchorAt(int itemIndex) {
@@ -300,7 +328,7 @@ void LoopListView2::AnchorAt(int itemIndex) {
     // The item becomes the anchor: nothing between is measured.
     endlessSizes_.clear();
     anchorIndex_ = itemIndex;
-    anchorStart_ = static_cast<double>(itemIndex) * param_.mItemDefaultWithPaddingSize;
+    anchorStart_ = static_cast<double>(itemIndex) * DefaultSize();
 }
 
 double LoopListView2::StartAtLocal(Vector3 pos) const {
@@ -324,6 +352,8 @@ double LoopListView2::StartAtLocal(Vector3 pos) const {
 
 void LoopListView2::ShowAgainFrom(int first, double fromViewStart) {
     RecycleShown();
+    if (!IsAlive())
+        return;
     first = ClampIndex(first);
     AnchorAt(first);
     // Not clamped: a view placed beyond its edge springs back as after a drag.
@@ -354,6 +384,8 @@ void LoopListView2::OnItemPrefabChanged(const std::string& prefabName) {
     const double at = anyShown ? StartOf(first) - ScrollOffset() : 0;
     // The rows of the old template go back first, so none of them survives.
     RecycleShown();
+    if (!IsAlive())
+        return;
     const ItemPrefabConfData* conf = FindPrefabConf(mItemPrefabDataList, prefabName);
     pools_.Renew(*pool, conf ? conf->mItemPrefab.Get() : nullptr);
     if (mListViewInited && HasItems() && anyShown)
@@ -363,22 +395,46 @@ void LoopListView2::OnItemPrefabChanged(const std::string& prefabName) {
 }
 
 void LoopListView2::RefreshItemByItemIndex(int itemIndex) {
-    for (auto& row : shown_) {
-        LoopListViewItem2* old = row.Get();
-        if (!old || old->mItemIndex != itemIndex)
-            continue;
-        Recycle(old);
-        LoopListViewItem2* fresh = Provide(itemIndex);
-        row = fresh;
-        if (!fresh)
-            std::erase_if(shown_, [](const Engine::Ref<LoopListViewItem2>& r) { return !r.Get(); });
-        UpdateContentSize();
-        UpdateAllShownItemsPos();
+    auto at =
+        std::find_if(shown_.begin(), shown_.end(), [itemIndex](const Engine::Ref<LoopListViewItem2>& r) {
+            return r.Get() && r->mItemIndex == itemIndex;
+        });
+    if (at == shown_.end())
+        return;
+    LoopListViewItem2* old = at->Get();
+    shown_.erase(at);
+    const uint64_t generation = generation_;
+    Recycle(old);
+    if (!IsAlive() || generation_ != generation)
+        return;
+    LoopListViewItem2* fresh = Provide(itemIndex);
+    if (!IsAlive())
+        return;
+    DropGoneRows();
+    const bool taken = std::any_of(shown_.begin(), shown_.end(),
+                                   [itemIndex](const auto& r) { return r->mItemIndex == itemIndex; });
+    if (generation_ != generation || taken) {
+        // A callback laid the list out anew (or showed the item itself): the row is not needed.
+        Recycle(fresh);
         return;
     }
+    if (fresh) {
+        // Shown rows stay in item order.
+        auto place = std::find_if(shown_.begin(), shown_.end(),
+                                  [itemIndex](const auto& r) { return r->mItemIndex > itemIndex; });
+        shown_.emplace(place, fresh);
+    }
+    UpdateContentSize();
+    UpdateAllShownItemsPos();
+}
+
+void LoopListView2::DropGoneRows() {
+    std::erase_if(shown_, [](const Engine::Ref<LoopListViewItem2>& r) { return !r.Get(); });
 }
 
 void LoopListView2::MovePanelToItemIndex(int itemIndex, float offset) {
+    if (!std::isfinite(offset))
+        throw std::invalid_argument("LoopListView2.MovePanelToItemIndex needs a finite offset");
     if (!mListViewInited || !HasItems())
         return;
     QuillmereRect* rect = scrollRect_.Get();
@@ -389,7 +445,8 @@ void LoopListView2::MovePanelToItemIndex(int itemIndex, float offset) {
     AnchorAt(itemIndex);
     SetScrollOffset(static_cast<float>(ClampOffset(StartOf(itemIndex) - offset)));
     RecycleShown();
-    UpdateListView();
+    if (IsAlive())
+        UpdateListView();
 }
 
 // ---- Shown rows -------------------------------------------------------------------------------
@@ -428,29 +485,75 @@ Vector3 LoopListView2::GetItemCornerPosInViewPort(LoopListViewItem2* item, ItemC
                 : corners[static_cast<int>(corner)];
 }
 
+int LoopListView2::MaxNewRowsPerPass() const {
+    // The rows the viewport and the new-item distances can hold at the minimum length.
+    const double reach = std::max(0.0, static_cast<double>(ViewPortSize())) +
+                         std::max(0.0, static_cast<double>(param_.mDistanceForNew0)) +
+                         std::max(0.0, static_cast<double>(param_.mDistanceForNew1));
+    const double rows = std::ceil(reach / Com::Carrowin::Vexa::Core::ItemsDescriptor::kMinItemSize) + 2;
+    return static_cast<int>(std::clamp(rows, 2.0, static_cast<double>(kMaxNewRowsPerPass)));
+}
+
 void LoopListView2::UpdateListView() {
     if (!UnderCanvas() || !mListViewInited || !sizes_)
         return;
+    // Kept alive while script code runs, whatever it destroys.
+    const auto self = weak_from_this().lock();
+    // Callbacks (the provider, the recycle callback) may change the list: a
+    // pass that finds it laid out anew, or destroyed, after one ends there.
+    const uint64_t generation = ++generation_;
+    auto undisturbed = [&] { return IsAlive() && generation_ == generation; };
+    DropGoneRows();
     const double s = ScrollOffset();
     const double v = ViewPortSize();
     bool changed = false;
     // Recycle rows beyond the recycle distances.
     while (!shown_.empty()) {
         LoopListViewItem2* front = shown_.front().Get();
-        if (front && StartOf(front->mItemIndex + 1) >= s - param_.mDistanceForRecycle0)
+        if (StartOf(front->mItemIndex + 1) >= s - param_.mDistanceForRecycle0)
             break;
-        Recycle(front);
         shown_.erase(shown_.begin());
         changed = true;
+        Recycle(front);
+        if (!undisturbed())
+            return;
+        DropGoneRows();
     }
     while (!shown_.empty()) {
         LoopListViewItem2* back = shown_.back().Get();
-        if (back && StartOf(back->mItemIndex) <= s + v + param_.mDistanceForRecycle1)
+        if (StartOf(back->mItemIndex) <= s + v + param_.mDistanceForRecycle1)
             break;
-        Recycle(back);
         shown_.pop_back();
         changed = true;
+        Recycle(back);
+        if (!undisturbed())
+            return;
+        DropGoneRows();
     }
+    // A row asked for, kept when the list is as it was; false ends the pass.
+    int budget = MaxNewRowsPerPass();
+    auto ask = [&](int index, bool atFront) {
+        LoopListViewItem2* item = Provide(index);
+        if (!IsAlive())
+            return false;
+        if (generation_ != generation) {
+            Recycle(item);
+            return false;
+        }
+        if (!item)
+            return false;
+        Engine::Ref<LoopListViewItem2> row(item);
+        DropGoneRows();
+        if (!row)
+            return false;
+        if (atFront)
+            shown_.emplace(shown_.begin(), item);
+        else
+            shown_.emplace_back(item);
+        changed = true;
+        return --budget > 0;
+    };
+    bool going = true;
     if (HasItems()) {
         if (shown_.empty()) {
             const int at = ItemAt(s);
@@ -459,34 +562,25 @@ void LoopListView2::UpdateListView() {
                 anchorStart_ = StartOf(at);
                 anchorIndex_ = at;
             }
-            if (LoopListViewItem2* first = Provide(at)) {
-                shown_.emplace_back(first);
-                changed = true;
-            }
+            going = ask(at, false);
         }
         // Rows before the first and after the last, within the new-item distances.
-        while (!shown_.empty()) {
+        while (going && !shown_.empty()) {
             const int front = shown_.front()->mItemIndex;
             if (front <= MinIndex() || StartOf(front) <= s - param_.mDistanceForNew0)
                 break;
-            LoopListViewItem2* item = Provide(front - 1);
-            if (!item)
-                break;
-            shown_.emplace(shown_.begin(), item);
-            changed = true;
+            going = ask(front - 1, true);
         }
-        while (!shown_.empty()) {
+        while (going && !shown_.empty()) {
             const int back = shown_.back()->mItemIndex;
             if ((!Endless() && back >= mItemTotalCount - 1) || back == std::numeric_limits<int>::max() ||
                 StartOf(back + 1) >= s + v + param_.mDistanceForNew1)
                 break;
-            LoopListViewItem2* item = Provide(back + 1);
-            if (!item)
-                break;
-            shown_.emplace_back(item);
-            changed = true;
+            going = ask(back + 1, false);
         }
     }
+    if (!IsAlive() || generation_ != generation)
+        return;
     if (changed) {
         Reanchor();
         UpdateContentSize();

@@ -16,6 +16,7 @@
 // past 0). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -201,6 +202,8 @@ class LoopListView2 : public LoopViewBase,
     LoopListViewItem2* GetShownItemNearestItemIndex(int itemIndex) const;
     // The shown row's size measured again; the rows after it move.
     void OnItemSizeChanged(int itemIndex);
+    // The most rows one pass asks for (the rest come in the next frames).
+    static constexpr int kMaxNewRowsPerPass = 4096;
     // `action` for each shown row (on a copy of the shown list).
     void DoActionForEachShownItem(const std::function<void(LoopListViewItem2*)>& action);
     const std::vector<Engine::Ref<LoopListViewItem2>>& ShownItems() const { return shown_; }
@@ -229,6 +232,7 @@ class LoopListView2 : public LoopViewBase,
     bool HasItems() const { return mItemTotalCount != 0; }
     // The lowest item index the list asks for (below 0 only for an endless list without scroll bar support).
     int MinIndex() const { return Endless() && !mSupportScrollBar ? std::numeric_limits<int>::min() : 0; }
+    double DefaultSize() const;
     double SizeAt(int itemIndex) const;
     void SetSizeAt(int itemIndex, double size);
     double StartOf(int itemIndex) const;
@@ -238,6 +242,10 @@ class LoopListView2 : public LoopViewBase,
     double ClampOffset(double offset) const;
     double SnapOffsetOf(int target) const;
     void Reanchor();
+    // Rows destroyed by script code leave the shown list.
+    void DropGoneRows();
+    // The rows the viewport and the new-item distances hold at the minimum row length.
+    int MaxNewRowsPerPass() const;
     void UpdateSnap(float dt);
     void SnapFinished(int target);
     void UpdateNearest();

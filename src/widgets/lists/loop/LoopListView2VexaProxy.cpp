@@ -1,7 +1,9 @@
 #include "widgets/lists/loop/LoopListView2VexaProxy.h"
 
 #include <cmath>
+#include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "platform/log/Logger.h"
 
@@ -101,60 +103,152 @@ LoopListViewItem2* LoopListView2VexaProxy::OnGetItemByIndex(LoopListView2* list,
         return nullptr;
     if (!InfiniteLoop && (index < 0 || index >= list->ItemTotalCount()))
         return nullptr;
-    const int prefab = getPrefabIndexFunc ? getPrefabIndexFunc(index) : 0;
+    // Kept alive while script code runs, whatever it destroys.
+    const auto self = weak_from_this().lock();
+    const Engine::Ref<LoopListView2> alive(list);
+    int prefab = 0;
+    if (getPrefabIndexFunc &&
+        !CallRowCallback("template", index, [&] { prefab = getPrefabIndexFunc(index); }))
+        return nullptr;
+    if (!alive)
+        return nullptr;
     LoopListViewItem2* item = list->NewListViewItem(prefab);
     if (!item)
         return nullptr;
     item->SetItemIndex(index);
+    const Engine::Ref<LoopListViewItem2> row(item);
+    FillRow(row, true);
+    // A row the script destroyed is no row.
+    return row.Get();
+}
+
+bool LoopListView2VexaProxy::FillRow(const Engine::Ref<LoopListViewItem2>& row, bool refillOnFailure) {
+    LoopListViewItem2* item = row.Get();
+    if (!item)
+        return false;
+    const int index = item->ItemIndex();
+    bool filled = true;
     if (!item->mIsInitHandlerCalled) {
         item->mIsInitHandlerCalled = true;
-        if (onCreateViewsHolder)
-            onCreateViewsHolder(Holder(item));
+        if (onCreateViewsHolder &&
+            !CallRowCallback("create", index, [&] { onCreateViewsHolder(Holder(item)); })) {
+            filled = false;
+            // Asked again at the row's next fill.
+            if (LoopListViewItem2* still = row.Get())
+                still->mIsInitHandlerCalled = false;
+        }
     }
-    if (onUpdateViewsHolder)
-        onUpdateViewsHolder(Holder(item), Holder(item));
-    return item;
+    if (onUpdateViewsHolder && row &&
+        !CallRowCallback("update", index, [&] { onUpdateViewsHolder(Holder(item), Holder(item)); }))
+        filled = false;
+    if (!filled && refillOnFailure && row && IsAlive())
+        refill_.emplace_back(row, index);
+    return filled;
+}
+
+template <typename F>
+bool LoopListView2VexaProxy::CallRowCallback(const char* what, int index, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        ReportRowCallbackError(what, index, e.what());
+    } catch (...) {
+        ReportRowCallbackError(what, index, "unknown exception");
+    }
+    return false;
+}
+
+void LoopListView2VexaProxy::ReportRowCallbackError(const char* what, int index, const char* message) {
+    Engine::Logger::Instance().Write(
+        Engine::LogType::Exception, std::string("LoopListView2VexaProxy: the ") + what +
+                                        " callback of item " + std::to_string(index) + " failed: " + message);
+}
+
+float LoopListView2VexaProxy::RowLength(const LoopListViewItem2& item) const {
+    const LoopListView2* list = m_ListView.Get();
+    Engine::RectTransform* rt = item.CachedRectTransform();
+    if (!rt)
+        return 0;
+    return list && !list->IsVertList() ? rt->rect().width : rt->rect().height;
+}
+
+void LoopListView2VexaProxy::RefillDueRows() {
+    const auto due = std::move(refill_);
+    refill_.clear();
+    const Engine::Ref<LoopListView2> list(m_ListView.Get());
+    for (const auto& [row, index] : due) {
+        LoopListViewItem2* item = row.Get();
+        if (!list || !item || list->GetIndexInShownItemList(item) < 0 || item->ItemIndex() != index)
+            continue;
+        const float before = RowLength(*item);
+        // One more fill; a row that fails again waits for its next showing.
+        FillRow(row, false);
+        if (!IsAlive())
+            return;
+        if (list && row && RowLength(*row.Get()) != before)
+            list->OnItemSizeChanged(index);
+    }
 }
 
 // ---- Counts --------------------------------------------------------------------------------------
 
 void LoopListView2VexaProxy::ChangeItemCountToSpecified(int count, bool resetPos) {
-    LoopListView2* list = m_ListView.Get();
+    const Engine::Ref<LoopListView2> list(m_ListView.Get());
     if (!list || !list->ListViewInited())
         return;
     if (count == list->ItemTotalCount())
         UpdateAllActiveItem();
     else
         list->SetListItemCount(count, false);
-    if (resetPos)
+    if (resetPos && list)
         list->MovePanelToItemIndex(0, 0);
 }
 
 void LoopListView2VexaProxy::UpdateAllActiveItem() {
-    LoopListView2* list = m_ListView.Get();
+    const Engine::Ref<LoopListView2> list(m_ListView.Get());
     if (!list || !list->ListViewInited())
         return;
+    const auto self = weak_from_this().lock();
+    const uint64_t generation = list->ShownGeneration();
+    // A callback that lays the list out anew (or destroys it) ends the walk: its rows are new.
+    auto undisturbed = [&] { return IsAlive() && list && list->ShownGeneration() == generation; };
+    const std::vector<Engine::Ref<LoopListViewItem2>> rows = list->ShownItems();
     bool changed = false;
-    for (int i = 0; i < list->ShownItemCount(); ++i) {
-        LoopListViewItem2* item = list->GetShownItemByIndex(i);
-        if (!item)
+    std::vector<int> resized;
+    for (const auto& row : rows) {
+        LoopListViewItem2* item = row.Get();
+        if (!item || list->GetIndexInShownItemList(item) < 0)
             continue;
-        Engine::RectTransform* rt = item->CachedRectTransform();
-        const float before = rt ? (list->IsVertList() ? rt->rect().height : rt->rect().width) : 0;
-        if (getPrefabIndexFunc && getPrefabIndexFunc(item->ItemIndex()) != item->ItemPrefabIndex()) {
-            list->RefreshItemByItemIndex(item->ItemIndex());
+        const int index = item->ItemIndex();
+        const float before = RowLength(*item);
+        int wanted = item->ItemPrefabIndex();
+        const bool known = !getPrefabIndexFunc ||
+                           CallRowCallback("template", index, [&] { wanted = getPrefabIndexFunc(index); });
+        if (!undisturbed())
+            return;
+        if (!row)
+            continue;
+        if (known && wanted != row->ItemPrefabIndex()) {
+            list->RefreshItemByItemIndex(index);
             changed = true;
-            continue;
+        } else {
+            FillRow(row, true);
+            if (row && RowLength(*row.Get()) != before) {
+                resized.push_back(index);
+                changed = true;
+            }
         }
-        if (onUpdateViewsHolder)
-            onUpdateViewsHolder(Holder(item), Holder(item));
-        const float after = rt ? (list->IsVertList() ? rt->rect().height : rt->rect().width) : 0;
-        changed = changed || after != before;
+        if (!undisturbed())
+            return;
     }
-    if (changed) {
-        list->UpdateContentSize();
-        list->UpdateAllShownItemsPos();
-    }
+    if (!changed)
+        return;
+    // The new lengths are kept, so the rows after a grown row move.
+    for (int index : resized)
+        list->OnItemSizeChanged(index);
+    list->UpdateContentSize();
+    list->UpdateAllShownItemsPos();
 }
 
 // ---- Normalised position -------------------------------------------------------------------------
@@ -195,7 +289,9 @@ float LoopListView2VexaProxy::Relative(QuillmereRect& rect) const {
 }
 
 void LoopListView2VexaProxy::Update() {
-    if (enablePullToRefresh)
+    if (!refill_.empty())
+        RefillDueRows();
+    if (enablePullToRefresh && IsAlive())
         UpdatePullOver();
 }
 

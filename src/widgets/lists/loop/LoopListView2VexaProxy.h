@@ -5,10 +5,17 @@
 // (pull past an end, release, the script refreshes, end) and page snapping (a
 // flick moves one item). Every callback is optional; operations before the
 // list is initialised do nothing. A proxy without a list view on its object
-// logs once and does nothing. Main thread only.
+// logs once and does nothing.
+//
+// Row callbacks are script code: one that raises is logged as an exception,
+// its row stays shown and is filled once more on the next frame; a row the
+// script destroys is no row; a count change or a destroy inside one ends the
+// list's pass (the list checks). Main thread only.
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
@@ -99,6 +106,14 @@ class LoopListView2VexaProxy : public Engine::Component {
     void Update() override;
 
   private:
+    // The create callback (first fill of a row) and the update callback; a
+    // failed fill is logged, and queued for the next frame when asked.
+    bool FillRow(const Engine::Ref<LoopListViewItem2>& row, bool refillOnFailure);
+    template <typename F>
+    bool CallRowCallback(const char* what, int index, F&& f);
+    void ReportRowCallbackError(const char* what, int index, const char* message);
+    void RefillDueRows();
+    float RowLength(const LoopListViewItem2& item) const;
     LoopListView2* Usable();
     void UpdatePullOver();
     void EndPullOver();
@@ -112,6 +127,8 @@ class LoopListView2VexaProxy : public Engine::Component {
     int m_PullOverDirect = 0;
     bool m_dragging = false;
     bool warned_ = false;
+    // Rows whose fill raised, with the item they show.
+    std::vector<std::pair<Engine::Ref<LoopListViewItem2>, int>> refill_;
 };
 
 }  // namespace Quillmere

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/time/Time.h"
+#include "widgets/lists/vexa/ItemsDescriptor.h"
 
 namespace Quillmere {
 
@@ -91,6 +93,7 @@ LoopStaggeredGridViewItem* LoopStaggeredGridView::NewListViewItem(const std::str
 }
 
 void LoopStaggeredGridView::OnDestroy() {
+    ++generation_;
     pools_.DestroyIdle();
 }
 
@@ -152,17 +155,32 @@ int LoopStaggeredGridView::ShortestGroup() const {
     return best;
 }
 
-float LoopStaggeredGridView::MeasuredSize(LoopStaggeredGridViewItem* item) const {
+float LoopStaggeredGridView::MeasuredSize(LoopStaggeredGridViewItem* item) {
+    using Com::Carrowin::Vexa::Core::ItemsDescriptor;
     RectTransform* rt = item ? item->CachedRectTransform() : nullptr;
-    if (!rt)
-        return param_.mItemDefaultWithPaddingSize;
-    const float size =
-        (IsVertList() ? rt->rect().height : rt->rect().width) + item->mPadding + item->mExtraPadding;
-    return std::isfinite(size) && size > 0 ? size : param_.mItemDefaultWithPaddingSize;
+    float size = param_.mItemDefaultWithPaddingSize;
+    if (rt) {
+        const float own =
+            (IsVertList() ? rt->rect().height : rt->rect().width) + item->mPadding + item->mExtraPadding;
+        if (std::isfinite(own) && own > 0)
+            size = own;
+    }
+    // A length below the minimum counts as the minimum, so the groups always grow.
+    if (!(size >= ItemsDescriptor::kMinItemSize)) {
+        if (!warnedShort_) {
+            warnedShort_ = true;
+            Engine::Logger::Instance().Warning("a staggered grid item's length of " + std::to_string(size) +
+                                               " is below the minimum and counts as " +
+                                               std::to_string(ItemsDescriptor::kMinItemSize));
+        }
+        size = static_cast<float>(ItemsDescriptor::kMinItemSize);
+    }
+    return size;
 }
 
 // Lays the laid-out items into their groups again from their kept lengths.
 void LoopStaggeredGridView::Relayout() {
+    ++generation_;
     for (StaggeredGridItemGroup& g : groups_)
         g.mItemIndices.clear();
     for (size_t i = 0; i < placed_.size(); ++i) {
@@ -175,11 +193,19 @@ void LoopStaggeredGridView::Relayout() {
     }
 }
 
-bool LoopStaggeredGridView::LayOutNext() {
+bool LoopStaggeredGridView::LayOutNext(bool keepRow) {
     const int index = CurMaxCreatedItemIndexCount();
     if (groups_.empty() || index >= itemTotalCount_)
         return false;
+    const uint64_t generation = generation_;
     LoopStaggeredGridViewItem* item = Provide(index);
+    if (!IsAlive())
+        return false;
+    if (generation_ != generation || CurMaxCreatedItemIndexCount() != index) {
+        // The provider laid the grid out anew: this item's place is no longer the next.
+        Recycle(item);
+        return false;
+    }
     if (!item)
         return false;
     Placed p;
@@ -190,8 +216,13 @@ bool LoopStaggeredGridView::LayOutNext() {
     p.indexInGroup = g.ItemCount();
     g.mItemIndices.push_back(index);
     placed_.push_back(p);
-    shown_[index] = item;
-    Place(item);
+    if (keepRow) {
+        shown_[index] = item;
+        Place(item);
+    } else {
+        // Measured only: the row serves the next item asked for.
+        Recycle(item);
+    }
     return true;
 }
 
@@ -264,8 +295,10 @@ void LoopStaggeredGridView::UpdateAllGroupShownItemsPos() {
 LoopStaggeredGridViewItem* LoopStaggeredGridView::Provide(int itemIndex) {
     if (!provider_ || itemIndex < 0 || itemIndex >= itemTotalCount_)
         return nullptr;
-    LoopStaggeredGridViewItem* item = provider_(this, itemIndex);
-    if (!item)
+    LoopStaggeredGridViewItem* item =
+        ProvideOnLoan(pools_, itemIndex, [&] { return provider_(this, itemIndex); });
+    // The provider runs script code: a row it destroyed is no row.
+    if (!item || !item->IsAlive())
         return nullptr;
     item->mItemIndex = itemIndex;
     item->mParentListView = this;
@@ -289,6 +322,7 @@ void LoopStaggeredGridView::ClearAllTmpRecycledItem() {
 }
 
 void LoopStaggeredGridView::RecycleAllItem() {
+    ++generation_;
     for (auto& [index, row] : shown_)
         Recycle(row.Get());
     shown_.clear();
@@ -324,7 +358,15 @@ LoopStaggeredGridViewItem* LoopStaggeredGridView::GetNewItemByGroupAndIndex(int 
         return nullptr;
     if (LoopStaggeredGridViewItem* shown = GetShownItemByItemIndex(index))
         return shown;
+    const uint64_t generation = generation_;
     LoopStaggeredGridViewItem* item = Provide(index);
+    if (!IsAlive())
+        return nullptr;
+    if (generation_ != generation || GetShownItemByItemIndex(index)) {
+        Recycle(item);
+        ClearAllTmpRecycledItem();
+        return GetShownItemByItemIndex(index);
+    }
     if (item) {
         shown_[index] = item;
         Place(item);
@@ -344,7 +386,16 @@ void LoopStaggeredGridView::RefreshItemByItemIndex(int itemIndex) {
         return;
     Recycle(it->second.Get());
     shown_.erase(it);
-    if (LoopStaggeredGridViewItem* fresh = Provide(itemIndex))
+    const uint64_t generation = generation_;
+    LoopStaggeredGridViewItem* fresh = Provide(itemIndex);
+    if (!IsAlive())
+        return;
+    if (generation_ != generation || itemIndex >= CurMaxCreatedItemIndexCount()) {
+        Recycle(fresh);
+        ClearAllTmpRecycledItem();
+        return;
+    }
+    if (fresh)
         shown_[itemIndex] = fresh;
     ClearAllTmpRecycledItem();
     OnItemSizeChanged(itemIndex);
@@ -355,12 +406,24 @@ void LoopStaggeredGridView::RefreshAllShownItem() {
     for (const auto& [index, row] : shown_)
         indices.push_back(index);
     RecycleAllItem();
-    for (int index : indices)
-        if (LoopStaggeredGridViewItem* item = Provide(index)) {
-            shown_[index] = item;
-            if (index < CurMaxCreatedItemIndexCount())
-                placed_[static_cast<size_t>(index)].size = MeasuredSize(item);
+    const uint64_t generation = generation_;
+    for (int index : indices) {
+        LoopStaggeredGridViewItem* item = Provide(index);
+        if (!IsAlive())
+            return;
+        if (generation_ != generation) {
+            // A callback laid the grid out anew: its rows stand.
+            Recycle(item);
+            ClearAllTmpRecycledItem();
+            return;
         }
+        if (item && index < CurMaxCreatedItemIndexCount()) {
+            shown_[index] = item;
+            placed_[static_cast<size_t>(index)].size = MeasuredSize(item);
+        } else {
+            Recycle(item);
+        }
+    }
     ClearAllTmpRecycledItem();
     UpdateAllGroupShownItemsPos();
 }
@@ -376,14 +439,25 @@ void LoopStaggeredGridView::OnItemSizeChanged(int itemIndex) {
 // ---- Passes ---------------------------------------------------------------------------------
 
 void LoopStaggeredGridView::MovePanelToItemIndex(int itemIndex, float offset) {
+    if (!std::isfinite(offset))
+        throw std::invalid_argument("LoopStaggeredGridView.MovePanelToItemIndex needs a finite offset");
     if (!inited_ || itemTotalCount_ <= 0 || groups_.empty())
         return;
     if (QuillmereRect* rect = scrollRect_.Get())
         rect->StopMovement();
     itemIndex = std::clamp(itemIndex, 0, itemTotalCount_ - 1);
-    // Lay out up to the item; the items passed on the way go back to their pools.
-    while (CurMaxCreatedItemIndexCount() <= itemIndex && LayOutNext()) {
+    // Lay out up to the item: each item on the way is measured and its row
+    // given back at once, so one row per template serves the whole jump.
+    const size_t wanted = static_cast<size_t>(itemIndex) + 1;
+    if (placed_.capacity() < wanted) {
+        placed_.reserve(wanted);
+        for (StaggeredGridItemGroup& g : groups_)
+            g.mItemIndices.reserve(wanted / groups_.size() + 1);
     }
+    while (CurMaxCreatedItemIndexCount() <= itemIndex && LayOutNext(false)) {
+    }
+    if (!IsAlive())
+        return;
     RecycleAllItem();
     UpdateContentSize();
     if (itemIndex < CurMaxCreatedItemIndexCount()) {
@@ -405,7 +479,12 @@ void LoopStaggeredGridView::UpdateListView(float distanceForRecycle0, float dist
                                            float distanceForNew0, float distanceForNew1) {
     if (!inited_ || !UnderCanvas())
         return;
+    // Kept alive while script code runs, whatever it destroys.
+    const auto self = weak_from_this().lock();
     ++updateCheckCount_;
+    // The provider may lay the grid out anew (or destroy it): the pass ends there.
+    const uint64_t generation = ++generation_;
+    auto undisturbed = [&] { return IsAlive() && generation_ == generation; };
     std::erase_if(shown_, [](const auto& entry) { return !entry.second.Get(); });
     const double s = ScrollOffset();
     const double v = ViewPortSize();
@@ -419,19 +498,41 @@ void LoopStaggeredGridView::UpdateListView(float distanceForRecycle0, float dist
             ++it;
         }
     }
-    for (int i = 0; i < CurMaxCreatedItemIndexCount(); ++i) {
-        const Placed& p = placed_[static_cast<size_t>(i)];
-        if (p.start + p.size < s - distanceForNew0 || p.start > s + v + distanceForNew1 || shown_.count(i))
-            continue;
-        if (LoopStaggeredGridViewItem* item = Provide(i)) {
+    // Within a group the items follow one another, so the ones reaching into
+    // the new-item distances are found by a search of each group.
+    const double from = s - distanceForNew0;
+    const double to = s + v + distanceForNew1;
+    std::vector<int> wanted;
+    for (const StaggeredGridItemGroup& g : groups_) {
+        auto it = std::partition_point(g.mItemIndices.begin(), g.mItemIndices.end(), [&](int i) {
+            const Placed& p = placed_[static_cast<size_t>(i)];
+            return p.start + p.size < from;
+        });
+        for (; it != g.mItemIndices.end() && placed_[static_cast<size_t>(*it)].start <= to; ++it)
+            if (!shown_.count(*it))
+                wanted.push_back(*it);
+    }
+    std::sort(wanted.begin(), wanted.end());
+    for (int i : wanted) {
+        LoopStaggeredGridViewItem* item = Provide(i);
+        if (!undisturbed()) {
+            if (IsAlive()) {
+                Recycle(item);
+                ClearAllTmpRecycledItem();
+            }
+            return;
+        }
+        if (item) {
             shown_[i] = item;
             Place(item);
         }
     }
     // New items while the shortest group ends inside the new-item distance.
     const size_t before = placed_.size();
-    while (!groups_.empty() && GroupEnd(ShortestGroup()) < s + v + distanceForNew1 && LayOutNext()) {
+    while (!groups_.empty() && GroupEnd(ShortestGroup()) < to && LayOutNext(true)) {
     }
+    if (!undisturbed())
+        return;
     ClearAllTmpRecycledItem();
     if (placed_.size() != before)
         UpdateContentSize();

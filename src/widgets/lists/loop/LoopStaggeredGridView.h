@@ -6,8 +6,10 @@
 // ends within the new-item distance beyond the viewport, and its measured
 // length is kept. Laid-out items away from the viewport by more than the
 // recycle distances go back to their template's pool and are asked for again
-// when they come back. Each frame, only while initialised and under a canvas.
-// Main thread only.
+// when they come back. Each frame, only while initialised and under a canvas;
+// a frame costs the items near the viewport (each group is searched by
+// position), and a jump measures the items on its way without keeping their
+// rows. Main thread only.
 #pragma once
 
 #include <functional>
@@ -179,15 +181,17 @@ class LoopStaggeredGridView : public LoopViewBase,
         float size = 0;
     };
     LoopStaggeredGridViewItem* Provide(int itemIndex);
-    // Lays out the next item (asking for it); false when none can be.
-    bool LayOutNext();
+    // Lays out the next item (asking for it and measuring it); its row is
+    // shown when `keepRow`, else given back at once. False when none can be.
+    bool LayOutNext(bool keepRow);
     void Relayout();
     float GroupOffset(int group) const;
     double GroupEnd(int group) const;
     int ShortestGroup() const;
     void Place(LoopStaggeredGridViewItem* item);
     void Recycle(LoopStaggeredGridViewItem* item);
-    float MeasuredSize(LoopStaggeredGridViewItem* item) const;
+    // The item's length along the axis with its paddings, at least the minimum row length.
+    float MeasuredSize(LoopStaggeredGridViewItem* item);
 
     StaggeredGridViewInitParam param_;
     GridViewLayoutParam layout_;
@@ -199,6 +203,7 @@ class LoopStaggeredGridView : public LoopViewBase,
     int itemTotalCount_ = 0;
     int updateCheckCount_ = 0;
     bool inited_ = false;
+    bool warnedShort_ = false;
 };
 
 }  // namespace Quillmere

@@ -5,6 +5,7 @@
 #include "platform/log/Logger.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/text/TypeName.h"
 
 namespace Quillmere {
 
@@ -16,6 +17,12 @@ void LoopViewBase::Awake() {
     if (!scrollRect_)
         Engine::Logger::Instance().Error("ListView Init Failed! ScrollRect component not found!");
     FindCanvas();
+}
+
+void LoopViewBase::ReportProviderError(int itemIndex, const char* message) const {
+    Engine::Logger::Instance().Write(Engine::LogType::Exception,
+                                     Engine::DottedTypeName(typeid(*this)) + ": the item callback of item " +
+                                         std::to_string(itemIndex) + " failed: " + message);
 }
 
 void LoopViewBase::FindCanvas() {

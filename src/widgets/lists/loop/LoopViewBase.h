@@ -4,8 +4,12 @@
 // rectangle), the nearest canvas above the view (found when the view is
 // created and whenever it, or an object above it, gets a new parent: a view
 // under no canvas does not update) and the scroll offset along a list
-// arrangement. Main thread only.
+// arrangement, and the generation of the shown rows. Main thread only.
 #pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/ParentChangeListener.h"
@@ -33,6 +37,9 @@ class LoopViewBase : public Engine::Component, public Engine::IParentChangeListe
     float ViewPortHeight() const;
     Engine::Canvas* ParentCanvas() const { return mParentCanvas.Get(); }
     bool IsDraging() const { return dragging_; }
+    // Changes whenever the shown rows are laid out anew (a pass, a count
+    // change, a jump): code that ran script code compares it to know.
+    uint64_t ShownGeneration() const { return generation_; }
 
     void OnTransformParentChanged() override { FindCanvas(); }
 
@@ -43,10 +50,32 @@ class LoopViewBase : public Engine::Component, public Engine::IParentChangeListe
     // How far the container has moved from its start along `type`'s axis (0: at the start).
     float OffsetAlong(ListItemArrangeType type) const;
     void SetOffsetAlong(ListItemArrangeType type, float offset);
+    // Logs a provider (script code) that raised, as an exception naming the item.
+    void ReportProviderError(int itemIndex, const char* message) const;
+    // Runs the view's item provider on a loan of its pools: a provider that
+    // raises is logged and gives no row, and every row it took but did not
+    // return goes back to its pool.
+    template <class Pools, class Call>
+    auto ProvideOnLoan(Pools& pools, int itemIndex, Call&& call) -> decltype(call()) {
+        decltype(call()) item = nullptr;
+        pools.BeginLoan();
+        try {
+            item = call();
+        } catch (const std::exception& e) {
+            ReportProviderError(itemIndex, e.what());
+            item = nullptr;
+        } catch (...) {
+            ReportProviderError(itemIndex, "unknown exception");
+            item = nullptr;
+        }
+        pools.EndLoan(item);
+        return item;
+    }
 
     Engine::Ref<QuillmereRect> scrollRect_;
     Engine::Ref<Engine::Canvas> mParentCanvas;
     bool dragging_ = false;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace Quillmere

@@ -1,17 +1,22 @@
 // Row models kept in step with an adapter's item count. Every change of the
 // models is followed by the matching count change of the adapter, unless the
 // next notification was suppressed. `LazyDataHelper` makes a model on first
-// access through its factory; `SimpleDataHelper` holds an explicit list.
-// Models are held by shared pointer (scripts keep the models they are handed).
-// Main thread only.
+// access through its factory and keeps only the models made (by index, in a
+// SparseIndexMap), so a count change costs the models it drops or moves, not
+// the count; `SimpleDataHelper` holds an explicit list. Models are held by
+// shared pointer (scripts keep the models they are handed). Main thread only.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "widgets/lists/vexa/SparseIndexMap.h"
 #include "widgets/lists/vexa/Vexa.h"
 
 namespace Com::Carrowin::Vexa::Util {
@@ -23,23 +28,27 @@ class LazyDataHelper {
     LazyDataHelper(Core::IVexa* adapter, Factory factory, bool keepVelocityOnCountChange = true)
         : adapter_(adapter), factory_(std::move(factory)), keepVelocity_(keepVelocityOnCountChange) {}
 
-    int Count() const { return static_cast<int>(models_.size()); }
+    int Count() const { return count_; }
     // The model at `index`, made on first access; an index outside 0..Count-1 throws.
     std::shared_ptr<T> GetOrCreate(int index) {
         if (index < 0 || index >= Count())
             throw std::out_of_range("index " + std::to_string(index) + " must be less than Count=" +
                                     std::to_string(Count()) + " and not negative");
-        auto& model = models_[static_cast<size_t>(index)];
-        if (!model)
-            model = factory_ ? factory_(index) : std::make_shared<T>();
-        return model;
+        if (const auto* model = models_.Find(index); model && *model)
+            return *model;
+        auto made = factory_ ? factory_(index) : std::make_shared<T>();
+        // The factory may have changed the models: the slot is looked up again.
+        if (index < Count())
+            models_.Put(index, 0) = made;
+        return made;
     }
     // The models made so far, in index order.
     std::vector<std::shared_ptr<T>> GetEnumerableExistingItems() const {
         std::vector<std::shared_ptr<T>> out;
-        for (const auto& m : models_)
+        models_.ForEach([&](int64_t, const std::shared_ptr<T>& m) {
             if (m)
                 out.push_back(m);
+        });
         return out;
     }
     void SuppressNextNotification() { suppress_ = true; }
@@ -47,7 +56,9 @@ class LazyDataHelper {
     void InsertItems(int index, int count, bool freezeEndEdge = false) {
         if (index < 0 || index > Count() || count <= 0)
             return;
-        models_.insert(models_.begin() + index, static_cast<size_t>(count), nullptr);
+        count = std::min(count, std::numeric_limits<int>::max() - count_);
+        models_.Shift(index, count);
+        count_ += count;
         if (Notify())
             adapter_->InsertItems(index, count, freezeEndEdge, keepVelocity_);
     }
@@ -55,12 +66,16 @@ class LazyDataHelper {
         if (index < 0 || index >= Count() || count <= 0)
             return;
         count = std::min(count, Count() - index);
-        models_.erase(models_.begin() + index, models_.begin() + index + count);
+        const int64_t end = static_cast<int64_t>(index) + count;
+        models_.EraseRange(index, end);
+        models_.Shift(end, -count);
+        count_ -= count;
         if (Notify())
             adapter_->RemoveItems(index, count, freezeEndEdge, keepVelocity_);
     }
     void ResetItems(int count, bool freezeEndEdge = false) {
-        models_.assign(static_cast<size_t>(std::max(0, count)), nullptr);
+        models_.Clear();
+        count_ = std::max(0, count);
         if (Notify())
             adapter_->ResetItems(Count(), freezeEndEdge, keepVelocity_);
     }
@@ -75,7 +90,8 @@ class LazyDataHelper {
     Factory factory_;
     bool keepVelocity_;
     bool suppress_ = false;
-    std::vector<std::shared_ptr<T>> models_;
+    int count_ = 0;
+    Core::SparseIndexMap<std::shared_ptr<T>> models_;
 };
 
 template <typename T>

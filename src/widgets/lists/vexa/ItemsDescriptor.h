@@ -1,20 +1,25 @@
-// The size of every item of a list and their running sums. Sizes live in a
-// binary indexed tree over the items, so setting one size and reading the sum
-// of the sizes up to an item both take O(log n); finding the item at an
-// offset takes O(log n) by descending the tree. Inserting or removing items
-// rebuilds the tree in O(n) (as the models' own list does). Items never set
-// have the default size. Main thread only.
+// The size of every item of a list and their running sums. Only the sizes
+// set for particular items are kept (by index, with their running sums, in a
+// SparseIndexMap); every other item has the default size. Setting a size,
+// reading the sum of the sizes up to an item and finding the item at an
+// offset each take O(log k) for k sizes set; a count change costs only the
+// sizes it drops or moves, so a list of two billion items costs what one of
+// a thousand does. A size below kMinItemSize (a row not yet laid out, a
+// template of no length) counts as that minimum, with one warning per list,
+// so a viewport always holds a bounded number of rows. Main thread only.
 #pragma once
 
-#include <vector>
+#include "widgets/lists/vexa/SparseIndexMap.h"
 
 namespace Com::Carrowin::Vexa::Core {
 
 class ItemsDescriptor {
   public:
-    explicit ItemsDescriptor(double defaultSize) : defaultSize_(defaultSize) {}
+    static constexpr double kMinItemSize = 1;
 
-    int itemsCount() const { return static_cast<int>(sizes_.size()); }
+    explicit ItemsDescriptor(double defaultSize);
+
+    int itemsCount() const { return count_; }
     double defaultSize() const { return defaultSize_; }
 
     void Reset(int count);
@@ -23,25 +28,30 @@ class ItemsDescriptor {
 
     double SizeOf(int index) const;
     bool HasOwnSize(int index) const;
+    // A size that is not finite is ignored; one below the minimum counts as the minimum.
     void SetSize(int index, double size);
 
-    // The total size of the items from the first through `indexInView`
-    // (0 for a negative index). Every sum is known here, so the inferring
-    // flag changes nothing.
+    // The total size of the items from the first through `indexInView`: 0
+    // for an index before the first item, the total for one past the last.
+    // Every sum is known here, so the inferring flag changes nothing.
     double GetItemSizeCumulative(int indexInView, bool allowInferringFromNeighborAfter = true) const;
     double SumBefore(int index) const { return GetItemSizeCumulative(index - 1); }
-    double Total() const { return GetItemSizeCumulative(itemsCount() - 1); }
+    double Total() const;
     // The first item whose end, with `spacing` after every item, lies beyond
     // `offset` from the first item's start (itemsCount() when none).
     int IndexAtOffset(double offset, double spacing) const;
 
+    // The length a row of `size` counts as: at least kMinItemSize (the first
+    // size below it is warned of, once per list).
+    double AtLeastMinimum(double size);
+
   private:
-    void Rebuild();
+    struct NoValue {};
 
     double defaultSize_;
-    std::vector<double> sizes_;
-    std::vector<bool> own_;
-    std::vector<double> tree_;  // 1-based binary indexed tree of sizes_ (+ spacing in IndexAtOffset)
+    int count_ = 0;
+    bool warned_ = false;
+    SparseIndexMap<NoValue> sizes_;  // weight: the item's size minus the default
 };
 
 }  // namespace Com::Carrowin::Vexa::Core

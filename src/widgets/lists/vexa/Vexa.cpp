@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/device/DeviceFacts.h"
 #include "platform/log/Logger.h"
@@ -173,9 +175,12 @@ void VexaCore::Init() {
     lastViewport_ = Vector2(view.width, view.height);
     if (Snapper8* snapper = p.Snapper.Get())
         snapper->SetAdapter(this);
-    for (const auto& vh : *visible_)
-        Recycle(vh);
-    visible_->clear();
+    HolderList leaving;
+    leaving.swap(*visible_);
+    fillQueue_.clear();
+    refill_.clear();
+    if (!RecycleAll(leaving))
+        return;
     items_ = std::make_unique<ItemsDescriptor>(p.DefaultItemSize);
     items_->Reset(0);
     insetStart_ = RestInsetStart();
@@ -200,12 +205,53 @@ void VexaCore::Update() {
             RebuildLayoutDueToScrollViewSizeChange();
         }
     }
+    if (!refill_.empty()) {
+        // Rows whose fill raised in an earlier frame get one more fill.
+        auto due = std::move(refill_);
+        refill_.clear();
+        // Pairs, not structured bindings: clang's C++20 cannot capture those in the lambda.
+        for (const auto& entry : due) {
+            const std::shared_ptr<BaseItemViewsHolder>& vh = entry.first;
+            const int index = entry.second;
+            if (IsShown(vh.get()) && vh->ItemIndex() == index)
+                CallRowCallback("fill", index,
+                                [&] { Allowing(allowTwinPass_, [&] { UpdateViewsHolder(*vh); }); });
+            if (!IsAlive())
+                return;
+        }
+        if (twinPassRequested_)
+            RunTwinPass();
+    }
     if (animation_.running)
         StepAnimation();
 }
 
 void VexaCore::ReportStrayTwinPass() {
     Engine::Logger::Instance().Error("vexa出现异常");
+}
+
+void VexaCore::ReportRowCallbackError(const char* what, int itemIndex, const char* message) {
+    Engine::Logger::Instance().Write(Engine::LogType::Exception, Engine::DottedTypeName(typeid(*this)) +
+                                                                     ": the " + what + " callback of item " +
+                                                                     std::to_string(itemIndex) +
+                                                                     " failed: " + message);
+}
+
+bool VexaCore::IsShown(const BaseItemViewsHolder* vh) const {
+    return vh &&
+           std::any_of(visible_->begin(), visible_->end(), [vh](const auto& v) { return v.get() == vh; });
+}
+
+std::shared_ptr<BaseItemViewsHolder> VexaCore::SharedOf(const BaseItemViewsHolder* vh) const {
+    if (!vh)
+        return nullptr;
+    if (recycling_.get() == vh)
+        return recycling_;
+    for (const auto& held : *visible_) {
+        if (held.get() == vh)
+            return held;
+    }
+    return nullptr;
 }
 
 void VexaCore::LateUpdate() {
@@ -284,7 +330,13 @@ void VexaCore::LateUpdate() {
 // --- visibility -------------------------------------------------------------
 
 void VexaCore::Recycle(const std::shared_ptr<BaseItemViewsHolder>& vh) {
-    HideViewsHolder(*vh);
+    auto outer = std::exchange(recycling_, vh);
+    CallRowCallback("hide", vh->ItemIndex(), [&] { HideViewsHolder(*vh); });
+    recycling_ = std::move(outer);
+    if (!IsAlive())
+        return;
+    if (RectTransform* r = vh->root.Get(); r && r->gameObject()->ActiveSelf())
+        r->gameObject()->SetActive(false);
     const int capacity = BaseParameters().optimization.recycleBinCapacity;
     if (capacity >= 0 && static_cast<int>(bin_.size()) >= capacity) {
         if (RectTransform* r = vh->root.Get())
@@ -292,6 +344,50 @@ void VexaCore::Recycle(const std::shared_ptr<BaseItemViewsHolder>& vh) {
         return;
     }
     bin_.push_back(vh);
+}
+
+bool VexaCore::RecycleAll(const HolderList& leaving) {
+    for (const auto& vh : leaving) {
+        Recycle(vh);
+        if (!IsAlive())
+            return false;
+    }
+    return true;
+}
+
+bool VexaCore::Fill(const std::shared_ptr<BaseItemViewsHolder>& vh) {
+    const int index = vh->ItemIndex();
+    const bool filled =
+        CallRowCallback("fill", index, [&] { Allowing(allowTwinPass_, [&] { UpdateViewsHolder(*vh); }); });
+    if (!filled && IsAlive())
+        refill_.emplace_back(vh, index);
+    return filled;
+}
+
+bool VexaCore::FillQueued() {
+    // Kept alive while script code runs, whatever it destroys.
+    const auto self = weak_from_this().lock();
+    while (!fillQueue_.empty()) {
+        const std::shared_ptr<BaseItemViewsHolder> vh = std::move(fillQueue_.front());
+        fillQueue_.pop_front();
+        if (!IsShown(vh.get()))
+            continue;
+        if (!vh->announced_) {
+            vh->announced_ = true;
+            CallRowCallback("create", vh->ItemIndex(), [&] { OnViewsHolderCreated(*vh); });
+            if (!IsAlive())
+                break;
+            if (!IsShown(vh.get()))
+                continue;
+        }
+        Fill(vh);
+        if (!IsAlive())
+            break;
+    }
+    if (IsAlive())
+        return true;
+    fillQueue_.clear();
+    return false;
 }
 
 void VexaCore::HideViewsHolder(BaseItemViewsHolder& vh) {
@@ -318,11 +414,14 @@ void VexaCore::ComputeVisibility(bool refreshAll) {
     while (last + 1 < n && ItemStart(last + 1) < viewEnd)
         ++last;
 
+    // The window is built without running script code: holders that leave
+    // are recycled, and new ones announced and filled, once it is committed.
+    HolderList leaving;
     HolderList kept;
     for (const auto& vh : *visible_) {
         const int index = vh->ItemIndex();
         if (index < first || index > last || index >= n)
-            Recycle(vh);
+            leaving.push_back(vh);
         else
             kept.push_back(vh);
     }
@@ -330,15 +429,16 @@ void VexaCore::ComputeVisibility(bool refreshAll) {
               [](const auto& a, const auto& b) { return a->ItemIndex() < b->ItemIndex(); });
     HolderList window;
     window.reserve(static_cast<size_t>(std::max(0, last - first + 1)));
-    std::vector<BaseItemViewsHolder*> toFill;
+    HolderList toFill;
+    std::exception_ptr failure;
     size_t k = 0;
     for (int i = first; i <= last; ++i) {
         while (k < kept.size() && kept[k]->ItemIndex() < i)
-            Recycle(kept[k++]);
+            leaving.push_back(kept[k++]);
         if (k < kept.size() && kept[k]->ItemIndex() == i) {
             window.push_back(kept[k++]);
             if (refreshAll)
-                toFill.push_back(window.back().get());
+                toFill.push_back(window.back());
             continue;
         }
         std::shared_ptr<BaseItemViewsHolder> vh;
@@ -350,8 +450,17 @@ void VexaCore::ComputeVisibility(bool refreshAll) {
                 break;
             }
         }
-        if (!vh)
-            vh = CreateViewsHolder(i);
+        if (!vh) {
+            try {
+                vh = CreateViewsHolder(i);
+            } catch (...) {
+                // Nothing is lost: the window ends here, is committed, and the error goes on after the pass.
+                failure = std::current_exception();
+                break;
+            }
+            if (vh)
+                vh->announced_ = false;
+        }
         if (!vh)
             continue;
         vh->SetItemIndex(i);
@@ -359,16 +468,21 @@ void VexaCore::ComputeVisibility(bool refreshAll) {
         if (RectTransform* r = vh->root.Get(); r && !r->gameObject()->ActiveSelf())
             r->gameObject()->SetActive(true);
         window.push_back(vh);
-        toFill.push_back(vh.get());
+        toFill.push_back(vh);
     }
     while (k < kept.size())
-        Recycle(kept[k++]);
+        leaving.push_back(kept[k++]);
     *visible_ = std::move(window);  // the same list object, new contents
     for (const auto& vh : *visible_)
         PlaceHolder(*vh);
-    for (BaseItemViewsHolder* vh : toFill) {
-        Allowing(allowTwinPass_, [&] { UpdateViewsHolder(*vh); });
+    for (auto& vh : toFill) {
+        if (std::find(fillQueue_.begin(), fillQueue_.end(), vh) == fillQueue_.end())
+            fillQueue_.push_back(std::move(vh));
     }
+    if (!RecycleAll(leaving) || !FillQueued())
+        return;
+    if (failure)
+        std::rethrow_exception(failure);
     if (twinPassRequested_)
         RunTwinPass();
     NotifyScrollPosition();
@@ -376,7 +490,7 @@ void VexaCore::ComputeVisibility(bool refreshAll) {
 
 void VexaCore::RunTwinPass() {
     // Rows filled in the twin pass may ask for another; a few rounds settle any list.
-    for (int round = 0; round < 4 && twinPassRequested_; ++round) {
+    for (int round = 0; round < 4 && twinPassRequested_ && IsAlive(); ++round) {
         twinPassRequested_ = false;
         const bool endEdge = twinPassEndEdge_;
         twinPassEndEdge_ = false;
@@ -458,16 +572,31 @@ void VexaCore::ResetItems(int count, bool endEdge, bool keepVelocity) {
     const int previous = items_->itemsCount();
     const double insetEnd = ContentVirtualInsetFromViewportEnd();
     items_->Reset(count);
-    for (const auto& vh : *visible_)
-        Recycle(vh);
-    visible_->clear();
+    HolderList leaving;
+    leaving.swap(*visible_);
+    if (count != previous)
+        CountChanged(previous);
+    if (!RecycleAll(leaving))
+        return;
     if (!keepVelocity)
         velocity_ = Vector2(0, 0);
     if (endEdge)
         insetStart_ = viewportSize_ - insetEnd - ContentSize();
     ClampInset();
     ComputeVisibility(true);
-    ItemsRefreshed.Invoke(previous, count);
+    if (IsAlive())
+        ItemsRefreshed.Invoke(previous, count);
+}
+
+void VexaCore::CountChanged(int) {
+    // A snap under way aims at an item of the old count: it stops where it
+    // is, without a report, and the list is placed within its new bounds.
+    Snapper8* snapper = BaseParameters().Snapper.Get();
+    if (!snapper || !snapper->SnappingInProgress())
+        return;
+    snapper->CancelSnappingIfInProgress();
+    animation_ = Animation{};
+    _SkipComputeVisibilityInUpdateOrOnScroll = false;
 }
 
 void VexaCore::InsertItems(int index, int count, bool endEdge, bool keepVelocity) {
@@ -479,22 +608,45 @@ void VexaCore::InsertItems(int index, int count, bool endEdge, bool keepVelocity
     count = std::min(count, kMaxItems - previous);
     const double insetEnd = ContentVirtualInsetFromViewportEnd();
     items_->Insert(index, count);
-    const HolderList snapshot = *visible_;
-    for (const auto& vh : snapshot) {
+    CountChanged(previous);
+    std::vector<std::pair<std::shared_ptr<BaseItemViewsHolder>, int>> shifted;
+    for (const auto& vh : *visible_) {
         const int old = vh->ItemIndex();
         if (old >= index) {
             vh->SetItemIndex(old + count);
             vh->itemIndexInView = old + count;
-            Allowing(allowTwinPass_, [&] { OnItemIndexChangedDueInsertOrRemove(*vh, old, true, index); });
+            shifted.emplace_back(vh, old);
         }
     }
+    if (!NotifyShifted(shifted, true, index))
+        return;
     if (!keepVelocity)
         velocity_ = Vector2(0, 0);
     if (endEdge)
         insetStart_ = viewportSize_ - insetEnd - ContentSize();
     ClampInset();
     ComputeVisibility(false);
-    ItemsRefreshed.Invoke(previous, items_->itemsCount());
+    if (IsAlive())
+        ItemsRefreshed.Invoke(previous, items_->itemsCount());
+}
+
+bool VexaCore::NotifyShifted(const std::vector<std::pair<std::shared_ptr<BaseItemViewsHolder>, int>>& shifted,
+                             bool wasInsert, int index) {
+    const int count = items_->itemsCount();
+    for (const auto& entry : shifted) {
+        const std::shared_ptr<BaseItemViewsHolder>& vh = entry.first;
+        const int old = entry.second;
+        // A callback that changed the list has laid it out anew: the others are past.
+        if (!IsShown(vh.get()) || items_->itemsCount() != count)
+            break;
+        CallRowCallback("index change", vh->ItemIndex(), [&] {
+            Allowing(allowTwinPass_,
+                     [&] { OnItemIndexChangedDueInsertOrRemove(*vh, old, wasInsert, index); });
+        });
+        if (!IsAlive())
+            return false;
+    }
+    return true;
 }
 
 void VexaCore::RemoveItems(int index, int count, bool endEdge, bool keepVelocity) {
@@ -506,14 +658,15 @@ void VexaCore::RemoveItems(int index, int count, bool endEdge, bool keepVelocity
     count = std::min(count, previous - index);
     const double insetEnd = ContentVirtualInsetFromViewportEnd();
     HolderList kept;
+    HolderList leaving;
     std::vector<std::pair<std::shared_ptr<BaseItemViewsHolder>, int>> shifted;
     for (const auto& vh : *visible_) {
         const int old = vh->ItemIndex();
-        if (old >= index && old < index + count) {
-            Recycle(vh);
+        if (old >= index && old - index < count) {
+            leaving.push_back(vh);
             continue;
         }
-        if (old >= index + count) {
+        if (old >= index) {
             vh->SetItemIndex(old - count);
             vh->itemIndexInView = old - count;
             shifted.emplace_back(vh, old);
@@ -522,17 +675,17 @@ void VexaCore::RemoveItems(int index, int count, bool endEdge, bool keepVelocity
     }
     *visible_ = std::move(kept);
     items_->Remove(index, count);
-    // Pairs, not structured bindings: clang's C++20 cannot capture those in the lambda.
-    for (const auto& moved : shifted)
-        Allowing(allowTwinPass_,
-                 [&] { OnItemIndexChangedDueInsertOrRemove(*moved.first, moved.second, false, index); });
+    CountChanged(previous);
+    if (!RecycleAll(leaving) || !NotifyShifted(shifted, false, index))
+        return;
     if (!keepVelocity)
         velocity_ = Vector2(0, 0);
     if (endEdge)
         insetStart_ = viewportSize_ - insetEnd - ContentSize();
     ClampInset();
     ComputeVisibility(false);
-    ItemsRefreshed.Invoke(previous, items_->itemsCount());
+    if (IsAlive())
+        ItemsRefreshed.Invoke(previous, items_->itemsCount());
 }
 
 void VexaCore::RemoveItemWithViewsHolder(BaseItemViewsHolder* viewsHolder, bool steal, bool endEdge) {
@@ -566,12 +719,14 @@ float VexaCore::RequestChangeItemSizeAndUpdateLayout(BaseItemViewsHolder* withVH
 
 float VexaCore::RequestChangeItemSizeAndUpdateLayout(int itemIndex, float requestedSize,
                                                      bool itemEndEdgeStationary, bool computeVisibility) {
+    if (!std::isfinite(requestedSize))
+        throw std::invalid_argument("Vexa: RequestChangeItemSizeAndUpdateLayout needs a finite size");
     if (!items_ || itemIndex < 0 || itemIndex >= items_->itemsCount())
         return requestedSize;
     const double old = items_->SizeOf(itemIndex);
     items_->SetSize(itemIndex, requestedSize);
     if (itemEndEdgeStationary)
-        insetStart_ -= requestedSize - old;
+        insetStart_ -= items_->SizeOf(itemIndex) - old;
     PlaceContent();
     for (const auto& vh : *visible_)
         PlaceHolder(*vh);
@@ -721,6 +876,8 @@ double VexaCore::TargetInsetFor(int itemIndex, float offset, float pivot) const 
 void VexaCore::ScrollTo(int itemIndex, float offset, float pivot) {
     if (!initialized_)
         throw std::runtime_error("Vexa: ScrollTo before Init");
+    if (!std::isfinite(offset) || !std::isfinite(pivot))
+        throw std::invalid_argument("Vexa: ScrollTo needs finite numbers");
     CancelAnimationsIfAny();
     StopMovement();
     insetStart_ = TargetInsetFor(itemIndex, offset, pivot);

@@ -14,9 +14,20 @@
 // released beyond it, a speed-end callback while coasting, coasting that
 // decays by r = v / (v - dt·a) and per-frame work that sleeps at rest, a rule
 // that lets a parent list take drags first, a nudge (`HandRivseVexa`) and the
-// live list of visible holders. Main thread only.
+// live list of visible holders.
+//
+// Row callbacks are script code and may do anything: raise, change the
+// count, remove rows or destroy the list. A pass therefore builds its window
+// of holders without running any, commits it, and only then recycles the
+// holders that left and announces (create callback) and fills the new ones,
+// each on its own: a callback that raises is logged as an exception and its
+// row filled again on the next frame, the rest of the pass goes on; a holder
+// that is no longer shown when its turn comes is skipped (a nested pass has
+// laid out the list anew); a list destroyed by a callback ends the pass.
+// Main thread only.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,6 +185,8 @@ class VexaCore : public Engine::Behaviour,
     BaseItemViewsHolder* GetItemViewsHolder(int vhIndex) const;
     BaseItemViewsHolder* GetItemViewsHolderIfVisible(int withItemIndex) const;
     BaseItemViewsHolder* GetItemViewsHolderIfVisible(const Engine::RectTransform* withRoot) const;
+    // True while the holder is in the list of visible holders.
+    bool IsShown(const BaseItemViewsHolder* vh) const;
     void SetNormalizedPosition(double normalizedPosition);
     double GetContentSize() const { return ContentSize(); }
     double GetViewportSize() const { return viewportSize_; }
@@ -221,6 +234,7 @@ class VexaCore : public Engine::Behaviour,
     // --- what the subclass overrides ---
     virtual std::shared_ptr<BaseItemViewsHolder> CreateViewsHolder(int itemIndex) = 0;
     virtual void UpdateViewsHolder(BaseItemViewsHolder& vh) = 0;
+    virtual void OnViewsHolderCreated(BaseItemViewsHolder& vh) = 0;
     virtual void HideViewsHolder(BaseItemViewsHolder& vh);
     virtual void OnItemIndexChangedDueInsertOrRemove(BaseItemViewsHolder& vh, int oldIndex, bool wasInsert,
                                                      int removeOrInsertIndex);
@@ -233,6 +247,22 @@ class VexaCore : public Engine::Behaviour,
     virtual void OnFirstStart();
     // A stray twin pass is reported here ("vexa出现异常").
     void ReportStrayTwinPass();
+    // Runs a row callback of the script; one that raises is logged as an
+    // exception (naming `what` and the item) and false returned.
+    template <typename F>
+    bool CallRowCallback(const char* what, int itemIndex, F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            ReportRowCallbackError(what, itemIndex, e.what());
+        } catch (...) {
+            ReportRowCallbackError(what, itemIndex, "unknown exception");
+        }
+        return false;
+    }
+    void ReportRowCallbackError(const char* what, int itemIndex, const char* message);
+    std::shared_ptr<BaseItemViewsHolder> SharedOf(const BaseItemViewsHolder* vh) const;
 
     // Clamped content placement and the window of holders.
     void ComputeVisibility(bool refreshAll = false);
@@ -278,6 +308,19 @@ class VexaCore : public Engine::Behaviour,
     double TargetInsetFor(int itemIndex, float offset, float pivot) const;
     void RunTwinPass();
     void Recycle(const std::shared_ptr<BaseItemViewsHolder>& vh);
+    // Recycles holders no longer in the visible list; false when a callback destroyed the list.
+    bool RecycleAll(const HolderList& leaving);
+    // Announces and fills the queued holders that are still shown; false when
+    // a callback destroyed the list.
+    bool FillQueued();
+    // Fills one shown holder; false when its fill raised.
+    bool Fill(const std::shared_ptr<BaseItemViewsHolder>& vh);
+    // A count change: a running snap targets an item of the old count.
+    void CountChanged(int previous);
+    // The index-change callbacks of holders an insert or removal moved, while
+    // they are shown and the count stays; false when one destroyed the list.
+    bool NotifyShifted(const std::vector<std::pair<std::shared_ptr<BaseItemViewsHolder>, int>>& shifted,
+                       bool wasInsert, int index);
     void PlaceHolder(BaseItemViewsHolder& vh);
     void NotifyScrollPosition();
     Engine::GameObject* ParentDragHandler();
@@ -297,6 +340,10 @@ class VexaCore : public Engine::Behaviour,
     Engine::Ref<Engine::GameObject> parentHandler_;
     double lastReportedPosition_ = -1;
     Animation animation_;
+    std::deque<std::shared_ptr<BaseItemViewsHolder>> fillQueue_;  // holders waiting for their fill, in order
+    // Holders whose fill raised, with the item they showed: filled again on the next frame.
+    std::vector<std::pair<std::shared_ptr<BaseItemViewsHolder>, int>> refill_;
+    std::shared_ptr<BaseItemViewsHolder> recycling_;  // the holder whose hide callback runs
 };
 
 // The typed adapter: parameters of type TParams and holders of type TItemViewsHolder.
@@ -317,12 +364,9 @@ class Vexa : public VexaCore {
     TItemViewsHolder* GetItemViewsHolderIfVisible(const Engine::RectTransform* withRoot) const {
         return static_cast<TItemViewsHolder*>(VexaCore::GetItemViewsHolderIfVisible(withRoot));
     }
+    // The shared pointer of a shown holder (or of the one being recycled); null for any other.
     std::shared_ptr<TItemViewsHolder> SharedHolder(const BaseItemViewsHolder* vh) const {
-        for (const auto& held : *visible_) {
-            if (held.get() == vh)
-                return std::static_pointer_cast<TItemViewsHolder>(held);
-        }
-        return nullptr;
+        return std::static_pointer_cast<TItemViewsHolder>(SharedOf(vh));
     }
 
   protected:
@@ -332,8 +376,15 @@ class Vexa : public VexaCore {
     void UpdateViewsHolder(BaseItemViewsHolder& vh) final {
         UpdateTypedViewsHolder(static_cast<TItemViewsHolder&>(vh));
     }
+    void OnViewsHolderCreated(BaseItemViewsHolder& vh) final {
+        OnTypedViewsHolderCreated(static_cast<TItemViewsHolder&>(vh));
+    }
+    // Makes a holder and its row; runs no script code (see OnTypedViewsHolderCreated).
     virtual std::shared_ptr<TItemViewsHolder> CreateTypedViewsHolder(int itemIndex) = 0;
     virtual void UpdateTypedViewsHolder(TItemViewsHolder& vh) = 0;
+    // Once per holder made by CreateTypedViewsHolder, before its first fill:
+    // where the script's create callback runs.
+    virtual void OnTypedViewsHolderCreated(TItemViewsHolder&) {}
 };
 
 }  // namespace Com::Carrowin::Vexa::Core

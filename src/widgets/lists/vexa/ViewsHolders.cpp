@@ -1,10 +1,26 @@
 #include "widgets/lists/vexa/ViewsHolders.h"
 
+#include <cstdint>
+
 #include "platform/scene/Object.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Layout.h"
 
 namespace Com::Carrowin::Vexa::Core {
+
+namespace {
+
+// index + shift as 32-bit arithmetic wraps it (the sum taken in 64 bits, so
+// nothing overflows), then brought into 0..modulo-1 when modulo is positive.
+int Shifted(int index, int shift, int modulo) {
+    const int64_t sum = static_cast<int64_t>(index) + shift;
+    int64_t next = static_cast<int32_t>(static_cast<uint32_t>(sum));
+    if (modulo > 0)
+        next = ((next % modulo) + modulo) % modulo;
+    return static_cast<int>(next);
+}
+
+}  // namespace
 
 void AbstractViewsHolder::Init(Engine::GameObject* rootTemplate, int itemIndex, bool activateRootGameObject,
                                bool callCollectViews) {
@@ -33,16 +49,11 @@ void AbstractViewsHolder::MarkForRebuild() {
 }
 
 void AbstractViewsHolder::ShiftIndex(int shift, int modulo) {
-    int next = ItemIndex() + shift;
-    if (modulo > 0)
-        next = ((next % modulo) + modulo) % modulo;
-    SetItemIndex(next);
+    SetItemIndex(Shifted(ItemIndex(), shift, modulo));
 }
 
 void BaseItemViewsHolder::ShiftIndexInView(int shift, int modulo) {
-    itemIndexInView += shift;
-    if (modulo > 0)
-        itemIndexInView = ((itemIndexInView % modulo) + modulo) % modulo;
+    itemIndexInView = Shifted(itemIndexInView, shift, modulo);
 }
 
 std::string BaseItemViewsHolder::ToString() const {

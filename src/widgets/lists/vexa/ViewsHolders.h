@@ -37,12 +37,19 @@ class AbstractViewsHolder {
     int itemIndex_ = -1;
 };
 
+class VexaCore;
+
 class BaseItemViewsHolder : public AbstractViewsHolder {
   public:
     BaseItemViewsHolder() = default;
     int itemIndexInView = -1;
     virtual void ShiftIndexInView(int shift, int modulo);
     virtual std::string ToString() const;
+
+  private:
+    friend class VexaCore;
+    // False from its making by the adapter until its create callback ran.
+    bool announced_ = true;
 };
 
 }  // namespace Com::Carrowin::Vexa::Core
